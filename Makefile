@@ -1,0 +1,38 @@
+# One entry point for people and CI. Build trees: build/ (default),
+# build-asan/ (sanitizers, what `make test` runs), build-fuzz/ (libFuzzer).
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+
+.PHONY: all deps test test-default fuzz bench play world clean
+
+all:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+deps:
+	bash scripts/install-deps.sh
+
+test: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+test-default: all
+	ctest --preset default -j $(JOBS)
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build --preset fuzz --target run_fuzz
+
+bench: all
+	@set -e; found=0; for b in build/bench/*; do \
+	  [ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
+	[ $$found = 1 ] || echo "no benchmark programs"
+
+world play:
+	@echo "The sample world does not exist yet." >&2; exit 1
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,11 @@
+# Third-party packages, installed by scripts/install-deps.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+if(VORANTIS_TESTS AND NOT VORANTIS_FUZZ)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(VORANTIS_BENCH AND NOT VORANTIS_FUZZ AND NOT VORANTIS_SANITIZE)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,20 @@
+# Compiler flags shared by every target of the project.
+add_library(vorantis_flags INTERFACE)
+target_include_directories(vorantis_flags INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(vorantis_flags INTERFACE
+  -Wall -Wextra
+  $<$<BOOL:${VORANTIS_WERROR}>:-Werror>)
+
+if(VORANTIS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VORANTIS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz build needs clang (use the fuzz preset)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,110 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+
+# Sources of the calling folder and of its sub-folders that are not
+# libraries of their own. main.cpp is never part of a library.
+function(_vorantis_collect_sources out)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE _sub_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(_result)
+  foreach(src IN LISTS _all)
+    get_filename_component(_name ${src} NAME)
+    if(_name STREQUAL "main.cpp")
+      continue()
+    endif()
+    set(_skip FALSE)
+    foreach(lst IN LISTS _sub_lists)
+      get_filename_component(_subdir ${lst} DIRECTORY)
+      string(FIND "${src}" "${_subdir}/" _pos)
+      if(_pos EQUAL 0)
+        set(_skip TRUE)
+      endif()
+    endforeach()
+    if(NOT _skip)
+      list(APPEND _result ${src})
+    endif()
+  endforeach()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# vorantis_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...])
+function(vorantis_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  _vorantis_collect_sources(_srcs)
+  add_library(${name} STATIC ${_srcs})
+  target_link_libraries(${name} PUBLIC vorantis_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vorantis_program(NAME SOURCES ... [DEPS lib...])
+function(vorantis_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vorantis_flags ${ARG_DEPS})
+endfunction()
+
+# vorantis_test(NAME [DEPS lib...]): one GoogleTest program from every
+# *_test.cpp of the calling folder (and plain sub-folders).
+function(vorantis_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE vorantis_flags test_support ${ARG_DEPS}
+                        GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+      "VORANTIS_HEADLESS=1;VORANTIS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VORANTIS_SOURCE_DIR=${CMAKE_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# vorantis_bench(NAME SOURCES ... [DEPS lib...])
+function(vorantis_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vorantis_flags ${ARG_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# vorantis_fuzz(NAME SOURCES ... [DEPS lib...] [SEEDS tool-target args...])
+# With VORANTIS_FUZZ the target is a libFuzzer program. Otherwise it is
+# linked with a small replay driver and run by CTest over its seeds plus a
+# bounded number of mutations of them, so every build exercises it.
+# SEEDS names a program (and its arguments) that writes seed files into the
+# directory given as its last argument.
+function(vorantis_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vorantis_flags ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(_seed_dir ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})
+  if(VORANTIS_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE fuzz_replay_driver)
+  endif()
+  set(_seed_cmd "")
+  if(ARG_SEEDS)
+    list(GET ARG_SEEDS 0 _tool)
+    list(SUBLIST ARG_SEEDS 1 -1 _tool_args)
+    set(_seed_cmd $<TARGET_FILE:${_tool}> ${_tool_args} ${_seed_dir})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VORANTIS_FUZZ_TARGETS ${name})
+  add_custom_target(${name}_seeds
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_seed_dir}
+    COMMAND ${_seed_cmd}
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  if(ARG_SEEDS)
+    list(GET ARG_SEEDS 0 _tool)
+    add_dependencies(${name}_seeds ${_tool})
+  endif()
+  if(VORANTIS_TESTS AND NOT VORANTIS_FUZZ)
+    add_test(NAME ${name}.replay
+             COMMAND ${CMAKE_COMMAND} -DSEED_DIR=${_seed_dir} "-DSEED_CMD=${_seed_cmd}"
+                     -DTARGET=$<TARGET_FILE:${name}>
+                     -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzReplay.cmake)
+    set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "VORANTIS_HEADLESS=1"
+                         TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,52 @@
+#include "platform/os/system.h"
+
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+std::atomic<bool> gExitThrows{false};
+}
+
+std::optional<std::string> getEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+bool isHeadless() {
+  const char* v = std::getenv("VORANTIS_HEADLESS");
+  return v && std::strcmp(v, "0") != 0 && *v != '\0';
+}
+
+void sleepMs(uint32_t milliseconds) {
+  timespec ts{static_cast<time_t>(milliseconds / 1000),
+              static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+uint32_t tickCountMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  const uint64_t ms =
+      static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+void setExitThrows(bool on) {
+  gExitThrows = on;
+}
+
+void exitProcess(int code) {
+  if (gExitThrows) throw ProcessExit(code);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace platform

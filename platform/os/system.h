@@ -1,0 +1,44 @@
+// Process-wide services: environment, time, sleeping and the one way out.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+std::optional<std::string> getEnv(const char* name);
+
+// VORANTIS_HEADLESS=1: no display, sound card or input device is used.
+bool isHeadless();
+
+void sleepMs(uint32_t milliseconds);
+
+// Milliseconds since an arbitrary start, wrapping at 32 bits like the
+// system tick count the programs were written against.
+uint32_t tickCountMs();
+
+// Every program leaves through exitProcess, so tests can turn an exit into
+// a thrown ProcessExit and check fatal paths without losing the test
+// process. Pending output is flushed; no static destructors run.
+[[noreturn]] void exitProcess(int code);
+
+struct ProcessExit : std::exception {
+  explicit ProcessExit(int c) : code(c) {}
+  const char* what() const noexcept override { return "process exit"; }
+  int code;
+};
+
+// While set, exitProcess throws ProcessExit instead of ending the process.
+void setExitThrows(bool on);
+
+class ScopedExitThrows {
+ public:
+  ScopedExitThrows() { setExitThrows(true); }
+  ~ScopedExitThrows() { setExitThrows(false); }
+  ScopedExitThrows(const ScopedExitThrows&) = delete;
+  ScopedExitThrows& operator=(const ScopedExitThrows&) = delete;
+};
+
+}  // namespace platform
