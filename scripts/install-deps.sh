@@ -3,11 +3,8 @@
 # Safe to run again and again.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev
-)
+here="$(cd "$(dirname "$0")" && pwd)"
+mapfile -t packages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
 
 missing=()
 for p in "${packages[@]}"; do
