@@ -24,7 +24,8 @@ test-default: all
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build --preset fuzz --target run_fuzz
+	cmake --build --preset fuzz --target fuzz_seeds
+	bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: all
 	@set -e; found=0; for b in build/bench/*; do \

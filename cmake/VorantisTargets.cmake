@@ -47,14 +47,13 @@ endfunction()
 function(vorantis_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${_srcs})
+  # test_env.cpp sets the headless environment every test runs in.
+  add_executable(${name} ${_srcs} ${CMAKE_SOURCE_DIR}/tests/support/test_env.cpp)
   target_link_libraries(${name} PRIVATE vorantis_flags test_support ${ARG_DEPS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "VORANTIS_HEADLESS=1;VORANTIS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VORANTIS_SOURCE_DIR=${CMAKE_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
@@ -86,7 +85,8 @@ function(vorantis_fuzz name)
   set(_seed_cmd "")
   if(ARG_SEEDS)
     list(GET ARG_SEEDS 0 _tool)
-    list(SUBLIST ARG_SEEDS 1 -1 _tool_args)
+    set(_tool_args ${ARG_SEEDS})
+    list(REMOVE_AT _tool_args 0)
     set(_seed_cmd $<TARGET_FILE:${_tool}> ${_tool_args} ${_seed_dir})
   endif()
   set_property(GLOBAL APPEND PROPERTY VORANTIS_FUZZ_TARGETS ${name})

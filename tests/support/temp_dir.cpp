@@ -90,7 +90,7 @@ RunResult runProgram(const std::filesystem::path& program, const std::vector<std
 
 std::filesystem::path binDir() {
   if (const char* d = std::getenv("VORANTIS_BIN_DIR")) return d;
-  return std::filesystem::current_path();
+  return VORANTIS_TEST_BIN_DIR;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {

@@ -1,0 +1,83 @@
+#include "platform/os/process.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/os/system.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using test_support::TempDir;
+
+TEST(CommandLine, SplitsByTheRuntimeRules) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"", {}},
+      {"  a   b\tc ", {"a", "b", "c"}},
+      {"\"C:\\Program Files\\x.exe\" /NI", {"C:\\Program Files\\x.exe", "/NI"}},
+      {"a\\\\b", {"a\\\\b"}},
+      {"\"a\\\\\" b", {"a\\", "b"}},
+      {"\"a\\\"b\"", {"a\"b"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+      {"\"a \"\"q\"\" b\"", {"a \"q\" b"}},
+      {"\"unterminated arg", {"unterminated arg"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::splitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(CommandLine, JoinSplitsBackToTheSameArguments) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"plain", "/NI"},
+      {"with space", "", "tab\there"},
+      {"quote\"inside", "trailing\\", "dir\\ with\\\\", "back\\\"slash"},
+  };
+  for (const auto& args : sets) {
+    EXPECT_EQ(platform::splitCommandLine(platform::joinCommandLine(args)), args);
+  }
+}
+
+TEST(Process, StartsInADirectoryAndReportsExitCodes) {
+  TempDir dir;
+  dir.write("Tools/Prog.sh", "#!/bin/sh\npwd > out.txt\necho \"$@\" >> out.txt\nexit 7\n", true);
+  dir.write("work/.keep", "");
+  const std::string cmd = "\"" + dir.str() + "\\tools\\prog.sh\" one \"two words\"";
+  int err = 0;
+  auto p = platform::Process::start(cmd, dir.str() + "/WORK", &err);
+  ASSERT_TRUE(p.valid()) << err;
+  EXPECT_EQ(p.wait(), 7u);
+  EXPECT_EQ(p.exitCode(), 7u);  // kept once collected
+  EXPECT_EQ(test_support::readText(dir / "work" / "out.txt"),
+            (dir / "work").string() + "\none two words\n");
+
+  auto missing = platform::Process::start("\"" + dir.str() + "/nope\"", "", &err);
+  EXPECT_FALSE(missing.valid());
+  EXPECT_NE(err, 0);
+}
+
+TEST(Process, OpenFollowsARunningProcess) {
+  TempDir dir;
+  dir.write("sleep.sh", "#!/bin/sh\nsleep 0.2\nexit 3\n", true);
+  auto started = platform::Process::start("\"" + dir.str() + "/sleep.sh\"", "");
+  ASSERT_TRUE(started.valid());
+  auto opened = platform::Process::open(started.pid());
+  ASSERT_TRUE(opened.valid());
+  EXPECT_EQ(opened.exitCode(), platform::kStillActive);
+  EXPECT_EQ(opened.wait(), 3u);
+  EXPECT_FALSE(platform::Process::open(0).valid());
+  EXPECT_FALSE(platform::Process::open(-5).valid());
+}
+
+TEST(ExitSeam, ThrowsWhileScoped) {
+  platform::ScopedExitThrows seam;
+  try {
+    platform::exitProcess(5);
+    FAIL();
+  } catch (const platform::ProcessExit& e) {
+    EXPECT_EQ(e.code, 5);
+  }
+}
+
+}  // namespace
