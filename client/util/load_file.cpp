@@ -16,4 +16,6 @@ std::unique_ptr<uint8_t[]> LoadFile(std::string_view name, int32_t* size, bool, 
   return buffer;
 }
 
-bool FileExists(std::string_view name) { return platform::fileExists(name); }
+bool FileExists(std::string_view name) {
+  return platform::fileExists(name);
+}
