@@ -1,0 +1,111 @@
+// Windows, window procedures and the message queue.
+//
+// The programs are written as window-message programs: they register a
+// class with a procedure, create windows, and pump messages (peek with
+// removal, translate, dispatch). This module keeps that model over SDL2.
+// Input reaches the windows from three places, in this order: the SDL event
+// queue (when a real display is used), the scripted input of VORANTIS_INPUT,
+// and injectInput for tests. With VORANTIS_HEADLESS=1, or when no display
+// can be opened, windows exist without anything on screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/window/input_script.h"
+#include "platform/window/messages.h"
+
+namespace platform {
+
+struct WindowObject;
+using Window = WindowObject*;
+using WindowProc = intptr_t (*)(Window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+struct Message {
+  Window window = nullptr;
+  uint32_t message = WM_NULL;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+  uint32_t time = 0;
+  int x = 0, y = 0;  // cursor position in screen coordinates when queued
+};
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// Classes and windows.
+bool registerWindowClass(std::string_view name, uint32_t classStyle, WindowProc proc);
+bool unregisterWindowClass(std::string_view name);
+// x/y/width/height are of the whole window, frame included; CW_USEDEFAULT
+// picks a position. The procedure gets WM_CREATE before this returns.
+Window createWindow(uint32_t exStyle, std::string_view className, std::string_view title,
+                    uint32_t style, int x, int y, int width, int height, Window parent = nullptr);
+bool destroyWindow(Window window);
+bool isWindow(Window window);
+bool showWindow(Window window, int command);
+void updateWindow(Window window);
+bool isIconic(Window window);
+bool setWindowText(Window window, std::string_view text);
+std::string windowText(Window window);
+uint32_t windowStyle(Window window);
+bool setWindowStyle(Window window, uint32_t style);
+// Replaces the window's procedure, returning the old one (subclassing).
+WindowProc setWindowProc(Window window, WindowProc proc);
+WindowProc windowProc(Window window);
+intptr_t callWindowProc(WindowProc proc, Window window, uint32_t message, uintptr_t wParam,
+                        intptr_t lParam);
+
+// Geometry, in screen coordinates unless named client.
+Rect windowRect(Window window);
+Rect clientRect(Window window);  // left and top are 0
+bool moveWindow(Window window, int x, int y, int width, int height);
+Point clientToScreen(Window window, Point p);
+Point screenToClient(Window window, Point p);
+// Frame and caption around the client area for a style.
+Rect nonClientInsets(uint32_t style);
+int screenWidth();
+int screenHeight();
+
+Window activeWindow();
+bool setForegroundWindow(Window window);
+
+// The queue.
+bool peekMessage(Message& out, Window filter, bool remove);
+bool getMessage(Message& out, Window filter);  // false for WM_QUIT
+bool translateMessage(const Message& message);
+intptr_t dispatchMessage(const Message& message);
+intptr_t sendMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+bool postMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void postQuitMessage(int exitCode);
+intptr_t defWindowProc(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Passes of the message pump: a pass ends each time a peek finds the queue
+// empty. Scripted input is timed by it, and so is the naming of captured
+// frames.
+uint32_t pumpPass();
+
+// Keyboard and mouse state as the input so far has left it. Bit 15 is set
+// while the key is down.
+int16_t getAsyncKeyState(int vk);
+int16_t getKeyState(int vk);
+int showCursor(bool show);  // the display counter, as it was counted
+Point cursorPos();
+bool setCursorPos(int x, int y);
+
+// Feeds one input event as if a player made it (tests).
+void injectInput(const ScriptedInput& event);
+
+// Ends every window and forgets all state; SDL stays initialised.
+void resetWindows();
+
+}  // namespace platform
