@@ -63,19 +63,24 @@ void putPixel(int32_t x, int32_t y) {
   store<B>(p, combine(load<B>(p), ZVG_dc.colorPixel, ZVG_dc.writeMode));
 }
 
-// Combines count pixels of src into dst, one unit of the depth at a time
-// (bytes at 8 and 24 bits).
+// Combines count pixels of src into dst. The operations are bitwise, so the
+// row is combined in 64-bit words whatever the depth, then the tail bytes.
 template <int B>
 void combineRow(uint8_t* dst, const uint8_t* src, int32_t count, int32_t op) {
+  size_t bytes = size_t(count) * B;
   if (op == 0) {
-    std::memcpy(dst, src, size_t(count) * B);
+    std::memcpy(dst, src, bytes);
     return;
   }
-  constexpr int U = B == 3 ? 1 : B;
-  size_t units = size_t(count) * B / U;
-  for (size_t i = 0; i < units; i++) {
-    store<U>(dst + i * U, combine(load<U>(dst + i * U), load<U>(src + i * U), op));
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t d, c;
+    std::memcpy(&d, dst + i, 8);
+    std::memcpy(&c, src + i, 8);
+    uint64_t v = op == 3 ? d ^ c : op == 2 ? d | c : d & c;
+    std::memcpy(dst + i, &v, 8);
   }
+  for (; i < bytes; i++) dst[i] = static_cast<uint8_t>(combine(dst[i], src[i], op));
 }
 
 template <int B>
