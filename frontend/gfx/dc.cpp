@@ -151,12 +151,6 @@ ZVGList* ZVG_memoryList() {
   return gMemoryList;
 }
 
-void ZVG_resetDCState() {
-  ZVG_dc = ZVGDC{};
-  ZVG_currentDC = nullptr;
-  gDisplayList = gOffscreenList = gWindowedList = gMemoryList = nullptr;
-}
-
 ZVGDC* ZVG_makeCurrentDC(ZVGDC* dc) {
   ZVGDC* prev = ZVG_currentDC;
   if (dc == &ZVG_dc || (dc && dc == prev)) return prev;

@@ -138,10 +138,6 @@ extern ZVGDC ZVG_dc;
 // The DC whose record is in the block, or null.
 extern ZVGDC* ZVG_currentDC;
 
-// Initial state of the DC module for a fresh start (tests and the library's
-// own start-up call it; no DC may be live).
-void ZVG_resetDCState();
-
 // The lists of live DCs (null when empty).
 struct ZVGList;
 ZVGList* ZVG_displayList();

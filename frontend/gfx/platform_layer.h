@@ -45,7 +45,8 @@ class ZVGPlatformLayer {
   virtual void destroyWindow(ZVGHandle) {}
   virtual void releaseDirectDraw() {}
 
-  // Cursor and event capture.
+  // Cursor and event capture. A new first display DC is given to the cursor
+  // code, which sets its default shape and centres it on the DC.
   virtual bool cursorShown() { return false; }
   virtual void hideCursor() {}
   virtual void showCursor() {}

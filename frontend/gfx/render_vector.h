@@ -13,197 +13,205 @@
 #include "frontend/gfx/types.h"
 
 // X(name, return type, parameter list)
-#define ZVG_VECTOR_HEAD(X)                                                                       \
-  X(getWinDC, ZVGHandle, (ZVGDC * dc))                 /*  0 */                                  \
-  X(getDefaultPalette, ZVGPaletteEntry*, (ZVGDC * dc)) /*  1 */                                  \
-  X(realizePalette, void,                              /*  2 */                                  \
-    (ZVGDC * dc, ZVGPaletteEntry * pal, int32_t count, int32_t first, int32_t wait))             \
-  X(setColor, ZVGColor, (ZVGColor color))     /*  3 */                                           \
-  X(setBackColor, ZVGColor, (ZVGColor color)) /*  4 */                                           \
-  X(setClipRect, void,                        /*  5 */                                           \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom))                      \
-  X(beginAccessCounted, void, (ZVGDC * dc))     /*  6 */                                         \
-  X(endAccessCounted, void, (ZVGDC * dc))       /*  7 */                                         \
-  X(beginDirectAccess, void, (ZVGDC * dc))      /*  8 */                                         \
-  X(getPixel, ZVGColor, (int32_t x, int32_t y)) /*  9 */                                         \
-  X(putPixel, void, (int32_t x, int32_t y))     /* 10 */                                         \
-  X(endDirectAccess, void, (ZVGDC * dc))        /* 11 */                                         \
-  X(getScanLine, void,                          /* 12 */                                         \
-    (ZVGDC * dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int32_t bufferX, int32_t op))  \
-  X(putScanLine, void, /* 13 */                                                                  \
-    (ZVGDC * dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int32_t bufferX, int32_t op))  \
-  X(putScanLineDouble, void, /* 14 */                                                            \
-    (ZVGDC * dc, int32_t y, int32_t x, int32_t count, const void* src))                          \
-  X(putScanLineStretch, void, /* 15 */                                                           \
-    (ZVGDC * dc, int32_t y, int32_t x, int32_t count, const void* src, const uint8_t* counts))   \
-  X(setWriteMode, void, (int32_t mode))                  /* 16 */                                \
-  X(setPenStyle, void, (int32_t style))                  /* 17 */                                \
-  X(setLineStipple, void, (uint32_t stipple))            /* 18 */                                \
-  X(setLineStippleCount, void, (uint32_t count))         /* 19 */                                \
-  X(setPenBitmapPattern, void, (const uint8_t* pattern)) /* 20 */                                \
-  X(setPenPixmapPattern, void, (const ZVGColor* pixmap)) /* 21 */                                \
-  X(putPixelRGB, void, (int32_t x, int32_t y))           /* 22 */                                \
-  X(putSrcTransScanLine, void,                           /* 23 */                                \
-    (ZVGDC * dc, int32_t y, int32_t x1, int32_t x2, const void* src, ZVGColor key))              \
-  X(putDstTransScanLine, void, /* 24 */                                                          \
-    (ZVGDC * dc, int32_t y, int32_t x1, int32_t x2, const void* src, ZVGColor key))              \
-  X(putMonoImage, void, /* 25 */                                                                 \
-    (ZVGDC * dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* image)) \
-  X(putIcon, void, /* 26 */                                                                      \
-    (int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* andMask,            \
-     const void* xorImage))                                                                      \
-  X(getImage, void, /* 27 */                                                                     \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,         \
-     int32_t dstY, int32_t op, void* dst, int32_t dstBytesPerLine))                              \
-  X(putImage, void, /* 28 */                                                                     \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,         \
-     int32_t dstY, int32_t op, const void* src, int32_t srcBytesPerLine))                        \
-  X(areaSize, int32_t, /* 29 */                                                                  \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom))                      \
-  X(saveArea, void, /* 30 */                                                                     \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, void* buffer))        \
-  X(restoreArea, void, (ZVGDC * dc, const void* buffer)) /* 31 */                                \
-  X(stretch1x2, void,                                    /* 32 */                                \
-    (ZVGDC * dst, ZVGDC * src, int32_t left, int32_t top, int32_t right, int32_t bottom,         \
-     int32_t dstX, int32_t dstY, const ZVGPaletteEntry* pal, int32_t sameColors))                \
-  X(stretch2x2, void, /* 33 */                                                                   \
-    (ZVGDC * dst, ZVGDC * src, int32_t left, int32_t top, int32_t right, int32_t bottom,         \
-     int32_t dstX, int32_t dstY, const ZVGPaletteEntry* pal, int32_t sameColors))                \
-  X(stretchBlt, void, /* 34 */                                                                   \
-    (ZVGDC * dst, ZVGDC * src, int32_t left, int32_t top, int32_t right, int32_t bottom,         \
-     int32_t dstX, int32_t dstY, ZVGFix xScale, ZVGFix yScale, const ZVGPaletteEntry* pal,       \
-     int32_t sameColors))
+// clang-format off
+#define ZVG_VECTOR_HEAD(X) \
+  /*   0 */ X(getWinDC, ZVGHandle, (ZVGDC* dc)) \
+  /*   1 */ X(getDefaultPalette, ZVGPaletteEntry*, (ZVGDC* dc)) \
+  /*   2 */ X(realizePalette, void, \
+              (ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t first, int32_t wait)) \
+  /*   3 */ X(setColor, ZVGColor, (ZVGColor color)) \
+  /*   4 */ X(setBackColor, ZVGColor, (ZVGColor color)) \
+  /*   5 */ X(setClipRect, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)) \
+  /*   6 */ X(beginAccessCounted, void, (ZVGDC* dc)) \
+  /*   7 */ X(endAccessCounted, void, (ZVGDC* dc)) \
+  /*   8 */ X(beginDirectAccess, void, (ZVGDC* dc)) \
+  /*   9 */ X(getPixel, ZVGColor, (int32_t x, int32_t y)) \
+  /*  10 */ X(putPixel, void, (int32_t x, int32_t y)) \
+  /*  11 */ X(endDirectAccess, void, (ZVGDC* dc)) \
+  /*  12 */ X(getScanLine, void, \
+              (ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int32_t bufferX, int32_t op)) \
+  /*  13 */ X(putScanLine, void, \
+              (ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int32_t bufferX, int32_t op)) \
+  /*  14 */ X(putScanLineDouble, void, \
+              (ZVGDC* dc, int32_t y, int32_t x, int32_t count, const void* src)) \
+  /*  15 */ X(putScanLineStretch, void, \
+              (ZVGDC* dc, int32_t y, int32_t x, int32_t count, const void* src, const uint8_t* counts)) \
+  /*  16 */ X(setWriteMode, void, (int32_t mode)) \
+  /*  17 */ X(setPenStyle, void, (int32_t style)) \
+  /*  18 */ X(setLineStipple, void, (uint32_t stipple)) \
+  /*  19 */ X(setLineStippleCount, void, (uint32_t count)) \
+  /*  20 */ X(setPenBitmapPattern, void, (const uint8_t* pattern)) \
+  /*  21 */ X(setPenPixmapPattern, void, (const ZVGColor* pixmap)) \
+  /*  22 */ X(putPixelRGB, void, (int32_t x, int32_t y)) \
+  /*  23 */ X(putSrcTransScanLine, void, \
+              (ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, const void* src, ZVGColor key)) \
+  /*  24 */ X(putDstTransScanLine, void, \
+              (ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, const void* src, ZVGColor key)) \
+  /*  25 */ X(putMonoImage, void, \
+              (ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* image)) \
+  /*  26 */ X(putIcon, void, \
+              (int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* andMask, \
+               const void* xorImage)) \
+  /*  27 */ X(getImage, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
+               int32_t dstY, int32_t op, void* dst, int32_t dstBytesPerLine)) \
+  /*  28 */ X(putImage, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
+               int32_t dstY, int32_t op, const void* src, int32_t srcBytesPerLine)) \
+  /*  29 */ X(areaSize, int32_t, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom)) \
+  /*  30 */ X(saveArea, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, void* buffer)) \
+  /*  31 */ X(restoreArea, void, (ZVGDC* dc, const void* buffer)) \
+  /*  32 */ X(stretch1x2, void, \
+              (ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
+               int32_t dstX, int32_t dstY, const ZVGPaletteEntry* pal, int32_t sameColors)) \
+  /*  33 */ X(stretch2x2, void, \
+              (ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
+               int32_t dstX, int32_t dstY, const ZVGPaletteEntry* pal, int32_t sameColors)) \
+  /*  34 */ X(stretchBlt, void, \
+              (ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
+               int32_t dstX, int32_t dstY, ZVGFix xScale, ZVGFix yScale, const ZVGPaletteEntry* pal, \
+               int32_t sameColors))
+// clang-format on
 
 // The ten entries of a variant table and of the active drawing set.
-#define ZVG_VARIANT_ENTRIES(X)                                                                   \
-  X(line, void, (ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2))                                    \
-  X(scanLine, void, (int32_t y, int32_t x1, int32_t x2))                                         \
-  X(fillRect, void, (int32_t left, int32_t top, int32_t right, int32_t bottom))                  \
-  X(scanList, void, (int32_t y, int32_t count, const uint16_t* pairs))                           \
-  X(trapezoid, void, ())                                                                         \
-  X(region, void, (int32_t xOffset, int32_t yOffset, const ZVGRegion* region))                   \
-  X(ellipse, void, (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clip))     \
-  X(fillEllipse, void, (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clip)) \
-  X(ellipseArc, void,                                                                            \
-    (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t startAngle,               \
-     int32_t endAngle, int32_t clip))                                                            \
-  X(fillEllipseArc, void,                                                                        \
-    (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t startAngle,               \
-     int32_t endAngle, int32_t clip))
+// clang-format off
+#define ZVG_VARIANT_ENTRIES(X) \
+  /* 0 */ X(line, void, (ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2)) \
+  /* 1 */ X(scanLine, void, (int32_t y, int32_t x1, int32_t x2)) \
+  /* 2 */ X(fillRect, void, (int32_t left, int32_t top, int32_t right, int32_t bottom)) \
+  /* 3 */ X(scanList, void, (int32_t y, int32_t count, const uint16_t* pairs)) \
+  /* 4 */ X(trapezoid, void, ()) \
+  /* 5 */ X(region, void, (int32_t xOffset, int32_t yOffset, const ZVGRegion* region)) \
+  /* 6 */ X(ellipse, void, (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clip)) \
+  /* 7 */ X(fillEllipse, void, (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clip)) \
+  /* 8 */ X(ellipseArc, void, \
+            (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t startAngle, \
+             int32_t endAngle, int32_t clip)) \
+  /* 9 */ X(fillEllipseArc, void, \
+            (int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t startAngle, \
+             int32_t endAngle, int32_t clip))
 
-#define ZVG_TRANS_BLT_ARGS                                                             \
-  (ZVGDC * dst, ZVGDC * src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
+#define ZVG_TRANS_BLT_ARGS \
+  (ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
    int32_t dstX, int32_t dstY, int32_t reserved, ZVGColor key)
+// clang-format on
 
 // Entries 135 to 168.
-#define ZVG_VECTOR_MID(X)                                                                          \
-  X(styledLine, void, (ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2)) /* 135 */                      \
-  X(getArcCoords, void, (int32_t * coords))                         /* 136 */                      \
-  X(drawStrBitmap, void,                                            /* 137 */                      \
-    (int32_t x, int32_t y, const char* str, const ZVGFont* font))                                  \
-  X(drawCharVec, void, (int32_t x, int32_t y, int32_t ch, const ZVGFont* font)) /* 138 */          \
-  X(complexPolygon, void,                                                       /* 139 */          \
-    (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset))                     \
-  X(convexPolygon, void, /* 140 */                                                                 \
-    (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset))                     \
-  X(convexPolygonRGB, void, /* 141 */                                                              \
-    (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset))                     \
-  X(translateImage, void, /* 142 */                                                                \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,           \
-     int32_t dstY, int32_t op, const void* src, int32_t srcBytesPerLine, int32_t srcBits,          \
-     const ZVGPaletteEntry* srcPal, const ZVGPixelFormat* srcFormat, ZVGDC* srcDC))                \
-  X(bitBltDC, void, /* 143 */                                                                      \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,           \
-     int32_t dstY, int32_t op))                                                                    \
-  X(srcTransBlt, void, ZVG_TRANS_BLT_ARGS)                                /* 144 */                \
-  X(dstTransBlt, void, ZVG_TRANS_BLT_ARGS)                                /* 145 */                \
-  X(scanRightForColor, int32_t, (int32_t x, int32_t y, ZVGColor color))   /* 146 */                \
-  X(scanLeftForColor, int32_t, (int32_t x, int32_t y, ZVGColor color))    /* 147 */                \
-  X(scanRightWhileColor, int32_t, (int32_t x, int32_t y, ZVGColor color)) /* 148 */                \
-  X(scanLeftWhileColor, int32_t, (int32_t x, int32_t y, ZVGColor color))  /* 149 */                \
-  X(bitBltOffscreen, void,                                                /* 150 */                \
-    (ZVGDC * dst, ZVGDC * src, int32_t left, int32_t top, int32_t right, int32_t bottom,           \
-     int32_t dstX, int32_t dstY, int32_t op))                                                      \
-  X(srcTransBltOffscreen, void, ZVG_TRANS_BLT_ARGS) /* 151 */                                      \
-  X(dstTransBltOffscreen, void, ZVG_TRANS_BLT_ARGS) /* 152 */                                      \
-  X(bitBltLinear, void,                             /* 153 */                                      \
-    (ZVGDC * dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top,          \
-     int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, int32_t op))                       \
-  X(srcTransBltLinear, void, /* 154 */                                                             \
-    (ZVGDC * dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top,          \
-     int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, ZVGColor key))                     \
-  X(dstTransBltLinear, void, /* 155 */                                                             \
-    (ZVGDC * dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top,          \
-     int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, ZVGColor key))                     \
-  X(cLineShaded, void, /* 156 */                                                                   \
-    (ZVGFix x1, ZVGFix y1, ZVGFix c1, ZVGFix x2, ZVGFix y2, ZVGFix c2))                            \
-  X(rgbLine, void, /* 157 */                                                                       \
-    (ZVGFix x1, ZVGFix y1, ZVGFix r1, ZVGFix g1, ZVGFix b1, ZVGFix x2, ZVGFix y2, ZVGFix r2,       \
-     ZVGFix g2, ZVGFix b2))                                                                        \
-  X(triangle, void, /* 158 */                                                                      \
-    (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, ZVGFix xOffset,          \
-     ZVGFix yOffset))                                                                              \
-  X(triangleRGBDither, void, /* 159 */                                                             \
-    (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, ZVGFix xOffset,          \
-     ZVGFix yOffset))                                                                              \
-  X(cTriangle, void, /* 160 */                                                                     \
-    (const ZVGFixPointC* v1, const ZVGFixPointC* v2, const ZVGFixPointC* v3, ZVGFix xOffset,       \
-     ZVGFix yOffset))                                                                              \
-  X(rgbTriangle, void, /* 161 */                                                                   \
-    (const ZVGFixPointRGB* v1, const ZVGFixPointRGB* v2, const ZVGFixPointRGB* v3, ZVGFix xOffset, \
-     ZVGFix yOffset))                                                                              \
-  X(quad, void, /* 162 */                                                                          \
-    (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, const ZVGFixPoint* v4,   \
-     ZVGFix xOffset, ZVGFix yOffset))                                                              \
-  X(quadRGBDither, void, /* 163 */                                                                 \
-    (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, const ZVGFixPoint* v4,   \
-     ZVGFix xOffset, ZVGFix yOffset))                                                              \
-  X(cQuad, void, /* 164 */                                                                         \
-    (const ZVGFixPointC* v1, const ZVGFixPointC* v2, const ZVGFixPointC* v3,                       \
-     const ZVGFixPointC* v4, ZVGFix xOffset, ZVGFix yOffset))                                      \
-  X(rgbQuad, void, /* 165 */                                                                       \
-    (const ZVGFixPointRGB* v1, const ZVGFixPointRGB* v2, const ZVGFixPointRGB* v3,                 \
-     const ZVGFixPointRGB* v4, ZVGFix xOffset, ZVGFix yOffset))                                    \
-  X(cTrapezoid, void, ())                               /* 166 */                                  \
-  X(rgbTrapezoid, void, ())                             /* 167 */                                  \
-  X(zbufferAlloc, int32_t, (ZVGDC * dc, int32_t zbits)) /* 168 */
+// clang-format off
+#define ZVG_VECTOR_MID(X) \
+  /* 135 */ X(styledLine, void, (ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2)) \
+  /* 136 */ X(getArcCoords, void, (int32_t* coords)) \
+  /* 137 */ X(drawStrBitmap, void, \
+              (int32_t x, int32_t y, const char* str, const ZVGFont* font)) \
+  /* 138 */ X(drawCharVec, void, (int32_t x, int32_t y, int32_t ch, const ZVGFont* font)) \
+  /* 139 */ X(complexPolygon, void, \
+              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 140 */ X(convexPolygon, void, \
+              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 141 */ X(convexPolygonRGB, void, \
+              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 142 */ X(translateImage, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
+               int32_t dstY, int32_t op, const void* src, int32_t srcBytesPerLine, int32_t srcBits, \
+               const ZVGPaletteEntry* srcPal, const ZVGPixelFormat* srcFormat, ZVGDC* srcDC)) \
+  /* 143 */ X(bitBltDC, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
+               int32_t dstY, int32_t op)) \
+  /* 144 */ X(srcTransBlt, void, ZVG_TRANS_BLT_ARGS) \
+  /* 145 */ X(dstTransBlt, void, ZVG_TRANS_BLT_ARGS) \
+  /* 146 */ X(scanRightForColor, int32_t, (int32_t x, int32_t y, ZVGColor color)) \
+  /* 147 */ X(scanLeftForColor, int32_t, (int32_t x, int32_t y, ZVGColor color)) \
+  /* 148 */ X(scanRightWhileColor, int32_t, (int32_t x, int32_t y, ZVGColor color)) \
+  /* 149 */ X(scanLeftWhileColor, int32_t, (int32_t x, int32_t y, ZVGColor color)) \
+  /* 150 */ X(bitBltOffscreen, void, \
+              (ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom, \
+               int32_t dstX, int32_t dstY, int32_t op)) \
+  /* 151 */ X(srcTransBltOffscreen, void, ZVG_TRANS_BLT_ARGS) \
+  /* 152 */ X(dstTransBltOffscreen, void, ZVG_TRANS_BLT_ARGS) \
+  /* 153 */ X(bitBltLinear, void, \
+              (ZVGDC* dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top, \
+               int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, int32_t op)) \
+  /* 154 */ X(srcTransBltLinear, void, \
+              (ZVGDC* dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top, \
+               int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, ZVGColor key)) \
+  /* 155 */ X(dstTransBltLinear, void, \
+              (ZVGDC* dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top, \
+               int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, ZVGColor key)) \
+  /* 156 */ X(cLineShaded, void, \
+              (ZVGFix x1, ZVGFix y1, ZVGFix c1, ZVGFix x2, ZVGFix y2, ZVGFix c2)) \
+  /* 157 */ X(rgbLine, void, \
+              (ZVGFix x1, ZVGFix y1, ZVGFix r1, ZVGFix g1, ZVGFix b1, ZVGFix x2, ZVGFix y2, ZVGFix r2, \
+               ZVGFix g2, ZVGFix b2)) \
+  /* 158 */ X(triangle, void, \
+              (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+  /* 159 */ X(triangleRGBDither, void, \
+              (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+  /* 160 */ X(cTriangle, void, \
+              (const ZVGFixPointC* v1, const ZVGFixPointC* v2, const ZVGFixPointC* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+  /* 161 */ X(rgbTriangle, void, \
+              (const ZVGFixPointRGB* v1, const ZVGFixPointRGB* v2, const ZVGFixPointRGB* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+  /* 162 */ X(quad, void, \
+              (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, const ZVGFixPoint* v4, \
+               ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 163 */ X(quadRGBDither, void, \
+              (const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3, const ZVGFixPoint* v4, \
+               ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 164 */ X(cQuad, void, \
+              (const ZVGFixPointC* v1, const ZVGFixPointC* v2, const ZVGFixPointC* v3, \
+               const ZVGFixPointC* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 165 */ X(rgbQuad, void, \
+              (const ZVGFixPointRGB* v1, const ZVGFixPointRGB* v2, const ZVGFixPointRGB* v3, \
+               const ZVGFixPointRGB* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+  /* 166 */ X(cTrapezoid, void, ()) \
+  /* 167 */ X(rgbTrapezoid, void, ()) \
+  /* 168 */ X(zbufferAlloc, int32_t, (ZVGDC* dc, int32_t zbits))
+// clang-format on
 
 // The 17 entries of a z-buffered set.
-#define ZVG_ZSET_ENTRIES(X)                                                                     \
-  X(zClear, void,                                                                               \
-    (ZVGDC * dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t z))         \
-  X(zLine, void, (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2))                              \
-  X(zLineRGBDither, void, (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2))               \
-  X(zCLine, void, (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2))                           \
-  X(zRGBLine, void, (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2))                     \
-  X(zTriangle, void,                                                                            \
-    (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset,    \
-     ZVGFix yOffset))                                                                           \
-  X(zTriangleRGBDither, void,                                                                   \
-    (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset,    \
-     ZVGFix yOffset))                                                                           \
-  X(zCTriangle, void,                                                                           \
-    (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3, ZVGFix xOffset, \
-     ZVGFix yOffset))                                                                           \
-  X(zRGBTriangle, void,                                                                         \
-    (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3,           \
-     ZVGFix xOffset, ZVGFix yOffset))                                                           \
-  X(zQuad, void,                                                                                \
-    (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3,                    \
-     const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset))                                   \
-  X(zQuadRGBDither, void,                                                                       \
-    (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3,                    \
-     const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset))                                   \
-  X(zCQuad, void,                                                                               \
-    (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3,                 \
-     const ZVGFixPointCZ* v4, ZVGFix xOffset, ZVGFix yOffset))                                  \
-  X(zRGBQuad, void,                                                                             \
-    (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3,           \
-     const ZVGFixPointRGBZ* v4, ZVGFix xOffset, ZVGFix yOffset))                                \
-  X(zTrapezoid, void, ())                                                                       \
-  X(zTrapezoidRGBDither, void, ())                                                              \
-  X(zCTrapezoid, void, ())                                                                      \
-  X(zRGBTrapezoid, void, ())
+// clang-format off
+#define ZVG_ZSET_ENTRIES(X) \
+            X(zClear, void, \
+              (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t z)) \
+            X(zLine, void, (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2)) \
+            X(zLineRGBDither, void, (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2)) \
+            X(zCLine, void, (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2)) \
+            X(zRGBLine, void, (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2)) \
+            X(zTriangle, void, \
+              (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+            X(zTriangleRGBDither, void, \
+              (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+            X(zCTriangle, void, \
+              (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
+            X(zRGBTriangle, void, \
+              (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3, \
+               ZVGFix xOffset, ZVGFix yOffset)) \
+            X(zQuad, void, \
+              (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, \
+               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+            X(zQuadRGBDither, void, \
+              (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, \
+               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+            X(zCQuad, void, \
+              (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3, \
+               const ZVGFixPointCZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+            X(zRGBQuad, void, \
+              (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3, \
+               const ZVGFixPointRGBZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+            X(zTrapezoid, void, ()) \
+            X(zTrapezoidRGBDither, void, ()) \
+            X(zCTrapezoid, void, ()) \
+            X(zRGBTrapezoid, void, ())
+// clang-format on
 
 #define ZVG_DECLARE_ENTRY(name, ret, params) ret(*name) params;
 

@@ -111,7 +111,15 @@ const char* ZVG_errorMsg(int32_t code) {
 }
 
 void ZVG_fatalError(const char* message) {
-  ZVG_exit();
+  // A fault found while shutting down for an earlier one must not recurse.
+  static bool shuttingDown = false;
+  if (!shuttingDown) {
+    struct Guard {
+      Guard() { shuttingDown = true; }
+      ~Guard() { shuttingDown = false; }
+    } guard;
+    ZVG_exit();
+  }
   platform::messageBox(message, "ZVG Fatal Error!", platform::MessageBoxButtons::Ok,
                        platform::MessageBoxIcon::Warning);
   platform::exitProcess(1);
