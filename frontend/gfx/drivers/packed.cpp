@@ -139,6 +139,11 @@ int32_t initDeep(ZVGDC* dc, int which, int32_t depth, uint32_t maxColor, void (*
     dc->blueFieldPosition = 0;
     dc->rsvdMaskSize = 0;
     dc->rsvdFieldPosition = 0;
+    // Without a caller's format, RGB colours of colour mode 1 pack as the
+    // palette entries do.
+    if (dc->pf.redMask == 0 && dc->pf.greenMask == 0 && dc->pf.blueMask == 0) {
+      ZVG_computePixelShifts(dc);
+    }
   }
   setMemoryDCFields(dc, maxColor);
   vectors(dc);

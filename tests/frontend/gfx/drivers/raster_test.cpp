@@ -227,6 +227,12 @@ TEST_F(RasterTest, HalftoneOfTheDitheredPixel) {
     ZVG_dc.r.putPixelRGB(c.x, c.y);
     EXPECT_EQ(ZVG_dc.r.getPixel(c.x, c.y), c.index) << std::hex << c.rgb << " " << c.x;
   }
+  // Colour mode 1 packs RGB colours for the dithered entries.
+  ZVG_dc.colorMode = 1;
+  ZVG_setColorRGB(128, 0, 0);
+  EXPECT_EQ(ZVG_dc.color, 0x800000u);
+  ZVG_dc.r.putPixelRGB(0, 1);
+  EXPECT_EQ(ZVG_dc.r.getPixel(0, 1), 23u);  // threshold 25 at row 1: 26 steps up
   for (int32_t y = 0; y < 8; y++) {
     for (int32_t x = 0; x < 8; x++) {
       EXPECT_EQ(ZVG_halftoneIndex(0xFFFFFF, x, y), 235);
