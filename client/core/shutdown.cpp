@@ -12,7 +12,8 @@ bool gShutdownEntered = false;
 void ShutdownGame(const char* shortText, const char* detail, const char* sourceFile, int line) {
   if (gShutdownEntered) return;
   gShutdownEntered = true;
-  std::fprintf(stderr, "Shutdown reason %s (%s), in file %s at line %d\n", detail ? detail : "unknown",
-               shortText ? shortText : "", sourceFile ? sourceFile : "", line);
+  std::fprintf(stderr, "Shutdown reason %s (%s), in file %s at line %d\n",
+               detail ? detail : "unknown", shortText ? shortText : "",
+               sourceFile ? sourceFile : "", line);
   platform::exitProcess(0);
 }
