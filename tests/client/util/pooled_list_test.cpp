@@ -54,7 +54,8 @@ TEST(PooledList, RemovingTwiceOrFromAnotherListIsRefused) {
   pool.push(&storage[0]);
   pool.push(&storage[1]);
   PooledList<Item> list(7, &pool);
-  PooledList<Item> other(8);
+  NodeFreeList otherPool;
+  PooledList<Item> other(8, &otherPool);
   Item* a = list.NewNode();
   Item* b = list.NewNode();
   list.Remove(a);
