@@ -25,13 +25,13 @@ MsgWord receive(void* object, int32_t kind, const MsgArgs& args) {
 struct FullTable {
   FullTable() {
     MessageSystem::Init();
-    for (int c = 1; c < MSG_LAST; ++c) MessageSystem::SetHandler(c, receive);
+    for (int c = 1; c < MSG_LAST; ++c) MessageSystem::setHandler(c, receive);
     for (int i = 0; i < MessageSystem::kSlotCount; ++i) {
       handles.push_back(MessageSystem::Register(1 + i % 25, &receivers[i]));
     }
   }
   ~FullTable() {
-    MessageSystem::ClearHandlers();
+    MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
   Receiver receivers[MessageSystem::kSlotCount];
@@ -95,7 +95,7 @@ void BM_PooledListCycle(benchmark::State& state) {
     list.First();
     while (Item* item = list.Next()) sum += item->value;
     benchmark::DoNotOptimize(sum);
-    while (list.Head()) list.Remove(list.Head());
+    while (list.head()) list.Remove(list.head());
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }

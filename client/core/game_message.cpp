@@ -44,7 +44,7 @@ bool gMessageWindowEnabled = true;
 
 }  // namespace
 
-void MessageSink::EmitLine(const char* text, int32_t) {
+void MessageSink::emitLine(const char* text, int32_t) {
   clientServices().MessageHudAddLine(text, colour_);
 }
 
@@ -79,7 +79,7 @@ void AppMessageWindowLine(const char* line, int32_t colour) {
                                        static_cast<int32_t>(static_cast<uint32_t>(colour) + 4));
 }
 
-void AppSetMessageWindowEnabled(bool enabled) {
+void setMessageWindowEnabled(bool enabled) {
   gMessageWindowEnabled = enabled;
 }
 

@@ -19,7 +19,7 @@ void DebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Adds a line to the message window while the window is enabled; the colour
 // is passed on plus 4.
 void AppMessageWindowLine(const char* line, int32_t colour);
-void AppSetMessageWindowEnabled(bool enabled);
+void setMessageWindowEnabled(bool enabled);
 // Forwards a menu line to the message panel's menu.
 void AppMenuLine(int32_t key, const char* text, int32_t slot, const char* title, bool labelled);
 
@@ -27,7 +27,7 @@ void AppMenuLine(int32_t key, const char* text, int32_t slot, const char* title,
 class MessageSink : public TextWrap {
  public:
   explicit MessageSink(int32_t colour) : colour_(colour) {}
-  void EmitLine(const char* text, int32_t lineNumber) override;
+  void emitLine(const char* text, int32_t lineNumber) override;
 
  private:
   int32_t colour_;

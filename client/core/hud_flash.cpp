@@ -121,7 +121,7 @@ void OnKey(int32_t character) {
   }
 }
 
-int32_t Intensity() {
+int32_t intensity() {
   int32_t remaining = static_cast<int32_t>(gEnd - clientServices().GameTicks());
   if (remaining >= 64) return 255;
   if (remaining < 0) remaining = 0;
@@ -131,7 +131,7 @@ int32_t Intensity() {
 void Draw() {
   if (gMask == 0) return;
   ClientServices& services = clientServices();
-  int32_t level = Intensity();
+  int32_t level = intensity();
   uint32_t grey = 0xFF000000u | static_cast<uint32_t>(level) << 16 |
                   static_cast<uint32_t>(level) << 8 | static_cast<uint32_t>(level);
   for (int32_t row = 0; row < kElementRows; ++row) {
@@ -152,20 +152,20 @@ void Draw() {
   if (static_cast<int32_t>(services.GameTicks() - gEnd) > 0) Init();
 }
 
-uint32_t LitMask() {
+uint32_t litMask() {
   return gMask;
 }
-uint32_t EndTick() {
+uint32_t endTick() {
   return gEnd;
 }
-int32_t QueuedCount() {
+int32_t queuedCount() {
   return gQueued;
 }
-int32_t QueueEntry(int32_t i) {
+int32_t queueEntry(int32_t i) {
   return i >= 0 && i < kQueueSize ? gQueue[i] : 0;
 }
 
-void ScreenPosition(int32_t row, int32_t* x, int32_t* y) {
+void screenPosition(int32_t row, int32_t* x, int32_t* y) {
   if (row < 0 || row >= kRowCount) return;
   *x = gPlaced[row].x;
   *y = gPlaced[row].y;

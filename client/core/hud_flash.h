@@ -28,12 +28,12 @@ void HideHelp(int32_t row);
 void OnKey(int32_t character);
 void Draw();
 
-uint32_t LitMask();
-uint32_t EndTick();
-int32_t QueuedCount();
-int32_t QueueEntry(int32_t i);  // 0 when empty
+uint32_t litMask();
+uint32_t endTick();
+int32_t queuedCount();
+int32_t queueEntry(int32_t i);  // 0 when empty
 // The grey level of the lit elements at the current tick.
-int32_t Intensity();
-void ScreenPosition(int32_t row, int32_t* x, int32_t* y);
+int32_t intensity();
+void screenPosition(int32_t row, int32_t* x, int32_t* y);
 
 }  // namespace HudFlash

@@ -64,10 +64,10 @@ void SetIdRange(int32_t first, int32_t last) {
   gLastId = last;
 }
 
-int32_t NextId() {
+int32_t nextId() {
   return gNextId;
 }
-int32_t LastId() {
+int32_t lastId() {
   return gLastId;
 }
 
@@ -108,7 +108,7 @@ bool SendDamage(int32_t id, int32_t attacker, int32_t d1, int32_t d2, int32_t d3
   return true;
 }
 
-int32_t Count() {
+int32_t count() {
   return gIds ? static_cast<int32_t>(gIds->size()) : 0;
 }
 

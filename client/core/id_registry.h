@@ -30,8 +30,8 @@ const IdEntry* Find(int32_t id);
 bool CheckKnown(int32_t id, bool strict);
 // The range the server assigns. The counter takes first.
 void SetIdRange(int32_t first, int32_t last);
-int32_t NextId();
-int32_t LastId();
+int32_t nextId();
+int32_t lastId();
 
 MsgWord SendToId(int32_t id, int32_t kind, MsgWord a1 = -1, MsgWord a2 = -1, MsgWord a3 = -1,
                  MsgWord a4 = -1, MsgWord a5 = -1, MsgWord a6 = -1, MsgWord a7 = -1,
@@ -41,6 +41,6 @@ MsgWord SendToId(int32_t id, int32_t kind, MsgWord a1 = -1, MsgWord a2 = -1, Msg
 bool SendDamage(int32_t id, int32_t attacker, int32_t d1, int32_t d2, int32_t d3, int32_t d4,
                 int32_t d5, bool report);
 
-int32_t Count();
+int32_t count();
 
 }  // namespace IdRegistry

@@ -63,7 +63,7 @@ void Shutdown() {
   gTable.reset();
 }
 
-bool Initialised() {
+bool initialised() {
   return gTable != nullptr;
 }
 
@@ -98,7 +98,7 @@ void Release(int32_t handle) {
   --gTable->inUse;
 }
 
-MsgWord SendArgs(int32_t handle, int32_t kind, const MsgArgs& args) {
+MsgWord sendArgs(int32_t handle, int32_t kind, const MsgArgs& args) {
   if (handle < 0) {
     if (handle == kRayQueueHandle) {
       return gRayQueueReceiver ? gRayQueueReceiver(nullptr, kind, args) : 0;
@@ -131,7 +131,7 @@ MsgWord SendArgs(int32_t handle, int32_t kind, const MsgArgs& args) {
 
 MsgWord Send(int32_t handle, int32_t kind, MsgWord a1, MsgWord a2, MsgWord a3, MsgWord a4,
              MsgWord a5, MsgWord a6, MsgWord a7, MsgWord a8, MsgWord a9, MsgWord a10) {
-  return SendArgs(handle, kind, argsOf(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10));
+  return sendArgs(handle, kind, argsOf(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10));
 }
 
 MsgWord BroadcastToClass(int32_t receiverClass, int32_t kind, MsgWord a1, MsgWord a2, MsgWord a3,
@@ -144,7 +144,7 @@ MsgWord BroadcastToClass(int32_t receiverClass, int32_t kind, MsgWord a1, MsgWor
   for (int32_t i = 0; i < kSlotCount && gTable; ++i) {
     const Slot& slot = gTable->slots[i];
     if (slot.serial == 0 || slot.receiverClass != receiverClass) continue;
-    MsgWord result = SendArgs((slot.serial << 16) | i, kind, args);
+    MsgWord result = sendArgs((slot.serial << 16) | i, kind, args);
     if (first == 0) first = result;
   }
   return first;
@@ -156,46 +156,46 @@ MsgWord BroadcastAll(int32_t kind, MsgWord a1, MsgWord a2, MsgWord a3, MsgWord a
   for (int32_t i = 0; i < kSlotCount && gTable; ++i) {
     const Slot& slot = gTable->slots[i];
     if (slot.serial == 0) continue;
-    SendArgs((slot.serial << 16) | i, kind, args);
+    sendArgs((slot.serial << 16) | i, kind, args);
   }
-  SendArgs(kRayQueueHandle, kind, args);
-  SendArgs(kNullHandle, kind, args);
+  sendArgs(kRayQueueHandle, kind, args);
+  sendArgs(kNullHandle, kind, args);
   if (gPodBroadcastReceiver) gPodBroadcastReceiver(nullptr, kind, args);
   return 0;
 }
 
-void SetHandler(int32_t receiverClass, MessageHandler handler) {
+void setHandler(int32_t receiverClass, MessageHandler handler) {
   if (receiverClass > 0 && receiverClass < MSG_LAST) gHandlers[receiverClass] = handler;
 }
 
-void SetRayQueueReceiver(MessageHandler handler) {
+void setRayQueueReceiver(MessageHandler handler) {
   gRayQueueReceiver = handler;
 }
-void SetPodBroadcastReceiver(MessageHandler handler) {
+void setPodBroadcastReceiver(MessageHandler handler) {
   gPodBroadcastReceiver = handler;
 }
 
-void ClearHandlers() {
+void clearHandlers() {
   for (auto& handler : gHandlers) handler = nullptr;
   gRayQueueReceiver = nullptr;
   gPodBroadcastReceiver = nullptr;
 }
 
-void* ObjectOf(int32_t handle) {
+void* objectOf(int32_t handle) {
   Slot* slot = slotOf(handle);
   if (!slot || slot->serial == 0 || slot->serial != (handle >> 16)) return nullptr;
   return slot->object;
 }
 
-int32_t InUseCount() {
+int32_t inUseCount() {
   return gTable ? gTable->inUse : 0;
 }
 
-int32_t NextSerial() {
+int32_t nextSerial() {
   return gSerial;
 }
 
-void SetNextSerial(int32_t serial) {
+void setNextSerial(int32_t serial) {
   gSerial = serial >= 1 && serial < kSerialLimit ? serial : 1;
 }
 

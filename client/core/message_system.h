@@ -21,7 +21,7 @@ inline constexpr int32_t kRayQueueHandle = -3;  // the ray queue's broadcast rec
 
 void Init();
 void Shutdown();
-bool Initialised();
+bool initialised();
 
 // A handle for the object. A full table is fatal.
 int32_t Register(int32_t receiverClass, void* object);
@@ -32,7 +32,7 @@ void Release(int32_t handle);
 MsgWord Send(int32_t handle, int32_t kind, MsgWord a1 = -1, MsgWord a2 = -1, MsgWord a3 = -1,
              MsgWord a4 = -1, MsgWord a5 = -1, MsgWord a6 = -1, MsgWord a7 = -1, MsgWord a8 = -1,
              MsgWord a9 = -1, MsgWord a10 = -1);
-MsgWord SendArgs(int32_t handle, int32_t kind, const MsgArgs& args);
+MsgWord sendArgs(int32_t handle, int32_t kind, const MsgArgs& args);
 
 // To every in-use slot of the class, in slot order; the first non-zero result.
 MsgWord BroadcastToClass(int32_t receiverClass, int32_t kind, MsgWord a1 = -1, MsgWord a2 = -1,
@@ -46,17 +46,17 @@ MsgWord BroadcastAll(int32_t kind, MsgWord a1 = -1, MsgWord a2 = -1, MsgWord a3 
 
 // The owners of the receiver classes and of the two fixed broadcast
 // receivers install their handlers; a class without one answers as unknown.
-void SetHandler(int32_t receiverClass, MessageHandler handler);
-void SetRayQueueReceiver(MessageHandler handler);
-void SetPodBroadcastReceiver(MessageHandler handler);
-void ClearHandlers();
+void setHandler(int32_t receiverClass, MessageHandler handler);
+void setRayQueueReceiver(MessageHandler handler);
+void setPodBroadcastReceiver(MessageHandler handler);
+void clearHandlers();
 
 // The registered object of a live handle, or null.
-void* ObjectOf(int32_t handle);
-int32_t InUseCount();
+void* objectOf(int32_t handle);
+int32_t inUseCount();
 
 // The serial counter survives Shutdown and Init; tests may move it.
-int32_t NextSerial();
-void SetNextSerial(int32_t serial);
+int32_t nextSerial();
+void setNextSerial(int32_t serial);
 
 }  // namespace MessageSystem

@@ -91,7 +91,7 @@ void Report(const char* title) {
   uint64_t overhead = emptyMeasurementCycles();
   uint32_t now = clientServices().GameTicks();
   std::vector<ProfileEntry*> rows;
-  for (ProfileEntry* e = gEntries->Head(); e; e = PooledList<ProfileEntry>::After(e)) {
+  for (ProfileEntry* e = gEntries->head(); e; e = PooledList<ProfileEntry>::after(e)) {
     rows.push_back(e);
     e->cyclesPerCall = e->cyclesPerSecond = e->msPerCall = e->percentCpu = 0;
     e->callsPerSecond = 0;
@@ -114,8 +114,8 @@ void Report(const char* title) {
   writeTable(true, title, rows);
 }
 
-int32_t EntryCount() {
-  return gEntries ? gEntries->Count() : 0;
+int32_t entryCount() {
+  return gEntries ? gEntries->count() : 0;
 }
 
 void Shutdown() {

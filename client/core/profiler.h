@@ -35,7 +35,7 @@ ProfileEntry* GlobalNew(const char* name, const char* file, int32_t line);
 void GlobalFree(ProfileEntry* entry);
 // Writes the two tables to the debug log.
 void Report(const char* title);
-int32_t EntryCount();
+int32_t entryCount();
 void Shutdown();
 
 }  // namespace Profiler

@@ -32,7 +32,7 @@ class TimedMemory {
   int32_t Remaining(int32_t id);
   void Dump() const;
 
-  size_t Size() const { return entries_.size(); }
+  size_t size() const { return entries_.size(); }
 
  private:
   std::map<int32_t, Entry> entries_;

@@ -45,7 +45,7 @@ void Shutdown() {
   // A handler that shuts the timers down mid-delivery leaves the list to
   // the delivery, which frees it when it ends.
   if (gDelivering) {
-    for (TimedNode* n = gList->Head(); n; n = PooledList<TimedNode>::After(n)) n->cancelled = true;
+    for (TimedNode* n = gList->head(); n; n = PooledList<TimedNode>::after(n)) n->cancelled = true;
     gShutdownPending = true;
     return;
   }
@@ -65,7 +65,7 @@ int32_t Schedule(int32_t delay, int32_t handle, MsgWord value1, MsgWord value2) 
 
 bool Cancel(int32_t serial) {
   if (!gList) return false;
-  for (TimedNode* n = gList->Head(); n; n = PooledList<TimedNode>::After(n)) {
+  for (TimedNode* n = gList->head(); n; n = PooledList<TimedNode>::after(n)) {
     if (n->serial != serial || n->cancelled) continue;
     if (n->delivering) {
       n->cancelled = true;  // removed once its handler returns
@@ -81,7 +81,7 @@ void DeliverDue() {
   if (!gList || gDelivering) return;
   PooledList<TimedNode>& pending = *gList;
   uint32_t now = clientServices().GameTicks();
-  for (TimedNode* n = pending.Head(); n; n = PooledList<TimedNode>::After(n)) {
+  for (TimedNode* n = pending.head(); n; n = PooledList<TimedNode>::after(n)) {
     n->dueThisWalk = reached(now, n->due);
   }
 
@@ -109,8 +109,8 @@ void DeliverDue() {
   }
 }
 
-int32_t PendingCount() {
-  return gList ? gList->Count() : 0;
+int32_t pendingCount() {
+  return gList ? gList->count() : 0;
 }
 
 }  // namespace TimedMessages

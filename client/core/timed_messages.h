@@ -22,6 +22,6 @@ bool Cancel(int32_t serial);
 // once per call.
 void DeliverDue();
 
-int32_t PendingCount();
+int32_t pendingCount();
 
 }  // namespace TimedMessages

@@ -15,8 +15,8 @@ class CycleTimer {
   // Cycles since Start (0 when the counter went backwards), added to the total.
   uint64_t Stop();
 
-  uint64_t Total() const { return total_; }
-  int32_t Starts() const { return starts_; }
+  uint64_t total() const { return total_; }
+  int32_t starts() const { return starts_; }
 
  private:
   uint64_t start_ = 0;

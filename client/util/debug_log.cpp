@@ -38,11 +38,11 @@ void DebugPrint(const char* format, ...) {
 
 void DebugStub() {}
 
-void DebugLogShutdown() {
+void debugLogShutdown() {
   gLog.close();
 }
 
-void DebugLogReset() {
+void debugLogReset() {
   gLog.close();
   gLogStarted = false;
 }

@@ -17,5 +17,5 @@ void DebugStub();
 
 // Closes the log. The next line of this run appends to it; after
 // DebugLogReset it starts a new file, as a new run of the client does.
-void DebugLogShutdown();
-void DebugLogReset();
+void debugLogShutdown();
+void debugLogReset();

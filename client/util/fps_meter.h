@@ -7,12 +7,12 @@
 class FpsMeter {
  public:
   // Counted by the frame, once per frame.
-  void CountFrame() { ++frames_; }
+  void countFrame() { ++frames_; }
   // Measures when 120 or more ticks have passed since the last measurement;
   // returns the frames per second of the latest measurement.
   int32_t Update(uint32_t now);
   int32_t Average() const { return average_; }
-  int32_t Fps() const { return fps_; }
+  int32_t fps() const { return fps_; }
 
  private:
   int32_t frames_ = 0;

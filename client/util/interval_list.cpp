@@ -14,16 +14,16 @@ bool joins(int32_t aLow, int32_t aHigh, int32_t bLow, int32_t bHigh) {
 
 void IntervalList::Insert(int32_t low, int32_t high) {
   if (low > high) std::swap(low, high);
-  for (IntervalNode* node = ranges_.Head(); node; node = PooledList<IntervalNode>::After(node)) {
+  for (IntervalNode* node = ranges_.head(); node; node = PooledList<IntervalNode>::after(node)) {
     if (low >= node->low && high <= node->high) return;
     if (joins(low, high, node->low, node->high)) {
       node->low = std::min(node->low, low);
       node->high = std::max(node->high, high);
-      IntervalNode* next = PooledList<IntervalNode>::After(node);
+      IntervalNode* next = PooledList<IntervalNode>::after(node);
       while (next && joins(node->low, node->high, next->low, next->high)) {
         node->high = std::max(node->high, next->high);
         IntervalNode* gone = next;
-        next = PooledList<IntervalNode>::After(next);
+        next = PooledList<IntervalNode>::after(next);
         ranges_.Remove(gone);
       }
       return;

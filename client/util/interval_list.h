@@ -15,7 +15,7 @@ class IntervalList {
  public:
   void Insert(int32_t low, int32_t high);
 
-  const PooledList<IntervalNode>& Ranges() const { return ranges_; }
+  const PooledList<IntervalNode>& ranges() const { return ranges_; }
 
  private:
   PooledList<IntervalNode> ranges_;

@@ -21,7 +21,7 @@ class LineReader {
   // the end. A last line without a closing line feed is not returned.
   const char* NextLine();
 
-  int32_t LinesRead() const { return lines_; }
+  int32_t linesRead() const { return lines_; }
 
  private:
   char line_[kLineSize] = {};

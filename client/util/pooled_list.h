@@ -122,14 +122,14 @@ class PooledList {
     return true;
   }
 
-  T* Head() const { return first_; }
-  T* Tail() const { return last_; }
-  static T* After(const T* node) { return static_cast<T*>(node->next); }
-  static T* Before(const T* node) { return static_cast<T*>(node->prev); }
-  int32_t Count() const { return count_; }
-  int32_t ListId() const { return listId_; }
-  NodeFreeList* Pool() const { return pool_; }
-  T* Cursor() const { return cursor_; }
+  T* head() const { return first_; }
+  T* tail() const { return last_; }
+  static T* after(const T* node) { return static_cast<T*>(node->next); }
+  static T* before(const T* node) { return static_cast<T*>(node->prev); }
+  int32_t count() const { return count_; }
+  int32_t listId() const { return listId_; }
+  NodeFreeList* pool() const { return pool_; }
+  T* cursor() const { return cursor_; }
 
  private:
   void Link(T* node, T* before) {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-void TextWrap::EmitLine(const char* text, int32_t) {
+void TextWrap::emitLine(const char* text, int32_t) {
   std::printf("%s\n", text);
 }
 
-int32_t TextWrap::Measure(const char* text) {
+int32_t TextWrap::measure(const char* text) {
   return static_cast<int32_t>(std::strlen(text));
 }
 
@@ -35,7 +35,7 @@ void TextWrap::Put(char c) {
   if (c == ' ' || c == '_' || c == '\n') breakPos_ = pos_;
   // A full buffer is cut whatever the measure says, so that a width the
   // measure never reaches cannot run past the buffer.
-  if (c == '\n' || pos_ >= kBufferSize - 1 || Measure(buffer_) >= width_) Cut();
+  if (c == '\n' || pos_ >= kBufferSize - 1 || measure(buffer_) >= width_) Cut();
 }
 
 void TextWrap::Cut() {
@@ -60,5 +60,5 @@ void TextWrap::Cut() {
     if (buffer_[i] == '_' || buffer_[i] == '\n') breakPos_ = i + 1;
   }
 
-  EmitLine(line, lines_++);
+  emitLine(line, lines_++);
 }

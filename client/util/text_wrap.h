@@ -13,9 +13,9 @@ class TextWrap {
   virtual ~TextWrap() = default;
 
   // Hands over a finished line (without its line feed).
-  virtual void EmitLine(const char* text, int32_t lineNumber);
+  virtual void emitLine(const char* text, int32_t lineNumber);
   // The width of a text in the wrap width's units; characters by default.
-  virtual int32_t Measure(const char* text);
+  virtual int32_t measure(const char* text);
 
   void Append(const char* text);
   // Ends the current line, as a line feed does.
@@ -23,8 +23,8 @@ class TextWrap {
   // Also clears the line and the line count.
   void SetWidth(int32_t width);
 
-  int32_t Width() const { return width_; }
-  int32_t LinesEmitted() const { return lines_; }
+  int32_t width() const { return width_; }
+  int32_t linesEmitted() const { return lines_; }
 
  private:
   void Put(char c);

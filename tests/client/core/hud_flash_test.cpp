@@ -21,14 +21,14 @@ TEST_F(HudFlashTest, LoadsEveryRowAndPlacesItThroughItsPanel) {
   EXPECT_EQ(services_.textures[41], "help33");
   EXPECT_EQ(services_.textures[42], "hat");
   int32_t x = 0, y = 0;
-  HudFlash::ScreenPosition(20, &x, &y);
+  HudFlash::screenPosition(20, &x, &y);
   EXPECT_EQ(x, 6253);  // the fake offsets by anchor x 1000
   EXPECT_EQ(y, 140);
 }
 
 TEST_F(HudFlashTest, AFlashFadesFrom188To128AndThenGoesOut) {
   EXPECT_EQ(HudFlash::Set(0x5, 30), 1030u);
-  EXPECT_EQ(HudFlash::Intensity(), 188);
+  EXPECT_EQ(HudFlash::intensity(), 188);
   HudFlash::Draw();
   ASSERT_EQ(services_.quads.size(), 2u);  // rows 0 and 2
   EXPECT_EQ(services_.quads[0].image, "HUDbatt");
@@ -37,30 +37,30 @@ TEST_F(HudFlashTest, AFlashFadesFrom188To128AndThenGoesOut) {
   EXPECT_EQ(services_.quads[0].w, 128);
 
   services_.ticks = 1030;
-  EXPECT_EQ(HudFlash::Intensity(), 128);
+  EXPECT_EQ(HudFlash::intensity(), 128);
   HudFlash::Draw();
-  EXPECT_EQ(HudFlash::LitMask(), 0x5u);
+  EXPECT_EQ(HudFlash::litMask(), 0x5u);
   services_.ticks = 1031;
   HudFlash::Draw();
-  EXPECT_EQ(HudFlash::LitMask(), 0u);
+  EXPECT_EQ(HudFlash::litMask(), 0u);
 
   HudFlash::Set(0x1, 200);
-  EXPECT_EQ(HudFlash::Intensity(), 255);
+  EXPECT_EQ(HudFlash::intensity(), 255);
 }
 
 TEST_F(HudFlashTest, FourCardsQueueAndKeysDismissThem) {
   for (int32_t row : {26, 39, 38, 33, 30}) HudFlash::ShowHelp(row);  // the fifth is ignored
-  EXPECT_EQ(HudFlash::QueuedCount(), 4);
-  EXPECT_EQ(HudFlash::LitMask(), HudFlash::kCardBit);
-  EXPECT_EQ(HudFlash::EndTick(), 1960u);
+  EXPECT_EQ(HudFlash::queuedCount(), 4);
+  EXPECT_EQ(HudFlash::litMask(), HudFlash::kCardBit);
+  EXPECT_EQ(HudFlash::endTick(), 1960u);
 
   HudFlash::OnKey('c');  // rows 39 and 38
   HudFlash::OnKey('x');
-  EXPECT_EQ(HudFlash::QueueEntry(0), 26);
-  EXPECT_EQ(HudFlash::QueueEntry(1), 0);
-  EXPECT_EQ(HudFlash::QueueEntry(2), 0);
-  EXPECT_EQ(HudFlash::QueueEntry(3), 33);
-  EXPECT_EQ(HudFlash::QueuedCount(), 4);  // the count stays
+  EXPECT_EQ(HudFlash::queueEntry(0), 26);
+  EXPECT_EQ(HudFlash::queueEntry(1), 0);
+  EXPECT_EQ(HudFlash::queueEntry(2), 0);
+  EXPECT_EQ(HudFlash::queueEntry(3), 33);
+  EXPECT_EQ(HudFlash::queuedCount(), 4);  // the count stays
 
   services_.quads.clear();
   HudFlash::Draw();  // empty entries are skipped; each next card 48 higher
@@ -71,7 +71,7 @@ TEST_F(HudFlashTest, FourCardsQueueAndKeysDismissThem) {
   EXPECT_EQ(services_.quads[1].y, 92);
 
   HudFlash::OnKey(13);
-  EXPECT_EQ(HudFlash::QueueEntry(0), 0);
+  EXPECT_EQ(HudFlash::queueEntry(0), 0);
 }
 
 }  // namespace

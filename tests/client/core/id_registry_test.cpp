@@ -23,13 +23,13 @@ class IdRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MessageSystem::Init();
-    MessageSystem::SetHandler(MSG_ROBOT, onMessage);
+    MessageSystem::setHandler(MSG_ROBOT, onMessage);
     IdRegistry::Init();
     IdRegistry::SetIdRange(IdRegistry::kFirstAutoId, IdRegistry::kDefaultLastId);
   }
   void TearDown() override {
     IdRegistry::Shutdown();
-    MessageSystem::ClearHandlers();
+    MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
   FakeServices services_;

@@ -41,15 +41,15 @@ class MessageSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MessageSystem::Init();
-    MessageSystem::SetNextSerial(1);
-    for (int c = 1; c < MSG_LAST; ++c) MessageSystem::SetHandler(c, receive);
-    MessageSystem::SetRayQueueReceiver(rayQueue);
-    MessageSystem::SetPodBroadcastReceiver(podBroadcast);
+    MessageSystem::setNextSerial(1);
+    for (int c = 1; c < MSG_LAST; ++c) MessageSystem::setHandler(c, receive);
+    MessageSystem::setRayQueueReceiver(rayQueue);
+    MessageSystem::setPodBroadcastReceiver(podBroadcast);
     gDelivered.clear();
     gFixed.clear();
   }
   void TearDown() override {
-    MessageSystem::ClearHandlers();
+    MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
 };
@@ -73,7 +73,7 @@ TEST_F(MessageSystemTest, AStaleHandleIsRefusedAfterItsSlotIsReused) {
   MessageSystem::Release(ha);
   MessageSystem::Release(ha);
   EXPECT_EQ(MessageSystem::Send(hb, MSG_QUERY), 22);
-  EXPECT_EQ(MessageSystem::InUseCount(), 1);
+  EXPECT_EQ(MessageSystem::inUseCount(), 1);
 
   MessageSystem::Release(hb);
   MessageSystem::Release(hb);  // a double release pushes nothing twice
@@ -85,7 +85,7 @@ TEST_F(MessageSystemTest, AStaleHandleIsRefusedAfterItsSlotIsReused) {
 
 TEST_F(MessageSystemTest, SerialsWrapFrom31999ToOne) {
   Receiver r;
-  MessageSystem::SetNextSerial(31999);
+  MessageSystem::setNextSerial(31999);
   int32_t h1 = MessageSystem::Register(MSG_ROBOT, &r);
   int32_t h2 = MessageSystem::Register(MSG_ROBOT, &r);
   EXPECT_EQ(h1 >> 16, 31999);
@@ -95,7 +95,7 @@ TEST_F(MessageSystemTest, SerialsWrapFrom31999ToOne) {
   // The counter survives a shutdown, so old handles never match again.
   MessageSystem::Shutdown();
   MessageSystem::Init();
-  EXPECT_EQ(MessageSystem::NextSerial(), 2);
+  EXPECT_EQ(MessageSystem::nextSerial(), 2);
   EXPECT_EQ(MessageSystem::Send(h1, MSG_QUERY), 0);
 }
 

@@ -17,7 +17,7 @@ TEST(Profiler, ReportsBothTablesToTheDebugLog) {
   test_support::TempDir dir;
   auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  DebugLogReset();
+  debugLogReset();
   gLogFile = 1;
   FakeServices services;
 
@@ -25,7 +25,7 @@ TEST(Profiler, ReportsBothTablesToTheDebugLog) {
   ProfileEntry* fast = Profiler::GlobalNew("fast", "pod.cpp", 20);
   ProfileEntry* gone = Profiler::GlobalNew("gone", "x.cpp", 1);
   Profiler::GlobalFree(gone);
-  EXPECT_EQ(Profiler::EntryCount(), 2);
+  EXPECT_EQ(Profiler::entryCount(), 2);
   EXPECT_EQ(slow->tag, kNodeAliveTag | kProfilerListId);
 
   for (int i = 0; i < 3; ++i) {
@@ -45,7 +45,7 @@ TEST(Profiler, ReportsBothTablesToTheDebugLog) {
   EXPECT_NEAR(slow->msPerCall, slow->cyclesPerCall * 0.0000037593984, 1e-9);
   Profiler::Shutdown();
   gLogFile = 0;
-  DebugLogReset();
+  debugLogReset();
 
   std::istringstream log(test_support::readText(dir / "bug.lst"));
   std::vector<std::string> lines;

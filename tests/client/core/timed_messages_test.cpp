@@ -37,12 +37,12 @@ class TimedMessagesTest : public ::testing::Test {
   void SetUp() override {
     gServices = &services_;
     MessageSystem::Init();
-    MessageSystem::SetHandler(MSG_SCRIPT, onMessage);
+    MessageSystem::setHandler(MSG_SCRIPT, onMessage);
     TimedMessages::Init();
   }
   void TearDown() override {
     TimedMessages::Shutdown();
-    MessageSystem::ClearHandlers();
+    MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
   int32_t handleOf(Timer& t) { return MessageSystem::Register(MSG_SCRIPT, &t); }
@@ -70,7 +70,7 @@ TEST_F(TimedMessagesTest, AReceiverAnswering120IsReArmedUntilItAnswers0) {
     EXPECT_EQ(e.value1, 5);
     EXPECT_EQ(e.value2, 6);
   }
-  EXPECT_EQ(TimedMessages::PendingCount(), 0);
+  EXPECT_EQ(TimedMessages::pendingCount(), 0);
 }
 
 TEST_F(TimedMessagesTest, SameTickInScheduleOrderCancelAndGoneTargets) {
@@ -87,7 +87,7 @@ TEST_F(TimedMessagesTest, SameTickInScheduleOrderCancelAndGoneTargets) {
   ASSERT_EQ(a.events.size(), 1u);
   EXPECT_EQ(a.events[0].serial, s2);
   EXPECT_LT(s1, s2);
-  EXPECT_EQ(TimedMessages::PendingCount(), 0);
+  EXPECT_EQ(TimedMessages::pendingCount(), 0);
 }
 
 TEST_F(TimedMessagesTest, HandlersThatCancelTheNextCancelThemselvesOrScheduleAtOnce) {
@@ -122,7 +122,7 @@ TEST_F(TimedMessagesTest, HandlersThatCancelTheNextCancelThemselvesOrScheduleAtO
   EXPECT_TRUE(second.events.empty());
   EXPECT_EQ(self.events.size(), 1u);
   EXPECT_EQ(zero.events.size(), 1u);
-  EXPECT_EQ(TimedMessages::PendingCount(), 1);
+  EXPECT_EQ(TimedMessages::pendingCount(), 1);
 
   TimedMessages::DeliverDue();
   EXPECT_EQ(zero.events.size(), 2u);
@@ -140,7 +140,7 @@ TEST_F(TimedMessagesTest, AHandlerMayShutTheTimersDown) {
   runTo(1001);
   EXPECT_EQ(t.events.size(), 1u);
   EXPECT_TRUE(later.events.empty());
-  EXPECT_EQ(TimedMessages::PendingCount(), 0);
+  EXPECT_EQ(TimedMessages::pendingCount(), 0);
 }
 
 }  // namespace

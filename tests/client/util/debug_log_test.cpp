@@ -14,10 +14,10 @@ class DebugLogTest : public ::testing::Test {
   void SetUp() override {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
-    DebugLogReset();
+    debugLogReset();
   }
   void TearDown() override {
-    DebugLogReset();
+    debugLogReset();
     gLogFile = 0;
     std::filesystem::current_path(old_);
   }
@@ -44,7 +44,7 @@ TEST_F(DebugLogTest, EveryLineIsOnDiskAndANewRunStartsAfresh) {
   DebugPrint("dropped\n");
   EXPECT_EQ(log(), "first 1\r\nsecond x\r\n");
 
-  DebugLogReset();  // as a second run of the client
+  debugLogReset();  // as a second run of the client
   gLogFile = 1;
   DebugPrint("again\n");
   EXPECT_EQ(log(), "again\r\n");

@@ -23,7 +23,7 @@ constexpr uint32_t freed(int32_t id) {
 
 std::vector<int> values(PooledList<Item>& list) {
   std::vector<int> out;
-  for (Item* i = list.Head(); i; i = PooledList<Item>::After(i)) out.push_back(i->value);
+  for (Item* i = list.head(); i; i = PooledList<Item>::after(i)) out.push_back(i->value);
   return out;
 }
 
@@ -38,7 +38,7 @@ TEST(PooledList, PoolNodesCarryTheirListsTagsAndComeBackLastInFirstOut) {
   Item* b = list.NewNode();
   EXPECT_EQ(a, &storage[0]);
   EXPECT_EQ(list.NewNode(), nullptr);  // pool exhausted
-  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.count(), 2);
   EXPECT_EQ(a->tag, alive(15));
 
   list.Remove(a);
@@ -61,8 +61,8 @@ TEST(PooledList, RemovingTwiceOrFromAnotherListIsRefused) {
   list.Remove(a);
   list.Remove(a);   // already given back: would push it on the pool twice
   other.Remove(b);  // not in that list
-  EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(other.Count(), 0);
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(other.count(), 0);
   EXPECT_EQ(list.NewNode(), a);
   EXPECT_EQ(list.NewNode(), nullptr);
 }
@@ -76,7 +76,7 @@ TEST(PooledList, TheWalkSurvivesRemovingTheCurrentAndTheNextNode) {
   while (Item* item = list.Next()) {
     seen.push_back(item->value);
     if (item->value == 2) {
-      list.Remove(list.Cursor());  // node 3, under the cursor: the cursor moves on
+      list.Remove(list.cursor());  // node 3, under the cursor: the cursor moves on
       list.Remove(item);
     }
   }
@@ -92,8 +92,8 @@ TEST(PooledList, InsertsBeforeANodeAndWalksKeysAndValues) {
   KeyValueNode* first = list.NewNode(last);
   first->key = 1;
   first->value = 10;
-  EXPECT_EQ(list.Head(), first);
-  EXPECT_EQ(list.Tail(), last);
+  EXPECT_EQ(list.head(), first);
+  EXPECT_EQ(list.tail(), last);
 
   intptr_t value = 0, key = 0;
   list.First();
@@ -124,7 +124,7 @@ TEST(IntervalList, MergesOverlappingAndTouchingRanges) {
     IntervalList list;
     for (auto [low, high] : c.inserts) list.Insert(low, high);
     std::vector<std::pair<int32_t, int32_t>> got;
-    for (IntervalNode* n = list.Ranges().Head(); n; n = PooledList<IntervalNode>::After(n)) {
+    for (IntervalNode* n = list.ranges().head(); n; n = PooledList<IntervalNode>::after(n)) {
       got.emplace_back(n->low, n->high);
     }
     EXPECT_EQ(got, c.result);

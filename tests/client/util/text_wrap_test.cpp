@@ -13,7 +13,7 @@ namespace {
 
 class Recorder : public TextWrap {
  public:
-  void EmitLine(const char* text, int32_t lineNumber) override {
+  void emitLine(const char* text, int32_t lineNumber) override {
     lines.emplace_back(text);
     numbers.push_back(lineNumber);
   }
@@ -25,7 +25,7 @@ class Recorder : public TextWrap {
 // font would.
 class NeverWide : public Recorder {
  public:
-  int32_t Measure(const char*) override { return 0; }
+  int32_t measure(const char*) override { return 0; }
 };
 
 std::vector<std::string> wrap(int32_t width, const char* text) {
@@ -61,7 +61,7 @@ TEST(TextWrap, ALongWordComesOutInPiecesAndNumbersTheLines) {
   for (size_t i = 0; i < r.numbers.size(); ++i) EXPECT_EQ(r.numbers[i], static_cast<int32_t>(i));
 
   r.SetWidth(60);
-  EXPECT_EQ(r.LinesEmitted(), 0);
+  EXPECT_EQ(r.linesEmitted(), 0);
 }
 
 TEST(TextWrap, AFullBufferIsCutWhateverTheMeasure) {
@@ -80,15 +80,15 @@ TEST(TextWrap, AFullBufferIsCutWhateverTheMeasure) {
 TEST(FpsMeter, MeasuresOncePerSecondAndAveragesTheLastFour) {
   FpsMeter meter;
   EXPECT_EQ(meter.Average(), 30);
-  for (int i = 0; i < 50; ++i) meter.CountFrame();
+  for (int i = 0; i < 50; ++i) meter.countFrame();
   EXPECT_EQ(meter.Update(119), 0);  // nothing new before 120 ticks
   EXPECT_EQ(meter.Average(), 30);
   EXPECT_EQ(meter.Update(120), 50);
   EXPECT_EQ(meter.Average(), (50 + 30 * 3) / 4);
-  for (int i = 0; i < 45; ++i) meter.CountFrame();
+  for (int i = 0; i < 45; ++i) meter.countFrame();
   EXPECT_EQ(meter.Update(120 + 180), 30);  // 45 frames in 1.5 seconds
   for (int round = 0; round < 4; ++round) {
-    for (int i = 0; i < 60; ++i) meter.CountFrame();
+    for (int i = 0; i < 60; ++i) meter.countFrame();
     meter.Update(300 + 120 * (round + 1));
   }
   EXPECT_EQ(meter.Average(), 60);
@@ -102,7 +102,7 @@ TEST(LineReader, DropsControlCharactersAndAnUnfinishedLastLine) {
   EXPECT_STREQ(reader.NextLine(), "second");
   EXPECT_STREQ(reader.NextLine(), "");
   EXPECT_EQ(reader.NextLine(), nullptr);
-  EXPECT_EQ(reader.LinesRead(), 3);
+  EXPECT_EQ(reader.linesRead(), 3);
 
   std::string longLine(1500, 'a');
   longLine += '\n';
