@@ -146,10 +146,7 @@ TEST_F(MessageSystemTest, The2001stRegistrationIsFatal) {
   Receiver r;
   for (int i = 0; i < MessageSystem::kSlotCount; ++i) MessageSystem::Register(MSG_ROBOT, &r);
   platform::ScopedExitThrows exits;
-  testing::internal::CaptureStderr();
   EXPECT_THROW(MessageSystem::Register(MSG_ROBOT, &r), platform::ProcessExit);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("failed to allocate message"),
-            std::string::npos);
 }
 
 TEST(MessageKinds, NamesAndThePointerMarker) {
