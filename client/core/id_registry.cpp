@@ -5,6 +5,7 @@
 
 #include "client/core/client_services.h"
 #include "client/core/message_system.h"
+#include "client/core/type_codes.h"
 #include "client/util/debug_log.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool SendDamage(int32_t id, int32_t attacker, int32_t d1, int32_t d2, int32_t d3
   int32_t handle = entry->handle;
   ClientServices& services = clientServices();
   if (services.Multiplayer()) {
-    if (entry->type == kVoranpodType) {
+    if (entry->type == E_VORANPOD) {
       int32_t ticks = services.PodTicksSincePacket(id);
       if (ticks > 200) DebugPrint("Skipping damage to %d who is %d since last packet!", id, ticks);
     }

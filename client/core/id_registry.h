@@ -15,7 +15,6 @@ namespace IdRegistry {
 
 inline constexpr int32_t kFirstAutoId = 100;
 inline constexpr int32_t kDefaultLastId = 20000;
-inline constexpr int32_t kVoranpodType = 19;  // E_VORANPOD
 
 void Init();
 void Shutdown();
