@@ -40,7 +40,10 @@ void RandomTable::FillDisc(RandomDiscTable& table, int32_t lo, int32_t hi) {
   table.cursor = 0;
   for (int32_t i = 0; i < kRandomTableSize; ++i) {
     if (hi == lo) {
+      // Radius lo at angle 0. The y entries were once left as they were,
+      // which handed readers whatever the memory held.
       table.x[i] = lo;
+      table.y[i] = 0;
       continue;
     }
     const int32_t r = drawBetween(lo, hi);

@@ -27,7 +27,7 @@ struct RandomTable {
   // Entries lo + (hi - lo) * (rand() & 0x7fff) / 32768; all lo when hi == lo.
   static void FillFloat(RandomFloatTable& table, float lo, float hi);
   // Points at a random radius in lo..hi and a random angle; when hi == lo
-  // only the x entries are written, with lo.
+  // every point is (lo, 0) and nothing is drawn.
   static void FillDisc(RandomDiscTable& table, int32_t lo, int32_t hi);
 };
 

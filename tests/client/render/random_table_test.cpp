@@ -46,6 +46,9 @@ TEST(RandomTableTest, FillFloatAndDisc) {
     EXPECT_LT(r2, 200.0 * 200.0);
     EXPECT_GT(r2, 98.0 * 98.0);  // truncation shortens each axis by under 1
   }
+  RandomTable::FillDisc(disc, 50, 50);
+  EXPECT_EQ(disc.x[7], 50);
+  EXPECT_EQ(disc.y[7], 0);
 }
 
 TEST(RandomTableTest, NextWrapsAtTableEnd) {
