@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "client/render/random_standin.h"
+#include "client/util/random.h"
 #include "client/render/sin_cos_tables.h"
 
 namespace {

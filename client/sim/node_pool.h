@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <new>
 
-#include "client/sim/pooled_list_standin.h"
+#include "client/util/pooled_list.h"
 #include "client/util/debug_log.h"
 
 // T derives from ListNode and is default-constructible.
@@ -64,9 +64,9 @@ class NodePool {
   // list (already given back, or another list's) is refused: pushing it on
   // the free list a second time would hand it out twice.
   bool Delete(PooledList<T>& list, T* element) {
-    const uint32_t alive = kNodeAliveTag | static_cast<uint32_t>(list.ListId());
-    if (!element || element->tag != alive || (list.Pool() == &free_ && !Owns(element))) {
-      DebugPrint("NodePool: refused to free an element not alive in list %d.\n", list.ListId());
+    const uint32_t alive = kNodeAliveTag | static_cast<uint32_t>(list.listId());
+    if (!element || element->tag != alive || (list.pool() == &free_ && !Owns(element))) {
+      DebugPrint("NodePool: refused to free an element not alive in list %d.\n", list.listId());
       return false;
     }
     list.Remove(element);

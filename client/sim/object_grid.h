@@ -10,7 +10,7 @@
 
 #include "client/sim/node_pool.h"
 #include "client/sim/pool_sizes.h"
-#include "client/sim/pooled_list_standin.h"
+#include "client/util/pooled_list.h"
 
 inline constexpr int32_t kGridSide = 128;
 inline constexpr int32_t kGridCells = kGridSide * kGridSide;
@@ -237,11 +237,11 @@ class ObjectGrid {
     const uint32_t alive = kNodeAliveTag | static_cast<uint32_t>(kGridEntryListId);
     for (int32_t i = 0; i < n; ++i) {
       int32_t budget = pool_.Capacity();
-      for (Entry* e = lists[i]->Head(); e && budget-- > 0;) {
+      for (Entry* e = lists[i]->head(); e && budget-- > 0;) {
         const bool skip =
             !e->active || e->object == &object || Entry::ObjectId(*e->object) == ignoreId;
         if (!skip && hit(*e)) return e;
-        e = (e->tag == alive) ? List::After(e) : nullptr;
+        e = (e->tag == alive) ? List::after(e) : nullptr;
       }
     }
     return nullptr;

@@ -42,7 +42,7 @@ TEST_F(PoolFixture, HandsOutInArrayOrderUntilExhausted) {
   EXPECT_EQ(e[1], e[0] + 1);
   EXPECT_EQ(e[2], e[0] + 2);
   EXPECT_EQ(NodePool<Element>::New(*list), nullptr);
-  EXPECT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->count(), 3);
   // Last freed, first handed out.
   pool.Delete(*list, e[0]);
   pool.Delete(*list, e[2]);
@@ -56,9 +56,9 @@ TEST_F(PoolFixture, DeletingTheCursorElementMovesTheCursorOn) {
   for (auto& p : e) p = NodePool<Element>::New(*list);
   list->First();
   EXPECT_EQ(list->Next(), e[0]);
-  EXPECT_EQ(list->Cursor(), e[1]);
+  EXPECT_EQ(list->cursor(), e[1]);
   pool.Delete(*list, e[1]);
-  EXPECT_EQ(list->Cursor(), e[2]);
+  EXPECT_EQ(list->cursor(), e[2]);
   EXPECT_EQ(list->Next(), e[2]);
   EXPECT_EQ(list->Next(), nullptr);
 }
@@ -80,7 +80,7 @@ TEST_F(PoolFixture, FreeingTwiceOrFromTheWrongListIsRefused) {
   Element stranger;
   stranger.tag = kAlive;
   EXPECT_FALSE(pool.Delete(*list, &stranger));
-  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->count(), 2);
 }
 
 TEST_F(PoolFixture, EmptyPoolRefusesEveryRequest) {

@@ -125,7 +125,7 @@ TEST_F(GridFixture, InsertFilesByCellUntilThePoolRunsOut) {
   EXPECT_EQ(e->object, o);
   EXPECT_EQ(e->active, 1);
   EXPECT_EQ(e->inits, 1);
-  EXPECT_EQ(grid.listOf(e->cell)->Head(), e);
+  EXPECT_EQ(grid.listOf(e->cell)->head(), e);
   for (int i = 1; i < kGridEntryCapacity; ++i) ASSERT_NE(grid.Insert(o), nullptr) << i;
   EXPECT_EQ(grid.Insert(o), nullptr);
   grid.Remove(e);
@@ -142,8 +142,8 @@ TEST_F(GridFixture, UpdateRefilesOnlyOnCellChangeAndOverflowStays) {
   o->x = 5000;
   grid.Update(e);
   EXPECT_EQ(e->cell, Grid::CellOf(5000, 0));
-  EXPECT_EQ(grid.listOf(start)->Count(), 0);
-  EXPECT_EQ(grid.listOf(e->cell)->Tail(), e);
+  EXPECT_EQ(grid.listOf(start)->count(), 0);
+  EXPECT_EQ(grid.listOf(e->cell)->tail(), e);
 
   e->active = 0;
   o->x = 20000;
@@ -153,11 +153,11 @@ TEST_F(GridFixture, UpdateRefilesOnlyOnCellChangeAndOverflowStays) {
   e->active = 1;
   grid.MoveToOverflow(e);
   EXPECT_EQ(e->cell, kGridOverflowCell);
-  EXPECT_EQ(grid.listOf(kGridOverflowCell)->Head(), e);
+  EXPECT_EQ(grid.listOf(kGridOverflowCell)->head(), e);
   grid.Update(e);
   EXPECT_EQ(e->cell, kGridOverflowCell);
   grid.Remove(e);
-  EXPECT_EQ(grid.listOf(kGridOverflowCell)->Count(), 0);
+  EXPECT_EQ(grid.listOf(kGridOverflowCell)->count(), 0);
 }
 
 TEST_F(GridFixture, CollideSkipsSelfInactiveAndIgnoredAndSearchesAcrossBorders) {
