@@ -73,7 +73,8 @@ int extract(const std::string& lib, const std::string& name) {
   if (!file) return failWith(name + " is not in " + lib);
   std::vector<uint8_t> data(static_cast<size_t>(size));
   if (file->read(data.data(), data.size()) != data.size()) return failWith("short read of " + name);
-  if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0)
+  if ((!data.empty() && std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) ||
+      std::fflush(stdout) != 0)
     return failWith("cannot write to standard output");
   return 0;
 }
