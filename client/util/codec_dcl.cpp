@@ -257,17 +257,28 @@ bool explode(std::span<const uint8_t> src, std::span<uint8_t> dst) {
 
   for (;;) {
     refill();
-    if (bits < 30) {
-      // Near the end of the input: every field is checked before use.
-      if (bits < 1) return false;
+    // Literals make up most of poorly compressible data: take all the
+    // buffer holds before refilling.
+    while (bits >= 36 && !(acc & 0x8040201) && size - out >= 4) {
+      base[out] = static_cast<uint8_t>(acc >> 1);
+      base[out + 1] = static_cast<uint8_t>(acc >> 10);
+      base[out + 2] = static_cast<uint8_t>(acc >> 19);
+      base[out + 3] = static_cast<uint8_t>(acc >> 28);
+      out += 4;
+      acc >>= 36;
+      bits -= 36;
     }
-    if (!(acc & 1)) {
-      if (bits < 9) return false;
+    while (bits >= 9 && !(acc & 1)) {
       if (out >= size) return false;
       base[out++] = static_cast<uint8_t>(acc >> 1);
       acc >>= 9;
       bits -= 9;
-      continue;
+    }
+    // A literal or a copy whose bits may not all be in the buffer yet (an
+    // empty buffer reads as a literal).
+    if (!(acc & 1) || bits < 30) {
+      if (in != inEnd) continue;
+      if (!(acc & 1)) return false;
     }
     acc >>= 1;
     bits -= 1;
