@@ -8,10 +8,12 @@
 
 namespace {
 
-using test_support::binDir;
 using test_support::readText;
 using test_support::runProgram;
 using test_support::TempDir;
+
+// Where the build put slbtool and cmptool.
+const std::string kBin = UTIL_TOOLS_DIR;
 
 test_support::RunResult shell(const TempDir& dir, const std::string& command) {
   return runProgram("/bin/sh", {"-c", command}, dir.path(), {});
@@ -19,7 +21,7 @@ test_support::RunResult shell(const TempDir& dir, const std::string& command) {
 
 TEST(Tools, SlbtoolAndCmptoolRoundTripADirectory) {
   TempDir dir;
-  const std::string bin = binDir().string();
+  const std::string& bin = kBin;
   std::string big;
   for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i % 17) + "\n";
   dir.write("in/Big.TXT", big);
@@ -57,7 +59,7 @@ TEST(Tools, SlbtoolAndCmptoolRoundTripADirectory) {
 
 TEST(Tools, FailuresExitNonZeroWithOneLine) {
   TempDir dir;
-  const std::string bin = binDir().string();
+  const std::string& bin = kBin;
   dir.write("notlib.slb", "not a library");
   dir.write("notcmp.cmp", "not compressed at all");
   dir.write("a.txt", "aaaaaaaaaaaaaaaaaaaa");
