@@ -54,14 +54,22 @@ int list(const std::string& lib) {
   if (!logLibrary(lib)) return 1;
   auto bytes = platform::readWholeFile(lib);
   if (!bytes) return failWith("cannot read " + lib);
-  const uint8_t* b = bytes->data();
-  const uint32_t count = u32At(b + 4);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = b + 12 + 29 * static_cast<size_t>(i);
+  // Checked again here: the file may have changed since it was logged.
+  const std::vector<uint8_t>& b = *bytes;
+  const uint64_t count = b.size() >= 12 ? u32At(&b[4]) : 0;
+  if (b.size() < 12 || 12 + 29 * count > b.size()) return failWith(lib + " changed while read");
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint8_t* e = &b[12 + 29 * i];
     const uint32_t nameOffset = u32At(e);
-    const char* name = nameOffset ? reinterpret_cast<const char*>(b + nameOffset)
-                                  : reinterpret_cast<const char*>(e + 4);
-    std::printf("%s\t%u\n", name, u32At(e + 21));
+    std::string name;
+    if (nameOffset == 0) {
+      name.assign(reinterpret_cast<const char*>(e + 4),
+                  strnlen(reinterpret_cast<const char*>(e + 4), 13));
+    } else if (nameOffset < b.size()) {
+      const char* p = reinterpret_cast<const char*>(&b[nameOffset]);
+      name.assign(p, strnlen(p, b.size() - nameOffset));
+    }
+    std::printf("%s\t%u\n", name.c_str(), u32At(e + 21));
   }
   return std::fflush(stdout) == 0 ? 0 : failWith("cannot write the listing");
 }
