@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/util/compressed_file.h"
+#include "client/util/slapi.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 
@@ -107,6 +108,14 @@ std::optional<std::vector<uint8_t>> buildCompressed(std::span<const uint8_t> dat
   return compressedImage(kCompressedSignature, static_cast<uint32_t>(record.codec),
                          static_cast<uint32_t>(data.size()),
                          std::span<const uint8_t>(encoded.data(), static_cast<size_t>(size)));
+}
+
+ScopedResources::ScopedResources(const std::string& directory, int32_t librarySlots) {
+  ok_ = SLAPI::Init(librarySlots, 1) && SLAPI::LogDirectory(directory) > 0;
+}
+
+ScopedResources::~ScopedResources() {
+  SLAPI::Shutdown();
 }
 
 }  // namespace slb_writer

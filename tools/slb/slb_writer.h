@@ -32,4 +32,20 @@ std::optional<std::vector<uint8_t>> buildCompressed(std::span<const uint8_t> dat
 std::vector<uint8_t> compressedImage(uint32_t signature, uint32_t codec, uint32_t size,
                                      std::span<const uint8_t> encoded);
 
+// For tests of code that loads files by name: the resource library manager
+// started with `directory` logged as its loose files (the directory is
+// indexed now, so write the files first), shut down again at the end.
+class ScopedResources {
+ public:
+  explicit ScopedResources(const std::string& directory, int32_t librarySlots = 20);
+  ~ScopedResources();
+  ScopedResources(const ScopedResources&) = delete;
+  ScopedResources& operator=(const ScopedResources&) = delete;
+  // Whether the directory was logged (false for an empty one).
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 }  // namespace slb_writer

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,13 @@ Bytes packed(const std::string& s, int32_t codec) {
 
 class LoadFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SLAPI::Init(4, 1)); }
-  void TearDown() override { SLAPI::Shutdown(); }
   void write(const std::string& name, const Bytes& data) {
     ASSERT_TRUE(platform::writeFileAtomic((loose / name).string(), data));
   }
-  void logLoose() { ASSERT_GT(SLAPI::LogDirectory(loose.str()), 0); }
+  void logLoose() {
+    resources = std::make_unique<slb_writer::ScopedResources>(loose.str(), 4);
+    ASSERT_TRUE(resources->ok());
+  }
   // The loaded text, "<null>" when nothing.
   std::string load(const std::string& name, bool tryCompressed, bool compressedOnly = false,
                    bool librariesOnly = false) {
@@ -45,6 +47,7 @@ class LoadFileTest : public ::testing::Test {
   }
   TempDir loose;
   TempDir libs;
+  std::unique_ptr<slb_writer::ScopedResources> resources;
 };
 
 TEST_F(LoadFileTest, CompressedTwinComesFirstWhenAsked) {
