@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "client/core/command_line.h"
 #include "platform/os/file.h"
 #include "tests/support/temp_dir.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -21,7 +24,13 @@ class SettingsTest : public ::testing::Test {
     ResetSettings();
     ResetCommandLine();
   }
+  // Files are found through the logged directory, indexed as it is now.
+  void logDirectory() {
+    resources_.reset();
+    resources_.emplace(dir_.str());
+  }
   void TearDown() override {
+    resources_.reset();
     SetSettingsRenderer(nullptr);
     ResetSettings();
     ResetCommandLine();
@@ -35,6 +44,7 @@ class SettingsTest : public ::testing::Test {
   }
   test_support::TempDir dir_;
   std::string old_;
+  std::optional<slb_writer::ScopedResources> resources_;
 };
 
 TEST(SettingsTable, RowsAndDefaults) {
@@ -77,6 +87,7 @@ TEST_F(SettingsTest, FreshInstallWritesEverySetting) {
 TEST_F(SettingsTest, PrecedenceDefaultsVrCfgGameCfgCommandLine) {
   dir_.write("vr.cfg", "mode 2\ndevice 2\nFog 0\nsoundmax 150\nmodfkey F5\n");
   dir_.write("game.cfg", "# front end\r\nmode 3\r\ndevice 3\r\nFullScreen 0\r\nDifficulty abc");
+  logDirectory();
   LoadSettingsAndApply(true);
   EXPECT_EQ(gFog, 0);  // VR.CFG over the default
   EXPECT_EQ(gSoundMax, 150);
@@ -109,6 +120,7 @@ TEST_F(SettingsTest, SavedFileLoadsBack) {
   ResetSettings();
   EXPECT_EQ(gJoyMode, 0);
   EXPECT_EQ(gModulePackages[2][4], 0);
+  logDirectory();
   LoadSettings(true);
   EXPECT_EQ(gJoyMode, 3);
   EXPECT_EQ(gMouseSensitivityX, -7);

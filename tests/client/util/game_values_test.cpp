@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <set>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "tests/support/temp_dir.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -22,11 +25,18 @@ class InTempDir : public ::testing::Test {
     ResetGameValues();
   }
   void TearDown() override {
+    resources_.reset();
     ResetGameValues();
     platform::setCurrentDirectory(old_);
   }
+  // Files are found through the logged directory, indexed as it is now.
+  void logDirectory() {
+    resources_.reset();
+    resources_.emplace(dir_.str());
+  }
   test_support::TempDir dir_;
   std::string old_;
+  std::optional<slb_writer::ScopedResources> resources_;
 };
 
 TEST(GameValues, TableHoldsEveryValueOnceInRowOrder) {
@@ -89,6 +99,7 @@ TEST_F(InTempDir, FileOverridesDefaultsLaterLinesWin) {
   dir_.write("values.cfg",
              "# tuned\r\ngravity 20\r\ngravity 21\r\nTOWER_RANGE 5\r\nbogus 1\r\nstart_credits 9");
   dir_.write("mpvalues.cfg", "gravity 30\n");
+  logDirectory();
   ASSERT_TRUE(LoadConfigValues(true, false));
   EXPECT_EQ(gValues.gravity, 21);
   EXPECT_EQ(gValues.tower_range, 5);
@@ -121,6 +132,7 @@ TEST_F(InTempDir, SaveWritesEveryRowAndReadsBack) {
   EXPECT_TRUE(table.ParseLine("TEXT 0123456789"));
   EXPECT_STREQ(text, "0123456");
   number = 0;
+  logDirectory();
   ASSERT_TRUE(table.Setup(rows, "saved.cfg", false, true));
   EXPECT_EQ(number, 42);
   EXPECT_STREQ(text, "abc");

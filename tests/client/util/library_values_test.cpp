@@ -7,17 +7,10 @@
 #include <string>
 
 #include "client/util/game_values.h"
+#include "client/util/slapi.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
 #include "tests/support/temp_dir.h"
-
-// The resource library manager; weak so that this test builds before it
-// exists and skips until then.
-namespace SLAPI {
-bool Init(int32_t librarySlots, int32_t directorySlots) __attribute__((weak));
-int32_t LogLib(const char* name) __attribute__((weak));
-void UnlogAll() __attribute__((weak));
-}  // namespace SLAPI
 
 namespace {
 
@@ -25,10 +18,7 @@ TEST(LibraryValues, ValuesLoadFromCompressedLibraryMember) {
   const std::filesystem::path bin = test_support::binDir();
   const auto slbtool = bin / "slbtool";
   const auto cmptool = bin / "cmptool";
-  if (!std::filesystem::exists(slbtool) || !std::filesystem::exists(cmptool)) {
-    GTEST_SKIP() << "slbtool or cmptool not built";
-  }
-  if (!SLAPI::Init || !SLAPI::LogLib || !SLAPI::UnlogAll) GTEST_SKIP() << "no library manager";
+  ASSERT_TRUE(std::filesystem::exists(slbtool) && std::filesystem::exists(cmptool));
 
   test_support::TempDir dir;
   std::string text = "# game values\r\n";
@@ -47,13 +37,13 @@ TEST(LibraryValues, ValuesLoadFromCompressedLibraryMember) {
   ASSERT_TRUE(platform::setCurrentDirectory((dir.path() / "run").string()));
   ResetGameValues();
   ASSERT_TRUE(SLAPI::Init(20, 1));
-  EXPECT_GE(SLAPI::LogLib((dir.path() / "GAME.SLB").string().c_str()), 0);
+  EXPECT_GE(SLAPI::LogLib((dir.path() / "GAME.SLB").string()), 0);
   EXPECT_TRUE(LoadConfigValues(true, false));
   EXPECT_EQ(gValues.gravity, 33);
   EXPECT_EQ(gValues.tower_range, 1234);
   EXPECT_EQ(gValues.start_credits, 77);
   EXPECT_EQ(gValues.maxspeed, 100);
-  SLAPI::UnlogAll();
+  SLAPI::Shutdown();
   ResetGameValues();
   platform::setCurrentDirectory(old);
 }

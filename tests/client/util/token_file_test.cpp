@@ -8,6 +8,7 @@
 #include "client/util/keyword_table.h"
 #include "platform/os/file.h"
 #include "tests/support/temp_dir.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -87,12 +88,13 @@ TEST(TokenFile, NextLineSkipsLinesWithoutTokens) {
 TEST(TokenFile, OpensFilesCaseInsensitivelyAndMissingFilesYieldNothing) {
   test_support::TempDir dir;
   dir.write("Game.Cfg", "FullScreen 0\n");
+  slb_writer::ScopedResources resources(dir.str());
   TokenFile file;
-  file.Open((dir.path() / "GAME.CFG").string(), false);
+  file.Open("GAME.CFG", false);
   ASSERT_TRUE(file.HasLine());
   EXPECT_EQ(file.NextLine(), 2);
 
-  file.Open((dir.path() / "absent.cfg").string(), false);
+  file.Open("absent.cfg", false);
   EXPECT_FALSE(file.HasLine());
   EXPECT_EQ(file.ReadLine(), nullptr);
   EXPECT_EQ(file.NextLine(), 0);
