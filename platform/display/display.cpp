@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -108,9 +109,13 @@ void convertRect(const Rect& r) {
         break;
       case 32:
         if (s.standardMasks) {
-          for (int x = r.left; x < r.right; ++x) {
-            const uint8_t* p = src + size_t(x) * 4;
-            dst[x] = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+          const int n = r.right - r.left;
+          const uint8_t* p = src + size_t(r.left) * 4;
+          uint32_t* out = dst + r.left;
+          for (int i = 0; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, p + size_t(i) * 4, 4);
+            out[i] = v & 0xFFFFFFu;
           }
         } else {
           for (int x = r.left; x < r.right; ++x) dst[x] = s.codec->toRgb(readRawPixel(src, x, 32));
