@@ -49,6 +49,7 @@ struct Screen {
   bool captureRead = false;
   std::string captureDir;
   uint32_t captureEvery = 1;
+  bool captureFailed = false;
   std::string program;
 };
 
@@ -208,10 +209,13 @@ void capture() {
   readCaptureSettings();
   if (s.captureDir.empty() || (s.presents - 1) % s.captureEvery != 0) return;
   char name[64];
-  std::snprintf(name, sizeof name, "-%06u.png", unsigned(pumpPass() % 1000000u));
+  std::snprintf(name, sizeof name, "-%06u.png", unsigned(pumpPass()));
   const std::string path = s.captureDir + "/" + s.program + name;
-  if (!writePng(path.c_str(), s.presentedWidth, s.presentedHeight, s.presented))
+  if (!writePng(path.c_str(), s.presentedWidth, s.presentedHeight, s.presented) &&
+      !s.captureFailed) {
+    s.captureFailed = true;  // said once, not once a frame
     std::fprintf(stderr, "display: cannot write %s\n", path.c_str());
+  }
 }
 
 void present(std::span<const Rect> rects, bool whole) {

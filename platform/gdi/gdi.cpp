@@ -161,6 +161,13 @@ bool surfaceOf(Dc dc, Surface& out) {
       const DisplayMode mode{client.width(), client.height(), g.desktop.format};
       if (!(displayMode() == mode) && !setDisplayMode(mode)) return false;
       setDisplayWindow(dc->window);
+      if (mode.format.bits == 8) {
+        // The screen's palette may have been set by another path since.
+        PaletteColor colors[256];
+        for (int i = 0; i < 256; ++i)
+          colors[i] = {g.system[i].red, g.system[i].green, g.system[i].blue};
+        setDisplayPalette(0, colors);
+      }
       out.bits = displayFrame();
       out.width = mode.width;
       out.height = mode.height;

@@ -158,3 +158,33 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawing path as on a desktop, over SDL's dummy video driver: the
+// picture is uploaded and drawn, the window can go away under it, and a
+// new window takes over.
+TEST_F(DisplayTest, PresentsThroughARendererAndSurvivesItsWindow) {
+  test_support::ScopedEnv shown("VORANTIS_HEADLESS", "0");
+  platform::resetWindows();
+  ASSERT_TRUE(platform::registerWindowClass("DisplayTest", 0, platform::defWindowProc));
+  for (int round = 0; round < 2; ++round) {
+    platform::Window w =
+        platform::createWindow(0, "DisplayTest", "display", platform::WS_POPUP, 0, 0, 64, 48);
+    ASSERT_NE(w, nullptr);
+    platform::showWindow(w, platform::SW_SHOW);
+    platform::setDisplayWindow(w);
+    platform::setDisplayFullScreen(round == 1);
+    ASSERT_TRUE(platform::setDisplayMode({32, 24, platform::formatForDepth(32)}));
+    putRaw(3, 4, 0x00ABCDEF);
+    platform::presentDisplay();
+    const Rect r{0, 0, 8, 8};
+    platform::presentDisplayRects(std::span(&r, 1));
+    EXPECT_EQ(platform::presentedFrame().at(3, 4), 0xABCDEFu);
+    platform::destroyWindow(w);
+    platform::presentDisplay();  // no window: converted only
+  }
+  platform::resetWindows();
+}
+
+}  // namespace
