@@ -11,29 +11,36 @@ namespace platform {
 namespace {
 
 // Moves pixels from one layout to another: a plain copy when they agree, a
-// table when both are indexed, else through 0x00RRGGBB.
+// table of destination pixels when the source is indexed, else through
+// 0x00RRGGBB.
 class Converter {
  public:
   Converter(const Surface& src, const Surface& dst)
       : src_(src), dst_(dst), srcCodec_(src.format), dstCodec_(dst.format) {
     const bool si = src.format.indexed(), di = dst.format.indexed();
-    if (si && di) {
+    if (si) {
       mode_ = Mode::Table;
-      bool identity = src.format.bits == dst.format.bits;
+      bool identity = di && src.format.bits == dst.format.bits;
       const int n = 1 << src.format.bits;
       for (int i = 0; i < n; ++i) {
         const uint32_t rgb = srcColor(uint32_t(i));
-        int index = i;
-        if (i >= dst.colorCount || dst.colors[i] != rgb) index = nearestDst(rgb);
-        table_[i] = uint8_t(index);
-        identity = identity && index == i;
+        if (di) {
+          int index = i;
+          if (i >= dst.colorCount || dst.colors[i] != rgb) index = nearestDst(rgb);
+          table_[i] = uint32_t(index);
+          identity = identity && index == i;
+        } else {
+          table_[i] = dstCodec_.fromRgb(rgb);
+        }
       }
       if (identity) mode_ = Mode::Copy;
-    } else if (!si && !di && src.format == dst.format) {
+    } else if (!di && src.format == dst.format) {
       mode_ = Mode::Copy;
     }
   }
 
+  bool tableMode() const { return mode_ == Mode::Table; }
+  const uint32_t* table() const { return table_; }
   bool plainCopy() const { return mode_ == Mode::Copy && src_.format.bits >= 8; }
 
   uint32_t convert(uint32_t raw) {
@@ -70,7 +77,7 @@ class Converter {
   PixelCodec srcCodec_;
   PixelCodec dstCodec_;
   Mode mode_ = Mode::General;
-  uint8_t table_[256] = {};
+  uint32_t table_[256] = {};
   std::unordered_map<uint32_t, int> nearest_;
 };
 
@@ -106,6 +113,18 @@ void copyMapped(const Surface& src, const Surface& dst, const std::vector<int>& 
                 const std::vector<int>& rows, int x0, int y0) {
   Converter conv(src, dst);
   const int sb = src.format.bits, db = dst.format.bits;
+  if (sb == 8 && db == 32 && conv.tableMode()) {
+    // An 8-bit picture on a true-colour screen: the common windowed case.
+    const uint32_t* table = conv.table();
+    for (size_t j = 0; j < rows.size(); ++j) {
+      if (rows[j] < 0) continue;
+      const uint8_t* srow = src.row(rows[j]);
+      uint8_t* drow = dst.row(y0 + int(j)) + size_t(x0) * 4;
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i] >= 0) std::memcpy(drow + 4 * i, &table[srow[cols[i]]], 4);
+    }
+    return;
+  }
   for (size_t j = 0; j < rows.size(); ++j) {
     if (rows[j] < 0) continue;
     const uint8_t* srow = src.row(rows[j]);

@@ -435,4 +435,38 @@ TEST_F(GdiTest, StaleHandlesAreRefused) {
   EXPECT_EQ(getDeviceCaps(dc, BITSPIXEL), 0);
 }
 
+// The full-screen DIB path: the desktop changes to an 8-bit mode, a
+// desktop-sized window shows a stretched 8-bit picture through a realized
+// palette, and the restore brings the desktop back.
+TEST_F(GdiTest, FullScreenEightBitModeShowsAStretchedPicture) {
+  setDisplayModeList({{320, 200, 8, 0}, {640, 400, 8, 0}});
+  DisplaySettings mode{640, 400, 8, DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT};
+  ASSERT_EQ(changeDisplaySettings(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  Window w = makeWindow(640, 400);
+  Dc dc = getDc(w);
+  std::vector<PaletteEntry> logical(256);
+  logical[100] = {0x12, 0x34, 0x56, PC_RESERVED};
+  Palette pal = createPalette(logical);
+  selectPalette(dc, pal, false);
+  EXPECT_GT(realizePalette(dc), 0);
+
+  BitmapInfo info = dibInfo(320, 200, 8);
+  info.colors[100] = {0x56, 0x34, 0x12, 0};
+  Dib picture(info);
+  std::memset(picture.bits, 100, picture.pitch * 200);
+  setStretchBltMode(dc, COLORONCOLOR);
+  ASSERT_TRUE(stretchBlt(dc, 0, 0, 640, 400, picture.dc, 0, 0, 320, 200));
+  EXPECT_EQ(displayMode().format.bits, 8);
+  EXPECT_EQ(displayFrame()[0], 100);  // the identity palette keeps the index
+  const PresentedFrame f = presentedFrame();
+  ASSERT_EQ(f.width, 640);
+  EXPECT_EQ(f.at(639, 399), 0x123456u);
+  EXPECT_TRUE(displayFullScreen());
+
+  EXPECT_EQ(changeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(getDeviceCaps(dc, BITSPIXEL), 32);
+  EXPECT_FALSE(displayFullScreen());
+  releaseDc(w, dc);
+}
+
 }  // namespace
