@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "platform/os/system.h"
 #include "platform/window/keys.h"
+#include "platform/window/window_sdl.h"
 
 namespace platform {
 
@@ -656,6 +657,10 @@ bool destroyWindow(Window w) {
 
 bool isWindow(Window w) {
   return alive(w);
+}
+
+SDL_Window* sdlWindowOf(Window w) {
+  return alive(w) ? w->sdl : nullptr;
 }
 
 bool showWindow(Window w, int command) {

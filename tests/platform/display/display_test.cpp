@@ -1,0 +1,190 @@
+#include "platform/display/display.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::DisplayMode;
+using platform::PaletteColor;
+using platform::Rect;
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::resetDisplay(); }
+  void TearDown() override { platform::resetDisplay(); }
+};
+
+// Writes one raw pixel word at (x, y) of the frame.
+void putRaw(int x, int y, uint32_t raw) {
+  const int bits = platform::displayMode().format.bits;
+  uint8_t* row = platform::displayFrame() + size_t(y) * size_t(platform::displayPitch());
+  platform::writeRawPixel(row, x, bits, raw);
+}
+
+TEST_F(DisplayTest, PresentsEveryDepthAsRgb) {
+  struct Case {
+    int depth;
+    uint32_t raw;
+    uint32_t rgb;
+  } cases[] = {
+      {15, 0x7C00, 0xFF0000},     {15, 0x0210, 0x008484}, {16, 0xF800, 0xFF0000},
+      {16, 0x07E0, 0x00FF00},     {16, 0x0821, 0x080408}, {24, 0x123456, 0x123456},
+      {32, 0xAA123456, 0x123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    platform::resetDisplay();
+    ASSERT_TRUE(platform::setDisplayMode({5, 3, platform::formatForDepth(c.depth)}));
+    putRaw(4, 2, c.raw);
+    platform::presentDisplay();
+    const auto frame = platform::presentedFrame();
+    ASSERT_EQ(frame.width, 5);
+    ASSERT_EQ(frame.height, 3);
+    EXPECT_EQ(frame.at(4, 2), c.rgb);
+    EXPECT_EQ(frame.at(0, 0), 0u);
+  }
+}
+
+TEST_F(DisplayTest, EightBitFramesGoThroughThePalette) {
+  ASSERT_TRUE(platform::setDisplayMode({4, 2, platform::formatForDepth(8)}));
+  const PaletteColor colors[] = {{10, 20, 30}, {200, 100, 50}};
+  platform::setDisplayPalette(7, colors);
+  putRaw(1, 1, 7);
+  putRaw(2, 1, 8);
+  platform::presentDisplay();
+  EXPECT_EQ(platform::presentedFrame().at(1, 1), 0x0A141Eu);
+  EXPECT_EQ(platform::presentedFrame().at(2, 1), 0xC86432u);
+
+  // A palette change redoes the whole picture even when only a rectangle is
+  // presented; entries past 255 are dropped.
+  const PaletteColor three[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  platform::setDisplayPalette(254, three);
+  platform::setDisplayPalette(7, std::span(three, 1));
+  EXPECT_EQ(platform::displayPaletteEntry(255), (PaletteColor{4, 5, 6}));
+  const Rect corner{0, 0, 1, 1};
+  platform::presentDisplayRects(std::span(&corner, 1));
+  EXPECT_EQ(platform::presentedFrame().at(1, 1), 0x010203u);
+}
+
+TEST_F(DisplayTest, OtherChannelOrders) {
+  platform::PixelFormat rgba{32, 0xFF000000, 0x00FF0000, 0x0000FF00};
+  ASSERT_TRUE(platform::setDisplayMode({2, 1, rgba}));
+  putRaw(0, 0, 0x11223344);
+  platform::PixelFormat bgr{24, 0x0000FF, 0x00FF00, 0xFF0000};
+  platform::presentDisplay();
+  EXPECT_EQ(platform::presentedFrame().at(0, 0), 0x112233u);
+  ASSERT_TRUE(platform::setDisplayMode({2, 1, bgr}));
+  putRaw(1, 0, 0x112233);
+  platform::presentDisplay();
+  EXPECT_EQ(platform::presentedFrame().at(1, 0), 0x332211u);
+}
+
+TEST_F(DisplayTest, RefusesUnusableModes) {
+  for (const DisplayMode& m : {DisplayMode{0, 10, platform::formatForDepth(32)},
+                               DisplayMode{10, -1, platform::formatForDepth(32)},
+                               DisplayMode{5000, 10, platform::formatForDepth(32)},
+                               DisplayMode{10, 10, platform::formatForDepth(4)},
+                               DisplayMode{10, 10, platform::PixelFormat{16, 0, 0, 0}}})
+    EXPECT_FALSE(platform::setDisplayMode(m));
+  EXPECT_EQ(platform::displayFrame(), nullptr);
+  platform::presentDisplay();  // nothing to show, nothing happens
+  EXPECT_EQ(platform::presentCount(), 0u);
+}
+
+TEST_F(DisplayTest, DirtyRectanglesTouchOnlyThemselves) {
+  ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(32)}));
+  platform::presentDisplay();
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) putRaw(x, y, 0x00FFFFFF);
+  const Rect rects[] = {{1, 1, 3, 2}, {6, 4, 20, 20}, {-5, 5, 1, 9}, {4, 4, 4, 5}};
+  platform::presentDisplayRects(rects);
+  const auto frame = platform::presentedFrame();
+  int lit = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = (y == 1 && x >= 1 && x < 3) || (y >= 4 && x >= 6) || (y == 5 && x == 0);
+      EXPECT_EQ(frame.at(x, y), inside ? 0xFFFFFFu : 0u) << x << "," << y;
+      lit += frame.at(x, y) != 0;
+    }
+  EXPECT_EQ(lit, 2 + 4 + 1);
+}
+
+std::vector<uint8_t> readPngRgb(const std::filesystem::path& file, int& w, int& h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) return {};
+  w = int(image.width);
+  h = int(image.height);
+  return out;
+}
+
+TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
+  test_support::TempDir dir;
+  test_support::ScopedEnv capture("VORANTIS_CAPTURE", dir.str());
+  test_support::ScopedEnv every("VORANTIS_CAPTURE_EVERY", "2");
+  platform::resetDisplay();  // picks the variables up again
+  ASSERT_TRUE(platform::setDisplayMode({3, 2, platform::formatForDepth(16)}));
+  putRaw(0, 0, 0xF800);
+  putRaw(2, 1, 0x001F);
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  char name[32];
+  std::snprintf(name, sizeof name, "-%06u.png", platform::pumpPass());
+
+  platform::presentDisplay();  // frame 1: kept
+  const auto file = dir / (program + name);
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  int w = 0, h = 0;
+  const auto rgb = readPngRgb(file, w, h);
+  ASSERT_EQ(w, 3);
+  ASSERT_EQ(h, 2);
+  const std::vector<uint8_t> expected = {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
+  EXPECT_EQ(rgb, expected);
+
+  std::filesystem::remove(file);
+  platform::presentDisplay();  // frame 2: skipped
+  EXPECT_FALSE(std::filesystem::exists(file));
+  platform::presentDisplay();  // frame 3: kept
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing path as on a desktop, over SDL's dummy video driver: the
+// picture is uploaded and drawn, the window can go away under it, and a
+// new window takes over.
+TEST_F(DisplayTest, PresentsThroughARendererAndSurvivesItsWindow) {
+  test_support::ScopedEnv shown("VORANTIS_HEADLESS", "0");
+  platform::resetWindows();
+  ASSERT_TRUE(platform::registerWindowClass("DisplayTest", 0, platform::defWindowProc));
+  for (int round = 0; round < 2; ++round) {
+    platform::Window w =
+        platform::createWindow(0, "DisplayTest", "display", platform::WS_POPUP, 0, 0, 64, 48);
+    ASSERT_NE(w, nullptr);
+    platform::showWindow(w, platform::SW_SHOW);
+    platform::setDisplayWindow(w);
+    platform::setDisplayFullScreen(round == 1);
+    ASSERT_TRUE(platform::setDisplayMode({32, 24, platform::formatForDepth(32)}));
+    putRaw(3, 4, 0x00ABCDEF);
+    platform::presentDisplay();
+    const Rect r{0, 0, 8, 8};
+    platform::presentDisplayRects(std::span(&r, 1));
+    EXPECT_EQ(platform::presentedFrame().at(3, 4), 0xABCDEFu);
+    platform::destroyWindow(w);
+    platform::presentDisplay();  // no window: converted only
+  }
+  platform::resetWindows();
+}
+
+}  // namespace
