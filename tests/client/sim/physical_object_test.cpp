@@ -182,3 +182,48 @@ TEST_F(PhysicalObjectTest, AreaAlertMeasuresBeyond32Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnitGridContract, EntriesFollowTheirPhysicalObjects) {
+  ObjectGrid<GridEntry> grid;
+  grid.Init(4);
+  PhysicalObject a;
+  PhysicalObject b;
+  a.id = 101;
+  b.id = 102;
+  a.type = E_VORANPOD;
+  b.type = E_TOWER;
+  a.position = {0, 0, 0};
+  b.position = {-0x20000, 0, 0x1FFFF};
+  GridEntry* ea = grid.Insert(&a);
+  GridEntry* eb = grid.Insert(&b);
+  ASSERT_NE(ea, nullptr);
+  ASSERT_NE(eb, nullptr);
+  EXPECT_EQ(ea->cell, GridCellOf(0, 0));
+  EXPECT_EQ(eb->cell, 127 * 128);
+  EXPECT_EQ(ea->ownerId, 101);
+
+  a.status = kStatusOnDropship;
+  GridFilterInfo info = GridEntry::FilterInfo(a);
+  EXPECT_TRUE(info.attached);
+  EXPECT_FALSE(info.hasDrive);
+  EXPECT_EQ(info.type, E_VORANPOD);
+
+  a.collided = 1;
+  a.collisionTop = 5;
+  a.collider = eb;
+  GridEntry::ClearCollision(a);
+  EXPECT_EQ(a.collided, 0);
+  EXPECT_EQ(a.collider, nullptr);
+  EXPECT_EQ(a.collisionTop, 0);
+
+  a.position = {-0x20000, 0, 0x1FFFF};
+  grid.Update(ea);
+  EXPECT_EQ(ea->cell, eb->cell);
+  grid.Remove(ea);
+  grid.Remove(eb);
+  grid.Shutdown();
+}
+
+}  // namespace
