@@ -291,6 +291,51 @@ TEST_F(WorldTest, BulkOperations) {
   EXPECT_EQ(World::AttachToXMesh(E_MODULE, E_SHIELDBARRIER, 1, 5, 0), -1);
 }
 
+TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
+  recorder.steer = [](const char* name, void*, bool r) {
+    return std::string(name) == "TeamCornerFlag" ? true : r;
+  };
+  const int32_t tank = make(E_HTANK, 0, 2);
+  ASSERT_NE(tank, -1);
+  ASSERT_EQ(World::Aircraft()->count(), 1);
+  AircraftUnit* ship = World::Aircraft()->head();
+  EXPECT_EQ(ship->type, E_DROPSHIP);
+  EXPECT_EQ(ship->team, 2);
+  EXPECT_EQ(ship->position.x, 100000);
+  EXPECT_EQ(ship->position.y, -20000);
+  EXPECT_EQ(ship->cargo[0], tank);
+  EXPECT_EQ(ship->pending, 0) << "no other dropship was busy";
+  EXPECT_TRUE(World::DropshipBusy());
+  // The next tank of the team rides on the same ship.
+  const int32_t second = make(E_HTANK, 0, 2);
+  EXPECT_EQ(World::Aircraft()->count(), 1);
+  EXPECT_EQ(ship->cargo[1], second);
+  // A ship made while another is busy waits as a request.
+  make(E_HTANK, 0, 3);
+  ASSERT_EQ(World::Aircraft()->count(), 2);
+  AircraftUnit* waiting = World::Aircraft()->tail();
+  EXPECT_EQ(waiting->pending, 1);
+  EXPECT_EQ(World::TakeDropshipRequest(), waiting);
+  EXPECT_EQ(World::TakeDropshipRequest(), nullptr);
+}
+
+TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
+  gPlayerTeam = 1;
+  const int32_t ids[3] = {make(E_HTANK, 0, 1), make(E_HTANK, 0, 8), make(E_HTANK, 0, 1)};
+  const int32_t enemy = make(E_HTANK, 0, 2);
+  World::SetTankCount(1);
+  EXPECT_EQ(object(ids[0])->alive, 1);
+  EXPECT_EQ(object(ids[1])->alive, 0);
+  EXPECT_EQ(object(ids[2])->alive, 0);
+  EXPECT_EQ(object(enemy)->alive, 1);
+  EXPECT_EQ(recorder.count("Unit::Explode"), 0) << "a destroy with -2 has no effects";
+  World::SetTankCount(3);
+  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 0) << "dead tanks still count until gone";
+  World::UpdateAll();
+  World::SetTankCount(3);
+  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 2);
+}
+
 TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {
   make(E_HTANK);
   make(E_MODULE, 50);
