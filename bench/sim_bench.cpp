@@ -1,5 +1,6 @@
-// The object grid's neighbour search against testing every pair, and the
-// integer heading against a plain atan2f.
+// The object grid's neighbour search against testing every pair, the
+// integer heading against a plain atan2f, and one world step over full pools
+// against updating the same objects straight from arrays.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,9 +9,14 @@
 #include <random>
 #include <vector>
 
+#include "client/core/id_registry.h"
+#include "client/core/message_system.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/object_grid.h"
+#include "client/sim/pool_sizes.h"
+#include "client/sim/world.h"
+#include "client/util/random.h"
 
 namespace {
 
@@ -153,6 +159,90 @@ void BM_Atan2f(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
 BENCHMARK(BM_Atan2f);
+
+// Full pools: 200 shots, 800 smoke emitters, 500 drops and 680 units of
+// every kind, all lasting the whole run.
+void fillWorld() {
+  randomSeed(1);
+  MessageSystem::Init();
+  IdRegistry::Init();
+  World::Init();
+  auto units = [](int32_t type, int32_t subtype, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      World::CreateEntity(type, subtype, -2, i * 64, 0, i * 32, 0, 0, 0, -1, 0, i % 4);
+    }
+  };
+  units(E_HTANK, 0, kVehicleUnitCapacity);
+  units(E_BASED, 0, kDefenceUnitCapacity);
+  units(E_TOWER, 0, kTowerUnitCapacity);
+  units(E_RAVEN, 0, kAircraftUnitCapacity);
+  units(E_MINE1, 0, kMineUnitCapacity);
+  units(E_OUTPOST, 0, kOutpostUnitCapacity);
+  units(E_MODULE, 40, kModuleUnitCapacity);
+  while (World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 20, -1, 119, 0, 1)) {
+  }
+  for (Projectile* p = World::Projectiles()->head(); p; p = PooledList<Projectile>::after(p)) {
+    p->lifetime = 0x7FFFFFFF;
+  }
+  while (World::SpawnSmoke(E_BLACKSMOKERING, 0, 0, 0, 0) &&
+         World::SmokeEmitters()->count() < kSmokeEmitterCapacity) {
+  }
+  while (Raindrop* r = World::Raindrops()->NewNode()) {
+    r->Spawn(0, 0, 0);
+    r->groundHeight = 0x7FFFFFFF;
+  }
+}
+
+void emptyWorld() {
+  World::Shutdown();
+  IdRegistry::Shutdown();
+  MessageSystem::clearHandlers();
+  MessageSystem::Shutdown();
+}
+
+void BM_WorldStepFullPools(benchmark::State& state) {
+  fillWorld();
+  for (auto _ : state) World::UpdateAll();
+  state.counters["entities"] = World::Projectiles()->count() + World::SmokeEmitters()->count() +
+                               World::Raindrops()->count() + World::Vehicles()->count() +
+                               World::Defences()->count() + World::Towers()->count() +
+                               World::Aircraft()->count() + World::Mines()->count() +
+                               World::Outposts()->count() + World::Modules()->count();
+  emptyWorld();
+}
+BENCHMARK(BM_WorldStepFullPools)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+template <class T>
+std::vector<T*> collect(PooledList<T>* list) {
+  std::vector<T*> out;
+  for (T* e = list->head(); e; e = PooledList<T>::after(e)) out.push_back(e);
+  return out;
+}
+
+// The same objects and updates without the lists, the cursor and the kinds'
+// dispatch: what a step costs beyond the objects' own work.
+void BM_WorldStepReferenceArrays(benchmark::State& state) {
+  fillWorld();
+  const auto shots = collect(World::Projectiles());
+  const auto smoke = collect(World::SmokeEmitters());
+  const auto rain = collect(World::Raindrops());
+  std::vector<Unit*> units;
+  for (auto* u : collect(World::Towers())) units.push_back(u);
+  for (auto* u : collect(World::Aircraft())) units.push_back(u);
+  for (auto* u : collect(World::Mines())) units.push_back(u);
+  for (auto* u : collect(World::Outposts())) units.push_back(u);
+  for (auto* u : collect(World::Vehicles())) units.push_back(u);
+  for (auto* u : collect(World::Defences())) units.push_back(u);
+  for (auto* u : collect(World::Modules())) units.push_back(u);
+  for (auto _ : state) {
+    for (Projectile* p : shots) benchmark::DoNotOptimize(p->Update());
+    for (Unit* u : units) benchmark::DoNotOptimize(u->Update());
+    for (SmokeEmitter* e : smoke) benchmark::DoNotOptimize(e->Update());
+    for (Raindrop* r : rain) benchmark::DoNotOptimize(r->Update());
+  }
+  emptyWorld();
+}
+BENCHMARK(BM_WorldStepReferenceArrays)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

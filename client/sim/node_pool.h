@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
-#include "client/util/pooled_list.h"
 #include "client/util/debug_log.h"
+#include "client/util/pooled_list.h"
 
 // T derives from ListNode and is default-constructible.
 template <class T>

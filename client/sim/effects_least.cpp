@@ -1,0 +1,62 @@
+// Least forms of the effects and smoke emitters: they age and end at their
+// lifetime. Every call reports to the least-call observer.
+#include "client/sim/effect.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/render_assets.h"
+
+void Effect::ClassInit() {
+  leastCall("Effect::ClassInit", nullptr);
+}
+
+bool Effect::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t newHeading,
+                   int32_t newLifetime, float newSize) {
+  type = newType;
+  position = {x, y, z};
+  heading = newHeading;
+  age = 0;
+  lifetime = newLifetime;
+  size = newSize;
+  value = 0;
+  link = 0;
+  growth = 0.0f;
+  variant = 0;
+  visEntry = VisTest::NewEntry(x, y, z);
+  return leastCall("Effect::Spawn", this, true);
+}
+
+bool Effect::Update() {
+  ++age;
+  return leastCall("Effect::Update", this, age < lifetime);
+}
+
+void Effect::End() {
+  leastCall("Effect::End", this);
+  if (visEntry) VisTest::FreeEntry(visEntry);
+  visEntry = nullptr;
+}
+
+void SmokeEmitter::Init(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t newLifetime,
+                        float newSize) {
+  type = newType;
+  position = {x, y, z};
+  age = 0;
+  lifetime = newLifetime;
+  size = newSize;
+  alpha = 255;
+  frame = 0;
+  flip = 0;
+  if (!visEntry) visEntry = VisTest::NewEntry(x, y, z);
+  leastCall("SmokeEmitter::Init", this);
+}
+
+bool SmokeEmitter::Update() {
+  ++age;
+  ++frame;
+  return leastCall("SmokeEmitter::Update", this, age < lifetime);
+}
+
+void SmokeEmitter::End() {
+  leastCall("SmokeEmitter::End", this);
+  if (visEntry) VisTest::FreeEntry(visEntry);
+  visEntry = nullptr;
+}

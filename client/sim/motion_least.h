@@ -1,0 +1,56 @@
+// The parts a physical object owns or steps through that later work builds:
+// the Drive and one step of motion, the ground probe and the target tracker.
+// motion_least.cpp holds their least forms.
+#pragma once
+
+#include <cstdint>
+
+class PhysicalObject;
+
+class Drive {
+ public:
+  Drive(PhysicalObject* owner, bool lowEnergy);
+  int32_t MaxSpeed() const;
+  int32_t MaxReverseSpeed() const;
+  void SetSpeed(int32_t v);
+  void SetHeading(int32_t h);
+
+  PhysicalObject* owner = nullptr;
+  int32_t maxSpeed = 200;
+  int32_t maxReverseSpeed = 200;
+  int32_t wantedHeading = 0;
+  int32_t wantedSpeed = 0;
+  uint8_t wantedHeadingSet = 0;
+  uint8_t wantedSpeedSet = 0;
+};
+
+class GroundProbe {
+ public:
+  GroundProbe(int32_t type, bool isPlayer);
+  // Non-zero when speed or heading changed since the last call.
+  int32_t Update(int32_t speed, int32_t heading);
+
+  int32_t cachedSpeed = 0x7FFFFFFF;
+  int32_t cachedHeading = 0x7FFFFFFF;
+};
+
+class TargetTracker {
+ public:
+  void Init();
+  // Aims at the target; returns the distance.
+  int32_t Start(int32_t targetId, int32_t rate, int32_t mode, int32_t range, int32_t extra);
+  void Feed(int32_t x, int32_t y, int32_t z, int32_t vx, int32_t vy, int32_t vz);
+  void Stop();
+
+  int32_t targetId = -1;
+  int32_t rate = 20;
+  int32_t mode = 0;
+  int32_t range = 0;
+  int32_t extra = 0;
+};
+
+// A surface of the ground hash; the high 16 bits of its handle are the
+// serial of the mesh it belongs to.
+struct GroundRecord {
+  int32_t handle = 0;
+};

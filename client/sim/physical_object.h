@@ -1,0 +1,212 @@
+// The base of every simulated object: units, projectiles, debris and pods.
+// It holds the object's identity (id, type, team, message handle), integer
+// position and velocity, angles and speed, hull state, motion flags and the
+// state of its ground and collision handling, and it answers the messages
+// every simulated object understands. Objects refer to one another by id;
+// the pointers kept here are to shared render assets, to parts the object
+// owns (drive, ground probe, tracker) and to per-step collision results.
+#pragma once
+
+#include <cstdint>
+
+#include "client/core/message_kinds.h"
+#include "client/core/type_codes.h"
+#include "client/render/transform.h"
+#include "client/sim/angle_math.h"
+#include "client/util/pooled_list.h"
+
+class Drive;
+class GroundProbe;
+class TargetTracker;
+class Object3D;
+class Hierarchy;
+class Sprite;
+struct VisEntry;
+struct GridEntry;
+
+// Object-class bits of the search flags; the low byte holds the team bits.
+inline constexpr uint32_t S_VORANPOD = 0x100;
+inline constexpr uint32_t S_MODULE = 0x200;
+inline constexpr uint32_t S_MINE = 0x400;
+inline constexpr uint32_t S_HTANK = 0x800;
+inline constexpr uint32_t S_BASED = 0x1000;
+inline constexpr uint32_t S_TOWER = 0x2000;
+inline constexpr uint32_t S_RAVEN = 0x4000;
+inline constexpr uint32_t S_XMESH = 0x8000;
+inline constexpr uint32_t S_STATICO = 0x10000;
+
+namespace SearchFlags {
+// The type's class bit (0 for other types) and the team's bit (teams 0..3
+// give 0x1..0x8, team codes 7..10 give 0x10..0x80).
+uint32_t For(int32_t type, int32_t team);
+}  // namespace SearchFlags
+
+// The motion flag that makes an object a ground follower with a probe.
+inline constexpr uint32_t kMotionGroundFollower = 0x100;
+
+// x = sin(heading) cos(pitch) length, y = -sin(pitch) length,
+// z = cos(heading) cos(pitch) length, each rounded, plus the origin if any.
+WorldPoint VectorFromAngles(const WorldPoint* origin, int32_t heading, int32_t pitch,
+                            int32_t length);
+
+class PhysicalObject : public ListNode {
+ public:
+  PhysicalObject();
+  virtual ~PhysicalObject();
+  PhysicalObject(const PhysicalObject&) = delete;
+  PhysicalObject& operator=(const PhysicalObject&) = delete;
+
+  // Slot 0: the placed collision model; none in the base.
+  virtual Object3D* CollisionModel() { return nullptr; }
+  // Slot 1: a step ended with the object no longer moving.
+  virtual void OnHalt() {}
+  // Slot 2: gravity turned a rising object into a falling one.
+  virtual void OnApex() {}
+
+  void Init(int32_t id, int32_t type, int32_t subtype, int32_t team);
+  void Reset(int32_t verticalPush, uint32_t motionFlags, int32_t a, int32_t b);
+  void Remove(bool broadcast, bool freeProbe);
+
+  // One step of motion (built with the motion module).
+  void Move(int32_t ignoreId);
+
+  void SetVelocityFromAngles();
+  // With a vector: its x and z (the probe recomputes); without: the probe
+  // updates for speed and heading and the horizontal velocity follows.
+  void SetVelocity(const int32_t* vector);
+
+  void SetHeading(int32_t h) { heading = h; }
+  void SetPitch(int32_t p) { pitch = p; }
+  void SetTeam(int32_t t);
+  int32_t AimHeading() const { return heading + turretHeading; }
+  int32_t AimPitch() const { return pitch + turretPitch; }
+  void PointAhead(WorldPoint* out, int32_t angle, int32_t distance) const;
+  void PointAheadPitched(WorldPoint* out, int32_t angle, int32_t pitchOffset,
+                         int32_t distance) const;
+  int32_t DistanceTo(const PhysicalObject* other) const;
+  int32_t DistanceXZTo(const PhysicalObject* other) const;
+  bool HasSpeedLevel() const;
+  bool ValueBit19() const { return (value & 0x80000) != 0; }
+  int32_t BearingTo(const PhysicalObject* other, int32_t* pitchDelta) const;
+  bool IsFacing(const PhysicalObject* other, int32_t limit) const;
+  static int32_t TeamIndex(int32_t team);
+  static uint32_t TeamColour(int32_t team);
+  int32_t HealthPercent() const;
+  int32_t MaxSpeed() const;
+  int32_t MaxReverseSpeed() const;
+  void SetSpeed(int32_t v);
+  void SlowBy(int32_t step);
+  bool TurnToward(int32_t targetHeading);
+  bool TurnPitchToward(int32_t targetPitch);
+  void SendAction(int32_t code);
+  bool HasSearchFlags(uint32_t mask) const { return (searchFlags & mask) != 0; }
+  uint32_t SearchFlagsFor(uint32_t mask) const { return searchFlags & mask; }
+  void UpdateTracker();
+  void StartTracking(int32_t targetId);
+  void RestartTracking();
+  void DumpStatus(bool focused);
+  void EmitAreaEvent();
+  void StepAlongHeading();
+  // box: min x, y, z, max x, y, z.
+  bool DestroyIfInBox(const int32_t box[6]);
+  void Alert(int32_t alertHandle, const WorldPoint& point, int32_t radius, int64_t maxSquare,
+             int32_t sourceId, uint32_t mask);
+  static const char* PriorityFlagName(int32_t code);
+  int32_t TargetPriority(const PhysicalObject* other) const;
+
+  // The common message handler; 0 for kinds it does not handle.
+  MsgWord OnMessage(int32_t kind, const MsgArgs& a);
+
+  // The search flags follow the type and team.
+  void RecomputeSearchFlags();
+
+  int32_t type = 0;
+  int32_t subtype = 0;
+  int32_t age = 0;
+  int32_t spare = 0;
+  VisEntry* visEntry = nullptr;
+  WorldPoint position{0, 0, 0};
+  uint8_t alive = 0;
+  // The ground record hit by the last trajectory walk.
+  const void* trajectoryHit = nullptr;
+  int32_t rescueWords[3] = {};
+  Hierarchy* hierarchy = nullptr;
+  Object3D* model = nullptr;
+  Sprite* sprite = nullptr;
+  uint32_t colour = 0;
+  uint32_t value = 0;
+  int32_t speedLimit = 200;
+  int32_t id = -1;
+  int32_t handle = 0;
+  int32_t team = 0;
+  int32_t owner = -1;
+  int32_t speed = 0;
+  uint32_t motionFlags = 0;
+  int32_t groundHeight = 0;
+  int32_t groundFollowing = 0;
+  WorldPoint saved{0, 0, 0};
+  int32_t velocity[3] = {};
+  int32_t gravity = 0;
+  int32_t terminalVelocity = 0;
+  uint8_t moving = 0;
+  const void* groundRecord = nullptr;
+  int32_t wanderHeading = 0;
+  int32_t bumpCount = 0;
+  uint8_t bounced = 0;
+  int32_t groundState = 0;
+  int32_t resetWords[2] = {};
+  int32_t initialSpeed = 0;
+  int32_t turretPitch = 0;
+  int32_t heightOffset = 0;
+  int32_t maxHull = 0;
+  int32_t damage = 0;
+  uint8_t collided = 0;
+  int32_t collisionTop = 0;
+  uint32_t status = 0;
+  GridEntry* collider = nullptr;
+  GridEntry* gridEntry = nullptr;
+  TargetTracker* tracker = nullptr;
+  Transform transform;
+  // The descriptor row of the type (the kind's for a shot); none for pods.
+  TypeDesc typeDesc;
+  bool hasTypeDesc = false;
+  int32_t wallCount = 0;
+  uint8_t clearDirection = 0;
+  const void* walls[4] = {};
+  uint32_t searchFlags = 0;
+  int32_t resetParams[2] = {};
+  int32_t heading = 0;
+  int32_t pitch = 0;
+  int32_t word40 = 0;
+  const int32_t* extents = nullptr;
+  uint8_t isPlayer = 0;
+  int32_t rescueState = 0;
+  uint8_t damageNotify = 0;
+  uint8_t destroyNotify = 0;
+  GroundProbe* probe = nullptr;
+  int32_t lastAttacker = -1;
+  int32_t turretHeading = 0;
+  int32_t stuckCount = 0;
+  int32_t wallStuckCount = 0;
+  Drive* drive = nullptr;
+  uint8_t turnedAlongWall = 0;
+  uint8_t bouncedBack = 0;
+  PhysicalObject* platform = nullptr;
+  int32_t platformTop = 0;
+  int32_t slideTimer = 0;
+  uint8_t jump = 0;
+  int32_t pushTicks = 0;
+  int32_t pushSpeed = 0;
+
+ private:
+  void lookUpTypeDesc();
+};
+
+// The shared table of wander headings (0..4095) and the ring of the last
+// eight rescue nodes, filled and cleared by the first construction.
+namespace PhysicalShared {
+int32_t NextWanderHeading();
+int32_t RescueRingEntry(int32_t index);
+// Refills the table and clears the ring at the next construction (tests).
+void resetForTests();
+}  // namespace PhysicalShared

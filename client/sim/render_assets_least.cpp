@@ -1,0 +1,114 @@
+// Least stand-ins of the renderer's assets (see render_assets.h).
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "client/sim/least_calls.h"
+#include "client/sim/render_assets.h"
+
+namespace {
+// A small box, so that collision cylinders and height offsets come out
+// non-zero as they would with real meshes.
+constexpr int32_t kPlaceholderExtents[6] = {-256, -256, -256, 256, 256, 256};
+
+template <class T>
+T* placeholder(std::map<std::string, std::unique_ptr<T>>& store, const char* name) {
+  auto& slot = store[name ? name : ""];
+  if (!slot) {
+    slot = std::make_unique<T>();
+    std::snprintf(slot->name_, sizeof slot->name_, "%s", name ? name : "");
+    for (int i = 0; i < 6; ++i) slot->extents_[i] = kPlaceholderExtents[i];
+  }
+  return slot.get();
+}
+
+std::map<std::string, std::unique_ptr<Object3D>>& meshes() {
+  static std::map<std::string, std::unique_ptr<Object3D>> store;
+  return store;
+}
+std::map<std::string, std::unique_ptr<Hierarchy>>& hierarchies() {
+  static std::map<std::string, std::unique_ptr<Hierarchy>> store;
+  return store;
+}
+std::map<std::string, std::unique_ptr<Sprite>>& sprites() {
+  static std::map<std::string, std::unique_ptr<Sprite>> store;
+  return store;
+}
+float gLoadScale = 1.0f;
+}  // namespace
+
+void Object3D::SetLoadScale(float scale) {
+  gLoadScale = scale;
+}
+void Object3D::SetDefaultAlpha(int32_t) {}
+Object3D* Object3D::LoadMesh(const char* name) {
+  Object3D* mesh = placeholder(meshes(), name);
+  mesh->scale_ = gLoadScale;
+  return mesh;
+}
+bool Object3D::Draw(const Transform&, int32_t) {
+  return leastCall("Object3D::Draw", this, false);
+}
+
+Hierarchy* Hierarchy::Load(const char* name) {
+  return placeholder(hierarchies(), name);
+}
+bool Hierarchy::Draw(const Transform&, int32_t) {
+  return leastCall("Hierarchy::Draw", this, false);
+}
+
+Sprite* Sprite::Create(const char* texture, int32_t, int32_t, int32_t, int32_t, int32_t,
+                       int32_t frames, int32_t, uint32_t colourArgb) {
+  auto sprite = std::make_unique<Sprite>();
+  std::snprintf(sprite->name_, sizeof sprite->name_, "%s", texture ? texture : "");
+  sprite->colour = colourArgb;
+  sprite->frameCount = frames > 0 ? frames : 1;
+  // Several sprites share a texture name; keep each one.
+  auto& store = sprites();
+  std::string key = std::string(sprite->name_) + "#" + std::to_string(store.size());
+  Sprite* result = sprite.get();
+  store[key] = std::move(sprite);
+  return result;
+}
+Sprite* Sprite::BindTexture(const char* texture) {
+  return Create(texture, 0, 0, 0, 0, 0, 1, 0, 0xFFFFFFFF);
+}
+void Sprite::UseFrameTextures(int32_t count) {
+  if (count > 0) frameCount = count;
+}
+void Sprite::SelectFrame(int32_t f) {
+  frame = frameCount > 0 ? ((f % frameCount) + frameCount) % frameCount : 0;
+}
+
+namespace TextureDb {
+bool Load(const char*, int32_t, int32_t) {
+  return true;
+}
+void Relink() {}
+const void* Find(const char*) {
+  return nullptr;
+}
+}  // namespace TextureDb
+
+namespace RenderPipe {
+bool DrawSprite(Sprite* sprite, int32_t, int32_t, int32_t, float, int32_t) {
+  return leastCall("RenderPipe::DrawSprite", sprite, false);
+}
+}  // namespace RenderPipe
+
+namespace VisTest {
+VisEntry* NewEntry(int32_t, int32_t, int32_t) {
+  // One shared entry: the least renderer keeps no visible-object list.
+  static VisEntry entry;
+  return &entry;
+}
+void FreeEntry(VisEntry*) {}
+void Defer(VisEntry* entry) {
+  leastCall("VisTest::Defer", entry);
+}
+}  // namespace VisTest
+
+namespace Glows {
+void SetSunSize(float) {}
+}  // namespace Glows

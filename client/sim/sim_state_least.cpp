@@ -1,0 +1,54 @@
+#include "client/sim/sim_state_least.h"
+
+#include "client/sim/least_calls.h"
+
+bool gPlayerIsObserver = false;
+int32_t gPlayerTeam = 0;
+PhysicalObject* gPlayerPod = nullptr;
+int32_t gPlayerId = -1;
+int32_t gSpeedLevel = 0;
+int32_t gCityNumber = 0;
+bool gBigHead = false;
+bool gEasterEgg = false;
+bool gZoomMode = false;
+int32_t gWeatherState = 0;
+
+void resetSimStateLeast() {
+  gPlayerIsObserver = false;
+  gPlayerTeam = 0;
+  gPlayerPod = nullptr;
+  gPlayerId = -1;
+  gSpeedLevel = 0;
+  gCityNumber = 0;
+  gBigHead = false;
+  gEasterEgg = false;
+  gZoomMode = false;
+  gWeatherState = 0;
+}
+
+bool TeamCornerFlag(int32_t) {
+  return leastCall("TeamCornerFlag", nullptr, false);
+}
+
+namespace Pod {
+int32_t RequestDelivery(int32_t, int32_t) {
+  return leastCall("Pod::RequestDelivery", nullptr, false) ? 1 : 0;
+}
+}  // namespace Pod
+
+namespace Net {
+void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                    uint32_t) {
+  leastCall("Net::AnnounceCreate", nullptr);
+}
+}  // namespace Net
+
+namespace AICORE {
+void Dump(PhysicalObject* object) {
+  leastCall("AICORE::Dump", object);
+}
+}  // namespace AICORE
+
+void AreaForceRequest(int32_t, int32_t, int32_t, int32_t) {
+  leastCall("AreaForceRequest", nullptr);
+}

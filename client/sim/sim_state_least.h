@@ -1,0 +1,51 @@
+// Start-up, console, pod and network state that the world and the physical
+// objects read, and the few calls they make into the pods, the AI core and
+// the network layer. Their owning modules are built later; until then this
+// is where the values live and sim_state_least.cpp answers the calls.
+#pragma once
+
+#include <cstdint>
+
+class PhysicalObject;
+
+// Whether the local player is on the observer team, and its team.
+extern bool gPlayerIsObserver;
+extern int32_t gPlayerTeam;
+// The player's pod (null when there is none) and its id.
+extern PhysicalObject* gPlayerPod;
+extern int32_t gPlayerId;
+// The single-player speed level.
+extern int32_t gSpeedLevel;
+// The city number of the mission (Part of start-up).
+extern int32_t gCityNumber;
+// Console switches.
+extern bool gBigHead;
+extern bool gEasterEgg;
+extern bool gZoomMode;
+// Weather: 0 dry, 1 rain, 2 snow.
+extern int32_t gWeatherState;
+
+// Resets the values above to a fresh start.
+void resetSimStateLeast();
+
+// The per-team dropship-to-corner flag.
+bool TeamCornerFlag(int32_t team);
+
+namespace Pod {
+// 1 when the delivery of the item to the pod was accepted.
+int32_t RequestDelivery(int32_t item, int32_t podId);
+}  // namespace Pod
+
+namespace Net {
+// The create message of a new local object.
+void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
+                    int32_t heading, int32_t pitch, int32_t subtype, uint32_t status);
+}  // namespace Net
+
+namespace AICORE {
+// Writes the AI core of the object to the debug log.
+void Dump(PhysicalObject* object);
+}  // namespace AICORE
+
+// The area-force request (the MSG_EFORCE receiver).
+void AreaForceRequest(int32_t owner, int32_t x, int32_t y, int32_t z);

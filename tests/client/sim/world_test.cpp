@@ -1,0 +1,360 @@
+#include "client/sim/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/sim/pool_sizes.h"
+#include "world_fixture.h"
+
+namespace {
+
+int32_t liveCount() {
+  return World::Projectiles()->count() + World::DebrisList()->count() + World::Effects()->count() +
+         World::SmokeEmitters()->count() + World::Vehicles()->count() + World::Defences()->count() +
+         World::Towers()->count() + World::Aircraft()->count() + World::Mines()->count() +
+         World::Outposts()->count() + World::Modules()->count() + World::Raindrops()->count();
+}
+
+TEST_F(WorldTest, FactoryTakesOnlyWhatItMakes) {
+  struct Case {
+    int32_t type, subtype, team;
+    bool made;
+  } cases[] = {
+      {0, 0, 1, false},          {E_VORANPOD, 0, 1, false}, {4, 0, 1, false},
+      {E_BULLET, 109, 1, false}, {233, 0, 1, false},        {-1, 0, 1, false},
+      {100000, 0, 1, false},     {E_MODULE, 35, 1, false},  {E_MODULE, 107, 1, false},
+      {E_HTANK, 0, 5, false},    {E_HTANK, 0, 11, false},   {E_HTANK, 0, -1, false},
+      {E_MODULE, 36, 1, true},   {E_MODULE, 106, 0, true},  {E_HTANK, 0, 10, true},
+      {E_TOWER, 0, 4, true},     {E_UFO, 0, 7, true},       {E_FRAILCAR, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = liveCount();
+    const int32_t handles = MessageSystem::inUseCount();
+    const int32_t id = World::CreateEntity(c.type, c.subtype, -1, 0, 0, 0, 0, 0, 0, -1, 0, c.team);
+    EXPECT_EQ(id != -1, c.made) << c.type << "/" << c.subtype << " team " << c.team;
+    EXPECT_EQ(liveCount(), before + (c.made ? 1 : 0)) << c.type;
+    EXPECT_EQ(MessageSystem::inUseCount(), handles + (c.made ? 1 : 0)) << c.type;
+  }
+  EXPECT_EQ(World::CreateEntity(E_HTANK, 0, -3, 0, 0, 0, 0, 0, 0, -1, 0, 1), -1);
+}
+
+TEST_F(WorldTest, EachTypeLandsInItsKindsList) {
+  struct Case {
+    int32_t type;
+    std::function<int32_t()> count;
+  } cases[] = {
+      {E_RAVEN, [] { return World::Aircraft()->count(); }},
+      {E_TRANSPORT, [] { return World::Vehicles()->count(); }},
+      {E_MINE2, [] { return World::Mines()->count(); }},
+      {E_AIRD, [] { return World::Defences()->count(); }},
+      {E_JAMMER, [] { return World::Outposts()->count(); }},
+      {E_TOWER, [] { return World::Towers()->count(); }},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = c.count();
+    ASSERT_NE(make(c.type), -1) << c.type;
+    EXPECT_EQ(c.count(), before + 1) << c.type;
+  }
+  EXPECT_TRUE(World::JammerPresent());
+}
+
+TEST_F(WorldTest, TheSixtyFirstVehicleIsRefused) {
+  for (int i = 0; i < kVehicleUnitCapacity; ++i) ASSERT_NE(make(E_HTANK), -1) << i;
+  EXPECT_EQ(make(E_HTANK), -1);
+  EXPECT_EQ(World::Vehicles()->count(), kVehicleUnitCapacity);
+  EXPECT_NE(make(E_BASED), -1) << "other kinds have pools of their own";
+}
+
+TEST_F(WorldTest, AFailedSpawnGivesTheElementBack) {
+  recorder.steer = [](const char* name, void*, bool r) {
+    return std::string(name) == "Unit::Spawn" ? false : r;
+  };
+  const int32_t handles = MessageSystem::inUseCount();
+  EXPECT_EQ(make(E_MINE1), -1);
+  EXPECT_EQ(World::Mines()->count(), 0);
+  EXPECT_EQ(recorder.count("Unit::Despawn"), 1);
+  EXPECT_EQ(MessageSystem::inUseCount(), handles);
+  EXPECT_EQ(IdRegistry::count(), 0);
+}
+
+TEST_F(WorldTest, AVolleyOfNineMarksOnlyItsFirstShot) {
+  Projectile* first = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 1000, 100, 50, -1, 109,
+                                            0x4000 | 0x2000 | 0x8, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(World::Projectiles()->count(), 9);
+  EXPECT_EQ(World::Projectiles()->head(), first);
+  std::vector<std::pair<int32_t, int32_t>> angles;
+  int marked = 0;
+  for (Projectile* p = World::Projectiles()->head(); p; p = PooledList<Projectile>::after(p)) {
+    marked += (p->status & 0x100000) != 0;
+    EXPECT_EQ(p->status & 0x8, 0x8u);
+    angles.push_back({p->heading - 1000, p->pitch - 100});
+  }
+  EXPECT_EQ(marked, 1);
+  EXPECT_NE(first->status & 0x100000, 0u);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {
+      {0, 18}, {-100, 18}, {100, 18}, {-18, 0}, {-118, 0}, {82, 0}, {18, 0}, {-82, 0}, {118, 0}};
+  EXPECT_EQ(angles, expected);
+}
+
+TEST_F(WorldTest, VolleyRules) {
+  // Other kinds fire one shot whatever the flags; flares always leave at 796.
+  ASSERT_NE(World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0x6000, 1), nullptr);
+  EXPECT_EQ(World::Projectiles()->count(), 1);
+  Projectile* flare = World::DropBulletAt(WorldPoint{0, 0, 0});
+  ASSERT_NE(flare, nullptr);
+  EXPECT_EQ(flare->pitch, 796);
+  EXPECT_EQ(flare->position.y, -1600);
+  // Kinds outside the projectile range are refused without using the pool.
+  EXPECT_EQ(World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 107, 0, 1), nullptr);
+  EXPECT_EQ(World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 169, 0, 1), nullptr);
+  EXPECT_EQ(World::Projectiles()->count(), 2);
+  // A nearly full pool fires what it can; the first shot made is marked.
+  while (World::Projectiles()->count() < kProjectileCapacity - 4) {
+    ASSERT_NE(World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0, 1), nullptr);
+  }
+  Projectile* part = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0x6000, 1);
+  ASSERT_NE(part, nullptr);
+  EXPECT_NE(part->status & 0x100000, 0u);
+  EXPECT_EQ(World::Projectiles()->count(), kProjectileCapacity);
+  EXPECT_EQ(World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0, 1), nullptr);
+}
+
+TEST_F(WorldTest, AFullSmokePoolReusesTheOldestThatIsNotABlackRing) {
+  for (int i = 0; i < kSmokeEmitterCapacity; ++i) {
+    ASSERT_NE(World::SpawnSmoke(E_WHITESMOKERING, 0, 0, 0, 0), nullptr);
+  }
+  std::vector<SmokeEmitter*> all;
+  for (SmokeEmitter* e = World::SmokeEmitters()->head(); e; e = PooledList<SmokeEmitter>::after(e))
+    all.push_back(e);
+  for (SmokeEmitter* e : all) e->age = 3;
+  // Nothing older than 4 ticks: nothing is spawned.
+  EXPECT_EQ(World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0), nullptr);
+  all[10]->age = 50;
+  all[10]->type = E_BLACKSMOKERING;
+  all[20]->age = 40;
+  all[30]->age = 30;
+  SmokeEmitter* reused = World::SpawnSmoke(E_BLACKSMOKERING1, 7, 8, 9, 0);
+  EXPECT_EQ(reused, all[20]);
+  EXPECT_EQ(reused->type, E_BLACKSMOKERING1);
+  EXPECT_EQ(reused->age, 0);
+  EXPECT_EQ(reused->lifetime, 450);
+  EXPECT_EQ(World::SmokeEmitters()->count(), kSmokeEmitterCapacity);
+  EXPECT_EQ(World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0), all[30]);
+  EXPECT_EQ(World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(WorldTest, SmokeLifetimes) {
+  struct Case {
+    int32_t type, seconds, lifetime;
+  } cases[] = {{E_EXHAUST1, 0, 90},
+               {E_EXHAUST3, 0, 10},
+               {E_BLACKSMOKERING, 0, 0x7FFFFFFF},
+               {E_BLACKSMOKERING1, 0, 450},
+               {E_WHITESMOKERING, 0, 60},
+               {E_SMOKE, 0, 300},
+               {E_SMOKE, 4, 120},
+               {E_SMOKE, 0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const Case& c : cases) {
+    SmokeEmitter* e = World::SpawnSmoke(c.type, 0, 0, 0, c.seconds);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->lifetime, c.lifetime) << c.type << " " << c.seconds;
+    if (c.type == E_EXHAUST3) {
+      EXPECT_EQ(e->size, 5000.0f);
+    } else if (c.type == E_EXHAUST1) {
+      EXPECT_GE(e->size, 20000.0f);
+      EXPECT_LT(e->size, 60000.0f);
+    } else {
+      EXPECT_GE(e->size, 40000.0f);
+      EXPECT_LT(e->size, 80000.0f);
+    }
+  }
+}
+
+TEST_F(WorldTest, TickOrderAndUnitsDestroyingNeighbours) {
+  const int32_t a = make(E_HTANK);
+  const int32_t b = make(E_HTANK);
+  const int32_t c = make(E_HTANK);
+  const int32_t d = make(E_HTANK);
+  make(E_TOWER);
+  make(E_RAVEN);
+  make(E_MINE1);
+  make(E_OUTPOST);
+  make(E_BASED);
+  make(E_MODULE, 40);
+  World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0, 1);
+  World::SpawnDebris(E_CHUNK1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+  World::SpawnEffect(E_FLASH, 0, 0, 0, 0, 0);
+  World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0);
+  ASSERT_NE(World::Raindrops(), nullptr);
+  PhysicalObject* pb = object(b);
+  PhysicalObject* pc = object(c);
+  // The second vehicle destroys the one before it and the one after it.
+  recorder.steer = [&](const char* name, void* o, bool r) {
+    if (std::string(name) == "VehicleUnit::Update" && o == pb) {
+      IdRegistry::SendToId(a, MSG_DESTROY, -2);
+      IdRegistry::SendToId(c, MSG_DESTROY, -2);
+    }
+    return r;
+  };
+  recorder.calls.clear();
+  World::UpdateAll();
+  std::vector<std::string> order;
+  for (const auto& call : recorder.calls) {
+    const std::string& n = call.name;
+    if (n.find("Update") == std::string::npos && n != "Raindrop::ClassTick") continue;
+    if (n == "Unit::Update") continue;
+    if (!order.empty() && order.back() == n) continue;
+    order.push_back(n);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Projectile::Update", "TowerUnit::Update",
+                                             "AircraftUnit::Update", "OutpostUnit::Update",
+                                             "VehicleUnit::Update", "DefenceUnit::Update",
+                                             "Debris::Update", "Effect::Update",
+                                             "SmokeEmitter::Update", "Raindrop::ClassTick"}));
+  // c died before its turn and went this tick; a goes on the next one.
+  EXPECT_EQ(recorder.count("Unit::Despawn"), 1);
+  EXPECT_EQ(object(c), nullptr);
+  (void)pc;
+  EXPECT_NE(object(a), nullptr);
+  EXPECT_NE(object(d), nullptr);
+  World::UpdateAll();
+  EXPECT_EQ(object(a), nullptr);
+  EXPECT_EQ(World::Vehicles()->count(), 2);
+}
+
+TEST_F(WorldTest, ModulesReleasedTogetherAppearEightTicksApart) {
+  const int32_t ids[3] = {make(E_MODULE, 40), make(E_MODULE, 41), make(E_MODULE, 42)};
+  EXPECT_EQ(object(ids[0])->age, 0);
+  EXPECT_EQ(object(ids[1])->age, -8);
+  EXPECT_EQ(object(ids[2])->age, -16);
+  EXPECT_EQ(gModuleStagger, 24);
+  const int32_t placed = World::CreateEntity(E_MODULE, 43, -2, 0, 0, 0, 0, 0, 0, -1, 0, 1);
+  EXPECT_EQ(object(placed)->age, 0);
+  World::UpdateAll();
+  EXPECT_EQ(gModuleStagger, 23);
+}
+
+TEST_F(WorldTest, NoMarkerNear) {
+  World::SpawnEffect(E_MARKER1 + 1, 0, 0, 0, 0, 0);
+  World::SpawnEffect(E_MARKER4, 100000, 0, 0, 0, 0);  // not a marker of the rule
+  EXPECT_FALSE(World::NoMarkerNear(799, 0, 0));
+  EXPECT_TRUE(World::NoMarkerNear(800, 0, 0));
+  EXPECT_FALSE(World::NoMarkerNear(0, 500, 500));  // 707 away
+  EXPECT_TRUE(World::NoMarkerNear(100000, 0, 0));
+  // Opposite corners of the coordinate range: no wrap into "near".
+  EXPECT_TRUE(World::NoMarkerNear(INT32_MIN, INT32_MIN, INT32_MIN));
+  World::SpawnEffect(E_MARKER1, INT32_MAX, INT32_MAX, INT32_MAX, 0, 0);
+  EXPECT_TRUE(World::NoMarkerNear(INT32_MIN, INT32_MIN, INT32_MIN));
+}
+
+TEST_F(WorldTest, EffectsTakeTheirLifetimesAndTheSunIsRemembered) {
+  Effect* flash = World::SpawnEffect(E_FLASH, 0, 0, 0, 0, 7);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->lifetime, 24);
+  EXPECT_EQ(flash->value, 7);
+  Effect* info = World::SpawnEffect(E_INFO, 0, 0, 0, 0, 9);
+  EXPECT_EQ(info->link, 9);
+  EXPECT_EQ(World::SpawnEffect(E_REDFLASH, 0, 0, 0, 0, 0)->size, 100000.0f);
+  EXPECT_EQ(World::SpawnEffect(E_SMALLSHOCKWAVE, 0, 0, 0, 0, 0)->variant, 3);
+  EXPECT_EQ(World::SpawnEffect(5, 0, 0, 0, 0, 0)->lifetime, 16);
+  Effect* sun = World::SpawnEffect(E_SUN, 0, 0, 0, 0, 0);
+  EXPECT_EQ(gCurrentSun, sun);
+  for (int i = 0; i < 20; ++i) World::UpdateAll();
+  EXPECT_EQ(gCurrentSun, sun);
+  EXPECT_EQ(World::Effects()->count(), 3);  // the sun, the info and the forever-lasting
+}
+
+TEST_F(WorldTest, BulkOperations) {
+  const int32_t bomb = make(E_MODULE, M_BOMB, 2);
+  make(E_MODULE, M_BOMB, 1);
+  make(E_MODULE, 40, 2);
+  EXPECT_EQ(World::DetonateBombs(777, 2), 1);
+  EXPECT_EQ(object(bomb)->alive, 0);
+  const int32_t mine = make(E_MINE1, 0, 1, 100);
+  const int32_t farMine = make(E_MINE1, 0, 1, 600 * 28 + 16);
+  World::SweepMines(0, 0, 0);
+  EXPECT_EQ(object(mine)->alive, 0);
+  EXPECT_EQ(object(farMine)->alive, 1);
+  const int32_t box[6] = {-10, -1000, -10, 10, 1000, 10};
+  const int32_t tower = make(E_TOWER, 0, 1, 0);
+  const int32_t outpost = make(E_OUTPOST, 0, 1, 0);
+  World::DestroyStaticsInBox(box);
+  EXPECT_EQ(object(tower)->alive, 0);
+  EXPECT_EQ(object(outpost)->alive, 1) << "outposts are not statics of the box rule";
+  EXPECT_FALSE(World::TypeAllowedInCity(E_HANDOFGOD));
+  gCityNumber = 6;
+  EXPECT_TRUE(World::TypeAllowedInCity(E_SPIRE2));
+  EXPECT_FALSE(World::TypeAllowedInCity(E_SHIELDBARRIER));
+  EXPECT_EQ(World::AttachToXMesh(E_MODULE, E_SHIELDBARRIER, 1, 5, 0), -1);
+}
+
+TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
+  recorder.steer = [](const char* name, void*, bool r) {
+    return std::string(name) == "TeamCornerFlag" ? true : r;
+  };
+  const int32_t tank = make(E_HTANK, 0, 2);
+  ASSERT_NE(tank, -1);
+  ASSERT_EQ(World::Aircraft()->count(), 1);
+  AircraftUnit* ship = World::Aircraft()->head();
+  EXPECT_EQ(ship->type, E_DROPSHIP);
+  EXPECT_EQ(ship->team, 2);
+  EXPECT_EQ(ship->position.x, 100000);
+  EXPECT_EQ(ship->position.y, -20000);
+  EXPECT_EQ(ship->cargo[0], tank);
+  EXPECT_EQ(ship->pending, 0) << "no other dropship was busy";
+  EXPECT_TRUE(World::DropshipBusy());
+  // The next tank of the team rides on the same ship.
+  const int32_t second = make(E_HTANK, 0, 2);
+  EXPECT_EQ(World::Aircraft()->count(), 1);
+  EXPECT_EQ(ship->cargo[1], second);
+  // A ship made while another is busy waits as a request.
+  make(E_HTANK, 0, 3);
+  ASSERT_EQ(World::Aircraft()->count(), 2);
+  AircraftUnit* waiting = World::Aircraft()->tail();
+  EXPECT_EQ(waiting->pending, 1);
+  EXPECT_EQ(World::TakeDropshipRequest(), waiting);
+  EXPECT_EQ(World::TakeDropshipRequest(), nullptr);
+}
+
+TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
+  gPlayerTeam = 1;
+  const int32_t ids[3] = {make(E_HTANK, 0, 1), make(E_HTANK, 0, 8), make(E_HTANK, 0, 1)};
+  const int32_t enemy = make(E_HTANK, 0, 2);
+  World::SetTankCount(1);
+  EXPECT_EQ(object(ids[0])->alive, 1);
+  EXPECT_EQ(object(ids[1])->alive, 0);
+  EXPECT_EQ(object(ids[2])->alive, 0);
+  EXPECT_EQ(object(enemy)->alive, 1);
+  EXPECT_EQ(recorder.count("Unit::Explode"), 0) << "a destroy with -2 has no effects";
+  World::SetTankCount(3);
+  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 0) << "dead tanks still count until gone";
+  World::UpdateAll();
+  World::SetTankCount(3);
+  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 2);
+}
+
+TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {
+  make(E_HTANK);
+  make(E_MODULE, 50);
+  World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0x6000, 1);
+  EXPECT_GT(MessageSystem::inUseCount(), 0);
+  World::Shutdown();
+  EXPECT_EQ(MessageSystem::inUseCount(), 0);
+  EXPECT_EQ(IdRegistry::count(), 0);
+  EXPECT_EQ(World::Vehicles(), nullptr);
+  EXPECT_EQ(make(E_HTANK), -1);
+}
+
+TEST_F(WorldTest, DrawAllWalksEveryList) {
+  make(E_HTANK);
+  World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0, 1);
+  World::SpawnSmoke(E_EXHAUST1, 0, 0, 0, 0);
+  Transform camera;
+  World::DrawAll(camera, 3);
+  EXPECT_EQ(World::CurrentView(), 3);
+}
+
+}  // namespace
