@@ -50,6 +50,9 @@ void lowSet(uint8_t* row, int32_t bits, int64_t i, uint32_t v, int32_t op) {
     case 0:
       *p = static_cast<uint8_t>((d & ~mask) | value);
       break;
+    case 1:
+      *p = static_cast<uint8_t>(d & (value | ~mask));
+      break;
     case 2:
       *p = static_cast<uint8_t>(d | value);
       break;
@@ -57,7 +60,7 @@ void lowSet(uint8_t* row, int32_t bits, int64_t i, uint32_t v, int32_t op) {
       *p = static_cast<uint8_t>(d ^ value);
       break;
     default:
-      *p = static_cast<uint8_t>(d & (value | ~mask));
+      // As with the pixel entries of these depths, other modes write nothing.
       break;
   }
 }
@@ -101,7 +104,7 @@ struct PixelConverter {
       ZVGPaletteEntry e = pal && i < colors ? pal[i] : ZVGPaletteEntry{};
       if (dst->bitsPerPixel > 8) {
         table[i] = ZVG_packColor(&dst->pf, e.red, e.green, e.blue);
-      } else if (match || !dst->palette) {
+      } else if ((match && dst->bitsPerPixel == 8) || !dst->palette) {
         table[i] = static_cast<uint32_t>(i) & dst->maxColor;
       } else {
         table[i] = nearest(e.red, e.green, e.blue);

@@ -605,7 +605,10 @@ void translateImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t
                     int32_t srcBytesPerLine, int32_t srcBits, const ZVGPaletteEntry* srcPal,
                     const ZVGPixelFormat* srcFormat, ZVGDC* srcDC) {
   RowSet<B> rows;
-  if (srcBits == 24 && srcFormat && isRgb24(*srcFormat)) rows = rowsFor<B>(fromRgb24(dc));
+  // Only replace is converted here; the generic transfer honours the other modes.
+  if (op == 0 && srcBits == 24 && srcFormat && isRgb24(*srcFormat)) {
+    rows = rowsFor<B>(fromRgb24(dc));
+  }
   if (!rows.convert) {
     ZVG_putBitmapTranslated(dc, left, top, right, bottom, dstX, dstY, op, src, srcBytesPerLine,
                             srcBits, srcPal, srcFormat, srcDC);
