@@ -144,12 +144,22 @@ struct Surface {
     rowBytes = f.bits < 8 ? (w * f.bits + 7) / 8 : w * bytesPP(f.bits);
     pitch = ((rowBytes + 3) & ~3) + 8;
     bytes.assign(size_t(pitch) * (h + 2), kGuard);
+    for (int32_t y = 0; y < h; y++) std::memset(row(y), 0, size_t(rowBytes));
     ZVGPixelFormat pf = f.pf;
     dc = ZVG_createMemoryDCEx(w, h, f.bits, f.bits > 8 ? &pf : nullptr, pitch, surface(), 0);
   }
   uint8_t* surface() { return bytes.data() + pitch; }
   uint8_t* row(int32_t y) { return surface() + intptr_t{y} * pitch; }
   uint32_t get(int32_t x, int32_t y) { return getPx(fmt->bits, row(y), x); }
+  // Every byte outside the rows' pixels still holds the guard value.
+  bool guardsIntact() const {
+    for (size_t i = 0; i < bytes.size(); i++) {
+      size_t line = i / size_t(pitch);
+      bool pixel = line >= 1 && line <= size_t(height) && i % size_t(pitch) < size_t(rowBytes);
+      if (!pixel && bytes[i] != kGuard) return false;
+    }
+    return true;
+  }
   void set(int32_t x, int32_t y, uint32_t v) { setPx(fmt->bits, row(y), x, v); }
   int32_t colors() const { return fmt->bits == 1 ? 2 : fmt->bits == 4 ? 16 : 256; }
   void setPalette(const std::vector<ZVGPaletteEntry>& p) {
