@@ -5,6 +5,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/common_driver.h"
@@ -597,6 +601,139 @@ void stretchBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right
   }
 }
 
+// Channel moves of a true-colour pair: each destination field is the source
+// field shifted and masked, with the same truncation as unpacking to 8 bits
+// and packing again.
+struct ChannelMoves {
+  uint32_t srcShift[3], srcMask[3], up[3], down[3], dstMask[3], dstShift[3];
+};
+
+bool channelMoves(const ZVGPixelFormat& s, const ZVGPixelFormat& d, ChannelMoves& m) {
+  const int32_t sv[3][3] = {{s.redPos, s.redMask, s.redAdjust},
+                            {s.greenPos, s.greenMask, s.greenAdjust},
+                            {s.bluePos, s.blueMask, s.blueAdjust}};
+  const int32_t dv[3][3] = {{d.redPos, d.redMask, d.redAdjust},
+                            {d.greenPos, d.greenMask, d.greenAdjust},
+                            {d.bluePos, d.blueMask, d.blueAdjust}};
+  for (int c = 0; c < 3; c++) {
+    for (int k : {0, 2}) {
+      if (sv[c][k] < 0 || sv[c][k] > 31 || dv[c][k] < 0 || dv[c][k] > 31) return false;
+    }
+    // The 8-bit value (field << srcAdjust) & 0xFF, then >> dstAdjust: one
+    // net shift of a field cut to what survives the 8 bits.
+    uint32_t adjust = uint32_t(sv[c][2]);
+    if (adjust > 8) return false;
+    m.srcShift[c] = uint32_t(sv[c][0]);
+    m.srcMask[c] = uint32_t(sv[c][1]) & (0xFFu >> adjust);
+    int32_t net = sv[c][2] - dv[c][2];
+    m.up[c] = uint32_t(std::max(net, 0));
+    m.down[c] = uint32_t(std::max(-net, 0));
+    m.dstMask[c] = uint32_t(dv[c][1]) & 0xFF;
+    m.dstShift[c] = uint32_t(dv[c][0]);
+  }
+  return true;
+}
+
+template <class V>
+inline V moveChannels(V p, const ChannelMoves& m) {
+  V v = ((((p >> m.srcShift[0]) & m.srcMask[0]) << m.up[0]) >> m.down[0] & m.dstMask[0])
+        << m.dstShift[0];
+  v |= ((((p >> m.srcShift[1]) & m.srcMask[1]) << m.up[1]) >> m.down[1] & m.dstMask[1])
+       << m.dstShift[1];
+  v |= ((((p >> m.srcShift[2]) & m.srcMask[2]) << m.up[2]) >> m.down[2] & m.dstMask[2])
+       << m.dstShift[2];
+  return v;
+}
+
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
+typedef uint16_t U16x4 __attribute__((vector_size(8)));
+
+template <int SB, int DB>
+void convertTrueRow(uint8_t* d, const uint8_t* s, int32_t n, const ChannelMoves& moves) {
+  // A copy the stores cannot alias, so the shifts stay in registers.
+  const ChannelMoves m = moves;
+  int32_t i = 0;
+  if constexpr ((SB == 2 || SB == 4) && (DB == 2 || DB == 4)) {
+    // Four pixels at a time in vector registers.
+    for (; i + 4 <= n; i += 4) {
+      U32x4 p;
+      if constexpr (SB == 4) {
+        std::memcpy(&p, s + intptr_t{i} * 4, 16);
+      } else {
+        U16x4 h;
+        std::memcpy(&h, s + intptr_t{i} * 2, 8);
+        p = __builtin_convertvector(h, U32x4);
+      }
+      U32x4 v = moveChannels(p, m);
+      if constexpr (DB == 4) {
+        std::memcpy(d + intptr_t{i} * 4, &v, 16);
+      } else {
+        U16x4 h = __builtin_convertvector(v, U16x4);
+        std::memcpy(d + intptr_t{i} * 2, &h, 8);
+      }
+    }
+  }
+  for (; i < n; i++)
+    store<DB>(d + intptr_t{i} * DB, moveChannels(load<SB>(s + intptr_t{i} * SB), m));
+}
+
+// The common 32-bit (red at 16) to 5-6-5 or 5-5-5 rows with fixed shifts.
+template <bool Six>
+inline uint32_t x888To16Pixel(uint32_t p) {
+  return Six ? ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F)
+             : ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F);
+}
+
+template <bool Six>
+void x888To16(uint8_t* d, const uint8_t* s, int32_t n, const ChannelMoves&) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Red and blue move with one multiply-add of their 16-bit halves, green
+  // with a mask; the result sits 5 bits up, sign-extended for the pack.
+  auto convert = [](__m128i p) {
+    __m128i rb = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)),
+                                _mm_set1_epi32(Six ? 0x20000004 : 0x10000004));
+    __m128i g = Six ? _mm_and_si128(p, _mm_set1_epi32(0x0000FC00))
+                    : _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0x0000F800)), 1);
+    return _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(rb, g), 11), 16);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const auto* q = reinterpret_cast<const __m128i*>(s + intptr_t{i} * 4);
+    __m128i a = convert(_mm_loadu_si128(q)), b = convert(_mm_loadu_si128(q + 1));
+    __m128i c = convert(_mm_loadu_si128(q + 2)), e = convert(_mm_loadu_si128(q + 3));
+    auto* o = reinterpret_cast<__m128i*>(d + intptr_t{i} * 2);
+    _mm_storeu_si128(o, _mm_packs_epi32(a, b));
+    _mm_storeu_si128(o + 1, _mm_packs_epi32(c, e));
+  }
+  for (; i + 8 <= n; i += 8) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + intptr_t{i} * 4));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + intptr_t{i} * 4 + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + intptr_t{i} * 2),
+                     _mm_packs_epi32(convert(a), convert(b)));
+  }
+#endif
+  for (; i < n; i++)
+    store<2>(d + intptr_t{i} * 2, x888To16Pixel<Six>(load<4>(s + intptr_t{i} * 4)));
+}
+
+template <int DB>
+using TrueRowFn = void (*)(uint8_t*, const uint8_t*, int32_t, const ChannelMoves&);
+
+template <int DB>
+TrueRowFn<DB> trueRowFor(int32_t srcBits) {
+  switch (srcBits) {
+    case 32:
+      return convertTrueRow<4, DB>;
+    case 24:
+      return convertTrueRow<3, DB>;
+    case 15:
+    case 16:
+      return convertTrueRow<2, DB>;
+    default:
+      return nullptr;
+  }
+}
+
 // ---- translation of 24-bit images (142) ----
 
 template <int B>
@@ -608,6 +745,27 @@ void translateImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t
   // Only replace is converted here; the generic transfer honours the other modes.
   if (op == 0 && srcBits == 24 && srcFormat && isRgb24(*srcFormat)) {
     rows = rowsFor<B>(fromRgb24(dc));
+  }
+  if (!rows.convert && op == 0 && B > 1 && srcFormat && right > left) {
+    // Any other pair of true-colour formats, channel by channel.
+    ChannelMoves moves;
+    TrueRowFn<B> row = trueRowFor<B>(srcBits);
+    if constexpr (B == 2) {
+      if (srcBits == 32 && srcFormat->redPos == 16 && srcFormat->greenPos == 8 &&
+          srcFormat->bluePos == 0 && srcFormat->redMask == 255 && srcFormat->greenMask == 255 &&
+          srcFormat->blueMask == 255) {
+        row = dc->bitsPerPixel == 16 ? x888To16<true> : x888To16<false>;
+      }
+    }
+    if (row && channelMoves(*srcFormat, dc->pf, moves)) {
+      int32_t sb = ZVG_bytesPerPixel(srcBits);
+      auto* s =
+          static_cast<const uint8_t*>(src) + intptr_t{top} * srcBytesPerLine + intptr_t{left} * sb;
+      for (int32_t j = 0; j < bottom - top; j++, s += srcBytesPerLine) {
+        row(at<B>(dc, dstX, dstY + j), s, right - left, moves);
+      }
+      return;
+    }
   }
   if (!rows.convert) {
     ZVG_putBitmapTranslated(dc, left, top, right, bottom, dstX, dstY, op, src, srcBytesPerLine,

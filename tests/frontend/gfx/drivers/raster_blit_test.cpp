@@ -237,6 +237,13 @@ TEST_F(RasterBlitTest, RowsWiderThanTheScratchBufferGoInPieces) {
   for (int32_t x = 0; x < kWide; x++) {
     ASSERT_EQ(wide.get(x, 1), pack(wide.fmt->pf, unpack(src16.fmt->pf, src16.get(x, 0)))) << x;
   }
+  for (const char* to : {"565", "555"}) {
+    Surface& out = surface(to, kWide, 1);
+    ZVG_bitBlt(out.dc, wide.dc, 0, 1, kWide, 2, 0, 0, 0);
+    for (int32_t x = 0; x < kWide; x++) {
+      ASSERT_EQ(out.get(x, 0), pack(out.fmt->pf, unpack(wide.fmt->pf, wide.get(x, 1)))) << to << x;
+    }
+  }
   Surface& big = surface("argb", kWide * 3 / 2, 1);
   for (int32_t x = 0; x < kWide; x++) wide.set(x, 0, uint32_t(x));
   ZVG_stretchBlt(big.dc, wide.dc, 0, 0, kWide, 1, 0, 0, kWide * 3 / 2, 1);
