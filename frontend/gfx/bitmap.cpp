@@ -262,7 +262,7 @@ void ZVG_putBitmap(ZVGDC* dc, int32_t x, int32_t y, const ZVGBitmap* bitmap, int
                    static_cast<const uint8_t*>(bitmap->surface));
   d.r.setWriteMode(mode);
   d.clipAbs = clip;
-  if (prev) ZVG_makeCurrentDC(prev);
+  ZVG_makeCurrentDC(prev);
 }
 
 void ZVG_putBitmapTransparent(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -280,8 +280,7 @@ void ZVG_putBitmapTransparent(ZVGDC* dc, int32_t left, int32_t top, int32_t righ
   if (!cutToBitmap(bitmap, left, top, right, bottom, x, y)) return;
   if (!cutTo(drawable(dc), left, top, right, bottom, x, y)) return;
   // The bitmap described to the driver as a memory DC of its own.
-  static ZVGDC source;
-  source = ZVGDC{};
+  ZVGDC source{};
   source.type = ZVG_DC_MEMORY;
   source.surface = bitmap->surface;
   source.bytesPerLine = bitmap->bytesPerLine;

@@ -63,9 +63,9 @@ bool cutAxis(int64_t& s0, int64_t& s1, int64_t& d0, ZVGFix scale, int64_t sc0, i
 void ZVG_bitBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom,
                 int32_t x, int32_t y, int32_t op) {
   if (!dst || !src) return;
-  bool sameDC = dst == src;
   ZVGDC* d = live(dst);
   ZVGDC* s = live(src);
+  bool sameDC = d == s;
   int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
   if (w <= 0 || h <= 0 || !fits32(x + w) || !fits32(y + h)) return;
   // The source cut moves the destination and the other way round.
@@ -128,7 +128,7 @@ void ZVG_stretchBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t r
   if (!dst || !src) return;
   ZVGDC* d = live(dst);
   ZVGDC* s = live(src);
-  if (dst == src || s->bitsPerPixel < 8) {
+  if (d == s || s->bitsPerPixel < 8) {
     ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
     return;
   }

@@ -191,6 +191,19 @@ template <int DB, Conv C>
 void convertRow(uint8_t* d, const uint8_t* s, int32_t n, int32_t x, int32_t y) {
   if constexpr (C == Conv::Copy) {
     std::memcpy(d, s, size_t(n) * DB);
+  } else if constexpr (C == Conv::ToArgb) {
+    // Four 3-byte pixels are three 32-bit words.
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, s += 12, d += 16) {
+      uint32_t w[3], p[4];
+      std::memcpy(w, s, 12);
+      p[0] = w[0] & 0xFFFFFF;
+      p[1] = (w[0] >> 24 | w[1] << 8) & 0xFFFFFF;
+      p[2] = (w[1] >> 16 | w[2] << 16) & 0xFFFFFF;
+      p[3] = w[2] >> 8;
+      std::memcpy(d, p, 16);
+    }
+    for (; i < n; i++, s += 3, d += 4) store<4>(d, fetch<4, C>(s, x + i, y));
   } else {
     for (int32_t i = 0; i < n; i++, s += 3, d += DB) store<DB>(d, fetch<DB, C>(s, x + i, y));
   }
