@@ -9,6 +9,7 @@
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/fixed.h"
 #include "frontend/gfx/image_transfer.h"
 #include "frontend/gfx/startup.h"
 
@@ -550,4 +551,78 @@ void ZVG_lowBlitVectors(ZVGDC* dc) {
   r.scanLeftForColor = ZVG_swScanToBorderLeft;
   r.scanRightWhileColor = ZVG_swScanWhileRight;
   r.scanLeftWhileColor = ZVG_swScanWhileLeft;
+}
+
+// ---- z-buffered 8-bit spans ----
+
+namespace {
+
+template <class Z, bool Shaded>
+void zSpan8() {
+  ZVGDC& d = ZVG_dc;
+  ZVGScanState& s = d.scan;
+  const int32_t pitch = d.zwidth;
+  const int32_t dcLeft = d.dcRect.left, dcTop = d.dcRect.top;
+  auto* zbase = static_cast<Z*>(d.zbuffer);
+  const Z* table = zbase ? zbase + intptr_t{d.dcRect.bottom - dcTop} * pitch : nullptr;
+  const auto color = static_cast<uint8_t>(d.colorPixel);
+  for (; s.count > 0; s.count--) {
+    int32_t y = s.y;
+    // The walker keeps within the clip; the bounds are checked all the same
+    // so that a bad record cannot reach outside the surface.
+    if (zbase && y >= d.clipAbs.top && y < d.clipAbs.bottom) {
+      int32_t xa = ZVG_fixRound(s.x1), xb = ZVG_fixRound(s.x2);
+      ZVGFix ca = s.c1, cb = s.c2;
+      if (xb < xa) {
+        std::swap(xa, xb);
+        std::swap(ca, cb);
+      }
+      ZVGFix cStep = 0;
+      if constexpr (Shaded) {
+        int64_t w = int64_t{xb} - xa + 1;
+        int64_t diff = int64_t{cb} - ca;
+        cStep = static_cast<ZVGFix>(w <= 1 ? diff : diff / w);
+      }
+      int32_t from = std::max(xa, d.clipAbs.left), to = std::min(xb, d.clipAbs.right);
+      int64_t c = int64_t{ca} + int64_t{cStep} * (int64_t{from} - xa);
+      uint8_t* row = static_cast<uint8_t*>(d.surface) + intptr_t{y} * d.bytesPerLine;
+      Z* zrow = zbase + intptr_t{y - dcTop} * pitch;
+      for (int32_t x = from; x < to; x++, c += cStep) {
+        const intptr_t zx = intptr_t{x} - dcLeft;
+        Z depth;
+        if constexpr (sizeof(Z) == 2) {
+          depth = static_cast<Z>(static_cast<uint16_t>((s.zRow >> 15) + table[zx]));
+        } else {
+          depth = static_cast<Z>(static_cast<uint32_t>(s.zRow) + static_cast<uint32_t>(table[zx]));
+        }
+        if (depth > zrow[zx]) {
+          zrow[zx] = depth;
+          row[x] = Shaded ? static_cast<uint8_t>(c >> 16) : color;
+        }
+      }
+    }
+    s.x1 += s.dx1;
+    s.x2 += s.dx2;
+    if constexpr (Shaded) {
+      s.c1 += s.dc1;
+      s.c2 += s.dc2;
+    }
+    s.zRow = static_cast<int32_t>(static_cast<uint32_t>(s.zRow) + static_cast<uint32_t>(s.zStepY));
+    s.y++;
+  }
+}
+
+}  // namespace
+
+void ZVG_zSpanFlat8() {
+  zSpan8<int16_t, false>();
+}
+void ZVG_zSpanC8() {
+  zSpan8<int16_t, true>();
+}
+void ZVG_zSpanFlat8Z32() {
+  zSpan8<int32_t, false>();
+}
+void ZVG_zSpanC8Z32() {
+  zSpan8<int32_t, true>();
 }

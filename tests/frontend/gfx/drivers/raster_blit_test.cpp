@@ -490,3 +490,71 @@ TEST_F(RasterBlitTest, FourBitToFourBitTranslationIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+class ZSpanTest : public RasterBlitTest {};
+
+TEST_F(ZSpanTest, EightBitSpansTestAndWriteDepth) {
+  for (int32_t zbits : {16, 32}) {
+    SCOPED_TRACE(zbits);
+    Surface& s = surface("8", 12, 4);
+    std::vector<int32_t> z32(size_t(12 * 5), 0);
+    std::vector<int16_t> z16(size_t(12 * 5), 0);
+    void* zbuffer = zbits == 16 ? static_cast<void*>(z16.data()) : static_cast<void*>(z32.data());
+    s.dc->zbuffer = zbuffer;
+    s.dc->zbits = zbits;
+    s.dc->zwidth = 12;
+    s.dc->flags |= ZVG_FLAG_ZBUFFER_NOT_OWNED;
+    for (int32_t x = 0; x < 12; x++) {  // the column table: one more per column
+      if (zbits == 16)
+        z16[size_t(48 + x)] = int16_t(x);
+      else
+        z32[size_t(48 + x)] = x;
+    }
+    if (zbits == 16)
+      z16[size_t(12 + 4)] = 100;  // nearer than the span at (4, 1)
+    else
+      z32[size_t(12 + 4)] = 1 << 30;
+    ZVG_makeCurrentDC(s.dc);
+    ZVG_setColor(77);
+    ZVGScanState& st = ZVG_dc.scan;
+    st = {};
+    st.y = 1;
+    st.count = 2;
+    st.x1 = 6 << 16;  // reversed ends are swapped
+    st.x2 = 2 << 16;
+    st.dx2 = 1 << 16;
+    st.zRow = zbits == 16 ? 10 << 15 : 10;
+    (zbits == 16 ? ZVG_dc.r.z16 : ZVG_dc.r.z32).zTrapezoid();
+    EXPECT_EQ(st.count, 0);
+    EXPECT_EQ(st.y, 3);
+    std::vector<uint32_t> row1, row2;
+    for (int32_t x = 0; x < 8; x++) {
+      row1.push_back(s.get(x, 1));
+      row2.push_back(s.get(x, 2));
+    }
+    EXPECT_EQ(row1, (std::vector<uint32_t>{0, 0, 77, 77, 0, 77, 0, 0}));
+    EXPECT_EQ(row2, (std::vector<uint32_t>{0, 0, 0, 77, 77, 77, 0, 0}));
+    int32_t stored = zbits == 16 ? z16[size_t(12 + 3)] : z32[size_t(12 + 3)];
+    EXPECT_EQ(stored, 13);
+
+    // Index-shaded: the integer part of c stepped over w = 5 pixels.
+    st = {};
+    st.y = 3;
+    st.count = 1;
+    st.x1 = 2 << 16;
+    st.x2 = 6 << 16;
+    st.c1 = 5 << 16;
+    st.c2 = 9 << 16;
+    st.zRow = zbits == 16 ? 10 << 15 : 10;
+    (zbits == 16 ? ZVG_dc.r.z16 : ZVG_dc.r.z32).zCTrapezoid();
+    std::vector<uint32_t> row3;
+    for (int32_t x = 2; x < 7; x++) row3.push_back(s.get(x, 3));
+    EXPECT_EQ(row3, (std::vector<uint32_t>{5, 5, 6, 7, 0}));
+    ZVG_makeCurrentDC(nullptr);
+    s.dc->zbuffer = nullptr;
+  }
+}
+
+}  // namespace
