@@ -434,6 +434,11 @@ void putImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
   }
   auto* s = static_cast<const uint8_t*>(src) + intptr_t{top} * srcBytesPerLine + intptr_t{left} * B;
   size_t bytes = size_t(right - left) * B;
+  if (int64_t{srcBytesPerLine} == int64_t(bytes) && dc->bytesPerLine == srcBytesPerLine) {
+    // Whole rows of equal pitch: one block.
+    std::memcpy(at<B>(dc, dstX, dstY), s, bytes * size_t(bottom - top));
+    return;
+  }
   for (int32_t y = dstY; y < dstY + (bottom - top); y++, s += srcBytesPerLine) {
     std::memcpy(at<B>(dc, dstX, y), s, bytes);
   }

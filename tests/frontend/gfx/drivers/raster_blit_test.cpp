@@ -558,3 +558,22 @@ TEST_F(ZSpanTest, EightBitSpansTestAndWriteDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RasterBlitTest, CopiesOfWholeRowsOfEqualPitch) {
+  ZVGDC* a = ZVG_createMemoryDC(16, 4, 8, nullptr);
+  ZVGDC* b = ZVG_createMemoryDC(16, 4, 8, nullptr);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->bytesPerLine, 16);
+  auto* pa = static_cast<uint8_t*>(a->surface);
+  auto* pb = static_cast<uint8_t*>(b->surface);
+  for (int i = 0; i < 64; i++) pa[i] = uint8_t(i + 1);
+  ZVG_bitBlt(b, a, 0, 1, 16, 3, 0, 2, 0);
+  EXPECT_EQ(std::vector<uint8_t>(pb, pb + 32), std::vector<uint8_t>(32, 0));
+  EXPECT_EQ(std::vector<uint8_t>(pb + 32, pb + 64), std::vector<uint8_t>(pa + 16, pa + 48));
+  ZVG_destroyDC(a);
+  ZVG_destroyDC(b);
+}
+
+}  // namespace
