@@ -395,6 +395,19 @@ void ZVG_swStyledLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   d.stippleCount += static_cast<uint32_t>(drawn);
 }
 
+void ZVG_swLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  ZVGDC& d = ZVG_dc;
+  auto put = d.colorMode == 1 ? d.r.putPixelRGB : d.r.putPixel;
+  const ZVGRect clip = d.clipAbs;
+  withDirectAccess(&d, [&] {
+    walkLine(x1, y1, x2, y2, [&](int64_t, int64_t x, int64_t y) {
+      if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+        put(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      }
+    });
+  });
+}
+
 // ---- copies and keyed rows ----
 
 void ZVG_swCopyRect(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -533,6 +546,7 @@ void swMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t hei
 
 void ZVG_lowBlitVectors(ZVGDC* dc) {
   ZVGRenderVector& r = dc->r;
+  ZVG_setVariantSlot0(dc, ZVG_swLine);
   r.getScanLine = ZVG_getScanLineLow;
   r.putScanLine = ZVG_putScanLineLow;
   r.putMonoImage = swMonoImage;

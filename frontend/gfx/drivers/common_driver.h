@@ -24,6 +24,8 @@ void ZVG_swStretchBlit(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_
                        const ZVGPaletteEntry* pal, int32_t match);
 
 void ZVG_swStyledLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2);
+// A line through the pixel entry (the packed-RGB pixel entry in colour mode 1).
+void ZVG_swLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2);
 // Copy inside one DC; the direction of rows and of pieces within a row
 // follows the overlap.
 void ZVG_swCopyRect(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,

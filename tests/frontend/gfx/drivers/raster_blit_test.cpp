@@ -577,3 +577,26 @@ TEST_F(RasterBlitTest, CopiesOfWholeRowsOfEqualPitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RasterBlitTest, LowDepthLinesStepBothEndsInclusive) {
+  Surface& s = surface("4", 8, 5);
+  ZVG_makeCurrentDC(s.dc);
+  ZVG_setColor(3);
+  // Drawn right to left: the ends are swapped, the pixels are the same.
+  ZVG_dc.r.active.line(6 << 16, 2 << 16, 0, 0);
+  std::vector<std::pair<int32_t, int32_t>> lit;
+  for (int32_t y = 0; y < 5; y++) {
+    for (int32_t x = 0; x < 8; x++) {
+      if (s.get(x, y)) lit.push_back({x, y});
+    }
+  }
+  EXPECT_EQ(lit, (std::vector<std::pair<int32_t, int32_t>>{
+                     {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}}));
+  ZVG_dc.r.active.line(-(4 << 16), 4 << 16, 20 << 16, 4 << 16);  // cut at the DC's edges
+  for (int32_t x = 0; x < 8; x++) EXPECT_EQ(s.get(x, 4), 3u) << x;
+  EXPECT_TRUE(s.guardsIntact());
+}
+
+}  // namespace
