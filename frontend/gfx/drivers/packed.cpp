@@ -5,7 +5,9 @@
 
 #include "frontend/gfx/dib_surface.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/common_driver.h"
 #include "frontend/gfx/drivers/raster.h"
+#include "frontend/gfx/drivers/raster_blit.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 
@@ -175,6 +177,7 @@ int32_t initLow(ZVGDC* dc, int which, int32_t depth, void (*close)(ZVGDC*)) {
     r.putPixel = ZVG_putPixel1;
     ZVG_setVariantSlot1(dc, ZVG_scanLine1);
   }
+  ZVG_lowBlitVectors(dc);
   if (dc->surface) return 1;
   int64_t bpl = ZVG_packBytesPerLine(depth, dc->maxX + 1);
   if (bpl < 0) {
@@ -344,6 +347,7 @@ void ZVG_pack32Vectors(ZVGDC* dc) {
   r.putPixel = ZVG_putPixel32;
   r.getScanLine = ZVG_getScanLine32;
   r.putScanLine = ZVG_putScanLine32;
+  ZVG_packBlitVectors(dc);
 }
 
 void ZVG_pack24Vectors(ZVGDC* dc) {
@@ -355,6 +359,7 @@ void ZVG_pack24Vectors(ZVGDC* dc) {
   r.putPixel = ZVG_putPixel24;
   r.getScanLine = ZVG_getScanLine24;
   r.putScanLine = ZVG_putScanLine24;
+  ZVG_packBlitVectors(dc);
 }
 
 void ZVG_pack16Vectors(ZVGDC* dc) {
@@ -366,6 +371,7 @@ void ZVG_pack16Vectors(ZVGDC* dc) {
   r.putPixel = ZVG_putPixel16;
   r.getScanLine = ZVG_getScanLine16;
   r.putScanLine = ZVG_putScanLine16;
+  ZVG_packBlitVectors(dc);
 }
 
 void ZVG_pack8Vectors(ZVGDC* dc) {
@@ -378,6 +384,7 @@ void ZVG_pack8Vectors(ZVGDC* dc) {
   r.getScanLine = ZVG_getScanLine8;
   r.putScanLine = ZVG_putScanLine8;
   r.putPixelRGB = ZVG_putPixelDither8;
+  ZVG_packBlitVectors(dc);
 }
 
 int32_t ZVG_pack32CreateSurface(ZVGDC* dc) {
