@@ -1,6 +1,7 @@
 // Pixels and scanlines of the 8-, 16-, 24- and 32-bit surfaces.
 #include <cstring>
 
+#include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/raster.h"
 
@@ -95,45 +96,12 @@ void putScanLine(ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int
   combineRow<B>(pixelAddress<B>(*dc, x1, y), static_cast<const uint8_t*>(buffer), x2 - x1, op);
 }
 
-constexpr uint8_t kThreshold[8][8] = {
-    {0, 38, 9, 47, 2, 40, 11, 50},  {25, 12, 35, 22, 27, 15, 37, 24},
-    {6, 44, 3, 41, 8, 47, 5, 43},   {31, 19, 28, 15, 34, 21, 31, 18},
-    {1, 39, 11, 49, 0, 39, 10, 48}, {27, 14, 36, 23, 26, 13, 35, 23},
-    {7, 46, 4, 43, 7, 45, 3, 42},   {33, 20, 30, 17, 32, 19, 29, 16},
-};
-
-struct HalftoneTables {
-  uint8_t div51[256];
-  uint8_t mod51[256];
-  uint8_t times6[6];
-  uint8_t times36[6];
-};
-
-constexpr HalftoneTables makeHalftoneTables() {
-  HalftoneTables t{};
-  for (int v = 0; v < 256; v++) {
-    t.div51[v] = static_cast<uint8_t>(v / 51);
-    t.mod51[v] = static_cast<uint8_t>(v % 51);
-  }
-  for (int n = 0; n < 6; n++) {
-    t.times6[n] = static_cast<uint8_t>(6 * n);
-    t.times36[n] = static_cast<uint8_t>(36 * n);
-  }
-  return t;
-}
-constexpr HalftoneTables kHalftone = makeHalftoneTables();
-
-inline int32_t halftoneLevel(uint32_t v, uint8_t t) {
-  return kHalftone.div51[v] + (kHalftone.mod51[v] > t ? 1 : 0);
-}
-
 }  // namespace
 
 uint8_t ZVG_halftoneIndex(uint32_t rgb, int32_t col, int32_t row) {
-  uint8_t t = kThreshold[row & 7][col & 7];
-  return static_cast<uint8_t>(20 + halftoneLevel((rgb >> 16) & 0xFF, t) +
-                              kHalftone.times6[halftoneLevel((rgb >> 8) & 0xFF, t)] +
-                              kHalftone.times36[halftoneLevel(rgb & 0xFF, t)]);
+  return ZVG_ditherIndex(static_cast<int32_t>((rgb >> 16) & 0xFF),
+                         static_cast<int32_t>((rgb >> 8) & 0xFF), static_cast<int32_t>(rgb & 0xFF),
+                         col, row);
 }
 
 void ZVG_putPixelDither8(int32_t x, int32_t y) {
