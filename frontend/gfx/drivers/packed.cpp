@@ -6,6 +6,7 @@
 #include "frontend/gfx/dib_surface.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/raster.h"
+#include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 
@@ -68,6 +69,7 @@ ZVGColor setBackColor8(ZVGColor color) {
 
 // Entries every packed vector shares.
 void commonEntries(ZVGDC* dc) {
+  ZVG_swInstallEntries(dc);
   ZVGRenderVector& r = dc->r;
   r.getWinDC = ZVG_drvGetWinDC;
   r.getDefaultPalette = ZVG_drvNoDefaultPalette;
