@@ -269,7 +269,7 @@ Bytes jpegFile(int width, int height, int components, const std::vector<uint8_t>
   cinfo.image_width = JDIMENSION(width);
   cinfo.image_height = JDIMENSION(height);
   cinfo.input_components = components;
-  cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  cinfo.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
@@ -282,6 +282,28 @@ Bytes jpegFile(int width, int height, int components, const std::vector<uint8_t>
   Bytes out(mem, mem + size);
   jpeg_destroy_compress(&cinfo);
   std::free(mem);
+  return out;
+}
+
+std::vector<uint8_t> decodeJpeg(const Bytes& file, int* width, int* height, int* components) {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+  const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
+  std::vector<uint8_t> out(stride * cinfo.output_height);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  *width = int(cinfo.output_width);
+  *height = int(cinfo.output_height);
+  *components = cinfo.output_components;
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
   return out;
 }
 

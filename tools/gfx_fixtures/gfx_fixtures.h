@@ -60,9 +60,14 @@ struct BmpSpec {
 };
 Bytes bmpFile(const BmpSpec& spec);
 
-// A baseline JPEG of RGB (components 3) or grey (1) samples, top row first.
+// A baseline JPEG of RGB (components 3), grey (1) or CMYK (4) samples, top
+// row first.
 Bytes jpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
                int quality = 95);
+
+// The JPEG library's own decode of a file (RGB or grey samples, top row
+// first), with no quantisation; empty when it fails.
+std::vector<uint8_t> decodeJpeg(const Bytes& file, int* width, int* height, int* components);
 
 // A test picture: smooth colour gradients with a few solid blocks.
 std::vector<uint8_t> testPictureRGB(int width, int height);

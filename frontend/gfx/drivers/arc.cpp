@@ -378,12 +378,23 @@ void ZVG_swFillEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t 
   const int32_t n = rows.count;
   if (n == 0) return;
   const bool c = clip != 0;
-  for (int32_t i = 0; i < n - 1; i++) {
-    span(top + i, pairX(pairs, 2 * i), pairX(pairs, 2 * i + 1) - 1, c);
+  // The list runs from the top row to the middle: an odd height has two
+  // middle rows, one from each half; an even one a single middle row.
+  const int32_t half = (h + 1) / 2;
+  auto pair = [&](int32_t i, int32_t& x1, int32_t& x2) {
+    i = std::min(i, n - 1);
+    x1 = pairX(pairs, 2 * i);
+    x2 = pairX(pairs, 2 * i + 1) - 1;
+  };
+  int32_t x1, x2;
+  for (int32_t i = 0; i < half; i++) {
+    pair(i, x1, x2);
+    span(top + i, x1, x2, c);
+    span(top + h - i, x1, x2, c);
   }
-  if (h % 2 == 0) span(top + n - 1, pairX(pairs, 2 * (n - 1)), pairX(pairs, 2 * n - 1) - 1, c);
-  for (int32_t i = 0; i < n - 1; i++) {
-    span(top + h - i, pairX(pairs, 2 * i), pairX(pairs, 2 * i + 1) - 1, c);
+  if (h % 2 == 0) {
+    pair(half, x1, x2);
+    span(top + half, x1, x2, c);
   }
 }
 
