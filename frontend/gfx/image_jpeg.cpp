@@ -154,8 +154,15 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
     cinfo->desired_number_of_colors = numColors;
     cinfo->two_pass_quantize = TRUE;
     cinfo->dither_mode = JDITHER_FS;
+  } else if (colour) {
+#ifdef JCS_EXTENSIONS
+    // Rows come out in the bitmap's byte order, saving a pass over them.
+    cinfo->out_color_space = JCS_EXT_BGR;
+#else
+    cinfo->out_color_space = JCS_RGB;
+#endif
   } else {
-    cinfo->out_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    cinfo->out_color_space = JCS_GRAYSCALE;
   }
   const int32_t bits = colour && numColors == 0 ? 24 : 8;
   job->bitmap = allocBitmap(job, bits);
@@ -170,9 +177,11 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW row = rows + size_t(cinfo->output_scanline) * size_t(bmp->bytesPerLine);
     jpeg_read_scanlines(cinfo, &row, 1);
+#ifndef JCS_EXTENSIONS
     if (bits == 24) {
       for (int32_t x = 0; x < bmp->width; x++) std::swap(row[3 * x], row[3 * x + 2]);
     }
+#endif
   }
   if (bits == 8) {
     if (!colour) {
