@@ -19,6 +19,7 @@ long ZVG_bytesLeft(void* file) {
   long here = h.tell(file);
   if (here < 0 || h.seek(file, 0, SEEK_END) != 0) return -1;
   long end = h.tell(file);
-  if (h.seek(file, here, SEEK_SET) != 0 || end < here) return -1;
-  return end - here;
+  if (h.seek(file, here, SEEK_SET) != 0 || end < 0) return -1;
+  // A position past the end (after a skip) has nothing left.
+  return end > here ? end - here : 0;
 }

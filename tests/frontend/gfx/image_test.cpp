@@ -229,6 +229,10 @@ TEST_F(ImageTest, MalformedBmpsFailCleanly) {
       {"huge picture", with32(with32(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF)},
       {"rows missing", Bytes(good.begin(), good.end() - 5)},
       {"palette past the end", with32(good, 46, 0x40000000)},
+      // Found by fuzzing: a skipped palette beyond the end left the row
+      // check unable to tell what was left, and 2 GB were allocated.
+      {"huge rows after a skipped palette",
+       with32(with32(with32(good, 18, 0x00FB0007), 22, 0xFFFFFF9C), 46, 0x00190000)},
       {"header only", Bytes(good.begin(), good.begin() + 30)},
   };
   ZVGDC* dc = canvas(8, 8, 32);
