@@ -1,6 +1,7 @@
 // Ellipse outlines and fills, elliptical arcs and pie slices, traced with
 // the midpoint ellipse scan.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "frontend/gfx/drivers/software.h"
@@ -156,6 +157,43 @@ struct FillCollector final : ScanCallbacks {
     }
   }
   void finish() override { store(); }
+};
+
+// Records the outline's extent on each row: the left points' and the right
+// points' smallest and largest x.
+struct BandCollector final : ScanCallbacks {
+  int16_t* rows;  // four slots a row: left min, left max, right min, right max
+  int32_t top0, count;
+  int32_t top = 0, bottom = 0, left = 0, right = 0;
+  BandCollector(int16_t* r, int32_t t, int32_t n) : rows(r), top0(t), count(n) {}
+  void mark(int32_t y, int32_t x, int32_t side) {
+    int32_t row = y - top0;
+    if (row < 0 || row >= count) return;
+    int16_t* r = rows + 4 * row + 2 * side;
+    if (r[0] == kNone) {
+      r[0] = r[1] = int16_t(x);
+      return;
+    }
+    r[0] = int16_t(std::min<int32_t>(r[0], x));
+    r[1] = int16_t(std::max<int32_t>(r[1], x));
+  }
+  void start(int32_t t, int32_t b, int32_t l, int32_t r) override {
+    top = t;
+    bottom = b;
+    left = l;
+    right = r;
+  }
+  void step(int32_t dx, int32_t dy, int32_t) override {
+    right += dx;
+    left -= dx;
+    top += dy;
+    bottom -= dy;
+    mark(top, left, 0);
+    mark(top, right, 1);
+    mark(bottom, left, 0);
+    mark(bottom, right, 1);
+  }
+  void finish() override {}
 };
 
 int32_t pairX(const uint16_t* pairs, int32_t i) {
@@ -395,6 +433,43 @@ void ZVG_swFillEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t 
   if (h % 2 == 0) {
     pair(half, x1, x2);
     span(top + half, x1, x2, c);
+  }
+}
+
+void ZVG_swThickEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t clip) {
+  if (!drawable(w, h)) return;
+  ZVGDC& d = ZVG_dc;
+  const int32_t penH = std::max(d.penHeight, 0), penW = std::max(d.penWidth, 0);
+  const size_t count = size_t(h) + 1;
+  auto* rows = static_cast<int16_t*>(ZVG_scratchBuffer(count * 8));
+  std::fill(rows, rows + count * 4, kNone);
+  BandCollector bands(rows, top, int32_t(count));
+  ellipseScan(left, top, w, h, bands);
+  // Each row gets what the pen, moved along the outline, covers of it: the
+  // left and the right band of the outline rows up to pen-height above.
+  const bool c = clip != 0;
+  for (int64_t y = top; y <= int64_t{top} + h + penH; y++) {
+    int32_t l0 = INT32_MAX, l1 = INT32_MIN, r0 = INT32_MAX, r1 = INT32_MIN;
+    for (int64_t src = std::max<int64_t>(top, y - penH); src <= std::min<int64_t>(y, top + h);
+         src++) {
+      const int16_t* r = rows + 4 * (src - top);
+      if (r[0] != kNone) {
+        l0 = std::min<int32_t>(l0, r[0]);
+        l1 = std::max<int32_t>(l1, r[1]);
+      }
+      if (r[2] != kNone) {
+        r0 = std::min<int32_t>(r0, r[2]);
+        r1 = std::max<int32_t>(r1, r[3]);
+      }
+    }
+    const int32_t row = int32_t(y);
+    if (l0 == INT32_MAX && r0 == INT32_MAX) continue;
+    if (l0 == INT32_MAX || r0 == INT32_MAX || int64_t{l1} + penW + 1 >= r0) {
+      span(row, std::min(l0, r0), std::max(l1, r1) + penW, c);
+    } else {
+      span(row, l0, l1 + penW, c);
+      span(row, r0, r1 + penW, c);
+    }
   }
 }
 

@@ -134,4 +134,7 @@ void ZVG_swInstallEntries(ZVGDC* dc) {
                     ZVG_VARIANT_WIDE_PATTERN, ZVG_VARIANT_WIDE_PIXMAP}) {
     r.variant[t].line = ZVG_swThickLine;
   }
+  for (int32_t t = ZVG_VARIANT_WIDE; t <= ZVG_VARIANT_WIDE_PIXMAP; t++) {
+    r.variant[t].ellipse = ZVG_swThickEllipse;
+  }
 }

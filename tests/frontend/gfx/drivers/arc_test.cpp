@@ -71,6 +71,28 @@ TEST_F(ArcTest, FullArcEqualsTheEllipseAndFullPieTheFilledEllipse) {
   }
 }
 
+TEST_F(ArcTest, ThickEllipseIsThePenSweptAlongTheOutline) {
+  for (const Box& b : kBoxes) {
+    SCOPED_TRACE(testing::Message() << b.w << "x" << b.h);
+    gBox = b;
+    Pixels outline = drawWith([] { ZVG_swEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    // A one-pixel pen draws the outline itself.
+    Pixels thin = drawWith([] { ZVG_swThickEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    EXPECT_EQ(thin, outline);
+    Pixels swept;
+    for (auto [x, y] : outline) {
+      for (int32_t dy = 0; dy <= 2; dy++) {
+        for (int32_t dx = 0; dx <= 3; dx++) swept.emplace(x + dx, y + dy);
+      }
+    }
+    Pixels thick = drawWith([] {
+      ZVG_setPenSize(3, 4);
+      ZVG_dc.r.active.ellipse(gBox.left, gBox.top, gBox.w, gBox.h, 0);
+    });
+    EXPECT_EQ(thick, swept);
+  }
+}
+
 TEST_F(ArcTest, ArcEndsAndTheArcRecord) {
   canvas(100, 100);
   ZVG_setViewport(4, 6, 100, 100);
