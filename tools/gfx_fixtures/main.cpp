@@ -1,5 +1,6 @@
-// Writes seed inputs for the graphics loaders' fuzz targets:
-//   gfx_fixture_seeds bmp|jpeg|font|fnt DIR
+// Writes seed inputs for the graphics loaders' fuzz targets, or the fonts
+// and pictures of the sample world:
+//   gfx_fixture_seeds bmp|jpeg|font|fnt|world DIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -103,21 +104,59 @@ bool fntSeeds(const std::filesystem::path& dir) {
          put(dir, "prop.fnt", gfxfix::windowsFont(prop));
 }
 
+// Fonts and pictures for the sample world: a fixed and a proportional raster
+// font, their native conversions, a stroke font, and a screen-sized picture
+// as JPEG and as 8- and 24-bit BMP.
+bool worldFiles(const std::filesystem::path& dir) {
+  gfxfix::FontSpec fixed;
+  fixed.name = "Vorantis Fixed";
+  gfxfix::FontSpec prop;
+  prop.fixedWidth = 0;
+  prop.name = "Vorantis Sans";
+  gfxfix::VectorSpec strokes;
+  bool ok = put(dir, "FIXED.FNT", gfxfix::windowsFont(fixed)) &&
+            put(dir, "SANS.FNT", gfxfix::windowsFont(prop)) &&
+            put(dir, "FIXED.ZVF", gfxfix::nativeBitmapFont(fixed)) &&
+            put(dir, "SANS.ZVF", gfxfix::nativeBitmapFont(prop)) &&
+            put(dir, "STROKES.ZVF", gfxfix::nativeVectorFont(strokes));
+  const int w = 640, h = 480;
+  const auto rgb = gfxfix::testPictureRGB(w, h);
+  ok = ok && put(dir, "SCREEN.JPG", gfxfix::jpegFile(w, h, 3, rgb, 85));
+  gfxfix::BmpSpec deep;
+  deep.width = w;
+  deep.height = h;
+  deep.bits = 24;
+  gfxfix::BmpSpec pal = deep;
+  pal.bits = 8;
+  // The 8-bit picture uses a 6 x 6 x 6 cube.
+  for (int i = 0; i < 216; i++) {
+    pal.palette.push_back({uint8_t(i % 6 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i / 36 * 51)});
+  }
+  for (size_t i = 0; i < size_t(w) * h; i++) {
+    const uint8_t* p = &rgb[3 * i];
+    deep.pixels.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    pal.pixels.push_back(uint32_t((p[0] + 25) / 51 + (p[1] + 25) / 51 * 6 + (p[2] + 25) / 51 * 36));
+  }
+  return ok && put(dir, "SCREEN24.BMP", gfxfix::bmpFile(deep)) &&
+         put(dir, "SCREEN8.BMP", gfxfix::bmpFile(pal));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gfx_fixture_seeds bmp|jpeg|font|fnt DIR\n");
+    std::fprintf(stderr, "usage: gfx_fixture_seeds bmp|jpeg|font|fnt|world DIR\n");
     return 2;
   }
   std::filesystem::path dir = argv[2];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string kind = argv[1];
-  bool ok = kind == "bmp"    ? bmpSeeds(dir)
-            : kind == "jpeg" ? jpegSeeds(dir)
-            : kind == "font" ? fontSeeds(dir)
-            : kind == "fnt"  ? fntSeeds(dir)
-                             : false;
+  bool ok = kind == "bmp"     ? bmpSeeds(dir)
+            : kind == "jpeg"  ? jpegSeeds(dir)
+            : kind == "font"  ? fontSeeds(dir)
+            : kind == "fnt"   ? fntSeeds(dir)
+            : kind == "world" ? worldFiles(dir)
+                              : false;
   return ok ? 0 : 1;
 }
