@@ -181,6 +181,26 @@ TEST_F(FontTest, BitmapTextInFourDirectionsPlacesEachGlyph) {
   }
 }
 
+TEST_F(FontTest, CharactersWithoutAnyGlyphOnlyAdvance) {
+  // The default character lies past the last one, so character 0 and
+  // everything outside the font have no glyph at all.
+  gfxfix::FontSpec spec;
+  spec.first = 'A';
+  spec.last = 'B';
+  spec.defaultChar = 40;
+  ZVGFont* f = load(gfxfix::windowsFont(spec), true);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->offsets[0], ZVG_NO_GLYPH);
+  canvas(100, 40);
+  ZVGTextSettings ts{0, 4, 2, 1, 1, 1, 1, 0, f};
+  ZVG_setTextSettings(&ts);
+  ZVG_drawStrXY(10, 10, "xAzB");
+  Pixels expected = expectedGlyph(spec, 'A', 10, 10, 2);
+  Pixels b = expectedGlyph(spec, 'B', 18, 10, 2);
+  expected.insert(b.begin(), b.end());
+  EXPECT_EQ(drawn(), expected);
+}
+
 TEST_F(FontTest, JustificationMovesTheStart) {
   gfxfix::FontSpec spec;
   spec.fixedWidth = 10;
