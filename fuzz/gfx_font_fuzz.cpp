@@ -12,7 +12,7 @@ namespace {
 
 void exercise(ZVGFont* font) {
   if (!font) return;
-  // Taller glyphs take the specified fatal path when rotated in the
+  // Taller glyphs end the program through the fatal path when rotated in the
   // scratch buffer; that is not what is fuzzed here.
   if (font->fontHeight <= 1000) {
     char text[257];
