@@ -51,8 +51,8 @@
   /*  25 */ X(putMonoImage, void, \
               (ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* image)) \
   /*  26 */ X(putIcon, void, \
-              (int32_t x, int32_t y, int32_t byteWidth, int32_t height, const uint8_t* andMask, \
-               const void* xorImage)) \
+              (ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height, \
+               const uint8_t* andMask, const uint8_t* xorImage, ZVGColor color)) \
   /*  27 */ X(getImage, void, \
               (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
                int32_t dstY, int32_t op, void* dst, int32_t dstBytesPerLine)) \
@@ -106,7 +106,9 @@
   /* 136 */ X(getArcCoords, void, (int32_t* coords)) \
   /* 137 */ X(drawStrBitmap, void, \
               (int32_t x, int32_t y, const char* str, const ZVGFont* font)) \
-  /* 138 */ X(drawCharVec, void, (int32_t x, int32_t y, int32_t ch, const ZVGFont* font)) \
+  /* 138 */ X(drawStrokeGlyph, void, \
+              (int32_t x, int32_t y, const uint16_t* strokes, int32_t xNumer, int32_t yNumer, \
+               int32_t xDenom, int32_t yDenom)) \
   /* 139 */ X(complexPolygon, void, \
               (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
   /* 140 */ X(convexPolygon, void, \

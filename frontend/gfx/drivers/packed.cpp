@@ -8,6 +8,7 @@
 #include "frontend/gfx/drivers/common_driver.h"
 #include "frontend/gfx/drivers/raster.h"
 #include "frontend/gfx/drivers/raster_blit.h"
+#include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 
@@ -70,6 +71,7 @@ ZVGColor setBackColor8(ZVGColor color) {
 
 // Entries every packed vector shares.
 void commonEntries(ZVGDC* dc) {
+  ZVG_swInstallEntries(dc);
   ZVGRenderVector& r = dc->r;
   r.getWinDC = ZVG_drvGetWinDC;
   r.getDefaultPalette = ZVG_drvNoDefaultPalette;

@@ -1,0 +1,256 @@
+// JPEG pictures through the system's JPEG library, with a data source that
+// reads through the file hooks and never past the picture's length, and an
+// error exit that returns to the loader.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "frontend/gfx/file_read.h"
+#include "frontend/gfx/image.h"
+#include "frontend/gfx/memory.h"
+#include "frontend/gfx/startup.h"
+
+namespace {
+
+constexpr size_t kSourceBuffer = 4096;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+struct Source {
+  jpeg_source_mgr pub;
+  void* file;
+  long left;  // bytes of the picture not yet read
+  JOCTET* buffer;
+  boolean atStart;
+};
+
+void initSource(j_decompress_ptr cinfo) {
+  reinterpret_cast<Source*>(cinfo->src)->atStart = TRUE;
+}
+
+boolean fillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  size_t want =
+      src->left > long(kSourceBuffer) ? kSourceBuffer : size_t(src->left > 0 ? src->left : 0);
+  size_t got = want ? ZVG_readBytes(src->file, src->buffer, want) : 0;
+  src->left -= long(got);
+  if (got == 0) {
+    if (src->atStart) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    // An inserted end-of-image marker lets the decoder finish the picture.
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = got;
+  src->atStart = FALSE;
+  return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  if (count <= 0) return;
+  while (count > long(src->pub.bytes_in_buffer)) {
+    count -= long(src->pub.bytes_in_buffer);
+    fillInput(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= size_t(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+void useSource(j_decompress_ptr cinfo, void* file, long length) {
+  if (!cinfo->src) {
+    cinfo->src = static_cast<jpeg_source_mgr*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(Source)));
+    reinterpret_cast<Source*>(cinfo->src)->buffer = static_cast<JOCTET*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceBuffer));
+  }
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  src->pub.init_source = initSource;
+  src->pub.fill_input_buffer = fillInput;
+  src->pub.skip_input_data = skipInput;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = termSource;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  src->file = file;
+  src->left = length;
+}
+
+constexpr ZVGPixelFormat kFormat24 = {255, 255, 255, 0, 16, 0, 8, 0, 0, 0, 0, 0};
+
+// The decoder's state for one call. The loader works on it through a
+// pointer so nothing it changes lives in a register across the error jump.
+struct Job {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  ZVGBitmap* bitmap;
+  int32_t failCode;
+};
+
+// Header stage of both calls: false (with the result set) on a bad file.
+bool openPicture(Job* job, void* file, long offset, long length) {
+  if (!ZVG_seekTo(file, offset) || length <= 0) return false;
+  useSource(&job->cinfo, file, length);
+  jpeg_read_header(&job->cinfo, TRUE);
+  return job->cinfo.num_components == 1 || job->cinfo.num_components == 3;
+}
+
+ZVGBitmap* allocBitmap(Job* job, int32_t bits) {
+  const int64_t w = job->cinfo.image_width, h = job->cinfo.image_height;
+  const int64_t bpl = bits == 24 ? 3 * w : w;
+  const int64_t extra = bits == 24 ? int64_t(sizeof(ZVGPixelFormat)) : 1024;
+  const int64_t total = bpl * h + extra + int64_t(sizeof(ZVGBitmap));
+  if (w <= 0 || h <= 0 || total > std::numeric_limits<int32_t>::max()) {
+    job->failCode = ZVG_RESULT_INVALID_BITMAP;
+    return nullptr;
+  }
+  auto* bmp = static_cast<ZVGBitmap*>(ZVG_calloc(1, size_t(total)));
+  if (!bmp) {
+    job->failCode = ZVG_RESULT_NO_MEMORY;
+    return nullptr;
+  }
+  auto* after = reinterpret_cast<uint8_t*>(bmp + 1);
+  bmp->width = int32_t(w);
+  bmp->height = int32_t(h);
+  bmp->bitsPerPixel = bits == 24 ? 24 : 8;
+  bmp->bytesPerLine = int32_t(bpl);
+  if (bits == 24) {
+    bmp->pf = reinterpret_cast<ZVGPixelFormat*>(after);
+    *bmp->pf = kFormat24;
+  } else {
+    bmp->pal = reinterpret_cast<ZVGPaletteEntry*>(after);
+  }
+  bmp->surface = after + extra;
+  return bmp;
+}
+
+// Runs with the error jump armed; returns the bitmap or null with failCode.
+void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
+  jpeg_decompress_struct* cinfo = &job->cinfo;
+  if (!openPicture(job, file, offset, length)) return;
+  const bool colour = cinfo->num_components == 3;
+  if (colour && numColors > 0) {
+    cinfo->out_color_space = JCS_RGB;
+    cinfo->quantize_colors = TRUE;
+    cinfo->desired_number_of_colors = numColors;
+    cinfo->two_pass_quantize = TRUE;
+    cinfo->dither_mode = JDITHER_FS;
+  } else if (colour) {
+#ifdef JCS_EXTENSIONS
+    // Rows come out in the bitmap's byte order, saving a pass over them.
+    cinfo->out_color_space = JCS_EXT_BGR;
+#else
+    cinfo->out_color_space = JCS_RGB;
+#endif
+  } else {
+    cinfo->out_color_space = JCS_GRAYSCALE;
+  }
+  const int32_t bits = colour && numColors == 0 ? 24 : 8;
+  job->bitmap = allocBitmap(job, bits);
+  if (!job->bitmap) return;
+  jpeg_start_decompress(cinfo);
+  ZVGBitmap* bmp = job->bitmap;
+  if (int64_t(cinfo->output_width) != bmp->width || int64_t(cinfo->output_height) != bmp->height) {
+    job->failCode = ZVG_RESULT_INVALID_BITMAP;
+    return;
+  }
+  auto* rows = static_cast<uint8_t*>(bmp->surface);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = rows + size_t(cinfo->output_scanline) * size_t(bmp->bytesPerLine);
+    jpeg_read_scanlines(cinfo, &row, 1);
+#ifndef JCS_EXTENSIONS
+    if (bits == 24) {
+      for (int32_t x = 0; x < bmp->width; x++) std::swap(row[3 * x], row[3 * x + 2]);
+    }
+#endif
+  }
+  if (bits == 8) {
+    if (!colour) {
+      for (int i = 0; i < 256; i++) {
+        bmp->pal[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+      }
+    } else {
+      for (int i = 0; i < cinfo->actual_number_of_colors && i < 256; i++) {
+        bmp->pal[i] = {cinfo->colormap[2][i], cinfo->colormap[1][i], cinfo->colormap[0][i], 0};
+      }
+    }
+  }
+  jpeg_finish_decompress(cinfo);
+  job->failCode = ZVG_RESULT_OK;
+}
+
+}  // namespace
+
+int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, int32_t* height,
+                        int32_t* bitsPerPixel, ZVGPixelFormat* pf) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  auto* job = new (std::nothrow) Job{};
+  if (!job) {
+    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+    return 0;
+  }
+  job->cinfo.err = jpeg_std_error(&job->err.pub);
+  job->err.pub.error_exit = errorExit;
+  int32_t ok = 0;
+  if (setjmp(job->err.jump) == 0) {
+    jpeg_create_decompress(&job->cinfo);
+    if (openPicture(job, file, offset, length)) {
+      if (width) *width = int32_t(job->cinfo.image_width);
+      if (height) *height = int32_t(job->cinfo.image_height);
+      if (bitsPerPixel) *bitsPerPixel = 24;
+      if (pf) *pf = kFormat24;
+      ok = 1;
+    }
+  }
+  jpeg_destroy_decompress(&job->cinfo);
+  delete job;
+  if (!ok) ZVG_setResult(ZVG_RESULT_INVALID_BITMAP);
+  return ok;
+}
+
+ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  auto* job = new (std::nothrow) Job{};
+  if (!job) {
+    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+    return nullptr;
+  }
+  job->cinfo.err = jpeg_std_error(&job->err.pub);
+  job->err.pub.error_exit = errorExit;
+  job->failCode = ZVG_RESULT_INVALID_BITMAP;
+  if (setjmp(job->err.jump) == 0) {
+    jpeg_create_decompress(&job->cinfo);
+    decode(job, file, offset, length, numColors < 0 ? 0 : numColors);
+  } else {
+    job->failCode = ZVG_RESULT_INVALID_BITMAP;
+  }
+  jpeg_destroy_decompress(&job->cinfo);
+  ZVGBitmap* bmp = job->bitmap;
+  const int32_t code = job->failCode;
+  delete job;
+  if (code != ZVG_RESULT_OK) {
+    ZVG_free(bmp);
+    ZVG_setResult(code);
+    return nullptr;
+  }
+  return bmp;
+}

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <string>
+
+#include "frontend/gfx/drivers/software.h"
+#include "platform/os/system.h"
+#include "tests/frontend/gfx/canvas_fixture.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int32_t, int32_t>>;
+
+class ArcTest : public gfxtest::CanvasTest {
+ protected:
+  Pixels drawn() {
+    auto v = setPixels();
+    return Pixels(v.begin(), v.end());
+  }
+  Pixels drawWith(void (*draw)()) {
+    canvas(80, 80);
+    draw();
+    return drawn();
+  }
+
+  // Runs a drawing call that must take the fatal path with message.
+  void expectFatal(void (*draw)(), const std::string& message) {
+    platform::ScopedExitThrows seam;
+    testing::internal::CaptureStderr();
+    try {
+      draw();
+      ADD_FAILURE() << "returned";
+    } catch (const platform::ProcessExit& e) {
+      EXPECT_EQ(e.code, 1);
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    dc_ = nullptr;  // the fatal path shut the library down
+  }
+};
+
+struct Box {
+  int32_t left, top, w, h;
+};
+const Box kBoxes[] = {
+    {10, 12, 40, 30}, {5, 5, 41, 31}, {20, 3, 9, 60}, {2, 30, 70, 5}, {30, 30, 1, 1}};
+Box gBox;
+
+TEST_F(ArcTest, FullArcEqualsTheEllipseAndFullPieTheFilledEllipse) {
+  for (const Box& b : kBoxes) {
+    SCOPED_TRACE(testing::Message() << b.w << "x" << b.h);
+    gBox = b;
+    Pixels outline = drawWith([] { ZVG_swEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    EXPECT_FALSE(outline.empty());
+    Pixels arc = drawWith([] { ZVG_swEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, 0, 360, 0); });
+    EXPECT_EQ(arc, outline);
+    Pixels fill = drawWith([] { ZVG_swFillEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    Pixels pie =
+        drawWith([] { ZVG_swFillEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, 0, 360, 0); });
+    EXPECT_EQ(pie, fill);
+    // The fill covers the outline and spans the box's rows.
+    for (const auto& p : outline) EXPECT_TRUE(fill.count(p)) << p.first << "," << p.second;
+    int32_t minY = 99, maxY = -1;
+    for (auto [x, y] : fill) {
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+    EXPECT_EQ(minY, b.top);
+    EXPECT_EQ(maxY, b.top + b.h);
+  }
+}
+
+TEST_F(ArcTest, ThickEllipseIsThePenSweptAlongTheOutline) {
+  for (const Box& b : kBoxes) {
+    SCOPED_TRACE(testing::Message() << b.w << "x" << b.h);
+    gBox = b;
+    Pixels outline = drawWith([] { ZVG_swEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    // A one-pixel pen draws the outline itself.
+    Pixels thin = drawWith([] { ZVG_swThickEllipse(gBox.left, gBox.top, gBox.w, gBox.h, 0); });
+    EXPECT_EQ(thin, outline);
+    Pixels swept;
+    for (auto [x, y] : outline) {
+      for (int32_t dy = 0; dy <= 2; dy++) {
+        for (int32_t dx = 0; dx <= 3; dx++) swept.emplace(x + dx, y + dy);
+      }
+    }
+    Pixels thick = drawWith([] {
+      ZVG_setPenSize(3, 4);
+      ZVG_dc.r.active.ellipse(gBox.left, gBox.top, gBox.w, gBox.h, 0);
+    });
+    EXPECT_EQ(thick, swept);
+  }
+}
+
+TEST_F(ArcTest, ArcEndsAndTheArcRecord) {
+  canvas(100, 100);
+  ZVG_setViewport(4, 6, 100, 100);
+  // Device box (14, 16) size 40 x 30: 2cx = 68, 2cy = 62.
+  ZVG_swEllipseArc(14, 16, 40, 30, 45, 90, 0);
+  int32_t rec[6];
+  ZVG_dc.r.getArcCoords(rec);
+  EXPECT_EQ(rec[0], 34 - 4);
+  EXPECT_EQ(rec[1], 31 - 6);
+  // The end is the top of the ellipse, the start the pixel where the trace
+  // met 45 degrees (the computed point is (49, 21)).
+  EXPECT_EQ(rec[4], 34 - 4);
+  EXPECT_EQ(rec[5], 16 - 6);
+  EXPECT_NE(at(rec[2] + 4, rec[3] + 6), 0u);
+  int32_t cx, cy;
+  ZVG_arcPoint(14, 16, 40, 30, 45, &cx, &cy);
+  EXPECT_NEAR(rec[2] + 4, cx, 2);
+  EXPECT_NEAR(rec[3] + 6, cy, 2);
+  // Only the upper right quarter between the two ends is drawn.
+  for (auto [x, y] : setPixels()) {
+    EXPECT_GE(x, 34);
+    EXPECT_LE(y, rec[3] + 6);
+  }
+}
+
+TEST_F(ArcTest, PieCoversItsSectorOnly) {
+  canvas(80, 80);
+  ZVG_swFillEllipseArc(10, 10, 40, 40, 0, 90, 0);
+  // Upper right quarter: everything at or right of the centre column and at
+  // or above the centre row, and the quarter is solid near the centre.
+  for (auto [x, y] : setPixels()) {
+    EXPECT_GE(x, 30);
+    EXPECT_LE(y, 30);
+  }
+  for (int32_t d = 0; d < 10; d++) EXPECT_NE(at(30 + d, 30 - d), 0u) << d;
+  // A pie from 100 to 80 degrees leaves a notch at the top.
+  canvas(80, 80);
+  ZVG_swFillEllipseArc(10, 10, 40, 40, 100, 80, 0);
+  EXPECT_EQ(at(30, 11), 0u);
+  EXPECT_NE(at(30, 40), 0u);
+  EXPECT_NE(at(15, 30), 0u);
+  // Angles far outside 0..359 normalise without overflow.
+  EXPECT_EQ(ZVG_normalizeAngle(INT_MIN), ZVG_normalizeAngle(INT_MIN % 360 + 360));
+  EXPECT_EQ(ZVG_normalizeAngle(-90), 270);
+  EXPECT_EQ(ZVG_normalizeAngle(720), 0);
+}
+
+TEST_F(ArcTest, PieTooTallForTheScratchBufferIsFatal) {
+  canvas(20, 20);
+  expectFatal([] { ZVG_swFillEllipseArc(0, 0, 10, 4096, 0, 90, 0); },
+              "Scratch buffer too small for rendering operation!");
+}
+
+TEST_F(ArcTest, WideLinesSweepThePen) {
+  canvas(60, 60);
+  // The pen's height field counts the rows below the first: 2 is three rows.
+  ZVG_setPenSize(3, 1);
+  ASSERT_EQ(ZVG_dc.penHeight, 2);
+  ZVG_dc.r.active.line(5 << 16, 10 << 16, 20 << 16, 10 << 16);
+  EXPECT_EQ(picture(4, 9, 22, 14),
+            "..................\n"
+            ".################.\n"
+            ".################.\n"
+            ".################.\n"
+            "..................\n");
+  // A slanted line covers exactly the pen rectangles along its pixels.
+  struct Line {
+    int32_t x1, y1, x2, y2, penH, penW;
+  } lines[] = {
+      {5, 5, 40, 20, 2, 3}, {5, 40, 30, 10, 3, 1}, {40, 5, 10, 50, 1, 4}, {10, 10, 11, 40, 2, 2}};
+  for (const Line& l : lines) {
+    SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << "-" << l.x2 << "," << l.y2);
+    canvas(60, 60);
+    ZVG_setPenSize(l.penH + 1, l.penW + 1);
+    ZVG_dc.r.active.line(l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16);
+    static Pixels swept;
+    static Line cur;
+    swept.clear();
+    cur = l;
+    ZVG_traceLineFixed(
+        l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16,
+        [](void*, int32_t x, int32_t y) {
+          for (int32_t dy = 0; dy <= cur.penH; dy++) {
+            for (int32_t dx = 0; dx <= cur.penW; dx++) swept.emplace(x + dx, y + dy);
+          }
+        },
+        nullptr);
+    EXPECT_EQ(drawn(), swept);
+  }
+  // With clipping the list is cut to the clip rectangle.
+  canvas(60, 60);
+  ZVG_setPenSize(4, 4);
+  ZVG_setClipRect(0, 0, 20, 12);
+  ZVG_dc.r.active.line(5 << 16, 5 << 16, 40 << 16, 20 << 16);
+  for (auto [x, y] : setPixels()) {
+    EXPECT_LT(x, 20);
+    EXPECT_LT(y, 12);
+  }
+  EXPECT_NE(at(5, 5), 0u);
+}
+
+TEST_F(ArcTest, WideLineTooTallForTheScratchBufferIsFatal) {
+  canvas(20, 20);
+  ZVG_setPenSize(2, 2);
+  expectFatal([] { ZVG_dc.r.active.line(0, 0, 1 << 16, 9000 << 16); },
+              "Scratch buffer too small for rendering objects!");
+}
+
+TEST_F(ArcTest, MonoImagesAndIcons) {
+  canvas(20, 20);
+  const uint8_t image[] = {0x81, 0x80, 0x42, 0x00};  // two rows of 16 pixels
+  ZVG_setClipRect(0, 0, 10, 20);
+  ZVG_dc.r.putMonoImage(dc_, 2, 3, 2, 2, image);
+  EXPECT_EQ(picture(0, 3, 20, 5),
+            "..#......#..........\n"
+            "...#....#...........\n");
+  // An icon clears its mask and XORs its image in, whatever the clip
+  // rectangle, and leaves the drawing state as it was.
+  canvas(20, 20);
+  ZVG_setColor(7);
+  ZVG_dc.r.active.fillRect(0, 0, 20, 20);
+  ZVG_setClipRect(0, 0, 1, 1);
+  const uint8_t mask[] = {0xC0}, icon[] = {0x80};
+  ZVG_dc.r.putIcon(dc_, 12, 12, 1, 1, mask, icon, 5);
+  EXPECT_EQ(at(12, 12), 5u);
+  EXPECT_EQ(at(13, 12), 0u);
+  EXPECT_EQ(at(14, 12), 7u);
+  EXPECT_EQ(ZVG_dc.color, 7u);
+  EXPECT_EQ(ZVG_dc.writeMode, 0);
+  EXPECT_EQ(ZVG_dc.clipAbs.right, 1);
+}
+
+}  // namespace

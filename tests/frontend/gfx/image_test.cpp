@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "frontend/gfx/image.h"
+#include "frontend/gfx/memory.h"
+#include "platform/os/file.h"
+#include "tests/frontend/gfx/canvas_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/gfx_fixtures/gfx_fixtures.h"
+#include "tools/gfx_fixtures/memory_file.h"
+
+namespace {
+
+using gfxfix::Bytes;
+constexpr long kOffset = 21;
+
+class ImageTest : public gfxtest::CanvasTest {
+ protected:
+  void TearDown() override {
+    closeFile();
+    for (ZVGBitmap* b : bitmaps_) ZVG_free(b);
+    bitmaps_.clear();
+    CanvasTest::TearDown();
+  }
+
+  // Opens a pack file holding the picture at kOffset with other bytes after it.
+  void* pack(const Bytes& picture) {
+    closeFile();
+    std::string data(size_t(kOffset), 'p');
+    data.append(picture.begin(), picture.end());
+    data.append(200, 'q');
+    std::string path = (dir_.path() / "PICS.PAK").string();
+    EXPECT_TRUE(platform::writeFileAtomic(path, data));
+    file_ = ZVG_fileHooks().open(path.c_str(), "rb");
+    EXPECT_NE(file_, nullptr);
+    return file_;
+  }
+  void closeFile() {
+    if (file_) ZVG_fileHooks().close(file_);
+    file_ = nullptr;
+  }
+  ZVGBitmap* keep(ZVGBitmap* b) {
+    if (b) bitmaps_.push_back(b);
+    return b;
+  }
+
+  test_support::TempDir dir_;
+  void* file_ = nullptr;
+  std::vector<ZVGBitmap*> bitmaps_;
+};
+
+std::vector<gfxfix::Rgb> palette(size_t n) {
+  std::vector<gfxfix::Rgb> p;
+  for (size_t i = 0; i < n; i++)
+    p.push_back({uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 3)});
+  return p;
+}
+
+std::vector<uint32_t> pixels(int w, int h, uint64_t modulo) {
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (size_t i = 0; i < px.size(); i++) px[i] = uint32_t((i * 2654435761ull >> 5) % modulo);
+  return px;
+}
+
+uint32_t bitmapPixel(const ZVGBitmap* b, int x, int y) {
+  const auto* row = static_cast<const uint8_t*>(b->surface) + size_t(y) * b->bytesPerLine;
+  switch (b->bitsPerPixel) {
+    case 1:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+      return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case 8:
+      return row[x];
+    case 15:
+    case 16:
+      return row[2 * x] | row[2 * x + 1] << 8;
+    case 24:
+      return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    default: {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * x, 4);
+      return v;
+    }
+  }
+}
+
+TEST_F(ImageTest, BmpOfEveryDepthLoadsPixelForPixel) {
+  struct Case {
+    int bits, height;
+    uint32_t compression, redMask, greenMask;
+    int loadedBits, redPos, greenPos, bluePos;
+  } cases[] = {
+      {1, 3, 0, 0, 0, 1, 0, 0, 0},
+      {4, -3, 0, 0, 0, 4, 0, 0, 0},
+      {8, 3, 0, 0, 0, 8, 0, 0, 0},
+      {16, 3, 0, 0, 0, 15, 10, 5, 0},
+      {16, -3, 3, 0xF800, 0x07E0, 16, 11, 5, 0},
+      {24, 3, 0, 0, 0, 24, 16, 8, 0},
+      {24, 3, 3, 0xFF, 0xFF00, 24, 0, 8, 16},
+      {32, 3, 0, 0, 0, 32, 16, 8, 0},
+      {32, 3, 3, 0xFF, 0xFF00, 32, 0, 8, 16},
+      {32, 3, 3, 0xFF00, 0xFF0000, 32, 8, 16, 24},
+      {32, 3, 3, 0xFF000000, 0xFF0000, 32, 24, 16, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, height " << c.height << ", red mask " << c.redMask);
+    gfxfix::BmpSpec s;
+    s.width = 13;
+    s.height = c.height;
+    s.bits = c.bits;
+    s.compression = c.compression;
+    s.masks[0] = c.redMask;
+    s.masks[1] = c.greenMask;
+    s.masks[2] = 0x1F;
+    if (c.bits <= 8) s.palette = palette(size_t(1) << c.bits);
+    s.pixels = pixels(13, 3, c.bits >= 32 ? 0x100000000ull : 1ull << c.bits);
+    void* f = pack(gfxfix::bmpFile(s));
+    int32_t w = 0, h = 0, bits = 0;
+    ZVGPixelFormat pf{};
+    ASSERT_EQ(ZVG_getBitmapFileInfo(f, kOffset, 0, &w, &h, &bits, &pf), 1);
+    EXPECT_EQ(w, 13);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(bits, c.loadedBits);
+    ZVGBitmap* b = keep(ZVG_loadBitmapFile(f, kOffset, 0, 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->bitsPerPixel, c.loadedBits);
+    EXPECT_EQ(b->height, 3);
+    for (int y = 0; y < 3; y++) {
+      for (int x = 0; x < 13; x++) {
+        ASSERT_EQ(bitmapPixel(b, x, y), s.pixels[size_t(y) * 13 + x]) << x << "," << y;
+      }
+    }
+    if (c.bits <= 8) {
+      ASSERT_NE(b->pal, nullptr);
+      EXPECT_EQ(b->pf, nullptr);
+      EXPECT_EQ(b->pal[1].red, s.palette[1].r);
+      EXPECT_EQ(b->pal[1].green, s.palette[1].g);
+      EXPECT_EQ(b->pal[1].blue, s.palette[1].b);
+    } else {
+      ASSERT_NE(b->pf, nullptr);
+      EXPECT_EQ(b->pal, nullptr);
+      EXPECT_EQ(b->pf->redPos, c.redPos);
+      EXPECT_EQ(b->pf->greenPos, c.greenPos);
+      EXPECT_EQ(b->pf->bluePos, c.bluePos);
+      EXPECT_EQ(pf.redPos, c.redPos);
+    }
+    // Without its palette a palette picture has neither; a deeper one keeps its format.
+    ZVGBitmap* bare = keep(ZVG_loadBitmapFile(f, kOffset, 0, 0));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->pal, nullptr);
+    EXPECT_EQ(bare->pf != nullptr, c.bits > 8);
+    EXPECT_EQ(bitmapPixel(bare, 5, 2), s.pixels[2 * 13 + 5]);
+  }
+}
+
+TEST_F(ImageTest, BmpDrawsIntoADCAtItsPosition) {
+  gfxfix::BmpSpec s;
+  s.width = 5;
+  s.height = 4;
+  s.bits = 8;
+  s.palette = palette(6);
+  s.pixels = pixels(5, 4, 6);
+  void* f = pack(gfxfix::bmpFile(s));
+  ZVGDC* dc = canvas(20, 20, 32);
+  ASSERT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 3, 7, 1), 1);
+  for (int y = 0; y < 20; y++) {
+    for (int x = 0; x < 20; x++) {
+      uint32_t want = 0;
+      if (x >= 3 && x < 8 && y >= 7 && y < 11) {
+        const gfxfix::Rgb& p = s.palette[s.pixels[size_t(y - 7) * 5 + (x - 3)]];
+        want = uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+      }
+      ASSERT_EQ(at(x, y) & 0xFFFFFF, want) << x << "," << y;
+    }
+  }
+  // A true-colour picture into an 8-bit DC takes the default palette.
+  gfxfix::BmpSpec t;
+  t.width = 2;
+  t.height = -1;
+  t.bits = 24;
+  t.pixels = {0x0000FF, 0xFF0000};
+  f = pack(gfxfix::bmpFile(t));
+  dc = canvas(4, 4, 8);
+  ASSERT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 0, 0, 1), 1);
+  ZVGPaletteEntry pal[256];
+  ZVG_getPalette(dc, pal, 256, 0);
+  EXPECT_EQ(pal[at(0, 0)].blue, 255);
+  EXPECT_EQ(at(1, 0), ZVG_rgbColor(dc, 255, 0, 0));
+  EXPECT_NE(at(1, 0), at(0, 0));
+}
+
+TEST_F(ImageTest, MalformedBmpsFailCleanly) {
+  gfxfix::BmpSpec s;
+  s.width = 4;
+  s.height = 2;
+  s.bits = 8;
+  s.palette = palette(4);
+  s.pixels = pixels(4, 2, 4);
+  const Bytes good = gfxfix::bmpFile(s);
+  auto with32 = [](Bytes b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  auto with16 = [](Bytes b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"not BM", with16(good, 0, 0x4142)},
+      {"info size 12", with32(good, 14, 12)},
+      {"two planes", with16(good, 26, 2)},
+      {"12 bits", with16(good, 28, 12)},
+      {"run-length 8 bits", with32(good, 30, 1)},
+      {"bitfields at 8 bits", with32(good, 30, 3)},
+      {"zero width", with32(good, 18, 0)},
+      {"negative width", with32(good, 18, uint32_t(-4))},
+      {"zero height", with32(good, 22, 0)},
+      {"most negative height", with32(good, 22, 0x80000000u)},
+      {"huge picture", with32(with32(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF)},
+      {"rows missing", Bytes(good.begin(), good.end() - 5)},
+      {"palette past the end", with32(good, 46, 0x40000000)},
+      // Found by fuzzing: a skipped palette beyond the end left the row
+      // check unable to tell what was left, and 2 GB were allocated.
+      {"huge rows after a skipped palette",
+       with32(with32(with32(good, 18, 0x00FB0007), 22, 0xFFFFFF9C), 46, 0x00190000)},
+      {"header only", Bytes(good.begin(), good.begin() + 30)},
+  };
+  ZVGDC* dc = canvas(8, 8, 32);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The pack's trailing bytes are not part of a short picture.
+    std::string data(size_t(kOffset), 'p');
+    data.append(c.bytes.begin(), c.bytes.end());
+    std::string path = (dir_.path() / "BAD.BMP").string();
+    ASSERT_TRUE(platform::writeFileAtomic(path, data));
+    closeFile();
+    file_ = ZVG_fileHooks().open(path.c_str(), "rb");
+    EXPECT_EQ(ZVG_loadBitmapFile(file_, kOffset, 0, 1), nullptr);
+    EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+    EXPECT_EQ(ZVG_loadBitmapIntoDC(dc, file_, kOffset, 0, 0, 0, 1), 0);
+    EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+  }
+  // More palette entries than the depth holds are read no further than the
+  // palette area; the rows that follow still load.
+  gfxfix::BmpSpec wide = s;
+  wide.bits = 1;
+  wide.palette = palette(6);
+  wide.pixels = pixels(4, 2, 2);
+  ZVGBitmap* b = keep(ZVG_loadBitmapFile(pack(gfxfix::bmpFile(wide)), kOffset, 0, 1));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(bitmapPixel(b, 3, 1), wide.pixels[7]);
+  EXPECT_EQ(b->pal[1].red, wide.palette[1].r);
+}
+
+TEST_F(ImageTest, JpegLoadsAsTheJpegLibraryDecodesIt) {
+  const int w = 37, h = 21;
+  const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
+  int dw, dh, comps;
+  const auto ref = gfxfix::decodeJpeg(colour, &dw, &dh, &comps);
+  void* f = pack(colour);
+  int32_t iw = 0, ih = 0, bits = 0;
+  ZVGPixelFormat pf{};
+  ASSERT_EQ(ZVG_getJPEGInfo(f, kOffset, long(colour.size()), &iw, &ih, &bits, &pf), 1);
+  EXPECT_EQ(iw, w);
+  EXPECT_EQ(ih, h);
+  EXPECT_EQ(bits, 24);
+  EXPECT_EQ(pf.redPos, 16);
+  ZVGBitmap* b = keep(ZVG_loadJPEG(f, kOffset, long(colour.size()), 0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->bitsPerPixel, 24);
+  EXPECT_EQ(b->bytesPerLine, 3 * w);
+  ASSERT_NE(b->pf, nullptr);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const uint8_t* p = &ref[(size_t(y) * w + x) * 3];
+      ASSERT_EQ(bitmapPixel(b, x, y), uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  }
+
+  // Quantised to 16 colours: every pixel names one of them, close to the source.
+  ZVGBitmap* q = keep(ZVG_loadJPEG(f, kOffset, long(colour.size()), 16));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->bitsPerPixel, 8);
+  ASSERT_NE(q->pal, nullptr);
+  long error = 0;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      uint32_t i = bitmapPixel(q, x, y);
+      ASSERT_LT(i, 16u);
+      const uint8_t* p = &ref[(size_t(y) * w + x) * 3];
+      error += std::abs(q->pal[i].red - p[0]) + std::abs(q->pal[i].green - p[1]) +
+               std::abs(q->pal[i].blue - p[2]);
+    }
+  }
+  EXPECT_LT(error / (w * h), 90);
+
+  // Grey pictures load with a grey ramp.
+  std::vector<uint8_t> greySamples(size_t(w) * h);
+  for (size_t i = 0; i < greySamples.size(); i++) greySamples[i] = uint8_t(i);
+  const Bytes grey = gfxfix::jpegFile(w, h, 1, greySamples);
+  const auto greyRef = gfxfix::decodeJpeg(grey, &dw, &dh, &comps);
+  ZVGBitmap* g = keep(ZVG_loadJPEG(pack(grey), kOffset, long(grey.size()), 0));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->bitsPerPixel, 8);
+  EXPECT_EQ(g->pal[200].red, 200);
+  EXPECT_EQ(g->pal[200].blue, 200);
+  for (int i = 0; i < w * h; i++) ASSERT_EQ(bitmapPixel(g, i % w, i / w), greyRef[size_t(i)]);
+}
+
+TEST_F(ImageTest, JpegSourceStopsAtTheGivenLength) {
+  const int w = 64, h = 48;
+  const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
+  // Another file of the pack follows the picture; reading into it would
+  // corrupt the decode, so the source must stop at the length.
+  Bytes data(size_t(kOffset), 0xAA);
+  data.insert(data.end(), colour.begin(), colour.end());
+  data.insert(data.end(), colour.begin(), colour.end());
+  gfxfix::ScopedMemoryFileHooks hooks;
+  gfxfix::MemoryFile mf{data.data(), long(data.size()), 0};
+  const long half = long(colour.size() / 2);
+  ZVGBitmap* b = keep(ZVG_loadJPEG(&mf, kOffset, half, 0));
+  // A picture cut short decodes to its end with what the decoder fills in.
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width, w);
+  EXPECT_LE(mf.pos, kOffset + half);
+  mf.pos = 0;
+  EXPECT_NE(keep(ZVG_loadJPEG(&mf, kOffset, long(colour.size()), 0)), nullptr);
+  EXPECT_EQ(mf.pos, kOffset + long(colour.size()));
+}
+
+TEST_F(ImageTest, MalformedJpegsFailCleanly) {
+  const Bytes colour = gfxfix::jpegFile(16, 16, 3, gfxfix::testPictureRGB(16, 16));
+  Bytes notJpeg(100, 0x42);
+  const Bytes cmyk = gfxfix::jpegFile(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 77));
+  Bytes badFrame = colour;
+  // Start of frame with a precision the decoder does not know.
+  for (size_t i = 0; i + 4 < badFrame.size(); i++) {
+    if (badFrame[i] == 0xFF && badFrame[i + 1] == 0xC0) {
+      badFrame[i + 4] = 3;
+      break;
+    }
+  }
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    long length;
+  } cases[] = {
+      {"not a JPEG", notJpeg, 100},
+      {"no bytes", colour, 0},
+      {"header cut", colour, 10},
+      {"four components", cmyk, long(cmyk.size())},
+      {"bad frame", badFrame, long(badFrame.size())},
+  };
+  gfxfix::ScopedMemoryFileHooks hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfxfix::MemoryFile mf{c.bytes.data(), long(c.bytes.size()), 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keep(ZVG_loadJPEG(&mf, 0, c.length, 0)), nullptr);
+    EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+    int32_t w = 0, h = 0, bits = 0;
+    mf.pos = 0;
+    EXPECT_EQ(ZVG_getJPEGInfo(&mf, 0, c.length, &w, &h, &bits, nullptr), 0);
+    EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+}  // namespace
