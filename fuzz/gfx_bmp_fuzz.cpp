@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
 #include "fuzz/gfx_fuzz_support.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t palette : {0, 1}) {
     ZVGBitmap* b = ZVG_loadBitmapFile(&f, 0, long(size), palette);
     if (b) {
-      ZVG_putImageRows(dc, -3, 5, b);
+      ZVG_putBitmap(dc, -3, 5, b, 0);
       ZVG_free(b);
     }
     ZVG_loadBitmapIntoDC(dc, &f, 0, long(size), 2, -1, palette);

@@ -20,10 +20,3 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
 // quantised to n colours; greyscale pictures always load as 8-bit grey.
 ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors);
 
-// Draws one row of pixels in a bitmap layout into dc with its first pixel at
-// device position (x, y), converting through RGB when the formats differ and
-// skipping pixels outside the clip rectangle.
-void ZVG_putImageRow(ZVGDC* dc, int32_t x, int32_t y, const uint8_t* row, int32_t width,
-                     int32_t bits, const ZVGPaletteEntry* pal, const ZVGPixelFormat* pf);
-// Every row of a bitmap, through ZVG_putImageRow.
-void ZVG_putImageRows(ZVGDC* dc, int32_t x, int32_t y, const ZVGBitmap* bitmap);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/file_read.h"
 #include "frontend/gfx/image.h"
@@ -11,6 +12,24 @@
 #include "frontend/gfx/startup.h"
 
 namespace {
+
+// One row of the file's pixels into dc at device position (x, y), clipped to
+// the clip rectangle and translated to the DC's format.
+void putRow(ZVGDC* dc, int32_t x, int32_t y, const uint8_t* row, int32_t width, int32_t bits,
+            const ZVGPaletteEntry* pal, const ZVGPixelFormat* pf) {
+  ZVGDC* prev = ZVG_makeCurrentDC(dc);
+  ZVGDC& d = ZVG_dc;
+  const ZVGRect& c = d.clipAbs;
+  if (y >= c.top && y < c.bottom) {
+    const int32_t left = std::max(0, c.left - x);
+    const int32_t right = std::min(width, c.right - x);
+    if (left < right) {
+      ZVG_putBitmapTranslated(&d, left, 0, right, 1, x + left, y, 0, row, 0, bits, pal, pf,
+                              nullptr);
+    }
+  }
+  if (prev && prev != dc) ZVG_makeCurrentDC(prev);
+}
 
 constexpr uint32_t kBiRGB = 0;
 constexpr uint32_t kBiBitfields = 3;
@@ -213,9 +232,13 @@ int32_t ZVG_loadBitmapIntoDC(ZVGDC* dc, void* file, long offset, long, int32_t x
     ZVG_setPalette(dc, pal, count, 0);
     realize(count);
   } else if (loadPalette && dc->bitsPerPixel == 8 && !palettized) {
+    // The driver's default palette, or the library's own when the driver
+    // has none (memory DCs).
     ZVGPaletteEntry def[256];
+    ZVG_getDefaultPalette(def);
     ZVG_getDefaultPalette(dc, def);
     ZVG_setPalette(row, def, 256, 0);
+    ZVG_getDefaultPalette(def);
     ZVG_getDefaultPalette(dc, def);
     ZVG_setPalette(dc, def, ZVG_getPaletteSize(dc), 0);
     realize(ZVG_getPaletteSize(dc));
@@ -233,8 +256,8 @@ int32_t ZVG_loadBitmapIntoDC(ZVGDC* dc, void* file, long offset, long, int32_t x
     }
     std::memcpy(row->surface, line.data(),
                 std::min<size_t>(line.size(), size_t(row->bytesPerLine)));
-    ZVG_putImageRow(dc, x + ox, y + r + oy, static_cast<const uint8_t*>(row->surface), h.width,
-                    h.bits, palettized ? h.pal : nullptr, palettized ? nullptr : &h.pf);
+    putRow(dc, x + ox, y + r + oy, static_cast<const uint8_t*>(row->surface), h.width, h.bits,
+           palettized ? h.pal : nullptr, palettized ? nullptr : &h.pf);
   }
   ZVG_destroyDC(row);
   if (!ok) return invalid();

@@ -87,7 +87,9 @@ void ZVG_drawBitmapText(int32_t x, int32_t y, const char* str, const ZVGFont* fo
   }
 
   const uint8_t* glyphs = ZVG_fontGlyphs(font);
-  ZVGDC* dc = ZVG_currentDC ? ZVG_currentDC : &d;
+  // The glyphs go to the current DC; its live drawing state (colour, clip,
+  // write mode) is the current-DC block, not the record it was copied from.
+  ZVGDC* dc = &d;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(str); *p; p++) {
     int c = *p;
     if (font->offsets[c] == ZVG_NO_GLYPH) c = 0;

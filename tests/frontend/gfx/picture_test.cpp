@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/font.h"
 #include "frontend/gfx/image.h"
@@ -63,7 +64,7 @@ TEST_F(PictureTest, TextShapesAndAPictureInOneDC) {
     picture = ZVG_loadJPEG(&mf, 0, long(jpeg.size()), 0);
   }
   ASSERT_NE(picture, nullptr);
-  ZVG_putImageRows(dc, 220, 20, picture);
+  ZVG_putBitmap(dc, 220, 20, picture, 0);
   ZVG_free(picture);
 
   // Fonts written by our writers, loaded back through the loaders.

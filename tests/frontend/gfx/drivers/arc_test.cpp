@@ -205,7 +205,7 @@ TEST_F(ArcTest, MonoImagesAndIcons) {
   canvas(20, 20);
   const uint8_t image[] = {0x81, 0x80, 0x42, 0x00};  // two rows of 16 pixels
   ZVG_setClipRect(0, 0, 10, 20);
-  ZVG_dc.r.putMonoImage(dc_, 2, 3, 2, 2, image);
+  ZVG_dc.r.putMonoImage(&ZVG_dc, 2, 3, 2, 2, image);
   EXPECT_EQ(picture(0, 3, 20, 5),
             "..#......#..........\n"
             "...#....#...........\n");
