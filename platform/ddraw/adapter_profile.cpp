@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -149,6 +150,7 @@ const std::vector<AdapterProfile>& profiles() {
 }
 
 const AdapterProfile* gSelected = nullptr;
+AdapterProfile gInstalled;
 
 }  // namespace
 
@@ -171,6 +173,11 @@ const AdapterProfile& adapterProfile() {
     if (!gSelected) gSelected = &profiles().front();
   }
   return *gSelected;
+}
+
+void installAdapterProfile(AdapterProfile profile) {
+  gInstalled = std::move(profile);
+  gSelected = &gInstalled;
 }
 
 void resetAdapterProfile() {

@@ -122,6 +122,9 @@ struct AdapterProfile {
 bool selectAdapterProfile(std::string_view name);
 // The profile in use; on first use chosen by VORANTIS_ADAPTER.
 const AdapterProfile& adapterProfile();
+// Selects a profile made by a test (kept until the next selection). Objects
+// of the DirectDraw stand-in must not outlive the profile they were made on.
+void installAdapterProfile(AdapterProfile profile);
 // Forgets the selection; the next use reads VORANTIS_ADAPTER again.
 void resetAdapterProfile();
 std::vector<std::string> adapterProfileNames();
