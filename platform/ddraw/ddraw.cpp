@@ -245,7 +245,7 @@ void showPrimary(const DdSurfaceObject& primary, const Rect& area, bool whole) {
   const DisplayMode mode{screen.width(), screen.height(), format};
   if (mode.width < 1 || mode.height < 1) return;
   if (!(displayMode() == mode) && !setDisplayMode(mode)) return;
-  if (window) setDisplayWindow(window);
+  if (window && isWindow(window)) setDisplayWindow(window);
   pushPalette(primary);
   Rect r = intersect(intersect(area, screen), {0, 0, primary.width, primary.height});
   if (emptyRect(r)) return;
@@ -469,7 +469,7 @@ DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel)
   });
   if (it == modes.end()) return done(DDERR_INVALIDMODE);
   if (!setDisplayMode({width, height, formatForDepth(bitsPerPixel)})) return done(DDERR_GENERIC);
-  setDisplayWindow(dd->window);
+  if (isWindow(dd->window)) setDisplayWindow(dd->window);
   setDisplayFullScreen(true);
   dd->modeSet = true;
   dd->mode = *it;

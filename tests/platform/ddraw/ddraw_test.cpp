@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/messages.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -97,6 +99,17 @@ TEST_F(DdrawTest, DriversComeFromTheAdapterProfile) {
   DirectDraw dd{};
   EXPECT_EQ(directDrawCreate(&unknown, dd), DDERR_INVALIDDIRECTDRAWGUID);
   EXPECT_FALSE(selectAdapterProfile("nonesuch"));
+  EXPECT_EQ(adapterProfile().name, "default");
+}
+
+TEST_F(DdrawTest, TheEnvironmentChoosesTheProfile) {
+  {
+    test_support::ScopedEnv env("VORANTIS_ADAPTER", "twodrivers");
+    resetDirectDraw();
+    EXPECT_EQ(adapterProfile().name, "twodrivers");
+  }
+  test_support::ScopedEnv env("VORANTIS_ADAPTER", "nonesuch");
+  resetDirectDraw();
   EXPECT_EQ(adapterProfile().name, "default");
 }
 
@@ -389,6 +402,75 @@ TEST_F(DdrawTest, PaletteOfAnEightBitScreen) {
   EXPECT_EQ(surfaceSetPalette(plain16, pal), DDERR_NOTPALETTIZED);
   ASSERT_EQ(ddRelease(dd), DD_OK);
   EXPECT_EQ(paletteSetEntries(pal, 0, std::span(&later, 1)), DDERR_INVALIDOBJECT);
+}
+
+// Random calls on live, released and made-up handles with wild rectangles:
+// each fails cleanly or works, and the sanitizers see no stray access.
+TEST_F(DdrawTest, RandomCallsNeverMisbehave) {
+  Window w = makeWindow(0, 0, 64, 48);
+  DirectDraw dd = createPrimary(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN, w);
+  ASSERT_EQ(ddSetDisplayMode(dd, 320, 200, 16), DD_OK);
+  std::mt19937 rng(1234);
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  auto wild = [&] { return pick(80) - 20; };
+  std::vector<DdSurface> handles{DdSurface(999999)};
+  for (int step = 0; step < 3000; ++step) {
+    const DdSurface s = handles[size_t(pick(int(handles.size())))];
+    const DdSurface t = handles[size_t(pick(int(handles.size())))];
+    Rect r{wild(), wild(), wild(), wild()};
+    Rect r2{wild(), wild(), wild(), wild()};
+    DdSurfaceDesc d;
+    DdBltFx fx;
+    fx.fillColor = rng();
+    switch (pick(10)) {
+      case 0: {
+        DdSurfaceDesc c =
+            plain(pick(40) - 2, pick(40) - 2, pick(2) ? DDSCAPS_OFFSCREENPLAIN : DDSCAPS_ZBUFFER,
+                  pick(2) ? 16 : 32);
+        c.zBufferBitDepth = 16;
+        c.flags |= DDSD_ZBUFFERBITDEPTH;
+        DdSurface n{};
+        if (ddCreateSurface(dd, c, n) == DD_OK) handles.push_back(n);
+        break;
+      }
+      case 1:
+        surfaceRelease(s);
+        break;
+      case 2:
+        if (surfaceLock(s, pick(2) ? &r : nullptr, d, 0) == DD_OK) {
+          ASSERT_NE(d.surface, nullptr);
+          d.surface[0] = 0x5A;
+          surfaceUnlock(s);
+        }
+        break;
+      case 3:
+        surfaceBlt(s, pick(2) ? &r : nullptr, t, pick(2) ? &r2 : nullptr,
+                   pick(2) ? DDBLT_KEYSRCOVERRIDE : 0u, &fx);
+        break;
+      case 4:
+        surfaceBlt(s, &r, DdSurface::none, nullptr, pick(2) ? DDBLT_COLORFILL : DDBLT_DEPTHFILL,
+                   &fx);
+        break;
+      case 5:
+        surfaceAddAttached(s, t);
+        break;
+      case 6:
+        surfaceFlip(s, t, 0);
+        break;
+      case 7:
+        ddMakeSurfaceLost(s);
+        break;
+      case 8:
+        surfaceRestore(s);
+        break;
+      default: {
+        DdSurface a{};
+        if (surfaceGetAttached(s, DDSCAPS_ZBUFFER, a) == DD_OK) surfaceRelease(a);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(ddRelease(dd), DD_OK);
 }
 
 TEST_F(DdrawTest, RecordingLogsCallsInOrder) {
