@@ -42,6 +42,8 @@ struct DdSurfaceObject {
   Rect lockRect;
   bool hasSrcKey = false;
   DdColorKey srcKey;
+  bool hasDestKey = false;
+  DdColorKey destKey;
   DdPalette palette = DdPalette::none;
   DdClipper clipper = DdClipper::none;
   DdSurface zBuffer = DdSurface::none;
@@ -456,13 +458,14 @@ DdResult ddSetCooperativeLevel(DirectDraw h, Window window, uint32_t flags) {
   return record("SetCooperativeLevel", DD_OK, "0x%X", flags);
 }
 
-DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel) {
+DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel, int refreshRate) {
   DdObject* dd = findDd(h);
   auto done = [&](DdResult r) {
     return record("SetDisplayMode", r, "%dx%dx%d", width, height, bitsPerPixel);
   };
   if (!dd) return done(DDERR_INVALIDOBJECT);
   if (!exclusive(*dd)) return done(DDERR_NOEXCLUSIVEMODE);
+  if (refreshRate != 0 && (refreshRate < 50 || refreshRate > 200)) return done(DDERR_INVALIDMODE);
   const auto& modes = dd->driver->modes;
   const auto it = std::find_if(modes.begin(), modes.end(), [&](const DdProfileMode& m) {
     return m.width == width && m.height == height && m.bitsPerPixel == bitsPerPixel;
@@ -499,8 +502,9 @@ DdResult ddGetDisplayMode(DirectDraw h, DdSurfaceDesc& out) {
 DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out) {
   out = DdSurface::none;
   uint32_t caps = (desc.flags & DDSD_CAPS) ? desc.caps : DDSCAPS_OFFSCREENPLAIN;
+  const uint32_t asked = caps;
   auto done = [&](DdResult r) {
-    return record("CreateSurface", r, "caps=0x%X %dx%d", caps, desc.width, desc.height);
+    return record("CreateSurface", r, "caps=0x%X %dx%d", asked, desc.width, desc.height);
   };
   DdObject* dd = findDd(h);
   if (!dd) return done(DDERR_INVALIDOBJECT);
@@ -802,7 +806,9 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     if (!(s->format == d->format) || storageBits(s->format) < 8)
       return done(DDERR_INVALIDPIXELFORMAT);
     if ((flags & DDBLT_KEYSRC) && !s->hasSrcKey) return done(DDERR_NOCOLORKEY);
-    if ((flags & DDBLT_KEYSRCOVERRIDE) && !fx) return done(DDERR_INVALIDPARAMS);
+    if ((flags & DDBLT_KEYDEST) && !d->hasDestKey) return done(DDERR_NOCOLORKEY);
+    if ((flags & (DDBLT_KEYSRCOVERRIDE | DDBLT_KEYDESTOVERRIDE)) && !fx)
+      return done(DDERR_INVALIDPARAMS);
   }
   if (consumeStillDrawing()) return done(DDERR_WASSTILLDRAWING);
   if (emptyRect(visible)) return done(DD_OK);
@@ -815,6 +821,8 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     const int bytes = storageBits(d->format) / 8;
     const bool keyed = (flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)) != 0;
     const DdColorKey key = (flags & DDBLT_KEYSRCOVERRIDE) ? fx->srcColorKey : s->srcKey;
+    const bool destKeyed = (flags & (DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE)) != 0;
+    const DdColorKey destKey = (flags & DDBLT_KEYDESTOVERRIDE) ? fx->destColorKey : d->destKey;
     // Reading from a copy keeps overlapping copies within one surface right.
     std::vector<uint8_t> copy;
     const uint8_t* src = s->storage.data();
@@ -828,7 +836,7 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
       const int sy = sr.top + int(int64_t(y - dr.top) * sh2 / dh2);
       const uint8_t* srow = src + size_t(sy) * size_t(s->pitch);
       uint8_t* drow = d->storage.data() + size_t(y) * size_t(d->pitch);
-      if (same && !keyed) {
+      if (same && !keyed && !destKeyed) {
         const int sx = sr.left + (visible.left - dr.left);
         std::memcpy(drow + size_t(visible.left) * size_t(bytes), srow + size_t(sx) * size_t(bytes),
                     size_t(visible.width()) * size_t(bytes));
@@ -838,7 +846,12 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
         const int sx = sr.left + int(int64_t(x - dr.left) * sw / dw);
         const uint32_t v = readPixel(srow + size_t(sx) * size_t(bytes), bytes);
         if (keyed && v >= key.low && v <= key.high) continue;
-        writePixel(drow + size_t(x) * size_t(bytes), bytes, v);
+        uint8_t* out = drow + size_t(x) * size_t(bytes);
+        if (destKeyed) {
+          const uint32_t under = readPixel(out, bytes);
+          if (under < destKey.low || under > destKey.high) continue;
+        }
+        writePixel(out, bytes, v);
       }
     }
   }
@@ -901,18 +914,22 @@ DdResult surfaceRestore(DdSurface h) {
 DdResult surfaceSetColorKey(DdSurface h, uint32_t flags, const DdColorKey* key) {
   DdSurfaceObject* s = findSurface(h);
   if (!s) return record("SetColorKey", DDERR_INVALIDOBJECT);
-  if (flags != DDCKEY_SRCBLT) return record("SetColorKey", DDERR_UNSUPPORTED);
-  s->hasSrcKey = key != nullptr;
-  if (key) s->srcKey = *key;
-  return record("SetColorKey", DD_OK);
+  if (flags != DDCKEY_SRCBLT && flags != DDCKEY_DESTBLT)
+    return record("SetColorKey", DDERR_UNSUPPORTED);
+  bool& has = flags == DDCKEY_SRCBLT ? s->hasSrcKey : s->hasDestKey;
+  DdColorKey& stored = flags == DDCKEY_SRCBLT ? s->srcKey : s->destKey;
+  has = key != nullptr;
+  if (key) stored = *key;
+  return record("SetColorKey", DD_OK, "0x%X", flags);
 }
 
 DdResult surfaceGetColorKey(DdSurface h, uint32_t flags, DdColorKey& out) {
   const DdSurfaceObject* s = findSurface(h);
   if (!s) return DDERR_INVALIDOBJECT;
-  if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
-  if (!s->hasSrcKey) return DDERR_NOCOLORKEY;
-  out = s->srcKey;
+  if (flags != DDCKEY_SRCBLT && flags != DDCKEY_DESTBLT) return DDERR_UNSUPPORTED;
+  const bool has = flags == DDCKEY_SRCBLT ? s->hasSrcKey : s->hasDestKey;
+  if (!has) return DDERR_NOCOLORKEY;
+  out = flags == DDCKEY_SRCBLT ? s->srcKey : s->destKey;
   return DD_OK;
 }
 

@@ -138,17 +138,21 @@ inline constexpr uint32_t DDSCL_ALLOWMODEX = 0x40;
 // Lock, blit and flip flags.
 inline constexpr uint32_t DDLOCK_WAIT = 0x1;
 inline constexpr uint32_t DDBLT_COLORFILL = 0x400;
+inline constexpr uint32_t DDBLT_KEYDEST = 0x2000;
+inline constexpr uint32_t DDBLT_KEYDESTOVERRIDE = 0x4000;
 inline constexpr uint32_t DDBLT_KEYSRC = 0x8000;
 inline constexpr uint32_t DDBLT_KEYSRCOVERRIDE = 0x10000;
 inline constexpr uint32_t DDBLT_WAIT = 0x01000000;
 inline constexpr uint32_t DDBLT_DEPTHFILL = 0x02000000;
 inline constexpr uint32_t DDFLIP_WAIT = 0x1;
+inline constexpr uint32_t DDCKEY_DESTBLT = 0x2;
 inline constexpr uint32_t DDCKEY_SRCBLT = 0x8;
 
 struct DdBltFx {
-  uint32_t fillColor = 0;  // a raw pixel of the destination
-  uint32_t fillDepth = 0;  // a raw depth value
-  DdColorKey srcColorKey;  // with DDBLT_KEYSRCOVERRIDE
+  uint32_t fillColor = 0;   // a raw pixel of the destination
+  uint32_t fillDepth = 0;   // a raw depth value
+  DdColorKey destColorKey;  // with DDBLT_KEYDESTOVERRIDE
+  DdColorKey srcColorKey;   // with DDBLT_KEYSRCOVERRIDE
 };
 
 // Palette entries and caps.
@@ -182,8 +186,11 @@ using DdModeCallback = std::function<bool(const DdSurfaceDesc& mode)>;
 DdResult ddEnumDisplayModes(DirectDraw dd, const DdModeCallback& callback);
 
 DdResult ddSetCooperativeLevel(DirectDraw dd, Window window, uint32_t flags);
-// Needs the exclusive level and a mode of the driver's list.
-DdResult ddSetDisplayMode(DirectDraw dd, int width, int height, int bitsPerPixel);
+// Needs the exclusive level and a mode of the driver's list. The refresh
+// rate is 0 (the driver's choice) or 50..200 Hz; the screen shows every
+// rate alike.
+DdResult ddSetDisplayMode(DirectDraw dd, int width, int height, int bitsPerPixel,
+                          int refreshRate = 0);
 DdResult ddRestoreDisplayMode(DirectDraw dd);
 // The mode this object set, else the desktop's.
 DdResult ddGetDisplayMode(DirectDraw dd, DdSurfaceDesc& out);
@@ -218,8 +225,10 @@ DdResult surfaceLock(DdSurface s, const Rect* rect, DdSurfaceDesc& out, uint32_t
 DdResult surfaceUnlock(DdSurface s);
 
 // Colour fill, depth fill, or copy (stretched by nearest pixel when the
-// rectangles differ in size, with the source colour key when asked). A
-// null rectangle is the whole surface. Both surfaces share a layout.
+// rectangles differ in size; with a source key, pixels of the source inside
+// the key's range are skipped; with a destination key, only pixels of the
+// destination inside its range are written). A null rectangle is the whole
+// surface. Both surfaces share a layout.
 DdResult surfaceBlt(DdSurface dst, const Rect* dstRect, DdSurface src, const Rect* srcRect,
                     uint32_t flags, const DdBltFx* fx);
 // Rotates the buffers of a flipping chain and shows the new front buffer.
@@ -228,6 +237,7 @@ DdResult surfaceFlip(DdSurface front, DdSurface target, uint32_t flags);
 DdResult surfaceIsLost(DdSurface s);
 DdResult surfaceRestore(DdSurface s);
 
+// DDCKEY_SRCBLT or DDCKEY_DESTBLT; a null key removes it.
 DdResult surfaceSetColorKey(DdSurface s, uint32_t flags, const DdColorKey* key);
 DdResult surfaceGetColorKey(DdSurface s, uint32_t flags, DdColorKey& out);
 DdResult surfaceSetPalette(DdSurface s, DdPalette palette);  // none detaches

@@ -275,6 +275,34 @@ TEST_F(D3DAppDDrawTest, FullscreenChainPaletteAndZBuffer) {
   ASSERT_TRUE(D3DAppRestoreDisplayMode());
 }
 
+TEST_F(D3DAppDDrawTest, WindowBuffersAreMadeInOrder) {
+  Window w = makeWindow(320, 200);
+  startFramework();
+  ASSERT_TRUE(D3DAppSetCoopLevel(w, false));
+  ddSetRecording(true);
+  ASSERT_TRUE(D3DAppCreateBuffers(w, 320, 200, 32, false, false));
+  ASSERT_TRUE(D3DAppCreateZBuffer(320, 200, 0));
+  ddSetRecording(false);
+  std::vector<std::string> calls;
+  for (const std::string& line : ddRecordedCalls())
+    calls.push_back(line.substr(0, line.find(" -> ")));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "CreateSurface caps=0x200 0x0",
+                       "CreateSurface caps=0x2840 320x200",  // off-screen, 3D, system memory
+                       "GetSurfaceDesc",
+                       "CreateClipper",
+                       "SetHWnd",
+                       "SetClipper",
+                       "GetSurfaceDesc",
+                       "Blt flags=0x1000400",  // front, then back cleared to 0
+                       "GetSurfaceDesc",
+                       "Blt flags=0x1000400",
+                       "CreateSurface caps=0x20800 320x200",  // Z-buffer in system memory
+                       "AddAttachedSurface",
+                       "GetSurfaceDesc",
+                   }));
+}
+
 TEST_F(D3DAppDDrawTest, TooLittleVideoMemoryGivesTheLongTexts) {
   selectAdapterProfile("lowvram");
   Window w = makeWindow(320, 200);

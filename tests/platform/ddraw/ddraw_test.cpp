@@ -226,6 +226,20 @@ TEST_F(DdrawTest, BlitsFillCopyKeyAndStretch) {
   EXPECT_EQ(pixel16(b, 0, 0), 0x001F);
   EXPECT_EQ(pixel16(b, 3, 3), 0xF800);
 
+  // Destination key: only the blue pixels of b take the copy.
+  fill(b, 0);
+  const Rect blueBox{0, 0, 2, 8};
+  fill(b, 0x001F, &blueBox);
+  DdBltFx keys;
+  keys.destColorKey = {0x001F, 0x001F};
+  fill(a, 0x07E0);
+  ASSERT_EQ(surfaceBlt(b, nullptr, a, nullptr, DDBLT_KEYDESTOVERRIDE, &keys), DD_OK);
+  EXPECT_EQ(pixel16(b, 1, 1), 0x07E0);
+  EXPECT_EQ(pixel16(b, 2, 1), 0);
+  EXPECT_EQ(surfaceBlt(b, nullptr, a, nullptr, DDBLT_KEYDEST, nullptr), DDERR_NOCOLORKEY);
+  fill(a, 0);
+  fill(a, 0xF800, &box);
+
   // 2x stretch of the 2x2 box.
   const Rect big{0, 0, 4, 4};
   ASSERT_EQ(surfaceBlt(b, &big, a, &box, DDBLT_WAIT, nullptr), DD_OK);
