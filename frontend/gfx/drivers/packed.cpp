@@ -5,6 +5,7 @@
 
 #include "frontend/gfx/dib_surface.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/primitive_raster.h"
 #include "frontend/gfx/drivers/raster.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
@@ -84,6 +85,7 @@ void vectorPrologue(ZVGDC* dc) {
   dc->flags |= 2;
   dc->deviceWord149 = 1;
   commonEntries(dc);
+  ZVG_installPrimitiveRasters(dc);
 }
 
 // Counts dc on the driver's shared state, making it on first use.
