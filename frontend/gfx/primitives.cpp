@@ -51,15 +51,18 @@ int64_t mulDiv(int64_t a, int64_t b, int64_t c) {
 bool clipLine(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, int64_t left, int64_t top,
               int64_t right, int64_t bottom) {
   if (right <= left || bottom <= top) return false;
+  // Outside is judged by the pixel a point rounds to: a point less than a
+  // pixel inside the right or bottom edge would otherwise be kept and drawn
+  // one pixel beyond it.
   auto code = [&](int64_t x, int64_t y) {
     int c = 0;
-    if (y >= bottom)
+    if (y + 0x8000 >= bottom)
       c |= 1;
-    else if (y < top)
+    else if (y + 0x8000 < top)
       c |= 2;
-    if (x >= right)
+    if (x + 0x8000 >= right)
       c |= 4;
-    else if (x < left)
+    else if (x + 0x8000 < left)
       c |= 8;
     return c;
   };
@@ -202,7 +205,9 @@ void ZVG_lineFixed(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
 void ZVG_rectOutline(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   int64_t h = int64_t{ZVG_dc.penHeight} + 1;
   int64_t l = left, t = top, r = right, b = bottom;
-  if (b <= t + 1 || r <= l + 1) return;
+  // Too small for a ring: the inclusive right and bottom are at most one
+  // past left and top.
+  if (b - 1 <= t + 1 || r - 1 <= l + 1) return;
   drawLineInt(l, t, r - 1, t);
   drawLineInt(l, b - 1, r - 1, b - 1);
   drawLineInt(l, t + h, l, b - h - 1);
