@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/pixel_access.h"
@@ -33,6 +37,22 @@ struct Fill {
       std::memset(p, bytes[0], count);
       return;
     }
+#if defined(__SSE2__)
+    if constexpr (B != 3) {
+      // The pattern repeats every 16 bytes: whole 16-byte stores, four at a
+      // time, then the tail.
+      __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+      for (; count >= 64; count -= 64, p += 64) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
+      }
+      for (; count >= 16; count -= 16, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      std::memcpy(p, bytes, count);
+      return;
+    }
+#endif
     for (; count >= kBlock; count -= kBlock, p += kBlock) std::memcpy(p, bytes, kBlock);
     std::memcpy(p, bytes, count);
   }
