@@ -221,12 +221,25 @@ void BM_RegionSubtractPixman(benchmark::State& state) {
   pixman_region32_fini(&b);
 }
 
+// The copy that the in-place subtraction above starts from, on its own.
+void BM_RegionCopyOurs(benchmark::State& state) {
+  ZVGRegion* a = oursFrom(regionRects(1));
+  for (auto _ : state) {
+    ZVGRegion* r = ZVG_copyRegion(a);
+    benchmark::DoNotOptimize(r);
+    ZVG_freeRegion(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+  ZVG_freeRegion(a);
+}
+
 BENCHMARK(BM_RegionUnionOurs);
 BENCHMARK(BM_RegionUnionPixman);
 BENCHMARK(BM_RegionIntersectOurs);
 BENCHMARK(BM_RegionIntersectPixman);
 BENCHMARK(BM_RegionSubtractOurs);
 BENCHMARK(BM_RegionSubtractPixman);
+BENCHMARK(BM_RegionCopyOurs);
 
 }  // namespace
 

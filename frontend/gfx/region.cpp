@@ -10,9 +10,13 @@
 
 namespace {
 
-ZVGPool gSegments;
-ZVGPool gSpans;
-ZVGPool gRegions;
+// A pool used before start-up (or after shutdown) makes its first block on
+// first use.
+ZVGPool gSegments{nullptr, 0, 500, sizeof(ZVGSegment), nullptr};
+ZVGPool gSpans{nullptr, 0, 500, sizeof(ZVGSpan), nullptr};
+ZVGPool gRegions{nullptr, 0, 100, sizeof(ZVGRegion), nullptr};
+
+static_assert(offsetof(ZVGSegment, next) == 0, "segment lists double as free chains");
 
 // Items start after one link word, kept at the items' alignment.
 constexpr size_t kBlockHeader = alignof(std::max_align_t);
@@ -36,15 +40,17 @@ void setNext(void* item, void* next) {
   std::memcpy(item, &next, sizeof next);
 }
 
-void* take(ZVGPool* pool) {
-  if (!pool->freeList) {
-    if (!pool->chain) {
-      ZVG_poolCreate(pool, pool->itemsPerBlock, pool->itemSize);
-    } else {
-      ZVG_poolGrow(pool);
-    }
-    pool->freeList = ZVG_poolLinkFree(pool);
+[[gnu::noinline]] void refill(ZVGPool* pool) {
+  if (!pool->chain) {
+    ZVG_poolCreate(pool, pool->itemsPerBlock, pool->itemSize);
+  } else {
+    ZVG_poolGrow(pool);
   }
+  pool->freeList = ZVG_poolLinkFree(pool);
+}
+
+inline void* take(ZVGPool* pool) {
+  if (!pool->freeList) refill(pool);
   void* item = pool->freeList;
   pool->freeList = nextOf(item);
   return item;
@@ -100,7 +106,7 @@ struct SegmentList {
   ZVGSegment* head = nullptr;
   ZVGSegment** tail = &head;
   void add(int16_t x) {
-    ZVGSegment* s = ZVG_newSegment();
+    auto* s = static_cast<ZVGSegment*>(take(&gSegments));
     s->next = nullptr;
     s->x = x;
     *tail = s;
@@ -133,42 +139,37 @@ struct RectSpans {
 
 enum class Op { Union, Sect, Diff };
 
-bool crosses(Op op, int before, int after) {
-  switch (op) {
-    case Op::Union:
-      return after == 0 || before == 0;
-    case Op::Sect:
-      return after == 3 || before == 3;
-    case Op::Diff:
-      return after == 1 || before == 1;
-  }
-  return false;
+template <Op op>
+constexpr bool crosses(int before, int after) {
+  if constexpr (op == Op::Union) return after == 0 || before == 0;
+  if constexpr (op == Op::Sect) return after == 3 || before == 3;
+  return after == 1 || before == 1;
 }
 
 // One output row from the rows of a and b (b's edges moved by dx).
-ZVGSegment* mergeRow(Op op, const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
-  switch (op) {
-    case Op::Union:
-      if (!a) return ZVG_copySegmentsOffset(b, dx);
-      if (!b) return ZVG_copySegments(a);
-      break;
-    case Op::Diff:
-      if (!a) return nullptr;
-      if (!b) return ZVG_copySegments(a);
-      break;
-    case Op::Sect:
-      if (!a || !b) return nullptr;
-      break;
+template <Op op, bool offset>
+ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
+  auto moved = [dx](int16_t x) {
+    if constexpr (offset) return clamp16(int64_t{x} + dx);
+    return x;
+  };
+  if constexpr (op == Op::Union) {
+    if (!a) return ZVG_copySegmentsOffset(b, dx);
+    if (!b) return ZVG_copySegments(a);
+  } else if constexpr (op == Op::Diff) {
+    if (!a) return nullptr;
+    if (!b) return ZVG_copySegments(a);
+  } else {
+    if (!a || !b) return nullptr;
   }
   SegmentList out;
   int state = 0;
   while (a && b) {
     int16_t xa = a->x;
-    int16_t xb = clamp16(int64_t{b->x} + dx);
+    int16_t xb = moved(b->x);
     int before = state;
-    int16_t x;
+    int16_t x = xa;
     if (xa <= xb) {
-      x = xa;
       state ^= 1;
       a = a->next;
     }
@@ -177,15 +178,27 @@ ZVGSegment* mergeRow(Op op, const ZVGSegment* a, const ZVGSegment* b, int32_t dx
       state ^= 2;
       b = b->next;
     }
-    if (crosses(op, before, state)) out.add(x);
+    if (crosses<op>(before, state)) out.add(x);
   }
-  if (op == Op::Union) {
+  if constexpr (op == Op::Union) {
     for (; a; a = a->next) out.add(a->x);
-    for (; b; b = b->next) out.add(clamp16(int64_t{b->x} + dx));
-  } else if (op == Op::Diff) {
+    for (; b; b = b->next) out.add(moved(b->x));
+  } else if constexpr (op == Op::Diff) {
     for (; a; a = a->next) out.add(a->x);
   }
   return out.head;
+}
+
+ZVGSegment* mergeRow(Op op, const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
+  switch (op) {
+    case Op::Union:
+      return dx ? mergeRowAs<Op::Union, true>(a, b, dx) : mergeRowAs<Op::Union, false>(a, b, 0);
+    case Op::Sect:
+      return mergeRowAs<Op::Sect, false>(a, b, 0);
+    case Op::Diff:
+      return mergeRowAs<Op::Diff, false>(a, b, 0);
+  }
+  return nullptr;
 }
 
 // The shared sweep over two span lists. a's passed spans are given back to
@@ -402,16 +415,13 @@ const ZVGPool& ZVG_regionPool() {
   return gRegions;
 }
 
-// A pool used before start-up (or after shutdown) makes its first block then.
 ZVGSegment* ZVG_newSegment() {
-  if (!gSegments.itemSize) gSegments = {nullptr, 0, 500, sizeof(ZVGSegment), nullptr};
   return static_cast<ZVGSegment*>(take(&gSegments));
 }
 void ZVG_freeSegment(ZVGSegment* segment) {
   give(&gSegments, segment);
 }
 ZVGSpan* ZVG_newSpan() {
-  if (!gSpans.itemSize) gSpans = {nullptr, 0, 500, sizeof(ZVGSpan), nullptr};
   return static_cast<ZVGSpan*>(take(&gSpans));
 }
 void ZVG_freeSpanItem(ZVGSpan* span) {
@@ -424,7 +434,11 @@ ZVGSegment* ZVG_copySegments(const ZVGSegment* list) {
 
 ZVGSegment* ZVG_copySegmentsOffset(const ZVGSegment* list, int32_t dx) {
   SegmentList out;
-  for (; list; list = list->next) out.add(clamp16(int64_t{list->x} + dx));
+  if (dx == 0) {
+    for (; list; list = list->next) out.add(list->x);
+  } else {
+    for (; list; list = list->next) out.add(clamp16(int64_t{list->x} + dx));
+  }
   return out.head;
 }
 
@@ -443,17 +457,17 @@ ZVGSpan* ZVG_copySpansOffset(const ZVGSpan* list, int32_t dx, int32_t dy) {
 }
 
 void ZVG_freeSpan(ZVGSpan* span) {
-  ZVGSegment* s = span->segments;
-  while (s) {
-    ZVGSegment* next = s->next;
-    ZVG_freeSegment(s);
-    s = next;
+  // A segment list is chained through the same first word as the free list:
+  // it goes back whole, its last item linked to the old head.
+  if (ZVGSegment* s = span->segments) {
+    while (s->next) s = s->next;
+    setNext(s, gSegments.freeList);
+    gSegments.freeList = span->segments;
   }
   ZVG_freeSpanItem(span);
 }
 
 ZVGRegion* ZVG_newRegion() {
-  if (!gRegions.itemSize) gRegions = {nullptr, 0, 100, sizeof(ZVGRegion), nullptr};
   auto* r = static_cast<ZVGRegion*>(take(&gRegions));
   *r = {};
   return r;
