@@ -149,10 +149,7 @@ constexpr bool crosses(int before, int after) {
 // One output row from the rows of a and b (b's edges moved by dx).
 template <Op op, bool offset>
 ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
-  auto moved = [dx](int16_t x) {
-    if constexpr (offset) return clamp16(int64_t{x} + dx);
-    return x;
-  };
+  auto moved = [dx](int16_t x) { return offset ? clamp16(int64_t{x} + dx) : x; };
   if constexpr (op == Op::Union) {
     if (!a) return ZVG_copySegmentsOffset(b, dx);
     if (!b) return ZVG_copySegments(a);
