@@ -7,6 +7,7 @@
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/primitive_raster.h"
 #include "frontend/gfx/drivers/raster.h"
+#include "frontend/gfx/drivers/sw_render.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 
@@ -177,6 +178,7 @@ int32_t initLow(ZVGDC* dc, int which, int32_t depth, void (*close)(ZVGDC*)) {
     r.putPixel = ZVG_putPixel1;
     ZVG_setVariantSlot1(dc, ZVG_scanLine1);
   }
+  ZVG_installLowDepthRenderer(dc);
   if (dc->surface) return 1;
   int64_t bpl = ZVG_packBytesPerLine(depth, dc->maxX + 1);
   if (bpl < 0) {

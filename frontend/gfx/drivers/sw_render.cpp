@@ -808,3 +808,13 @@ void ZVG_installSoftwareRenderer(ZVGDC* dc) {
     z.zRGBTrapezoid = depth == 16 ? ZVG_swScanRGBZ16 : ZVG_swScanRGBZ32;
   }
 }
+
+void ZVG_installLowDepthRenderer(ZVGDC* dc) {
+  ZVGRenderVector& r = dc->r;
+  r.complexPolygon = ZVG_scanPolygon;
+  r.convexPolygon = ZVG_swConvexPolygon;
+  r.triangle = ZVG_swTriangle;
+  r.quad = ZVG_swQuad;
+  r.zbufferAlloc = ZVG_allocZBuffer;
+  for (ZVGVariantTable& t : r.variant) t.trapezoid = ZVG_swScanFlat;
+}

@@ -60,3 +60,6 @@ inline constexpr uint32_t ZVG_FLAG_ZBUFFER = 0x8u;
 
 // Puts the renderer's routines into the DC's vector (all packed depths from 8).
 void ZVG_installSoftwareRenderer(ZVGDC* dc);
+// The 4- and 1-bit DCs: polygons, flat triangles and quads through their
+// span entry (no shading, no z-buffer).
+void ZVG_installLowDepthRenderer(ZVGDC* dc);

@@ -128,6 +128,45 @@ TEST_F(PrimitivesTest, EveryPrimitiveIsClippedAtEveryEdge) {
   }
 }
 
+std::vector<std::pair<int32_t, int32_t>> gWalked;
+
+TEST_F(PrimitivesTest, LineWalkerVisitsEachPixelOnce) {
+  auto record = [](int32_t x, int32_t y) { gWalked.emplace_back(x, y); };
+  gWalked.clear();
+  ZVG_walkLineFixed(0, 0, fix(2), fix(1), record);
+  EXPECT_EQ(gWalked, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {2, 1}}));
+  gWalked.clear();
+  ZVG_walkLineFixed(fix(2), fix(1), 0, 0, record);  // ends swapped to run left to right
+  EXPECT_EQ(gWalked.size(), 3u);
+  gWalked.clear();
+  ZVG_walkLineFixed(fix(1), fix(4), fix(1), 0, record);
+  EXPECT_EQ(gWalked,
+            (std::vector<std::pair<int32_t, int32_t>>{{1, 4}, {1, 3}, {1, 2}, {1, 1}, {1, 0}}));
+
+  ZVGFix x1 = fix(-3), y1 = fix(1), x2 = fix(30), y2 = fix(1);
+  EXPECT_EQ(ZVG_clipLineFixed(&x1, &y1, &x2, &y2, 0, 0, fix(10), fix(10)), 1);
+  EXPECT_EQ(x1, 0);
+  EXPECT_EQ(x2, fix(9));
+  EXPECT_EQ(ZVG_clipLineFixed(&x1, &y1, &x2, &y2, fix(20), 0, fix(30), fix(10)), 0);
+}
+
+TEST_F(PrimitivesTest, LowDepthPolygonsDrawThroughTheSpanEntry) {
+  for (int32_t bits : {1, 4}) {
+    ZVGDC* dc = ZVG_createMemoryDC(16, 8, bits, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ZVG_makeCurrentDC(dc);
+    ZVG_setColor(1);
+    const int32_t square[] = {2, 1, 10, 1, 10, 5, 2, 5};
+    ZVG_fillPolygon(4, square, 0, 0);
+    EXPECT_EQ(ZVG_dc.r.getPixel(2, 1), 1u) << bits;
+    EXPECT_EQ(ZVG_dc.r.getPixel(9, 4), 1u) << bits;
+    EXPECT_EQ(ZVG_dc.r.getPixel(10, 4), 0u) << bits;
+    EXPECT_EQ(ZVG_dc.r.getPixel(9, 5), 0u) << bits;
+    ZVG_makeCurrentDC(nullptr);
+    ZVG_destroyDC(dc);
+  }
+}
+
 TEST_F(PrimitivesTest, ViewportAndReadBack) {
   Canvas cv(24, 24);
   ZVG_setViewport(4, 6, 20, 20);
