@@ -116,6 +116,11 @@ void patternSpan(int32_t y, int32_t x1, int32_t x2) {
 template <int B>
 void fillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Fill<B> fill(ZVG_dc.colorPixel);
+  // Whole rows with no padding between them are one run.
+  if (int64_t{x2 - x1} * B == ZVG_dc.bytesPerLine) {
+    fill.row(address<B>(ZVG_dc, x1, y1), size_t(x2 - x1) * size_t(y2 - y1));
+    return;
+  }
   for (int32_t y = y1; y < y2; y++) fill.row(address<B>(ZVG_dc, x1, y), size_t(x2 - x1));
 }
 

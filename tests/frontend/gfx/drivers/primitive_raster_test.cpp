@@ -82,6 +82,21 @@ TEST_F(PrimitiveRasterTest, SpansAreHalfOpenInEitherOrder) {
   }
 }
 
+TEST_F(PrimitiveRasterTest, WholeRowFillsStopAtTheirLastRow) {
+  for (int32_t bits : kDepths) {
+    SCOPED_TRACE(bits);
+    ZVGDC* dc = ZVG_createMemoryDC(8, 4, bits, nullptr);  // rows without padding
+    ZVG_makeCurrentDC(dc);
+    ZVG_setColor(0x00123456);
+    ZVG_dc.r.active.fillRect(0, 1, 8, 3);
+    for (int32_t y = 0; y < 4; y++)
+      for (int32_t x = 0; x < 8; x++)
+        EXPECT_EQ(ZVG_dc.r.getPixel(x, y) != 0, y == 1 || y == 2) << x << "," << y;
+    ZVG_makeCurrentDC(nullptr);
+    ZVG_destroyDC(dc);
+  }
+}
+
 TEST_F(PrimitiveRasterTest, PatternIsAnchoredAtTheDeviceOrigin) {
   for (int32_t bits : kDepths) {
     SCOPED_TRACE(bits);
