@@ -552,21 +552,24 @@ void ZVG_thickEllipseSpans(ZVGEllipseSpans* spans, int32_t left, int32_t top, in
   for (int64_t i = 0; i < rows; i++) {
     int32_t ol, orr;
     filled(std::min<int64_t>(i, height / 2), ol, orr);
-    // A pixel stays clear when no pen placement on the outline rows above
-    // it reaches it: inside the narrowest interior of those rows.
+    // A pixel stays clear when no pen placement on the outline rows at or
+    // above it (within the pen's height) reaches it. The outline of a row is
+    // its filled span less the span of its neighbour nearer the ellipse's
+    // edge, and at least its two end pixels.
     int32_t il = std::numeric_limits<int16_t>::min(), ir = std::numeric_limits<int16_t>::max();
-    bool hole = true;
     for (int64_t py = i - penHeight; py <= i; py++) {
-      if (py < 1 || py > height) {
-        hole = false;
+      if (py < 0 || py > height) continue;  // no outline there
+      if (py == 0 || py == height) {
+        il = ir;  // a whole row of outline
         break;
       }
-      int32_t a, b;
-      filled(py - 1 <= height - py ? py - 1 : py + 1, a, b);
-      il = std::max(il, a + penWidth + 1);
-      ir = std::min(ir, b - 1);
+      int32_t a, b, na, nb;
+      filled(py, a, b);
+      filled(py <= height - py ? py - 1 : py + 1, na, nb);
+      il = std::max(il, std::max(na, a + 1) + penWidth);
+      ir = std::min(ir, std::min(nb, b - 1));
     }
-    if (!hole || il >= ir) il = ir = ol;
+    if (il >= ir) il = ir = ol;
     thick[4 * i] = static_cast<int16_t>(ol);
     thick[4 * i + 1] = static_cast<int16_t>(std::min<int64_t>(orr + penWidth, 32767));
     thick[4 * i + 2] = static_cast<int16_t>(il);
