@@ -268,6 +268,18 @@ TEST_F(PrimitivesTest, EllipseSpansRunFromTheTopToTheFullWidth) {
       }
     }
   }
+  // An 11 x 9 ellipse: each thin outline row's hole is its neighbour's span.
+  ZVGEllipseSpans fill{}, ring{};
+  ZVG_fillEllipseSpans(&fill, 0, 0, 10, 8);
+  ASSERT_EQ(fill.rows, 5);
+  EXPECT_EQ(std::vector<int16_t>(fill.pairs, fill.pairs + 10),
+            (std::vector<int16_t>{3, 8, 2, 9, 1, 10, 0, 11, 0, 11}));
+  ZVG_thickEllipseSpans(&ring, 0, 0, 10, 8, 0, 0);
+  ASSERT_EQ(ring.rows, 5);
+  EXPECT_EQ(
+      std::vector<int16_t>(ring.pairs, ring.pairs + 20),
+      (std::vector<int16_t>{3, 8, 3, 3, 2, 9, 3, 8, 1, 10, 2, 9, 0, 11, 1, 10, 0, 11, 1, 10}));
+
   platform::ScopedExitThrows exits;
   ZVGEllipseSpans spans{};
   EXPECT_THROW(ZVG_fillEllipseSpans(&spans, 0, 0, 100, 20000), platform::ProcessExit);
