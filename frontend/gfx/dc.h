@@ -125,7 +125,8 @@ struct ZVGDC : ZVGAttributes {
   ZVGColor backColorPixel;
   ZVGRect clipAbs;
   ZVGFix clipAbs16[4];
-  int32_t polygonState;
+  int32_t polygonState;  // set: the shape crosses the clip rectangle
+  int32_t ellipseDoublePlot;  // the driver's ellipse plots its four extreme points twice
   int32_t arcCoords[6];
   int32_t type;
   intptr_t deviceWords168[2];

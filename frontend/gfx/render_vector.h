@@ -110,11 +110,14 @@
               (int32_t x, int32_t y, const uint16_t* strokes, int32_t xNumer, int32_t yNumer, \
                int32_t xDenom, int32_t yDenom)) \
   /* 139 */ X(complexPolygon, void, \
-              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+              (int32_t count, const ZVGFixPoint* verts, int32_t stride, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
   /* 140 */ X(convexPolygon, void, \
-              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+              (int32_t count, const ZVGFixPoint* verts, int32_t stride, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
   /* 141 */ X(convexPolygonRGB, void, \
-              (int32_t count, const ZVGFixPoint* verts, ZVGFix xOffset, ZVGFix yOffset)) \
+              (int32_t count, const ZVGFixPoint* verts, int32_t stride, ZVGFix xOffset, \
+               ZVGFix yOffset)) \
   /* 142 */ X(translateImage, void, \
               (ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX, \
                int32_t dstY, int32_t op, const void* src, int32_t srcBytesPerLine, int32_t srcBits, \
@@ -187,28 +190,32 @@
             X(zRGBLine, void, (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2)) \
             X(zTriangle, void, \
               (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset, \
-               ZVGFix yOffset)) \
+               ZVGFix yOffset, ZVGFix zOffset)) \
             X(zTriangleRGBDither, void, \
               (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, ZVGFix xOffset, \
-               ZVGFix yOffset)) \
+               ZVGFix yOffset, ZVGFix zOffset)) \
             X(zCTriangle, void, \
               (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3, ZVGFix xOffset, \
-               ZVGFix yOffset)) \
+               ZVGFix yOffset, ZVGFix zOffset)) \
             X(zRGBTriangle, void, \
               (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3, \
-               ZVGFix xOffset, ZVGFix yOffset)) \
+               ZVGFix xOffset, ZVGFix yOffset, ZVGFix zOffset)) \
             X(zQuad, void, \
               (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, \
-               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset, \
+               ZVGFix zOffset)) \
             X(zQuadRGBDither, void, \
               (const ZVGFixPointZ* v1, const ZVGFixPointZ* v2, const ZVGFixPointZ* v3, \
-               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+               const ZVGFixPointZ* v4, ZVGFix xOffset, ZVGFix yOffset, \
+               ZVGFix zOffset)) \
             X(zCQuad, void, \
               (const ZVGFixPointCZ* v1, const ZVGFixPointCZ* v2, const ZVGFixPointCZ* v3, \
-               const ZVGFixPointCZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+               const ZVGFixPointCZ* v4, ZVGFix xOffset, ZVGFix yOffset, \
+               ZVGFix zOffset)) \
             X(zRGBQuad, void, \
               (const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2, const ZVGFixPointRGBZ* v3, \
-               const ZVGFixPointRGBZ* v4, ZVGFix xOffset, ZVGFix yOffset)) \
+               const ZVGFixPointRGBZ* v4, ZVGFix xOffset, ZVGFix yOffset, \
+               ZVGFix zOffset)) \
             X(zTrapezoid, void, ()) \
             X(zTrapezoidRGBDither, void, ()) \
             X(zCTrapezoid, void, ()) \

@@ -7,6 +7,7 @@
 #include "frontend/gfx/driver.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/platform_layer.h"
+#include "frontend/gfx/region.h"
 #include "platform/os/message_box.h"
 #include "platform/os/system.h"
 
@@ -147,6 +148,7 @@ bool ZVG_initCore(const char* path) {
   ZVG_resetMemoryHooks();
   ZVG_state.scratch = ZVG_malloc(ZVG_state.scratchSize);
   if (!ZVG_state.scratch) ZVG_fatalError("Not enough memory to allocate scratch buffer!\n");
+  ZVG_createRegionPools();
   std::memset(ZVG_state.path, 0, sizeof ZVG_state.path);
   if (path) std::strncpy(ZVG_state.path, path, sizeof ZVG_state.path - 1);
   ZVG_state.coreStarted = 1;
@@ -213,6 +215,7 @@ void ZVG_exit() {
   p.setSystemPaletteStatic(true);
   if (ZVG_state.scratch) ZVG_free(ZVG_state.scratch);
   ZVG_state.scratch = nullptr;
+  ZVG_destroyRegionPools();
   p.releaseDirectDraw();
   ZVG_state.suspendCallback = nullptr;
   ZVG_state.coreStarted = 0;

@@ -6,9 +6,11 @@
 #include "frontend/gfx/dib_surface.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/common_driver.h"
+#include "frontend/gfx/drivers/primitive_raster.h"
 #include "frontend/gfx/drivers/raster.h"
 #include "frontend/gfx/drivers/raster_blit.h"
 #include "frontend/gfx/drivers/software.h"
+#include "frontend/gfx/drivers/sw_render.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 
@@ -88,6 +90,7 @@ void vectorPrologue(ZVGDC* dc) {
   dc->flags |= 2;
   dc->deviceWord149 = 1;
   commonEntries(dc);
+  ZVG_installPrimitiveRasters(dc);
 }
 
 // Counts dc on the driver's shared state, making it on first use.
@@ -180,6 +183,7 @@ int32_t initLow(ZVGDC* dc, int which, int32_t depth, void (*close)(ZVGDC*)) {
     ZVG_setVariantSlot1(dc, ZVG_scanLine1);
   }
   ZVG_lowBlitVectors(dc);
+  ZVG_installLowDepthRenderer(dc);
   if (dc->surface) return 1;
   int64_t bpl = ZVG_packBytesPerLine(depth, dc->maxX + 1);
   if (bpl < 0) {

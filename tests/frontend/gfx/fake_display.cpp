@@ -46,6 +46,10 @@ int32_t fakeInit(ZVGDC* dc, int32_t, int32_t mode, ZVGHandle, int32_t, int32_t, 
   dc->bitsPerPixel = 8;
   dc->maxColor = gFakeMaxColor;
   dc->maxPage = 1;
+  // The packed vector draws for real: give it a frame to draw into.
+  static uint8_t frame[640 * 480];
+  dc->surface = frame;
+  dc->bytesPerLine = 640;
   ZVG_pack8Vectors(dc);
   return 1;
 }
