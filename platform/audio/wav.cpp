@@ -34,7 +34,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void putChunk(std::vector<uint8_t>& out, const char* id, std::span<const uint8_t> body) {
-  out.insert(out.end(), id, id + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
   put32(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   if (body.size() & 1) out.push_back(0);

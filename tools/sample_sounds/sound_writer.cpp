@@ -21,7 +21,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void tag(std::vector<uint8_t>& out, const char* fourcc) {
-  out.insert(out.end(), fourcc, fourcc + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(fourcc[i]));
 }
 
 std::vector<uint8_t> riff(const std::vector<uint8_t>& fmt, const std::vector<uint8_t>& data,
