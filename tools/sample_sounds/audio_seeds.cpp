@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   ok &= platform::writeFileAtomic(dir + "/stereo16.wav", toneWav(440, 20, 22050, 16, 2));
   ok &= platform::writeFileAtomic(dir + "/noise.wav", noiseWav(1, 20, 5.0));
   ok &= platform::writeFileAtomic(dir + "/ima.wav", imaAdpcmSilenceWav(22050, 1, 2));
+  ok &= platform::writeFileAtomic(dir + "/msadpcm.wav", msAdpcmSilenceWav(11025, 2, 2));
   return ok ? 0 : 1;
 }

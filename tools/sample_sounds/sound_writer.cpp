@@ -121,6 +121,43 @@ std::vector<uint8_t> imaAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t 
   return riff(fmt, data, fact);
 }
 
+std::vector<uint8_t> msAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t blocks) {
+  constexpr int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                           {240, 0}, {460, -208}, {392, -232}};
+  const uint32_t ch = static_cast<uint32_t>(channels);
+  const uint32_t blockAlign = 256 * ch;
+  const uint32_t framesPerBlock = (blockAlign - 7 * ch) * 8 / (4 * ch) + 2;
+  std::vector<uint8_t> fmt;
+  put16(fmt, 0x02);
+  put16(fmt, ch);
+  put32(fmt, static_cast<uint32_t>(rate));
+  put32(fmt, static_cast<uint32_t>(rate) * blockAlign / framesPerBlock);
+  put16(fmt, blockAlign);
+  put16(fmt, 4);
+  put16(fmt, 32);
+  put16(fmt, framesPerBlock);
+  put16(fmt, 7);
+  for (const auto& c : kCoefficients) {
+    put16(fmt, static_cast<uint16_t>(c[0]));
+    put16(fmt, static_cast<uint16_t>(c[1]));
+  }
+  std::vector<uint8_t> fact;
+  tag(fact, "fact");
+  put32(fact, 4);
+  put32(fact, framesPerBlock * static_cast<uint32_t>(blocks));
+  std::vector<uint8_t> data;
+  for (int32_t b = 0; b < blocks; ++b) {
+    // Block header: predictor of each channel, then delta, second and first
+    // sample of each channel; the nibbles after it are all zero.
+    const size_t start = data.size();
+    for (uint32_t c = 0; c < ch; ++c) data.push_back(0);
+    for (uint32_t c = 0; c < ch; ++c) put16(data, 16);
+    for (uint32_t c = 0; c < 2 * ch; ++c) put16(data, 0);
+    data.resize(start + blockAlign, 0);
+  }
+  return riff(fmt, data, fact);
+}
+
 std::vector<NamedSound> sampleSounds() {
   // The sound-effect table, then the spoken warnings.
   static constexpr const char* kNames[] = {

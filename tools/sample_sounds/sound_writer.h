@@ -22,6 +22,9 @@ std::vector<uint8_t> noiseWav(uint32_t seed, int32_t ms, double decayPerSecond,
                               int32_t rate = 22050, int32_t bits = 16, double amplitude = 0.5);
 // IMA ADPCM of silence: blocks of 505 frames a channel.
 std::vector<uint8_t> imaAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t blocks);
+// MS ADPCM of silence: blocks of 256 bytes a channel, with the standard
+// coefficient table.
+std::vector<uint8_t> msAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t blocks);
 
 // The sounds the client asks for by name, each a tone or noise.
 struct NamedSound {

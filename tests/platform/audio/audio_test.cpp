@@ -36,6 +36,8 @@ TEST(WavTest, DecodesPcmAndAdpcm) {
       {"16-bit stereo", sound_writer::toneWav(440, 100, 22050, 16, 2), 22050, 2, 16, 2205},
       {"IMA ADPCM", sound_writer::imaAdpcmSilenceWav(22050, 1, 2), 22050, 1, 16, 1010},
       {"IMA ADPCM stereo", sound_writer::imaAdpcmSilenceWav(22050, 2, 1), 22050, 2, 16, 505},
+      {"MS ADPCM", sound_writer::msAdpcmSilenceWav(11025, 1, 2), 11025, 1, 16, 1000},
+      {"MS ADPCM stereo", sound_writer::msAdpcmSilenceWav(11025, 2, 1), 11025, 2, 16, 500},
   };
   for (const Case& c : cases) {
     std::string error;
