@@ -102,6 +102,8 @@ void oncePerSecond(uint32_t now) {
     DirectLatchTextureLoads();
     if (gAppState.periodCount % 30 == 0) DirectInvalidateTextures();
   }
+  if (gGame.multiplayer && gMapDisplay == 0 && PowerGridCount() > 0)
+    HudPanels::Invalidate(HudPanelId::Power);
 }
 
 void chooseCamera() {
@@ -224,14 +226,17 @@ void AppReleasePanels() {
 
 void AppFirstFrame() {
   gAppState.rememberedMapDisplay = gMapDisplay;
-  if (gGlideActive) {
-    // The Glide back end sets fog with its frame state.
-  } else {
-    DirectEnableFog(gFog);
-  }
+  // Only the Direct3D back end switches fog here; Glide has no such switch.
+  if (!gGlideActive) DirectEnableFog(gFog);
   TargetMarker::Create();
   Object3D::SetLoadScale(1.0f);
   gHudDisplay = 1;
+  char mapName[sizeof gAppState.cityName];
+  for (size_t i = 0; i < sizeof mapName; ++i) {
+    const char c = gAppState.cityName[i];
+    mapName[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  NavGraph::SetMapName(mapName);
   VisTest::Init(4000);
   GFont::LoadAll();
   initPanels();
@@ -406,7 +411,10 @@ int32_t AppFrame() {
 
   if (!gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
   RenderPipe::LoadMatrix(gCamera);
-  if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud) DrawDebugShapes();
+  const int32_t target = CurrentTarget();
+  const bool viewingTarget = target != -1 && GetViewPod() == target;
+  if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
+    DrawDebugShapes();
   endFrame();
 
   AppConnectState();

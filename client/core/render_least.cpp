@@ -218,6 +218,10 @@ void AppSetEnvMapMode(int32_t) {
   leastLayerCall("AppSetEnvMapMode");
 }
 
+int32_t PowerGridCount() {
+  return leastLayerCall("PowerGridCount", 0);
+}
+
 namespace HudPanels {
 void Init(HudPanelId, int32_t, int32_t) {
   leastLayerCall("HudPanels::Init");

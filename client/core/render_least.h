@@ -115,6 +115,9 @@ void Relight(uint32_t rgb);
 
 void AppSetEnvMapMode(int32_t mode);
 
+// The power panel's grid of towers (multi-player).
+int32_t PowerGridCount();
+
 // The HUD panels: each initialised with its size parameter, laid out for
 // the screen and released at the end.
 enum class HudPanelId { Status, Modules, Reticule, Planner, Message, Target, Score, Debug, Power };

@@ -198,6 +198,12 @@ void RunSearchQueue() {
 }
 }  // namespace IMotion
 
+namespace NavGraph {
+void SetMapName(const char*) {
+  leastLayerCall("NavGraph::SetMapName");
+}
+}  // namespace NavGraph
+
 namespace PathEditor {
 bool Command(const char*) {
   return leastLayerCall("PathEditor::Command", 0) != 0;

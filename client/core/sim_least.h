@@ -112,6 +112,11 @@ namespace IMotion {
 void RunSearchQueue();
 }
 
+// The navigation data of the city.
+namespace NavGraph {
+void SetMapName(const char* name);
+}
+
 namespace PathEditor {
 bool Command(const char* line);
 void Draw();
