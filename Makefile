@@ -32,8 +32,13 @@ bench: all
 	  [ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
 	[ $$found = 1 ] || echo "no benchmark programs"
 
-world play:
-	@echo "The sample world does not exist yet." >&2; exit 1
+# The sample world, built by our own writers into build/world/.
+world: all
+	rm -rf build/world
+	build/bin/sample_world build/world
+
+play: world
+	@echo "The game cannot be played yet: the client starts and runs headless, but draws nothing." >&2; exit 1
 
 clean:
 	rm -rf build build-asan build-fuzz

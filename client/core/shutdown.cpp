@@ -1,8 +1,12 @@
-// Interim: reports the reason and exits, until the real routine lands.
 #include "client/core/shutdown.h"
 
-#include <cstdio>
+#include <string>
 
+#include "client/core/game.h"
+#include "client/core/render_least.h"
+#include "client/core/system_services.h"
+#include "client/util/debug_log.h"
+#include "platform/os/file.h"
 #include "platform/os/system.h"
 
 namespace {
@@ -12,8 +16,28 @@ bool gShutdownEntered = false;
 void ShutdownGame(const char* shortText, const char* detail, const char* sourceFile, int line) {
   if (gShutdownEntered) return;
   gShutdownEntered = true;
-  std::fprintf(stderr, "Shutdown reason %s (%s), in file %s at line %d\n",
-               detail ? detail : "unknown", shortText ? shortText : "",
-               sourceFile ? sourceFile : "", line);
+  const std::string detailText = detail ? detail : "unknown";
+  const std::string shortMessage = shortText ? shortText : detailText;
+
+  // Built as strings: the detail may carry a command line of any length.
+  const std::string reason = "Shutdown reason " + detailText + ", in file " +
+                             (sourceFile ? sourceFile : "") + " at line " + std::to_string(line) +
+                             "\n";
+  DebugPrint("%s\n", reason.c_str());
+
+  const std::string results = "USERMSG=" + shortMessage + "\n" + "SHUTDOWN=" + reason + "\n" +
+                              "SHUTDOWN=Command Line Passed: '" + KeptCommandLine() + "'\n";
+  // The front end reads whatever is there: a half-written file is worse than
+  // none, and a failure to write is no reason to stop shutting down.
+  (void)platform::writeFileAtomic("gamesout.cfg", results);
+
+  SystemKeysOn();
+  D3DAppQuit();
+  if (gGlideActive) GlideShutdown();
+  GameShutdown();
   platform::exitProcess(0);
+}
+
+void resetShutdownGame() {
+  gShutdownEntered = false;
 }

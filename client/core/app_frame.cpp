@@ -1,0 +1,440 @@
+#include "client/core/app_frame.h"
+
+#include <algorithm>
+
+#include "client/core/app_connect_least.h"
+#include "client/core/app_halloween.h"
+#include "client/core/chat_line.h"
+#include "client/core/console.h"
+#include "client/core/game.h"
+#include "client/core/game_message.h"
+#include "client/core/input_audio_least.h"
+#include "client/core/net_least.h"
+#include "client/core/render_least.h"
+#include "client/core/script_least.h"
+#include "client/core/settings.h"
+#include "client/core/sim_least.h"
+#include "client/core/system_services.h"
+#include "client/core/timed_messages.h"
+#include "client/render/transform.h"
+#include "client/util/debug_log.h"
+#include "client/util/fps_meter.h"
+#include "client/util/random.h"
+
+AppState gAppState;
+
+namespace {
+
+Transform gCamera;
+FpsMeter gFps;
+
+// Ambience: what plays around the camera, and when the next sound is due
+// (in simulation ticks).
+enum class Ambience { None, Distant, Near };
+struct AmbientState {
+  uint32_t due = 0;
+  int32_t lastPick = -1;
+  bool loopStarted = false;
+};
+AmbientState gAmbient;
+
+// Jungle cities hum around the player; the others carry far-off sounds.
+Ambience ambienceOfCity(int32_t city) {
+  switch (city) {
+    case 14:
+    case 20:
+      return Ambience::Near;
+    default:
+      return Ambience::Distant;
+  }
+}
+
+int32_t randomBetween(int32_t low, int32_t high) {  // low..high inclusive
+  return low + randomNext() % (high - low + 1);
+}
+
+void beginFrame() {
+  if (gGlideActive) {
+    GlideBeginFrame();
+    GlideSetCombine(1);
+  } else {
+    DirectBeginScene(gAppState.clearRequested);
+    gAppState.clearRequested = false;
+    DirectSetTextureState(1);
+  }
+}
+
+void endFrame() {
+  if (gGlideActive)
+    GlideEndFrame();
+  else
+    DirectEndScene();
+}
+
+void loadingScreenFrame() {
+  if (gGlideActive) {
+    GlideBeginFrame();
+    GlideSetCombine(1);
+    GlideSetFilter(1);
+    GlideSetDepthMode(0);
+  } else {
+    DirectBeginScene(false);
+    DirectSetTextureState(1);
+    DirectSetFilter(1);
+    DirectSetZMode(0);
+  }
+  // Once for each buffer, so the picture stays whichever one is shown.
+  for (int i = 0; i < 2; ++i)
+    ScreenImage::Draw(0, 0, gAppState.screenWidth - 1, gAppState.screenHeight - 1);
+  endFrame();
+}
+
+void oncePerSecond(uint32_t now) {
+  if (gGame.multiplayer && NetReceiveStalled())
+    GameMessage("Connection Trouble - not receiving data from server.");
+  ++gAppState.periodCount;
+  if (gAppState.periodCount == 30) AppHalloween();
+  gFps.Update(now);
+  if (!gGame.multiplayer && !PlayerPodSuspendsScript() && !gAppState.paused && gGame.script)
+    gGame.script->PostTick();
+  NetStatsSecond();
+  if (!gGlideActive) {
+    DirectLatchTextureLoads();
+    if (gAppState.periodCount % 30 == 0) DirectInvalidateTextures();
+  }
+  if (gGame.multiplayer && gMapDisplay == 0 && PowerGridCount() > 0)
+    HudPanels::Invalidate(HudPanelId::Power);
+}
+
+void chooseCamera() {
+  const int32_t followed = FollowPodView();
+  if (followed >= 0) {
+    const PodEye eye = PodEyeOf(followed);
+    gCamera.SetPosition(eye.x, eye.y - 500, eye.z);
+    gCamera.SetRotation(eye.pitch, 0, (eye.heading + 2048) & 4095);
+    OrbitCamera::Update(&gCamera);
+  } else if (OrbitCamera::Active()) {
+    OrbitCamera::Update(&gCamera);
+  } else {
+    const PodEye eye = PodEyeOf(PlayerPodId());
+    gCamera.SetPosition(eye.x, eye.y, eye.z);
+    gCamera.SetRotation(eye.pitch, 0, eye.heading);
+  }
+  RenderPipe::SetCameraPos(gCamera.position[0], gCamera.position[1], gCamera.position[2]);
+}
+
+}  // namespace
+
+void AppBlink() {
+  gAppState.blinkPhase = (gAppState.blinkPhase + 1) % 30;
+  gAppState.blink = gAppState.blinkPhase < 16 ? gAppState.blinkPhase : 30 - gAppState.blinkPhase;
+}
+
+void AppAddTickId(int32_t id) {
+  if (gAppState.tickIdCount >= kTickIdCapacity) return;
+  for (int32_t i = 0; i < gAppState.tickIdCount; ++i)
+    if (gAppState.tickIds[i] == id) return;
+  gAppState.tickIds[gAppState.tickIdCount++] = id;
+}
+
+void AppTick() {
+  AdvanceSimulationTime();
+  gAppState.tickIdCount = 0;
+  TargetMarker::Step();
+  UpdatePods();
+  gAppState.burstActive = ScreenBurst::Update();
+  if (!gAppState.paused) {
+    RayDisplay::Expire();
+    Object3D::Step();
+    World::UpdateAll();
+    ParticleSystem::Update();
+    DynamicLight::Tick();
+    RayQueue::Update();
+    Threat::UpdateAll();
+    Glows::Update();
+    Rain::Update(gCamera);
+  }
+  if (!gGame.multiplayer) IMotion::RunSearchQueue();
+  if ((++gAppState.stepCount & 3) == 0) TimedMessages::DeliverDue();
+}
+
+int32_t AppRunSteps() {
+  const uint32_t now = GetGameTicks(nullptr);
+  uint32_t elapsed = now - gAppState.lastStepTick;
+  gAppState.lastStepTick = now;
+  elapsed = std::min(elapsed, kMaxElapsedTicks);
+  int32_t steps = 0;
+  for (uint32_t i = 0; i < elapsed; ++i) {
+    if (++gAppState.subStep >= gAppState.ticksPerStep) {
+      gAppState.subStep = 0;
+      AppTick();
+      ++steps;
+    }
+  }
+  return steps;
+}
+
+void AppLayoutPanels(int32_t width, int32_t height) {
+  gAppState.screenWidth = width;
+  gAppState.screenHeight = height;
+  HudPanels::SetViewport(0, 0, width - 1, height - 1);
+  for (int32_t i = 0; i < kHudPanelCount; ++i)
+    HudPanels::Layout(static_cast<HudPanelId>(i), width, height);
+}
+
+namespace {
+void initPanels() {
+  HudPanels::Init(HudPanelId::Status, 30, 0);
+  HudPanels::Init(HudPanelId::Modules, 0, 0);
+  HudPanels::Init(HudPanelId::Reticule, 16, 0);
+  HudPanels::Init(HudPanelId::Planner, 4, 0);
+  HudPanels::Init(HudPanelId::Message, 0, 0);
+  HudPanels::Init(HudPanelId::Target, 30, 0);
+  HudPanels::Init(HudPanelId::Score, 30, 0);
+  HudPanels::Init(HudPanelId::Debug, 1, 0);
+  HudPanels::Init(HudPanelId::Power, 60, 0);
+}
+}  // namespace
+
+void AppInitPanels() {
+  if (gAppState.panelsSkipReinit) {
+    gAppState.panelsSkipReinit = false;
+    return;
+  }
+  initPanels();
+}
+
+void AppInitView(int32_t width, int32_t height) {
+  AppInitPanels();
+  AppLayoutPanels(width, height);
+}
+
+void AppReleasePanels() {
+  HudPanels::ClearDisplayMode();
+  SavePlayerConfig();
+  for (int32_t i = 0; i < kHudPanelCount; ++i) HudPanels::Release(static_cast<HudPanelId>(i));
+  DropRequests::Free();
+  Threat::FreeList();
+  GFont::FreeAll();
+  TextureDb::FreeAll();
+  World::Shutdown();
+  TimedMessages::Shutdown();
+  WorldObjectGrid::Free();
+  DynamicLight::FreeAll();
+  Glows::Free();
+}
+
+void AppFirstFrame() {
+  gAppState.rememberedMapDisplay = gMapDisplay;
+  // Only the Direct3D back end switches fog here; Glide has no such switch.
+  if (!gGlideActive) DirectEnableFog(gFog);
+  TargetMarker::Create();
+  Object3D::SetLoadScale(1.0f);
+  gHudDisplay = 1;
+  char mapName[sizeof gAppState.cityName];
+  for (size_t i = 0; i < sizeof mapName; ++i) {
+    const char c = gAppState.cityName[i];
+    mapName[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  NavGraph::SetMapName(mapName);
+  VisTest::Init(4000);
+  GFont::LoadAll();
+  initPanels();
+  DynamicLight::InitPool();
+  Glows::Init();
+  WorldObjectGrid::Init();
+  World::Init();
+  ParticleSystem::Init();
+  Stars::Init();
+  Weather::CreateSun();
+  CityEnvironment::Load(gGame.city);
+  RayQueue::Init();
+  Threat::InitList();
+  InitPods();
+  DropRequests::Create();
+  Inventory::Create(gGame.scriptName);
+  if (gGlideActive) {
+    GlideSetDepthMode(1);
+    GlideSetFilter(1);
+  } else {
+    DirectSetZMode(1);
+    DirectSetFilter(1);
+  }
+  DropRequests::Init();
+  gAppState.gameRunning = true;
+  if (!gGame.multiplayer) {
+    SetPlayerId(-1);
+    if (gGame.script) gGame.script->PostStart();
+    Inventory::ReadPodSlots(gGame.scriptName);
+  }
+  gMapDisplay = 4;
+  AppLayoutPanels(gAppState.screenWidth, gAppState.screenHeight);
+  LogTimeStamp();
+  if (!gGlideActive && DirectDeviceClass() == 3) {
+    gDetailMap = 0;
+    gGlow = 0;
+  }
+  if (gGame.multiplayer)
+    gAppState.paused = false;
+  else
+    OrbitCamera::Attach(PlayerPodId());
+  MenuList::OpenCommands();
+  Input::Poll();
+  UpdatePods();
+  if (gGame.multiplayer && gMouseEnable && gMouseControlMode == 2) {
+    GameMessage("Disabling arcade mode controls!");
+    GameMessage("Arcade controls not available multiplayer.");
+    gMouseControlMode = 0;
+  }
+  if (gGame.city == 11) CityBuildings::MarkDestroyed();
+}
+
+void AppAmbientSound() {
+  const uint32_t now = SimulationTime();
+  if (static_cast<int32_t>(now - gAmbient.due) < 0) return;
+  const int32_t x = gCamera.position[0];
+  const int32_t y = gCamera.position[1];
+  const int32_t z = gCamera.position[2];
+  switch (ambienceOfCity(gGame.city)) {
+    case Ambience::None:
+      return;
+    case Ambience::Distant: {
+      gAmbient.due = now + static_cast<uint32_t>((randomNext() % 5 + 2) * 120);
+      int32_t pick = randomNext() % 3;
+      if (pick == gAmbient.lastPick) pick = (pick + 1 + randomNext() % 2) % 3;
+      gAmbient.lastPick = pick;
+      Sfx::PlayAt(101 + pick, x + randomBetween(-4000, 4000), -56000,
+                  z + randomBetween(-4000, 4000), 0);
+      return;
+    }
+    case Ambience::Near: {
+      gAmbient.due = now + 10;
+      if (!gAmbient.loopStarted) {
+        gAmbient.loopStarted = true;
+        Sfx::LoopAt(108, x, y, z);
+      }
+      if (randomNext() % 16 == 0) {
+        const int32_t sample = randomNext() % 8 == 0 ? 106 : 109;
+        Sfx::PlayAt(sample, x + randomBetween(-3000, 3000), y + randomBetween(-3000, 3000),
+                    z + randomBetween(-3000, 3000), randomBetween(10500, 11499));
+      }
+      return;
+    }
+  }
+}
+
+void AppProcessKeys() {
+  if (gGame.multiplayer && !gAppState.droppedIn) return;
+  MenuList::UpdateCommands();
+  const uint32_t now = GetGameTicks(nullptr);
+  if (gAppState.endTick != 0 && static_cast<int32_t>(now - gAppState.endTick) > 0 &&
+      (!gAppState.waitForVoice || !Sfx::VoicePlaying()))
+    gAppState.endGameResult = 1;
+
+  for (int32_t handled = 0; handled < kMaxKeysPerFrame && KeyQueue::Pending() > 0; ++handled) {
+    int32_t key = RenderPipe::Nop(static_cast<int32_t>(KeyQueue::Wait()));
+    if (!gChatLine.open) {
+      Sfx::KeyClick();
+      key = HudPanels::ModulesKey(key);
+      if (key == 0) continue;
+    }
+    key = ChatLineKey(&gChatLine, key);
+    if (key == 0) continue;
+    if (gConsole.glowEdit && Glows::EditKey(key)) break;
+    const int32_t command = MenuList::HandleKey(key);
+    if (command)
+      AppKeyDown(command);
+    else
+      MenuList::OpenCommands();
+  }
+}
+
+int32_t AppFrame() {
+  if (gGame.useTimer == 0) AddGameTicks(8);
+
+  if (gAppState.frameState == kFrameLoading) {
+    loadingScreenFrame();
+    gAppState.frameState = kFrameFirst;
+    return 0;
+  }
+  if (gAppState.frameState == kFrameFirst) {
+    AppFirstFrame();
+    gAppState.frameState = kFrameRunning;
+    RenderPipe::AdjustViewRange(gGame.city == 14 ? 120000 : 160000, 0);
+    DebugPrint("Appload complete.\n");
+  }
+
+  AppBlink();
+  beginFrame();
+  Sfx::UpdateVoiceQueue();
+
+  const uint32_t now = GetGameTicks(nullptr);
+  if (now - gAppState.lastSecondTick >= 120) {
+    gAppState.lastSecondTick = now;
+    oncePerSecond(now);
+  }
+
+  RenderPipe::SetDynamicLighting(gDynamicLighting);
+  RenderPipe::SetSunVector(4000, -30000, 3000);
+  chooseCamera();
+  Sfx::SetListener(gCamera);
+  gCamera.Invert();
+  AppAmbientSound();
+
+  const bool mpBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
+  gAppState.cockpitDrawn = FollowPodView() < 0 && !OrbitCamera::Active() &&
+                           !(!gGame.multiplayer && gAppState.endTick != 0);
+  Object3D::SetUseLod(!LodRampStep());
+
+  RenderPipe::BeginFrame();
+  if (gConsole.drawWorld) CityEnvironment::Draw(gCamera, true);
+  RenderPipe::SubmitScreenPolys();
+  if (gConsole.drawThings && !mpBeforeDropIn) {
+    VisTest::Update(gCamera);
+    DrawPods();
+    TargetMarker::Update();
+    World::DrawAll(gCamera, 0);
+    RenderPipe::LoadMatrix(gCamera);
+    ParticleSystem::Draw();
+    PathEditor::Draw();
+    RayDisplay::Draw();
+    if (gConsole.gridStep) WorldObjectGrid::DebugStep();
+    if (!gGame.multiplayer && gConsole.circles) AiPoints::DrawCircles();
+    if (CityBuildings::Present()) CityBuildings::Update();
+    RenderPipe::EndFrame(0);
+    Glows::Draw();
+  }
+  if (gAppState.burstActive) ScreenBurst::Draw();
+  RenderPipe::EndFrame(1);
+  gFps.countFrame();
+  RenderPipe::SetDetailByFps(gFps.Average());
+
+  if (!gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
+  RenderPipe::LoadMatrix(gCamera);
+  const int32_t target = CurrentTarget();
+  const bool viewingTarget = target != -1 && GetViewPod() == target;
+  if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
+    DrawDebugShapes();
+  endFrame();
+
+  AppConnectState();
+  if (gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
+  AppProcessKeys();
+  if (gAppState.netStatsShown)
+    DrawNetStats();
+  else
+    HudPanels::ClearPageLine();
+  Weather::Update();
+  return gAppState.endGameResult;
+}
+
+int32_t AppFramesPerSecond() {
+  return gFps.Average();
+}
+
+void resetApp() {
+  gAppState = AppState{};
+  gAmbient = AmbientState{};
+  gFps = FpsMeter{};
+  gCamera = Transform{};
+}

@@ -1,0 +1,254 @@
+// Stand-in for the renderer and the in-game display until they are built.
+#include "client/core/render_least.h"
+
+#include "client/core/least_layer.h"
+
+bool gGlideActive = false;
+
+void GlideBeginFrame() {
+  leastLayerCall("GlideBeginFrame");
+}
+void GlideEndFrame() {
+  leastLayerCall("GlideEndFrame");
+}
+void GlideSetCombine(int32_t) {
+  leastLayerCall("GlideSetCombine");
+}
+void GlideSetFilter(int32_t) {
+  leastLayerCall("GlideSetFilter");
+}
+void GlideSetDepthMode(int32_t) {
+  leastLayerCall("GlideSetDepthMode");
+}
+void GlideShutdown() {
+  leastLayerCall("GlideShutdown");
+}
+void DirectBeginScene(bool) {
+  leastLayerCall("DirectBeginScene");
+}
+void DirectEndScene() {
+  leastLayerCall("DirectEndScene");
+}
+void DirectSetTextureState(int32_t) {
+  leastLayerCall("DirectSetTextureState");
+}
+void DirectSetFilter(int32_t) {
+  leastLayerCall("DirectSetFilter");
+}
+void DirectSetZMode(int32_t) {
+  leastLayerCall("DirectSetZMode");
+}
+void DirectLatchTextureLoads() {
+  leastLayerCall("DirectLatchTextureLoads");
+}
+void DirectInvalidateTextures() {
+  leastLayerCall("DirectInvalidateTextures");
+}
+void DirectEnableFog(int32_t) {
+  leastLayerCall("DirectEnableFog");
+}
+int32_t DirectDeviceClass() {
+  return leastLayerCall("DirectDeviceClass", 1);
+}
+void D3DAppQuit() {
+  leastLayerCall("D3DAppQuit");
+}
+void ProfilerShutdown() {
+  leastLayerCall("ProfilerShutdown");
+}
+
+namespace RenderPipe {
+void Init() {
+  leastLayerCall("RenderPipe::Init");
+}
+void Shutdown() {
+  leastLayerCall("RenderPipe::Shutdown");
+}
+void AdjustViewRange(int32_t, int32_t) {
+  leastLayerCall("RenderPipe::AdjustViewRange");
+}
+void SetDynamicLighting(int32_t) {
+  leastLayerCall("RenderPipe::SetDynamicLighting");
+}
+void SetSunVector(int32_t, int32_t, int32_t) {
+  leastLayerCall("RenderPipe::SetSunVector");
+}
+void SetCameraPos(int32_t, int32_t, int32_t) {
+  leastLayerCall("RenderPipe::SetCameraPos");
+}
+void BeginFrame() {
+  leastLayerCall("RenderPipe::BeginFrame");
+}
+void EndFrame(int32_t) {
+  leastLayerCall("RenderPipe::EndFrame");
+}
+void LoadMatrix(const Transform&) {
+  leastLayerCall("RenderPipe::LoadMatrix");
+}
+void SubmitScreenPolys() {
+  leastLayerCall("RenderPipe::SubmitScreenPolys");
+}
+void SetDetailByFps(int32_t) {
+  leastLayerCall("RenderPipe::SetDetailByFps");
+}
+int32_t Nop(int32_t key) {
+  return key;
+}
+void SetWireFrame(int32_t) {
+  leastLayerCall("RenderPipe::SetWireFrame");
+}
+void SetTexturing(int32_t) {
+  leastLayerCall("RenderPipe::SetTexturing");
+}
+}  // namespace RenderPipe
+
+namespace TextureDb {
+void CloseUsageLog() {
+  leastLayerCall("TextureDb::CloseUsageLog");
+}
+void FreeAll() {
+  leastLayerCall("TextureDb::FreeAll");
+}
+}  // namespace TextureDb
+
+namespace ScreenImage {
+void Load(const char*, const char*) {
+  leastLayerCall("ScreenImage::Load");
+}
+void Draw(int32_t, int32_t, int32_t, int32_t) {
+  leastLayerCall("ScreenImage::Draw");
+}
+}  // namespace ScreenImage
+
+namespace CityEnvironment {
+void LoadArt(const char*) {
+  leastLayerCall("CityEnvironment::LoadArt");
+}
+void Load(int32_t) {
+  leastLayerCall("CityEnvironment::Load");
+}
+void Draw(const Transform&, bool) {
+  leastLayerCall("CityEnvironment::Draw");
+}
+}  // namespace CityEnvironment
+
+namespace ScreenBurst {
+void Start(int32_t) {
+  leastLayerCall("ScreenBurst::Start");
+}
+bool Update() {
+  return leastLayerCall("ScreenBurst::Update", 0) != 0;
+}
+void Draw() {
+  leastLayerCall("ScreenBurst::Draw");
+}
+}  // namespace ScreenBurst
+
+namespace DynamicLight {
+void InitPool() {
+  leastLayerCall("DynamicLight::InitPool");
+}
+void Tick() {
+  leastLayerCall("DynamicLight::Tick");
+}
+void FreeAll() {
+  leastLayerCall("DynamicLight::FreeAll");
+}
+}  // namespace DynamicLight
+
+namespace VisTest {
+void Init(int32_t) {
+  leastLayerCall("VisTest::Init");
+}
+void Update(const Transform&) {
+  leastLayerCall("VisTest::Update");
+}
+}  // namespace VisTest
+
+namespace Object3D {
+void SetLoadScale(float) {
+  leastLayerCall("Object3D::SetLoadScale");
+}
+void SetUseLod(bool) {
+  leastLayerCall("Object3D::SetUseLod");
+}
+void Step() {
+  leastLayerCall("Object3D::Step");
+}
+}  // namespace Object3D
+
+bool LodRampStep() {
+  return leastLayerCall("LodRampStep", 0) != 0;
+}
+
+namespace GFont {
+void LoadAll() {
+  leastLayerCall("GFont::LoadAll");
+}
+void FreeAll() {
+  leastLayerCall("GFont::FreeAll");
+}
+}  // namespace GFont
+
+namespace Stars {
+void Init() {
+  leastLayerCall("Stars::Init");
+}
+}  // namespace Stars
+
+namespace OrbitCamera {
+void Attach(int32_t) {
+  leastLayerCall("OrbitCamera::Attach");
+}
+bool Active() {
+  return leastLayerCall("OrbitCamera::Active", 0) != 0;
+}
+void Update(Transform*) {
+  leastLayerCall("OrbitCamera::Update");
+}
+}  // namespace OrbitCamera
+
+namespace ColourTable {
+void Relight(uint32_t) {
+  leastLayerCall("ColourTable::Relight");
+}
+}  // namespace ColourTable
+
+void AppSetEnvMapMode(int32_t) {
+  leastLayerCall("AppSetEnvMapMode");
+}
+
+int32_t PowerGridCount() {
+  return leastLayerCall("PowerGridCount", 0);
+}
+
+namespace HudPanels {
+void Init(HudPanelId, int32_t, int32_t) {
+  leastLayerCall("HudPanels::Init");
+}
+void Layout(HudPanelId, int32_t, int32_t) {
+  leastLayerCall("HudPanels::Layout");
+}
+void Release(HudPanelId) {
+  leastLayerCall("HudPanels::Release");
+}
+void Invalidate(HudPanelId) {
+  leastLayerCall("HudPanels::Invalidate");
+}
+void SetViewport(int32_t, int32_t, int32_t, int32_t) {
+  leastLayerCall("HudPanels::SetViewport");
+}
+void ClearDisplayMode() {
+  leastLayerCall("HudPanels::ClearDisplayMode");
+}
+void ClearPageLine() {
+  leastLayerCall("HudPanels::ClearPageLine");
+}
+int32_t ModulesKey(int32_t key) {
+  return leastLayerCall("HudPanels::ModulesKey", key);
+}
+}  // namespace HudPanels
+
+void DrawDebugShapes() {
+  leastLayerCall("DrawDebugShapes");
+}

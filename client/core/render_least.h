@@ -1,0 +1,138 @@
+// What the client core calls of the renderer and the in-game display, by the
+// names the renderer gives them. render_least.cpp stands in until the
+// renderer is built: every call does nothing (and reports itself, see
+// least_layer.h); queries answer "nothing there".
+#pragma once
+
+#include <cstdint>
+
+class Transform;
+
+// The back end in use: the Glide loop, or the Direct3D framework.
+extern bool gGlideActive;
+
+// Back-end frame state, one twin per back end.
+void GlideBeginFrame();
+void GlideEndFrame();
+void GlideSetCombine(int32_t mode);
+void GlideSetFilter(int32_t on);
+void GlideSetDepthMode(int32_t mode);
+void GlideShutdown();
+void DirectBeginScene(bool clear);
+void DirectEndScene();
+void DirectSetTextureState(int32_t on);
+void DirectSetFilter(int32_t on);
+void DirectSetZMode(int32_t mode);
+void DirectLatchTextureLoads();
+void DirectInvalidateTextures();
+void DirectEnableFog(int32_t on);
+// 1..3; class 3 cannot afford the detail map and glows.
+int32_t DirectDeviceClass();
+// The Direct3D framework's one-time close; harmless when it never opened.
+void D3DAppQuit();
+void ProfilerShutdown();
+
+namespace RenderPipe {
+void Init();
+void Shutdown();
+void AdjustViewRange(int32_t range, int32_t flag);
+void SetDynamicLighting(int32_t on);
+void SetSunVector(int32_t x, int32_t y, int32_t z);
+void SetCameraPos(int32_t x, int32_t y, int32_t z);
+void BeginFrame();
+void EndFrame(int32_t pass2d);
+void LoadMatrix(const Transform& transform);
+void SubmitScreenPolys();
+void SetDetailByFps(int32_t fps);
+int32_t Nop(int32_t key);
+void SetWireFrame(int32_t on);
+void SetTexturing(int32_t on);
+}  // namespace RenderPipe
+
+namespace TextureDb {
+void CloseUsageLog();
+void FreeAll();
+}  // namespace TextureDb
+
+namespace ScreenImage {
+void Load(const char* library, const char* texture);
+void Draw(int32_t left, int32_t top, int32_t right, int32_t bottom);
+}  // namespace ScreenImage
+
+namespace CityEnvironment {
+// The city's world art.
+void LoadArt(const char* cityName);
+void Load(int32_t cityNumber);
+void Draw(const Transform& camera, bool drawSky);
+}  // namespace CityEnvironment
+
+namespace ScreenBurst {
+void Start(int32_t ticks);
+// Whether a burst is active.
+bool Update();
+void Draw();
+}  // namespace ScreenBurst
+
+namespace DynamicLight {
+void InitPool();
+void Tick();
+void FreeAll();
+}  // namespace DynamicLight
+
+namespace VisTest {
+void Init(int32_t range);
+void Update(const Transform& camera);
+}  // namespace VisTest
+
+namespace Object3D {
+void SetLoadScale(float scale);
+void SetUseLod(bool on);
+// The per-step hook of the 3D objects.
+void Step();
+}  // namespace Object3D
+
+// The level-of-detail ramp after start-up; true while it runs.
+bool LodRampStep();
+
+namespace GFont {
+void LoadAll();
+void FreeAll();
+}  // namespace GFont
+
+namespace Stars {
+void Init();
+}
+
+namespace OrbitCamera {
+void Attach(int32_t podId);
+bool Active();
+void Update(Transform* eye);
+}  // namespace OrbitCamera
+
+namespace ColourTable {
+void Relight(uint32_t rgb);
+}
+
+void AppSetEnvMapMode(int32_t mode);
+
+// The power panel's grid of towers (multi-player).
+int32_t PowerGridCount();
+
+// The HUD panels: each initialised with its size parameter, laid out for
+// the screen and released at the end.
+enum class HudPanelId { Status, Modules, Reticule, Planner, Message, Target, Score, Debug, Power };
+inline constexpr int32_t kHudPanelCount = 9;
+namespace HudPanels {
+void Init(HudPanelId panel, int32_t size, int32_t extra);
+void Layout(HudPanelId panel, int32_t width, int32_t height);
+void Release(HudPanelId panel);
+void Invalidate(HudPanelId panel);
+void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void ClearDisplayMode();
+void ClearPageLine();
+// The modules panel may consume a key; returns what is left (0: taken).
+int32_t ModulesKey(int32_t key);
+}  // namespace HudPanels
+
+// Debug shapes and the cockpit's direction markers.
+void DrawDebugShapes();

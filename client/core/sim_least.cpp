@@ -1,0 +1,330 @@
+// Stand-in for the simulation and the AI until they are built.
+#include "client/core/sim_least.h"
+
+#include "client/core/least_layer.h"
+#include "client/util/load_file.h"
+
+namespace World {
+void Init() {
+  leastLayerCall("World::Init");
+}
+void Shutdown() {
+  leastLayerCall("World::Shutdown");
+}
+void UpdateAll() {
+  leastLayerCall("World::UpdateAll");
+}
+void DrawAll(const Transform&, int32_t) {
+  leastLayerCall("World::DrawAll");
+}
+void SetEnvironmentTexture(const char*) {
+  leastLayerCall("World::SetEnvironmentTexture");
+}
+void DumpUnitAi() {
+  leastLayerCall("World::DumpUnitAi");
+}
+}  // namespace World
+
+namespace WorldObjectGrid {
+void Init() {
+  leastLayerCall("ObjectGrid::Init");
+}
+void Free() {
+  leastLayerCall("ObjectGrid::Free");
+}
+void DebugStep() {
+  leastLayerCall("ObjectGrid::DebugStep");
+}
+}  // namespace WorldObjectGrid
+
+void InitPods() {
+  leastLayerCall("InitPods");
+}
+void UpdatePods() {
+  leastLayerCall("UpdatePods");
+}
+void DrawPods() {
+  leastLayerCall("DrawPods");
+}
+void SetPlayerId(int32_t) {
+  leastLayerCall("SetPlayerId");
+}
+int32_t PlayerPodId() {
+  return leastLayerCall("PlayerPodId", -1);
+}
+bool PlayerPodSuspendsScript() {
+  return leastLayerCall("PlayerPodSuspendsScript", 0) != 0;
+}
+int32_t FollowPodView() {
+  return leastLayerCall("FollowPodView", -1);
+}
+PodEye PodEyeOf(int32_t) {
+  leastLayerCall("PodEyeOf");
+  return {};
+}
+void SetPodPosition(int32_t, int32_t, int32_t, int32_t) {
+  leastLayerCall("SetPodPosition");
+}
+void SetPodType(int32_t, int32_t) {
+  leastLayerCall("SetPodType");
+}
+void DestroyById(int32_t) {
+  leastLayerCall("DestroyById");
+}
+int32_t SpawnByType(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return leastLayerCall("SpawnByType", -1);
+}
+int32_t CreatePodNewId(int32_t, const char*, int32_t, int32_t, int32_t, int32_t) {
+  return leastLayerCall("CreatePodNewId", -1);
+}
+void SetTeam(int32_t, int32_t) {
+  leastLayerCall("SetTeam");
+}
+int32_t PlayerTeam() {
+  return leastLayerCall("PlayerTeam", 0);
+}
+bool PlayerBayHolds(int32_t, int32_t) {
+  return leastLayerCall("PlayerBayHolds", 0) != 0;
+}
+void ToggleTeamPodModel() {
+  leastLayerCall("ToggleTeamPodModel");
+}
+void DumpAllAI() {
+  leastLayerCall("DumpAllAI");
+}
+
+namespace TargetMarker {
+void Create() {
+  leastLayerCall("TargetMarker::Create");
+}
+void Step() {
+  leastLayerCall("TargetMarker::Step");
+}
+void Update() {
+  leastLayerCall("TargetMarker::Update");
+}
+}  // namespace TargetMarker
+
+namespace ParticleSystem {
+void Init() {
+  leastLayerCall("ParticleSystem::Init");
+}
+void Update() {
+  leastLayerCall("ParticleSystem::Update");
+}
+void Draw() {
+  leastLayerCall("ParticleSystem::Draw");
+}
+}  // namespace ParticleSystem
+
+namespace Glows {
+void Init() {
+  leastLayerCall("Glows::Init");
+}
+void Update() {
+  leastLayerCall("Glows::Update");
+}
+void Draw() {
+  leastLayerCall("Glows::Draw");
+}
+void Free() {
+  leastLayerCall("Glows::Free");
+}
+void RemoveLensFlares() {
+  leastLayerCall("Glows::RemoveLensFlares");
+}
+bool EditKey(int32_t) {
+  return leastLayerCall("Glows::EditKey", 0) != 0;
+}
+}  // namespace Glows
+
+namespace RayQueue {
+void Init() {
+  leastLayerCall("RayQueue::Init");
+}
+void Update() {
+  leastLayerCall("RayQueue::Update");
+}
+}  // namespace RayQueue
+
+namespace RayDisplay {
+void Expire() {
+  leastLayerCall("RayDisplay::Expire");
+}
+void Draw() {
+  leastLayerCall("RayDisplay::Draw");
+}
+}  // namespace RayDisplay
+
+namespace Threat {
+void InitList() {
+  leastLayerCall("Threat::InitList");
+}
+void UpdateAll() {
+  leastLayerCall("Threat::UpdateAll");
+}
+void FreeList() {
+  leastLayerCall("Threat::FreeList");
+}
+}  // namespace Threat
+
+namespace Rain {
+void Update(const Transform&) {
+  leastLayerCall("Rain::Update");
+}
+}  // namespace Rain
+
+namespace Weather {
+void CreateSun() {
+  leastLayerCall("Weather::CreateSun");
+}
+void Update() {
+  leastLayerCall("Weather::Update");
+}
+}  // namespace Weather
+
+namespace ScreenShake {
+bool Active() {
+  return leastLayerCall("ScreenShake::Active", 0) != 0;
+}
+void Start(int32_t, int32_t, int32_t) {
+  leastLayerCall("ScreenShake::Start");
+}
+}  // namespace ScreenShake
+
+namespace IMotion {
+void RunSearchQueue() {
+  leastLayerCall("IMotion::RunSearchQueue");
+}
+}  // namespace IMotion
+
+namespace NavGraph {
+void SetMapName(const char*) {
+  leastLayerCall("NavGraph::SetMapName");
+}
+}  // namespace NavGraph
+
+namespace PathEditor {
+bool Command(const char*) {
+  return leastLayerCall("PathEditor::Command", 0) != 0;
+}
+void Draw() {
+  leastLayerCall("PathEditor::Draw");
+}
+}  // namespace PathEditor
+
+namespace AiPoints {
+void DrawCircles() {
+  leastLayerCall("AiPoints::DrawCircles");
+}
+}  // namespace AiPoints
+
+namespace CityBuildings {
+bool Present() {
+  return leastLayerCall("CityBuildings::Present", 0) != 0;
+}
+void Update() {
+  leastLayerCall("CityBuildings::Update");
+}
+void MarkDestroyed() {
+  leastLayerCall("CityBuildings::MarkDestroyed");
+}
+}  // namespace CityBuildings
+
+namespace DropRequests {
+void Create() {
+  leastLayerCall("DropRequests::Create");
+}
+void Init() {
+  leastLayerCall("DropRequests::Init");
+}
+void Free() {
+  leastLayerCall("DropRequests::Free");
+}
+}  // namespace DropRequests
+
+namespace Inventory {
+void Create(const char*) {
+  leastLayerCall("Inventory::Create");
+}
+void ReadPodSlots(const char*) {
+  leastLayerCall("Inventory::ReadPodSlots");
+}
+void Add(int32_t, int32_t, int32_t) {
+  leastLayerCall("Inventory::Add");
+}
+void WriteFile(const char*) {
+  leastLayerCall("Inventory::WriteFile");
+}
+}  // namespace Inventory
+
+namespace Sfx {
+void UpdateVoiceQueue() {
+  leastLayerCall("Sfx::UpdateVoiceQueue");
+}
+void SetListener(const Transform&) {
+  leastLayerCall("Sfx::SetListener");
+}
+void PlayAt(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  leastLayerCall("Sfx::PlayAt");
+}
+void LoopAt(int32_t, int32_t, int32_t, int32_t) {
+  leastLayerCall("Sfx::LoopAt");
+}
+void KeyClick() {
+  leastLayerCall("Sfx::KeyClick");
+}
+bool VoicePlaying() {
+  return leastLayerCall("Sfx::VoicePlaying", 0) != 0;
+}
+}  // namespace Sfx
+
+namespace MenuList {
+void OpenCommands() {
+  leastLayerCall("MenuList::OpenCommands");
+}
+void UpdateCommands() {
+  leastLayerCall("MenuList::UpdateCommands");
+}
+int32_t HandleKey(int32_t) {
+  return leastLayerCall("MenuList::HandleKey", 0);
+}
+}  // namespace MenuList
+
+namespace SkirmishDirector {
+bool Create() {
+  return leastLayerCall("SkirmishDirector::Create", 1) != 0;
+}
+// The director is not built: honest about its file at least, so a skirmish
+// without skirmish.cfg fails as it would.
+bool LoadConfig() {
+  return leastLayerCall("SkirmishDirector::LoadConfig", FileExists("skirmish.cfg") ? 1 : 0) != 0;
+}
+int32_t Setup() {
+  return leastLayerCall("SkirmishDirector::Setup", 1);
+}
+int32_t CityNumber() {
+  return leastLayerCall("SkirmishDirector::CityNumber", 7);
+}
+int32_t PlayerTeam() {
+  return leastLayerCall("SkirmishDirector::PlayerTeam", 0);
+}
+}  // namespace SkirmishDirector
+
+namespace GroundHash {
+void Reset() {
+  leastLayerCall("GroundHash::Reset");
+}
+void Free() {
+  leastLayerCall("GroundHash::Free");
+}
+}  // namespace GroundHash
+
+namespace HeightGrid {
+void Reset() {
+  leastLayerCall("HeightGrid::Reset");
+}
+void Free() {
+  leastLayerCall("HeightGrid::Free");
+}
+}  // namespace HeightGrid

@@ -1,0 +1,184 @@
+// What the client core calls of the simulation and the AI, by the names
+// those subsystems give their operations. sim_least.cpp stands in until they
+// are built: every call does nothing (and reports itself, see
+// least_layer.h); queries answer "nothing there".
+#pragma once
+
+#include <cstdint>
+
+class Transform;
+
+// The world of units, shots and effects.
+namespace World {
+void Init();
+void Shutdown();
+void UpdateAll();
+void DrawAll(const Transform& camera, int32_t view);
+void SetEnvironmentTexture(const char* name);
+void DumpUnitAi();
+}  // namespace World
+
+// The object grid the world's collision runs on.
+namespace WorldObjectGrid {
+void Init();
+void Free();
+void DebugStep();
+}  // namespace WorldObjectGrid
+
+// Pods and the player.
+void InitPods();
+void UpdatePods();
+void DrawPods();
+// Creates the player's pod when id is -1.
+void SetPlayerId(int32_t id);
+int32_t PlayerPodId();
+// Whether the player's pod is in the state that suspends the script.
+bool PlayerPodSuspendsScript();
+// The followed pod, or -1 when no pod's view is followed.
+int32_t FollowPodView();
+// Eye of a pod: position and heading.
+struct PodEye {
+  int32_t x = 0, y = 0, z = 0;
+  int32_t heading = 0, pitch = 0;
+};
+PodEye PodEyeOf(int32_t podId);
+void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z);
+void SetPodType(int32_t podId, int32_t type);
+void DestroyById(int32_t id);
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team);
+int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
+                       int32_t team);
+void SetTeam(int32_t id, int32_t team);
+int32_t PlayerTeam();
+// Whether the first (0) or second (1) help bay of the player's pod holds the
+// module type.
+bool PlayerBayHolds(int32_t bay, int32_t moduleType);
+void ToggleTeamPodModel();
+void DumpAllAI();
+
+namespace TargetMarker {
+void Create();
+void Step();
+void Update();
+}  // namespace TargetMarker
+
+namespace ParticleSystem {
+void Init();
+void Update();
+void Draw();
+}  // namespace ParticleSystem
+
+namespace Glows {
+void Init();
+void Update();
+void Draw();
+void Free();
+void RemoveLensFlares();
+// The glow editor in glow edit mode; true when it took the key.
+bool EditKey(int32_t key);
+}  // namespace Glows
+
+namespace RayQueue {
+void Init();
+void Update();
+}  // namespace RayQueue
+
+namespace RayDisplay {
+void Expire();
+void Draw();
+}  // namespace RayDisplay
+
+namespace Threat {
+void InitList();
+void UpdateAll();
+void FreeList();
+}  // namespace Threat
+
+namespace Rain {
+void Update(const Transform& camera);
+}
+
+namespace Weather {
+void CreateSun();
+void Update();
+}  // namespace Weather
+
+namespace ScreenShake {
+bool Active();
+void Start(int32_t ticks, int32_t x, int32_t y);
+}  // namespace ScreenShake
+
+namespace IMotion {
+void RunSearchQueue();
+}
+
+// The navigation data of the city.
+namespace NavGraph {
+void SetMapName(const char* name);
+}
+
+namespace PathEditor {
+bool Command(const char* line);
+void Draw();
+}  // namespace PathEditor
+
+namespace AiPoints {
+void DrawCircles();
+}
+
+namespace CityBuildings {
+bool Present();
+void Update();
+void MarkDestroyed();
+}  // namespace CityBuildings
+
+namespace DropRequests {
+void Create();
+void Init();
+void Free();
+}  // namespace DropRequests
+
+namespace Inventory {
+void Create(const char* scriptName);
+void ReadPodSlots(const char* scriptName);
+void Add(int32_t team, int32_t type, int32_t count);
+void WriteFile(const char* scriptName);
+}  // namespace Inventory
+
+namespace Sfx {
+void UpdateVoiceQueue();
+void SetListener(const Transform& camera);
+// Plays a sample at a world point; rate 0 keeps the sample's own.
+void PlayAt(int32_t sample, int32_t x, int32_t y, int32_t z, int32_t rate);
+void LoopAt(int32_t sample, int32_t x, int32_t y, int32_t z);
+void KeyClick();
+bool VoicePlaying();
+}  // namespace Sfx
+
+// The menus of the message panel.
+namespace MenuList {
+void OpenCommands();
+void UpdateCommands();
+// A menu command for the key, or 0.
+int32_t HandleKey(int32_t key);
+}  // namespace MenuList
+
+// The skirmish director.
+namespace SkirmishDirector {
+bool Create();
+bool LoadConfig();
+int32_t Setup();
+int32_t CityNumber();
+int32_t PlayerTeam();
+}  // namespace SkirmishDirector
+
+// The ground collision hash and the height grid of the city.
+namespace GroundHash {
+void Reset();
+void Free();
+}  // namespace GroundHash
+
+namespace HeightGrid {
+void Reset();
+void Free();
+}  // namespace HeightGrid

@@ -1,0 +1,95 @@
+// A clean client for start-up, frame and console tests: every module back
+// to a process that has loaded nothing, the working directory moved into a
+// fresh directory, and a recorder of the calls into the least layers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/core/app_frame.h"
+#include "client/core/command_line.h"
+#include "client/core/console.h"
+#include "client/core/game.h"
+#include "client/core/id_registry.h"
+#include "client/core/least_layer.h"
+#include "client/core/message_system.h"
+#include "client/core/settings.h"
+#include "client/core/shutdown.h"
+#include "client/core/system_services.h"
+#include "client/core/timed_messages.h"
+#include "client/util/debug_log.h"
+#include "client/util/game_values.h"
+#include "client/util/slapi.h"
+#include "platform/os/file.h"
+#include "platform/window/window.h"
+#include "tests/support/temp_dir.h"
+
+// Records the least-layer calls by name; `results` steers an answer, and
+// `onCall` looks at the client's state at the moment of a call.
+class LeastRecorder : public LeastLayerObserver {
+ public:
+  LeastRecorder() { setLeastLayerObserver(this); }
+  ~LeastRecorder() override { setLeastLayerObserver(nullptr); }
+  int32_t Called(const char* name, int32_t result) override {
+    calls.emplace_back(name);
+    if (onCall) onCall(name);
+    auto it = results.find(name);
+    return it == results.end() ? result : it->second;
+  }
+  int32_t count(const std::string& name) const {
+    int32_t n = 0;
+    for (const auto& c : calls) n += c == name;
+    return n;
+  }
+  // The calls among `names`, in the order they came.
+  std::vector<std::string> only(const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      for (const auto& n : names)
+        if (c == n) out.push_back(c);
+    return out;
+  }
+
+  std::vector<std::string> calls;
+  std::map<std::string, int32_t> results;
+  std::function<void(const std::string&)> onCall;
+};
+
+inline void resetClient() {
+  resetGame();
+  resetApp();
+  resetConsole();
+  resetSystemServices();
+  resetShutdownGame();
+  ResetSettings();
+  ResetGameValues();
+  ResetCommandLine();
+  SLAPI::Shutdown();
+  TimedMessages::Shutdown();
+  IdRegistry::Shutdown();
+  MessageSystem::Shutdown();
+  debugLogShutdown();
+  debugLogReset();
+  platform::resetWindows();
+  SetKeptCommandLine("");
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetClient();
+    old_ = platform::currentDirectory().value_or(".");
+    ASSERT_TRUE(platform::setCurrentDirectory(dir_.str()));
+  }
+  void TearDown() override {
+    resetClient();
+    platform::setCurrentDirectory(old_);
+  }
+
+  test_support::TempDir dir_;
+  std::string old_;
+};

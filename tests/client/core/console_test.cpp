@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/core/hud_flash.h"
+#include "tests/client/core/client_fixture.h"
+#include "tests/client/core/fake_services.h"
+
+namespace {
+
+class ConsoleTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    LoadConfigValues(true, false);
+    LoadSettings(true);
+  }
+  LeastRecorder recorder_;
+};
+
+TEST(ConsoleTable, NamesAndIndices) {
+  EXPECT_EQ(ConsoleCommandName(0), std::string("airdrop"));
+  EXPECT_EQ(ConsoleCommandIndex("world"), 5);
+  EXPECT_EQ(ConsoleCommandIndex("WoRlD"), 5);
+  EXPECT_EQ(ConsoleCommandIndex("mk4"), 45);
+  EXPECT_EQ(ConsoleCommandIndex("wobbin"), 67);
+  EXPECT_EQ(ConsoleCommandIndex("modulehud"), 93);
+  EXPECT_EQ(ConsoleCommandIndex("dropin"), 117);
+  EXPECT_EQ(ConsoleCommandIndex("rolt"), 118);
+  EXPECT_EQ(ConsoleCommandIndex("worl"), -1);
+  EXPECT_EQ(ConsoleCommandName(kConsoleCommandCount), nullptr);
+  for (int32_t i = 0; i < kConsoleCommandCount; ++i)
+    EXPECT_EQ(ConsoleCommandIndex(ConsoleCommandName(i)), i) << ConsoleCommandName(i);
+}
+
+// One line under one set of gates: whether it is taken, and what it did.
+struct GateRow {
+  const char* line;
+  bool privileged = false;
+  bool enabled = true;
+  int32_t cheat = 0;
+  int32_t spawn = 0;
+  bool multiplayer = false;
+  bool skirmish = false;
+  bool handled = true;
+  std::string effect;  // a least-layer call, or empty for none of those below
+};
+
+TEST_F(ConsoleTest, Gates) {
+  const std::vector<std::string> effects = {"Inventory::Add", "SetTeam",
+                                            "AppMissionOver", "RenderPipe::SetWireFrame",
+                                            "DumpAllAI",      "ToggleTeamPodModel",
+                                            "SpawnByType",    "CreatePodNewId"};
+  const std::vector<GateRow> rows = {
+      {"wire", false, false, 0, 0, false, false, false, ""},  // console not enabled
+      {"wire", false, true, 0, 0, false, false, true, ""},    // gated, no cheat
+      {"wire", false, true, 1, 0, false, false, true, "RenderPipe::SetWireFrame"},
+      {"WIRE", true, true, 0, 0, false, false, true, "RenderPipe::SetWireFrame"},
+      {"fcontrol", false, true, 1, 0, false, false, true, "DumpAllAI"},
+      {"inventory", false, true, 1, 0, false, false, true, ""},  // no spawn gate
+      {"inventory", false, true, 0, 1, false, false, true, ""},  // no cheat
+      {"inventory", false, true, 1, 1, false, false, true, "Inventory::Add"},
+      {"inventory", true, true, 0, 1, false, false, true, "Inventory::Add"},
+      {"team 4", true, true, 0, 1, false, false, true, ""},
+      {"team 0", true, true, 0, 1, false, false, true, "SetTeam"},
+      {"team x", true, true, 0, 1, false, false, true, ""},
+      {"marker E_MINE", false, true, 1, 1, false, false, true, "SpawnByType"},
+      {"voranpod2", false, true, 1, 1, false, false, true, "CreatePodNewId"},
+      {"loss", false, true, 1, 0, false, true, true, ""},
+      {"loss", false, true, 1, 0, false, false, true, "AppMissionOver"},
+      {"victory", true, true, 0, 0, true, false, true, "AppMissionOver"},
+      {"skelepod", false, true, 0, 0, true, false, true, ""},  // single player only
+      {"skelepod", false, true, 0, 0, false, false, true, "ToggleTeamPodModel"},
+      {"remember plinket", false, true, 0, 0, false, false, true, "SpawnByType"},
+      {"remember nothing", false, true, 0, 0, false, false, true, ""},
+      {"airdrop", true, true, 1, 1, false, false, false, ""},  // known, handled elsewhere
+      {"xyzzy", true, true, 1, 1, false, false, false, ""},
+      {"   ", true, true, 1, 1, false, false, false, ""},
+  };
+  for (const GateRow& row : rows) {
+    SCOPED_TRACE(std::string(row.line) + (row.privileged ? " privileged" : ""));
+    resetConsole();
+    gConsole.enabled = row.enabled;
+    gConsole.cheat = row.cheat;
+    gConsole.spawnGate = row.spawn;
+    gGame.multiplayer = row.multiplayer;
+    gGame.skirmish = row.skirmish ? 1 : 0;
+    recorder_.calls.clear();
+    EXPECT_EQ(ConsoleCommand(row.line, row.privileged), row.handled);
+    const std::vector<std::string> done = recorder_.only(effects);
+    if (row.effect.empty())
+      EXPECT_TRUE(done.empty()) << done.front();
+    else
+      EXPECT_TRUE(!done.empty() && done.front() == row.effect);
+  }
+}
+
+TEST_F(ConsoleTest, PrivilegedLinesSetValuesAndSettingsBeforeTheConsoleIsOn) {
+  EXPECT_FALSE(ConsoleCommand("difficulty 2", false));
+  EXPECT_EQ(gDifficulty, 3);
+  EXPECT_TRUE(ConsoleCommand("difficulty 2", true));
+  EXPECT_EQ(gDifficulty, 2);
+  EXPECT_TRUE(ConsoleCommand("gravity 20", true));
+  EXPECT_EQ(gValues.gravity, 20);
+  // Once on, an unprivileged value line is still no value line.
+  ConsoleEnable();
+  EXPECT_FALSE(ConsoleCommand("gravity 30", false));
+  EXPECT_EQ(gValues.gravity, 20);
+}
+
+TEST_F(ConsoleTest, TogglesAndCheatMode) {
+  ConsoleEnable();
+  EXPECT_TRUE(ConsoleCommand("wobbin", false));
+  EXPECT_EQ(gConsole.cheat, 1);
+  EXPECT_TRUE(ConsoleCommand("world", false));
+  EXPECT_EQ(gConsole.drawWorld, 0);
+  EXPECT_TRUE(ConsoleCommand("glowedit", false));
+  EXPECT_EQ(gConsole.glowEdit, 1);
+  EXPECT_EQ(gConsole.slew, 1);
+  EXPECT_TRUE(ConsoleCommand("lighting", false));
+  EXPECT_EQ(gDynamicLighting, 0);
+  EXPECT_TRUE(ConsoleCommand("spyder", false));
+  EXPECT_EQ(gBayWatch, 8);
+  EXPECT_TRUE(ConsoleCommand("wobbin", false));
+  EXPECT_EQ(gConsole.cheat, 0);
+  EXPECT_TRUE(ConsoleCommand("world", false));  // handled, but gated again
+  EXPECT_EQ(gConsole.drawWorld, 0);
+}
+
+TEST_F(ConsoleTest, EasterAndItsReset) {
+  ConsoleEnable();
+  ConsoleCommand("easter bunnies", false);
+  EXPECT_EQ(gConsole.easter, 0);
+  ConsoleCommand("easter xDORVEXx", false);
+  EXPECT_EQ(gConsole.easter, 1);
+  ResetPerGameSettings();
+  EXPECT_EQ(gConsole.easter, 0);
+}
+
+TEST_F(ConsoleTest, TutorialPromptsQueueCardsAndFlashes) {
+  FakeServices services;
+  HudFlash::Init();
+  ConsoleEnable();
+  ConsoleCommand("firekey", true);
+  EXPECT_EQ(HudFlash::queuedCount(), 3);
+  EXPECT_EQ(HudFlash::queueEntry(0), 28);
+  ConsoleCommand("battery", true);
+  EXPECT_EQ(HudFlash::litMask() & 1u, 1u);
+}
+
+TEST_F(ConsoleTest, ScriptFileRunsUnprivileged) {
+  dir_.write("opts.cfg", "difficulty 1\r\nwobbin\r\n");
+  SLAPI::Init(20, 1);
+  SLAPI::LogCurrentDirectory();
+  RunConsoleScript("opts.cfg");  // the console is not on yet: nothing
+  EXPECT_EQ(gConsole.cheat, 0);
+  ConsoleEnable();
+  RunConsoleScript("opts.cfg");
+  EXPECT_EQ(gDifficulty, 3);
+  EXPECT_EQ(gConsole.cheat, 1);
+  RunConsoleScript("missing.cfg");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/core/message_system.h"
+#include "client/core/timed_messages.h"
+#include "tests/client/core/client_fixture.h"
+
+namespace {
+
+class FrameTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    MessageSystem::Init();
+    TimedMessages::Init();
+  }
+  LeastRecorder recorder_;
+};
+
+// Ticks elapsed before each run of the steps, and the steps each run makes.
+struct StepRow {
+  const char* name;
+  int32_t ticksPerStep;
+  std::vector<uint32_t> elapsed;
+  std::vector<int32_t> steps;
+};
+
+TEST_F(FrameTest, ElapsedTicksToSteps) {
+  const std::vector<StepRow> rows = {
+      {"one step per 4 ticks", 4, {4, 8, 3, 1}, {1, 2, 0, 1}},
+      {"a late frame runs 8 steps and drops the rest", 4, {100, 4}, {8, 1}},
+      {"exactly the cap", 4, {32, 33}, {8, 8}},
+      {"a frame every 2 ticks steps every second frame", 4, {2, 2, 2, 2}, {0, 1, 0, 1}},
+      {"no time, no step", 4, {0, 0}, {0, 0}},
+      {"double speed", 2, {4, 1, 1}, {2, 0, 1}},
+      {"quarter speed", 16, {32, 32}, {2, 2}},
+  };
+  for (const StepRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    resetApp();
+    gAppState.lastStepTick = GetGameTicks(nullptr);
+    gAppState.ticksPerStep = row.ticksPerStep;
+    std::vector<int32_t> steps;
+    for (uint32_t e : row.elapsed) {
+      AddGameTicks(e);
+      steps.push_back(AppRunSteps());
+    }
+    EXPECT_EQ(steps, row.steps);
+  }
+}
+
+TEST_F(FrameTest, StepsSurviveTheCounterWrapping) {
+  gAppState.lastStepTick = 0xFFFFFFFCu;
+  AddGameTicks(4);  // the counter starts at 0: 8 ticks since 0xFFFFFFFC
+  EXPECT_EQ(AppRunSteps(), 2);
+}
+
+TEST_F(FrameTest, WithoutTheTimerEachFrameRunsTwoSteps) {
+  gGame.useTimer = 0;
+  gAppState.frameState = kFrameFirst;
+  EXPECT_EQ(AppFrame(), 0);  // the first frame: AppFirstFrame, then a running frame
+  EXPECT_TRUE(gAppState.gameRunning);
+  recorder_.calls.clear();
+  for (int i = 0; i < 5; ++i) AppFrame();
+  EXPECT_EQ(recorder_.count("World::UpdateAll"), 10);
+  EXPECT_EQ(SimulationTime(), 4u * 12u);  // 2 steps in the first frame, 10 since
+}
+
+TEST_F(FrameTest, LoadingScreenThenFirstFrameThenRunning) {
+  gGame.useTimer = 0;
+  gAppState.frameState = kFrameLoading;
+  AppFrame();
+  EXPECT_EQ(recorder_.count("ScreenImage::Draw"), 2);
+  EXPECT_EQ(recorder_.count("World::Init"), 0);
+  EXPECT_EQ(gAppState.frameState, kFrameFirst);
+  AppFrame();
+  EXPECT_EQ(recorder_.count("World::Init"), 1);
+  // The first running frame also draws the whole scene.
+  EXPECT_EQ(recorder_.count("World::DrawAll"), 1);
+  AppFrame();
+  EXPECT_EQ(recorder_.count("World::Init"), 1);
+  EXPECT_EQ(recorder_.count("World::DrawAll"), 2);
+}
+
+TEST_F(FrameTest, StepOrderAndPause) {
+  const std::vector<std::string> watched = {"TargetMarker::Step",  "UpdatePods",
+                                            "ScreenBurst::Update", "World::UpdateAll",
+                                            "Glows::Update",       "IMotion::RunSearchQueue"};
+  AppTick();
+  EXPECT_EQ(recorder_.only(watched), watched);
+  recorder_.calls.clear();
+  gAppState.paused = true;
+  AppTick();
+  EXPECT_EQ(recorder_.only(watched),
+            (std::vector<std::string>{"TargetMarker::Step", "UpdatePods", "ScreenBurst::Update",
+                                      "IMotion::RunSearchQueue"}));
+}
+
+int32_t gDelivered = 0;
+MsgWord countingHandler(void*, int32_t, const MsgArgs&) {
+  ++gDelivered;
+  return 0;
+}
+
+TEST_F(FrameTest, TimedMessagesComeOnEveryFourthStep) {
+  gDelivered = 0;
+  MessageSystem::setHandler(MSG_SCRIPT, countingHandler);
+  int32_t receiver = 0;
+  const int32_t handle = MessageSystem::Register(MSG_SCRIPT, &receiver);
+  TimedMessages::Schedule(0, handle, 0, 0);
+  for (int i = 0; i < 3; ++i) AppTick();
+  EXPECT_EQ(gDelivered, 0);
+  AppTick();
+  EXPECT_EQ(gDelivered, 1);
+  MessageSystem::clearHandlers();
+}
+
+TEST_F(FrameTest, TickIdSetHoldsHundredDistinctIds) {
+  for (int32_t id = 0; id < 120; ++id) {
+    AppAddTickId(id);
+    AppAddTickId(id);
+  }
+  EXPECT_EQ(gAppState.tickIdCount, 100);
+  EXPECT_EQ(gAppState.tickIds[99], 99);
+  AppTick();
+  EXPECT_EQ(gAppState.tickIdCount, 0);
+}
+
+TEST_F(FrameTest, BlinkIsATriangleOverThirtyFrames) {
+  std::vector<int32_t> values;
+  for (int i = 0; i < 31; ++i) {
+    AppBlink();
+    values.push_back(gAppState.blink);
+  }
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[14], 15);
+  EXPECT_EQ(values[15], 14);  // phase 16
+  EXPECT_EQ(values[28], 1);   // phase 29
+  EXPECT_EQ(values[29], 0);   // phase 0 again
+  EXPECT_EQ(values[30], 1);
+}
+
+TEST_F(FrameTest, EndTickEndsTheGameOncePassed) {
+  gAppState.endTick = GetGameTicks(nullptr) + 10;
+  AppProcessKeys();
+  EXPECT_EQ(gAppState.endGameResult, 0);
+  AddGameTicks(11);
+  AppProcessKeys();
+  EXPECT_EQ(gAppState.endGameResult, 1);
+}
+
+TEST_F(FrameTest, KeysGoThroughTheChatLineAndMenu) {
+  // Thirty-two keys a frame at most: the rest wait for the next frame.
+  for (int i = 0; i < 32; ++i) KeyQueue::Add('a');
+  recorder_.results["HudPanels::ModulesKey"] = 'a';
+  AppProcessKeys();
+  EXPECT_EQ(recorder_.count("MenuList::HandleKey"), 32);
+  EXPECT_EQ(KeyQueue::Pending(), 0);
+  // Keys before the drop-in of a multi-player game stay queued.
+  gGame.multiplayer = true;
+  KeyQueue::Add('b');
+  AppProcessKeys();
+  EXPECT_EQ(KeyQueue::Pending(), 1);
+}
+
+}  // namespace

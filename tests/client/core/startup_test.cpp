@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/util/load_file.h"
+#include "platform/os/screen_saver.h"
+#include "platform/os/system.h"
+#include "tests/client/core/client_fixture.h"
+#include "tools/sample_world/sample_world.h"
+#include "tools/slb/slb_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    ASSERT_TRUE(sample_world::build(dir_.str()));
+  }
+
+  // Runs the start-up to its end or its fatal exit; true when it exited.
+  bool start(const std::string& commandLine) {
+    SetKeptCommandLine(commandLine.c_str());
+    platform::ScopedExitThrows exits;
+    try {
+      GameLoadData(commandLine.c_str());
+      GameStart(commandLine.c_str());
+    } catch (const platform::ProcessExit& e) {
+      EXPECT_EQ(e.code, 0);
+      return true;
+    }
+    return false;
+  }
+
+  std::string results() const { return test_support::readText(dir_ / "gamesout.cfg"); }
+
+  void writeGameLibrary(const std::string& values) {
+    std::vector<slb_writer::Member> members{{"readme.txt", {'x'}}};
+    if (!values.empty()) {
+      auto image =
+          slb_writer::buildCompressed(std::vector<uint8_t>(values.begin(), values.end()), 1);
+      ASSERT_TRUE(image);
+      members.push_back({"values.cmp", *image});
+    }
+    ASSERT_TRUE(slb_writer::writeLibrary((dir_ / "GAME.SLB").string(), members));
+  }
+
+  LeastRecorder recorder_;
+};
+
+TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
+  const std::vector<std::string> watched = {"StartAudio3D",
+                                            "RenderPipe::Init",
+                                            "GroundHash::Reset",
+                                            "HeightGrid::Reset",
+                                            "VRLScript::Start",
+                                            "CityEnvironment::LoadArt",
+                                            "ScreenImage::Load",
+                                            "Input::Init",
+                                            "ProfilerShutdown",
+                                            "StopAudio",
+                                            "TextureDb::CloseUsageLog",
+                                            "HeightGrid::Free",
+                                            "GroundHash::Free",
+                                            "RenderPipe::Shutdown",
+                                            "HudPanels::ClearDisplayMode"};
+  // What the real modules had done at each watched call.
+  std::vector<std::string> seen;
+  recorder_.onCall = [&](const std::string& name) {
+    if (name == "StartAudio3D")
+      seen.push_back(std::string("audio: messages ") +
+                     (MessageSystem::initialised() ? "up" : "down"));
+    if (name == "RenderPipe::Init")
+      seen.push_back(std::string("render: messages ") +
+                     (MessageSystem::initialised() ? "up" : "down"));
+    if (name == "Input::Init")
+      seen.push_back(std::string("input: console ") + (gConsole.enabled ? "on" : "off") +
+                     ", keys " + (platform::screenSaverRunning() ? "off" : "on"));
+    if (name == "StopAudio")
+      seen.push_back(std::string("stop audio: VR.CFG ") +
+                     (platform::fileExists("VR.CFG") ? "saved" : "missing"));
+    if (name == "RenderPipe::Shutdown")
+      seen.push_back(std::string("render down: messages ") +
+                     (MessageSystem::initialised() ? "up" : "down"));
+  };
+
+  EXPECT_FALSE(start("notimer"));
+  EXPECT_TRUE(gConsole.enabled);
+  EXPECT_TRUE(platform::screenSaverRunning());
+  EXPECT_FALSE(TimerRunning());
+  EXPECT_STREQ(gGame.scriptName, "CITY");
+  EXPECT_EQ(gGame.city, 7);
+  EXPECT_STREQ(gGame.cityName, "Shield Generator");
+  EXPECT_EQ(gAppState.frameState, kFrameLoading);
+  EXPECT_EQ(gHiresTextures, 0);  // no HIRES.SLB
+
+  platform::deleteFile("VR.CFG");
+  GameShutdown();
+  GameShutdown();  // the second does nothing
+  EXPECT_FALSE(platform::screenSaverRunning());
+  EXPECT_FALSE(MessageSystem::initialised());
+  EXPECT_FALSE(FileExists("values.cmp"));  // libraries unlogged
+
+  EXPECT_EQ(recorder_.only(watched),
+            (std::vector<std::string>{
+                "StartAudio3D", "RenderPipe::Init", "GroundHash::Reset", "HeightGrid::Reset",
+                "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load", "Input::Init",
+                "ProfilerShutdown", "HudPanels::ClearDisplayMode", "StopAudio",
+                "TextureDb::CloseUsageLog", "HeightGrid::Free", "GroundHash::Free",
+                "RenderPipe::Shutdown"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "audio: messages down", "render: messages up", "input: console off, keys on",
+                      "stop audio: VR.CFG saved", "render down: messages up"}));
+  EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
+}
+
+TEST_F(StartupTest, TimerRunsUnlessNotimer) {
+  EXPECT_FALSE(start("city 3"));
+  EXPECT_TRUE(TimerRunning());
+  EXPECT_STREQ(gGame.cityName, "Canyon");
+  GameShutdown();
+  EXPECT_FALSE(TimerRunning());
+}
+
+TEST_F(StartupTest, StaleResultsFileIsDeletedWhateverItsCase) {
+  dir_.write("gamesout.CFG", "USERMSG=old\n");
+  EXPECT_FALSE(start("notimer"));
+  EXPECT_FALSE(platform::fileExists("GamesOut.cfg"));
+}
+
+struct FailureRow {
+  const char* name;
+  std::function<void(StartupTest&, const fs::path&)> prepare;
+  std::string commandLine;
+  std::string shortText;  // USERMSG
+  std::string detail;
+};
+
+class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<int> {};
+
+void removeFile(const fs::path& dir, const char* name) {
+  fs::remove(dir / name);
+}
+
+const std::vector<FailureRow>& failureRows() {
+  static const std::vector<FailureRow> rows = {
+      {"sounds", [](StartupTest&, const fs::path& d) { removeFile(d, "SOUNDS.SLB"); }, "notimer",
+       "Missing SOUNDS.SLB", "Failed to log sounds.slb"},
+      {"game", [](StartupTest&, const fs::path& d) { removeFile(d, "GAME.SLB"); }, "notimer",
+       "Missing GAME.SLB", "Failed to log game.slb"},
+      {"art", [](StartupTest&, const fs::path& d) { removeFile(d, "ART.SLB"); }, "notimer",
+       "Missing ART.SLB", "Failed to log art.slb"},
+      {"lores", [](StartupTest&, const fs::path& d) { removeFile(d, "LORES.SLB"); }, "notimer",
+       "Missing LORES.SLB", "Failed to load lores.slb"},
+      {"multip", [](StartupTest&, const fs::path&) {}, "notimer host srv port 3000",
+       "Missing MULTIP.SLB", "Failed to log multip.slb"},
+      {"values", nullptr, "notimer", "Missing config file.",
+       "Failed to locate values configuation file."},
+      {"invalid", nullptr, "notimer", "Invalid config file.", "Failed to load configuration file."},
+      {"scriptlib", [](StartupTest&, const fs::path&) {}, "notimer script m1.vrx",
+       "Failed to log script library for m1: command line was 'notimer script m1.vrx'",
+       "Failed to log script library for m1: command line was 'notimer script m1.vrx'"},
+      {"skirmish", [](StartupTest&, const fs::path&) {}, "notimer skirmish",
+       "Failed to load skirmish.cfg", "Failed to load skirmish.cfg"},
+      {"scriptfile", [](StartupTest&, const fs::path& d) { removeFile(d, "MISSIONS.SLB"); },
+       "notimer", "Unable to locate script.\n", "Unable to locate script.\n"},
+      {"scriptstart", [](StartupTest&, const fs::path&) {}, "notimer", "Failed to load script.",
+       "Failed to load script."},
+  };
+  return rows;
+}
+
+TEST_P(StartupFailureTest, EachFailureEndsWithItsTexts) {
+  const FailureRow& row = failureRows()[static_cast<size_t>(GetParam())];
+  SCOPED_TRACE(row.name);
+  if (std::string(row.name) == "values") writeGameLibrary("");
+  if (std::string(row.name) == "invalid") {
+    std::string values = sample_world::defaultValuesText();
+    const std::string good = "heal_timer_period 2";
+    values.replace(values.find(good), good.size(), "heal_timer_period 0");
+    writeGameLibrary(values);
+  }
+  if (std::string(row.name) == "scriptstart") recorder_.results["VRLScript::Start"] = 0;
+  if (row.prepare) row.prepare(*this, dir_.path());
+
+  ASSERT_TRUE(start(row.commandLine));
+  const std::string text = results();
+  const std::string expectedStart = "USERMSG=" + row.shortText + "\nSHUTDOWN=Shutdown reason " +
+                                    row.detail + ", in file GameClient\\game\\game at line ";
+  EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
+  const std::string expectedEnd = "\n\nSHUTDOWN=Command Line Passed: '" + row.commandLine + "'\n";
+  ASSERT_GE(text.size(), expectedEnd.size());
+  EXPECT_EQ(text.substr(text.size() - expectedEnd.size()), expectedEnd) << text;
+  // The shutdown ran after the failure, whatever had started.
+  EXPECT_TRUE(gGame.shutDown);
+  EXPECT_FALSE(platform::screenSaverRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StartupFailureTest,
+                         ::testing::Range(0, static_cast<int>(failureRows().size())));
+
+TEST_F(StartupTest, OptionalLibrariesMayBeMissing) {
+  removeFile(dir_.path(), "MISSIONS.SLB");
+  dir_.write("CITY.VRX", "loose script\r\n");
+  EXPECT_FALSE(start("notimer city 23"));
+  EXPECT_STREQ(gGame.cityName, "Geslo");
+}
+
+TEST_F(StartupTest, ScriptLibraryFailureOfAnyLengthIsReportedWhole) {
+  const std::string longLine = "notimer script m2 " + std::string(5000, 'x');
+  ASSERT_TRUE(start(longLine));
+  const std::string text = results();
+  EXPECT_NE(text.find("command line was '" + longLine + "'"), std::string::npos);
+  EXPECT_NE(text.find("SHUTDOWN=Command Line Passed: '" + longLine + "'\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, CommandLineWinsOverTheSettingsFiles) {
+  dir_.write("VR.CFG", "FullScreen 1\r\nmode 3\r\n");
+  EXPECT_FALSE(start("notimer window mode 2"));
+  EXPECT_EQ(gFullScreen, 0);
+  EXPECT_EQ(gMode, 2);
+}
+
+TEST(GameTicks, CounterAndRate) {
+  resetGame();
+  int32_t rate = 0;
+  const uint32_t before = GetGameTicks(&rate);
+  EXPECT_EQ(rate, 120);
+  GameTick();
+  AddGameTicks(8);
+  EXPECT_EQ(GetGameTicks(nullptr) - before, 9u);
+  EXPECT_EQ(GetSecondTicks(), GetGameTicks(nullptr));
+  resetGame();
+}
+
+TEST(CityNames, TableAndUnlisted) {
+  const std::vector<std::pair<int32_t, std::string>> rows = {{1, "Pipetown"},
+                                                             {4, "CITY4"},
+                                                             {7, "Shield Generator"},
+                                                             {10, "CITY10"},
+                                                             {15, "Shield Generator"},
+                                                             {17, "Shield Generator"},
+                                                             {21, "Knight Weapon Factory"},
+                                                             {22, "CITY22"},
+                                                             {23, "Geslo"},
+                                                             {24, "CITY24"},
+                                                             {-1, "CITY-1"}};
+  for (const auto& [city, name] : rows) {
+    char buffer[64];
+    EXPECT_EQ(CityDisplayName(city, buffer, sizeof buffer), name) << city;
+  }
+}
+
+TEST_F(ClientTest, LogLibraryTriesTheCdromPath) {
+  SLAPI::Init(20, 1);
+  test_support::TempDir cd;
+  ASSERT_TRUE(slb_writer::writeLibrary((cd / "EXTRA.SLB").string(), {{"a.txt", {'a'}}}));
+  EXPECT_FALSE(LogLibrary("EXTRA.SLB"));
+  // The path is written with "\" as the system wrote it; the resolver takes it.
+  ParseCommandLine(("cdrom " + cd.str() + "\\").c_str());
+  EXPECT_TRUE(LogLibrary("EXTRA.SLB"));
+  SLAPI::UnlogAll();
+  ParseCommandLine(("cdrom " + cd.str()).c_str());
+  EXPECT_TRUE(LogLibrary("EXTRA.SLB"));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The client program run headless, as the front end starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+#include "tools/slb/slb_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::readText;
+using test_support::runProgram;
+
+fs::path direct() {
+  return test_support::binDir() / "direct";
+}
+
+TEST(DirectE2e, EmptyDirectoryReportsTheMissingSoundLibrary) {
+  test_support::TempDir dir;
+  const auto run = runProgram(direct(), {"notimer", "script", "m1"}, dir.path(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string text = readText(dir / "gamesout.cfg");
+  const std::string head =
+      "USERMSG=Missing SOUNDS.SLB\n"
+      "SHUTDOWN=Shutdown reason Failed to log sounds.slb, in file GameClient\\game\\game at line ";
+  const std::string tail = "\n\nSHUTDOWN=Command Line Passed: 'notimer script m1'\n";
+  ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  const std::string line = text.substr(head.size(), text.size() - head.size() - tail.size());
+  EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
+}
+
+TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  // A stale results file from another run goes at start-up.
+  dir.write("GamesOut.cfg", "USERMSG=old\n");
+  dir.write("close.txt", "# close the window after some frames\n5 key A\n40 close\n");
+  // The debug log shows how far the game came.
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "close.txt").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_TRUE(fs::exists(dir / "VR.CFG"));
+  EXPECT_FALSE(fs::exists(dir / "GamesOut.cfg"));
+  EXPECT_FALSE(fs::exists(dir / "gamesout.cfg"));
+  const std::string log = readText(dir / "bug.lst");
+  EXPECT_NE(log.find("Ground start"), std::string::npos) << log;
+  EXPECT_NE(log.find("Appload complete."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+}
+
+// A sample world with one thing wrong, and the texts the start-up leaves.
+struct BrokenWorld {
+  const char* name;
+  const char* remove;      // a library to delete, or null
+  std::string gameValues;  // GAME.SLB's values.cmp text; "-" keeps the sample's
+  std::string shortText;
+  std::string detail;
+};
+
+class DirectBrokenWorld : public ::testing::TestWithParam<BrokenWorld> {};
+
+TEST_P(DirectBrokenWorld, FailsWithItsTexts) {
+  const BrokenWorld& row = GetParam();
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  if (row.remove) fs::remove(dir / row.remove);
+  if (row.gameValues != "-") {
+    std::vector<slb_writer::Member> members{{"readme.txt", {'x'}}};
+    if (!row.gameValues.empty()) {
+      auto image = slb_writer::buildCompressed(
+          std::vector<uint8_t>(row.gameValues.begin(), row.gameValues.end()), 1);
+      ASSERT_TRUE(image);
+      members.push_back({"values.cmp", *image});
+    }
+    ASSERT_TRUE(slb_writer::writeLibrary((dir / "GAME.SLB").string(), members));
+  }
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string text = readText(dir / "gamesout.cfg");
+  EXPECT_EQ(text.rfind("USERMSG=" + row.shortText + "\nSHUTDOWN=Shutdown reason " + row.detail +
+                           ", in file GameClient\\game\\game at line ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\n\nSHUTDOWN=Command Line Passed: 'notimer'\n"), std::string::npos);
+}
+
+std::string invalidValues() {
+  std::string values = sample_world::defaultValuesText();
+  const std::string rate = "gauss_rate 30";
+  values.replace(values.find(rate), rate.size(), "gauss_rate -1");
+  return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DirectBrokenWorld,
+    ::testing::Values(
+        BrokenWorld{"sounds", "SOUNDS.SLB", "-", "Missing SOUNDS.SLB", "Failed to log sounds.slb"},
+        BrokenWorld{"game", "GAME.SLB", "-", "Missing GAME.SLB", "Failed to log game.slb"},
+        BrokenWorld{"art", "ART.SLB", "-", "Missing ART.SLB", "Failed to log art.slb"},
+        BrokenWorld{"lores", "LORES.SLB", "-", "Missing LORES.SLB", "Failed to load lores.slb"},
+        BrokenWorld{"novalues", nullptr, "", "Missing config file.",
+                    "Failed to locate values configuation file."},
+        BrokenWorld{"badvalues", nullptr, invalidValues(), "Invalid config file.",
+                    "Failed to load configuration file."},
+        BrokenWorld{"noscript", "MISSIONS.SLB", "-", "Unable to locate script.\n",
+                    "Unable to locate script.\n"}),
+    [](const ::testing::TestParamInfo<BrokenWorld>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "tools/sample_world/sample_world.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "client/util/game_values.h"
+#include "tools/slb/slb_writer.h"
+
+namespace sample_world {
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+bool compressedMember(const std::string& name, const std::string& text,
+                      std::vector<slb_writer::Member>& members) {
+  auto image = slb_writer::buildCompressed(bytesOf(text), 1);
+  if (!image) {
+    std::fprintf(stderr, "sample_world: cannot compress %s\n", name.c_str());
+    return false;
+  }
+  members.push_back({name, std::move(*image)});
+  return true;
+}
+
+bool writeLibrary(const std::filesystem::path& dir, const std::string& name,
+                  std::vector<slb_writer::Member> members) {
+  const std::string path = (dir / name).string();
+  if (!slb_writer::writeLibrary(path, std::move(members))) {
+    std::fprintf(stderr, "sample_world: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Every library holds at least a note of what it is for, so an empty one
+// never stands in for a broken one.
+slb_writer::Member note(const std::string& text) {
+  return {"readme.txt", bytesOf(text + "\r\n")};
+}
+
+}  // namespace
+
+std::string defaultValuesText() {
+  std::string text = "# Game values of the sample world: every value at its default\r\n";
+  for (const ValueRow* row = GameValueRows(); row->name; ++row)
+    text += std::string(row->name) + " " + std::to_string(row->defaultValue) + "\r\n";
+  return text;
+}
+
+bool build(const std::string& directory) {
+  const std::filesystem::path dir(directory);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "sample_world: cannot create %s\n", directory.c_str());
+    return false;
+  }
+
+  std::vector<slb_writer::Member> game{note("Game data of the sample world")};
+  const std::string values = defaultValuesText();
+  if (!compressedMember("values.cmp", values, game)) return false;
+  if (!compressedMember("mpvalues.cmp", values, game)) return false;
+
+  // The start needs a mission script file; until compiled scripts exist the
+  // city's script is a placeholder that names itself.
+  std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world"),
+                                           {"CITY.VRX", bytesOf("placeholder city script\r\n")}};
+
+  return writeLibrary(dir, "SOUNDS.SLB", {note("Sounds of the sample world")}) &&
+         writeLibrary(dir, "GAME.SLB", std::move(game)) &&
+         writeLibrary(dir, "ART.SLB", {note("Art of the sample world")}) &&
+         writeLibrary(dir, "LORES.SLB", {note("Low-resolution textures of the sample world")}) &&
+         writeLibrary(dir, "MISSIONS.SLB", std::move(missions));
+}
+
+}  // namespace sample_world
