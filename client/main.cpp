@@ -4,7 +4,9 @@
 
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
+#include "client/core/sim_least.h"
 #include "client/core/system_services.h"
+#include "client/sim/world.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 
@@ -32,12 +34,20 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   SetKeptCommandLine(commandLine.c_str());
+  static const WorldEntryPoints kWorld = {&World::Init,
+                                          &World::Shutdown,
+                                          &World::UpdateAll,
+                                          &World::DrawAll,
+                                          &World::SetEnvironmentTexture,
+                                          &World::DumpUnitAi};
+  InstallWorld(&kWorld);
   GameLoadData(commandLine.c_str());
 
   platform::registerWindowClass(kClassName, 0, windowProc);
   platform::Window window =
       platform::createWindow(0, kClassName, "Vorantis", platform::WS_OVERLAPPEDWINDOW,
                              platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, 640, 480);
+  gGame.window = window;
   if (window) {
     platform::showWindow(window, platform::SW_SHOW);
     const platform::Rect client = platform::clientRect(window);

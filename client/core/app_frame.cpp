@@ -8,7 +8,7 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
-#include "client/core/input_audio_least.h"
+#include "client/core/input.h"
 #include "client/core/net_least.h"
 #include "client/core/render_least.h"
 #include "client/core/script_least.h"
@@ -146,7 +146,7 @@ void AppTick() {
   if (!gAppState.paused) {
     RayDisplay::Expire();
     Object3D::Step();
-    World::UpdateAll();
+    WorldLink::UpdateAll();
     ParticleSystem::Update();
     DynamicLight::Tick();
     RayQueue::Update();
@@ -217,7 +217,7 @@ void AppReleasePanels() {
   Threat::FreeList();
   GFont::FreeAll();
   TextureDb::FreeAll();
-  World::Shutdown();
+  WorldLink::Shutdown();
   TimedMessages::Shutdown();
   WorldObjectGrid::Free();
   DynamicLight::FreeAll();
@@ -243,7 +243,7 @@ void AppFirstFrame() {
   DynamicLight::InitPool();
   Glows::Init();
   WorldObjectGrid::Init();
-  World::Init();
+  WorldLink::Init();
   ParticleSystem::Init();
   Stars::Init();
   Weather::CreateSun();
@@ -279,7 +279,7 @@ void AppFirstFrame() {
   else
     OrbitCamera::Attach(PlayerPodId());
   MenuList::OpenCommands();
-  Input::Poll();
+  Input::Poll(&gInputState, 30, AppInputBusy() != 0);
   UpdatePods();
   if (gGame.multiplayer && gMouseEnable && gMouseControlMode == 2) {
     GameMessage("Disabling arcade mode controls!");
@@ -393,7 +393,7 @@ int32_t AppFrame() {
     VisTest::Update(gCamera);
     DrawPods();
     TargetMarker::Update();
-    World::DrawAll(gCamera, 0);
+    WorldLink::DrawAll(gCamera, 0);
     RenderPipe::LoadMatrix(gCamera);
     ParticleSystem::Draw();
     PathEditor::Draw();

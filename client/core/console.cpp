@@ -518,7 +518,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       ToggleTeamPodModel();
       break;
     case 102:
-      if (tokens.Token(1)) World::SetEnvironmentTexture(tokens.Token(1));
+      if (tokens.Token(1)) WorldLink::SetEnvironmentTexture(tokens.Token(1));
       break;
     case 103:
       showCards({41});

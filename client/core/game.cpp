@@ -7,11 +7,12 @@
 #include <string>
 
 #include "client/core/app_frame.h"
+#include "client/core/audio.h"
 #include "client/core/client_services.h"
 #include "client/core/command_line.h"
 #include "client/core/console.h"
 #include "client/core/id_registry.h"
-#include "client/core/input_audio_least.h"
+#include "client/core/input.h"
 #include "client/core/message_system.h"
 #include "client/core/net_least.h"
 #include "client/core/render_least.h"
@@ -259,7 +260,7 @@ void GameStart(const char* commandLine) {
     copyText(gGame.scriptName, sizeof gGame.scriptName, "SKIRMISH");
   }
 
-  StartAudio3D(1, gDirectSound == 0, 1, 0);
+  StartAudio3D(1, gDirectSound == 0, true, false);
 
   GetCommandLineValue(kCmdNoTimer, &gGame.useTimer);
   if (gGame.useTimer == 1) StartTimer();
@@ -296,7 +297,7 @@ void GameStart(const char* commandLine) {
   std::snprintf(name, sizeof name, "CITY%d", gGame.city);
   AppLoadCity(name);
 
-  Input::Init(true, true);
+  Input::Init(gGame.window, true, true);
   ConsoleEnable();
   SystemKeysOff();
 }
@@ -354,6 +355,7 @@ void GameShutdown() {
   SinCosTables::Free();
   SLAPI::UnlogAll();
   SystemKeysOn();
+  Input::Shutdown();
 }
 
 void resetGame() {

@@ -2,6 +2,8 @@
 // start once it is open, the one ordered shutdown, and the game clocks.
 #pragma once
 
+#include "platform/window/window.h"
+
 #include <cstdint>
 
 class VRLScript;
@@ -24,6 +26,8 @@ struct GameState {
   char scriptName[256] = "";
   char cityName[64] = "";
   VRLScript* script = nullptr;
+  // The game's window, kept for the input and audio set-up.
+  platform::Window window = nullptr;
 };
 extern GameState gGame;
 

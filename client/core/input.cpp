@@ -9,6 +9,8 @@
 #include "client/util/debug_log.h"
 #include "platform/window/messages.h"
 
+InputState gInputState;
+
 namespace {
 
 constexpr const char* kSource = "GameClient\\input\\input";

@@ -34,6 +34,9 @@ struct InputState {
   int32_t joyPadV = 0;
 };
 
+// What the last poll read; the player's pod control reads it.
+extern InputState gInputState;
+
 class Input {
  public:
   // Creates the devices. Keyboard and mouse failures are fatal; joystick

@@ -165,17 +165,22 @@ void Update(const Transform&) {
 }
 }  // namespace VisTest
 
-namespace Object3D {
-void SetLoadScale(float) {
+namespace {
+float gObjectLoadScale = 1.0f;
+}
+void Object3D::SetLoadScale(float scale) {
+  gObjectLoadScale = scale;
   leastLayerCall("Object3D::SetLoadScale");
 }
-void SetUseLod(bool) {
+float Object3D::LoadScale() {
+  return gObjectLoadScale;
+}
+void Object3D::SetUseLod(bool) {
   leastLayerCall("Object3D::SetUseLod");
 }
-void Step() {
+void Object3D::Step() {
   leastLayerCall("Object3D::Step");
 }
-}  // namespace Object3D
 
 bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;

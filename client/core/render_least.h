@@ -84,12 +84,28 @@ void Init(int32_t range);
 void Update(const Transform& camera);
 }  // namespace VisTest
 
-namespace Object3D {
-void SetLoadScale(float scale);
-void SetUseLod(bool on);
-// The per-step hook of the 3D objects.
-void Step();
-}  // namespace Object3D
+// A mesh instance. The renderer builds the real one; until then meshes load
+// as placeholders (client/sim's render assets) and draw nothing.
+class Object3D {
+ public:
+  // Scale given to meshes loaded from now on.
+  static void SetLoadScale(float scale);
+  static float LoadScale();
+  static void SetUseLod(bool on);
+  // The per-step hook of the 3D objects.
+  static void Step();
+  // Alpha given to meshes loaded from now on.
+  static void SetDefaultAlpha(int32_t alpha);
+  static Object3D* LoadMesh(const char* name);
+  const int32_t* Extents() const { return extents_; }
+  const char* Name() const { return name_; }
+  // Draws at the transform's world matrix; true when culled.
+  bool Draw(const Transform& transform, int32_t skin);
+
+  char name_[16] = {};
+  int32_t extents_[6] = {};
+  float scale_ = 1.0f;
+};
 
 // The level-of-detail ramp after start-up; true while it runs.
 bool LodRampStep();

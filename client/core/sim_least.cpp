@@ -4,26 +4,40 @@
 #include "client/core/least_layer.h"
 #include "client/util/load_file.h"
 
-namespace World {
+namespace {
+const WorldEntryPoints* gWorld = nullptr;
+}
+
+void InstallWorld(const WorldEntryPoints* world) {
+  gWorld = world;
+}
+
+namespace WorldLink {
 void Init() {
+  if (gWorld) return gWorld->init();
   leastLayerCall("World::Init");
 }
 void Shutdown() {
+  if (gWorld) return gWorld->shutdown();
   leastLayerCall("World::Shutdown");
 }
 void UpdateAll() {
+  if (gWorld) return gWorld->updateAll();
   leastLayerCall("World::UpdateAll");
 }
-void DrawAll(const Transform&, int32_t) {
+void DrawAll(const Transform& camera, int32_t view) {
+  if (gWorld) return gWorld->drawAll(camera, view);
   leastLayerCall("World::DrawAll");
 }
-void SetEnvironmentTexture(const char*) {
+void SetEnvironmentTexture(const char* name) {
+  if (gWorld) return gWorld->setEnvironmentTexture(name);
   leastLayerCall("World::SetEnvironmentTexture");
 }
 void DumpUnitAi() {
+  if (gWorld) return gWorld->dumpUnitAi();
   leastLayerCall("World::DumpUnitAi");
 }
-}  // namespace World
+}  // namespace WorldLink
 
 namespace WorldObjectGrid {
 void Init() {

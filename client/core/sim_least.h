@@ -8,15 +8,28 @@
 
 class Transform;
 
-// The world of units, shots and effects.
-namespace World {
+// The world of units, shots and effects. It lives in the simulation, above
+// this library, which installs its entry points here at start-up; until
+// then the calls do nothing.
+struct WorldEntryPoints {
+  void (*init)();
+  void (*shutdown)();
+  void (*updateAll)();
+  void (*drawAll)(const Transform& camera, int32_t view);
+  void (*setEnvironmentTexture)(const char* name);
+  void (*dumpUnitAi)();
+};
+// Null puts the do-nothing world back.
+void InstallWorld(const WorldEntryPoints* world);
+
+namespace WorldLink {
 void Init();
 void Shutdown();
 void UpdateAll();
 void DrawAll(const Transform& camera, int32_t view);
 void SetEnvironmentTexture(const char* name);
 void DumpUnitAi();
-}  // namespace World
+}  // namespace WorldLink
 
 // The object grid the world's collision runs on.
 namespace WorldObjectGrid {

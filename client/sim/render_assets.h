@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "client/core/render_least.h"
+
 class Transform;
 
 // Six words: min x, y, z, max x, y, z.
@@ -16,22 +18,6 @@ using Extents = int32_t[6];
 struct VisEntry {
   int32_t hidden = 0;
   int32_t deferred = 0;
-};
-
-class Object3D {
- public:
-  static void SetLoadScale(float scale);
-  // Alpha given to meshes loaded from now on.
-  static void SetDefaultAlpha(int32_t alpha);
-  static Object3D* LoadMesh(const char* name);
-  const int32_t* Extents() const { return extents_; }
-  const char* Name() const { return name_; }
-  // Draws at the transform's world matrix; true when culled.
-  bool Draw(const Transform& transform, int32_t skin);
-
-  char name_[16] = {};
-  int32_t extents_[6] = {};
-  float scale_ = 1.0f;
 };
 
 class Hierarchy {

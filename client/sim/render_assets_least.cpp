@@ -35,16 +35,12 @@ std::map<std::string, std::unique_ptr<Sprite>>& sprites() {
   static std::map<std::string, std::unique_ptr<Sprite>> store;
   return store;
 }
-float gLoadScale = 1.0f;
 }  // namespace
 
-void Object3D::SetLoadScale(float scale) {
-  gLoadScale = scale;
-}
 void Object3D::SetDefaultAlpha(int32_t) {}
 Object3D* Object3D::LoadMesh(const char* name) {
   Object3D* mesh = placeholder(meshes(), name);
-  mesh->scale_ = gLoadScale;
+  mesh->scale_ = Object3D::LoadScale();
   return mesh;
 }
 bool Object3D::Draw(const Transform&, int32_t) {

@@ -8,7 +8,6 @@ PhysicalObject* gPlayerPod = nullptr;
 int32_t gPlayerId = -1;
 int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;
-bool gBigHead = false;
 bool gEasterEgg = false;
 bool gZoomMode = false;
 int32_t gWeatherState = 0;
@@ -20,7 +19,6 @@ void resetSimStateLeast() {
   gPlayerId = -1;
   gSpeedLevel = 0;
   gCityNumber = 0;
-  gBigHead = false;
   gEasterEgg = false;
   gZoomMode = false;
   gWeatherState = 0;

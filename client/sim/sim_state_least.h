@@ -4,6 +4,8 @@
 // is where the values live and sim_state_least.cpp answers the calls.
 #pragma once
 
+#include "client/core/settings.h"
+
 #include <cstdint>
 
 class PhysicalObject;
@@ -19,7 +21,6 @@ extern int32_t gSpeedLevel;
 // The city number of the mission (Part of start-up).
 extern int32_t gCityNumber;
 // Console switches.
-extern bool gBigHead;
 extern bool gEasterEgg;
 extern bool gZoomMode;
 // Weather: 0 dry, 1 rain, 2 snow.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/util/game_values.h"
+#include "tools/sample_sounds/sound_writer.h"
 #include "tools/slb/slb_writer.h"
 
 namespace sample_world {
@@ -70,7 +71,11 @@ bool build(const std::string& directory) {
   std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world"),
                                            {"CITY.VRX", bytesOf("placeholder city script\r\n")}};
 
-  return writeLibrary(dir, "SOUNDS.SLB", {note("Sounds of the sample world")}) &&
+  std::vector<slb_writer::Member> sounds{note("Sounds of the sample world")};
+  for (auto& sound : sound_writer::sampleSounds())
+    sounds.push_back({sound.name, std::move(sound.image)});
+
+  return writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&
          writeLibrary(dir, "ART.SLB", {note("Art of the sample world")}) &&
          writeLibrary(dir, "LORES.SLB", {note("Low-resolution textures of the sample world")}) &&

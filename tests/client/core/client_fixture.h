@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "client/core/app_frame.h"
+#include "client/core/audio.h"
 #include "client/core/command_line.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
+#include "client/core/input.h"
 #include "client/core/least_layer.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
@@ -60,6 +62,8 @@ class LeastRecorder : public LeastLayerObserver {
 };
 
 inline void resetClient() {
+  StopAudio();
+  Input::Shutdown();
   resetGame();
   resetApp();
   resetConsole();
@@ -84,6 +88,11 @@ class ClientTest : public ::testing::Test {
     resetClient();
     old_ = platform::currentDirectory().value_or(".");
     ASSERT_TRUE(platform::setCurrentDirectory(dir_.str()));
+    // The game's window, as the program opens it before the game starts.
+    platform::registerWindowClass("ClientTest", 0, platform::defWindowProc);
+    gGame.window = platform::createWindow(0, "ClientTest", "Vorantis",
+                                          platform::WS_OVERLAPPEDWINDOW | platform::WS_VISIBLE, 0,
+                                          0, 648, 503);
   }
   void TearDown() override {
     resetClient();

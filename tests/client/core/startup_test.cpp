@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "client/core/audio.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,36 +55,23 @@ class StartupTest : public ClientTest {
 };
 
 TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
-  const std::vector<std::string> watched = {"StartAudio3D",
-                                            "RenderPipe::Init",
-                                            "GroundHash::Reset",
-                                            "HeightGrid::Reset",
-                                            "VRLScript::Start",
-                                            "CityEnvironment::LoadArt",
-                                            "ScreenImage::Load",
-                                            "Input::Init",
-                                            "ProfilerShutdown",
-                                            "StopAudio",
-                                            "TextureDb::CloseUsageLog",
-                                            "HeightGrid::Free",
-                                            "GroundHash::Free",
-                                            "RenderPipe::Shutdown",
-                                            "HudPanels::ClearDisplayMode"};
+  const std::vector<std::string> watched = {
+      "RenderPipe::Init", "GroundHash::Reset",        "HeightGrid::Reset",
+      "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load",
+      "ProfilerShutdown", "TextureDb::CloseUsageLog", "HeightGrid::Free",
+      "GroundHash::Free", "RenderPipe::Shutdown",     "HudPanels::ClearDisplayMode"};
   // What the real modules had done at each watched call.
   std::vector<std::string> seen;
   recorder_.onCall = [&](const std::string& name) {
-    if (name == "StartAudio3D")
-      seen.push_back(std::string("audio: messages ") +
-                     (MessageSystem::initialised() ? "up" : "down"));
+    if (name == "RenderPipe::Init")
+      seen.push_back(std::string("render: audio ") + (AudioOn() ? "on" : "off"));
     if (name == "RenderPipe::Init")
       seen.push_back(std::string("render: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
-    if (name == "Input::Init")
-      seen.push_back(std::string("input: console ") + (gConsole.enabled ? "on" : "off") +
-                     ", keys " + (platform::screenSaverRunning() ? "off" : "on"));
-    if (name == "StopAudio")
-      seen.push_back(std::string("stop audio: VR.CFG ") +
-                     (platform::fileExists("VR.CFG") ? "saved" : "missing"));
+    if (name == "ScreenImage::Load")
+      seen.push_back(std::string("loading screen: console ") + (gConsole.enabled ? "on" : "off"));
+    if (name == "TextureDb::CloseUsageLog")
+      seen.push_back(std::string("textures closed: audio ") + (AudioOn() ? "on" : "off"));
     if (name == "RenderPipe::Shutdown")
       seen.push_back(std::string("render down: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
@@ -107,14 +96,15 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
 
   EXPECT_EQ(recorder_.only(watched),
             (std::vector<std::string>{
-                "StartAudio3D", "RenderPipe::Init", "GroundHash::Reset", "HeightGrid::Reset",
-                "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load", "Input::Init",
-                "ProfilerShutdown", "HudPanels::ClearDisplayMode", "StopAudio",
-                "TextureDb::CloseUsageLog", "HeightGrid::Free", "GroundHash::Free",
-                "RenderPipe::Shutdown"}));
+                "RenderPipe::Init", "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
+                "CityEnvironment::LoadArt", "ScreenImage::Load", "ProfilerShutdown",
+                "HudPanels::ClearDisplayMode", "TextureDb::CloseUsageLog", "HeightGrid::Free",
+                "GroundHash::Free", "RenderPipe::Shutdown"}));
+  // Audio starts before the core modules and stops before them; the console
+  // opens after the loading screen.
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      "audio: messages down", "render: messages up", "input: console off, keys on",
-                      "stop audio: VR.CFG saved", "render down: messages up"}));
+                      "render: audio on", "render: messages up", "loading screen: console off",
+                      "textures closed: audio off", "render down: messages up"}));
   EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
 }
 
