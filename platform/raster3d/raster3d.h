@@ -34,11 +34,11 @@ enum class Result {
 
 // The 32-byte transformed-and-lit vertex, laid out as the client builds it.
 struct Vertex {
-  float x, y;        // screen position in pixels
-  float z;           // depth, 0..1
-  float rhw;         // 1/w
-  uint32_t diffuse;  // ARGB
-  uint32_t specular; // RGB added after texturing; alpha is the vertex fog factor (255 = no fog)
+  float x, y;         // screen position in pixels
+  float z;            // depth, 0..1
+  float rhw;          // 1/w
+  uint32_t diffuse;   // ARGB
+  uint32_t specular;  // RGB added after texturing; alpha is the vertex fog factor (255 = no fog)
   float u, v;
 };
 static_assert(sizeof(Vertex) == 32);

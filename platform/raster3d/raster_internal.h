@@ -15,15 +15,19 @@ struct TextureData {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;
-  bool pow2 = false;          // both sides are powers of two
-  std::vector<uint32_t> argb; // expanded texels, what the samplers read
-  std::vector<uint32_t> raw;  // packed texels or palette indices, for the colour key
+  bool pow2 = false;           // both sides are powers of two
+  std::vector<uint32_t> argb;  // expanded texels, what the samplers read
+  std::vector<uint32_t> raw;   // packed texels or palette indices, for the colour key
   std::array<uint32_t, 256> palette{};
 };
 
 // Exact round(x / 255) for 0 <= x <= 65535.
-inline int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-inline int mul8(int a, int b) { return div255(a * b); }
+inline int div255(int x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+inline int mul8(int a, int b) {
+  return div255(a * b);
+}
 
 // Table fog: the factor (0..255) is looked up from the bits of w, 32 entries
 // per octave from 2^-8 to 2^24, interpolated linearly between entries.
@@ -37,12 +41,17 @@ enum class AlphaOp : uint8_t { Diffuse, Texture, Modulate };
 // Attributes of a run of pixels on one row: start values and per-pixel steps.
 struct Span {
   int x, y, n;
-  float q, dq;    // rhw
-  float u, du;    // texel units x 256 (times rhw when perspective is on)
+  float q, dq;  // rhw
+  float u, du;  // texel units x 256 (times rhw when perspective is on)
   float v, dv;
   float z, dz;
-  int32_t c[8];   // 16.16: diffuse r, g, b, a; specular r, g, b; vertex fog factor
+  // Colour channels: diffuse r, g, b, a; specular r, g, b; vertex fog
+  // factor. 16.16 fixed point when interpolated in screen space, or floats
+  // times rhw when interpolated through 1/w (Ctx::perspectiveColor).
+  int32_t c[8];
   int32_t dc[8];
+  float cf[8];
+  float dcf[8];
 };
 
 struct Ctx;
@@ -65,6 +74,7 @@ struct Ctx {
   uint32_t keyValue = 0;
 
   bool perspective = true;
+  bool perspectiveColor = false;
   bool needW = false;
   bool depthTest = false;
   bool depthWrite = false;
@@ -89,14 +99,22 @@ SpanFn selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend
 template <typename T>
 inline bool compare(Compare f, T incoming, T stored) {
   switch (f) {
-    case Compare::Never: return false;
-    case Compare::Less: return incoming < stored;
-    case Compare::Equal: return incoming == stored;
-    case Compare::LessEqual: return incoming <= stored;
-    case Compare::Greater: return incoming > stored;
-    case Compare::NotEqual: return incoming != stored;
-    case Compare::GreaterEqual: return incoming >= stored;
-    case Compare::Always: return true;
+    case Compare::Never:
+      return false;
+    case Compare::Less:
+      return incoming < stored;
+    case Compare::Equal:
+      return incoming == stored;
+    case Compare::LessEqual:
+      return incoming <= stored;
+    case Compare::Greater:
+      return incoming > stored;
+    case Compare::NotEqual:
+      return incoming != stored;
+    case Compare::GreaterEqual:
+      return incoming >= stored;
+    case Compare::Always:
+      return true;
   }
   return true;
 }

@@ -14,18 +14,25 @@ using detail::TextureData;
 
 namespace {
 
-constexpr int kSub = 16;        // sub-pixel steps per pixel
-constexpr int kSegment = 16;    // pixels between exact colour evaluations
+constexpr int kSub = 16;  // sub-pixel steps per pixel
 constexpr uint32_t kSlotBits = 16;
 
-int bytesPerPixel(ColorFormat f) { return f == ColorFormat::Xrgb8888 ? 4 : 2; }
+int bytesPerPixel(ColorFormat f) {
+  return f == ColorFormat::Xrgb8888 ? 4 : 2;
+}
 int bytesPerDepth(DepthFormat f) {
   return f == DepthFormat::U16 ? 2 : (f == DepthFormat::F32 ? 4 : 0);
 }
 
-uint32_t expand5(uint32_t v) { return (v << 3) | (v >> 2); }
-uint32_t expand6(uint32_t v) { return (v << 2) | (v >> 4); }
-uint32_t expand4(uint32_t v) { return (v << 4) | v; }
+uint32_t expand5(uint32_t v) {
+  return (v << 3) | (v >> 2);
+}
+uint32_t expand6(uint32_t v) {
+  return (v << 2) | (v >> 4);
+}
+uint32_t expand4(uint32_t v) {
+  return (v << 4) | v;
+}
 
 uint32_t expandTexel(TextureFormat f, uint32_t raw, const std::array<uint32_t, 256>& palette) {
   switch (f) {
@@ -38,21 +45,28 @@ uint32_t expandTexel(TextureFormat f, uint32_t raw, const std::array<uint32_t, 2
     case TextureFormat::Argb4444:
       return (expand4((raw >> 12) & 15) << 24) | (expand4((raw >> 8) & 15) << 16) |
              (expand4((raw >> 4) & 15) << 8) | expand4(raw & 15);
-    case TextureFormat::Argb8888: return raw;
-    case TextureFormat::Palette8: return palette[raw & 255];
+    case TextureFormat::Argb8888:
+      return raw;
+    case TextureFormat::Palette8:
+      return palette[raw & 255];
   }
   return 0;
 }
 
 int texelBytes(TextureFormat f) {
   switch (f) {
-    case TextureFormat::Argb8888: return 4;
-    case TextureFormat::Palette8: return 1;
-    default: return 2;
+    case TextureFormat::Argb8888:
+      return 4;
+    case TextureFormat::Palette8:
+      return 1;
+    default:
+      return 2;
   }
 }
 
-bool finite(float v) { return std::isfinite(v); }
+bool finite(float v) {
+  return std::isfinite(v);
+}
 
 // Floor division for a positive divisor.
 inline int64_t floorDiv(int64_t a, int64_t d) {
@@ -61,7 +75,9 @@ inline int64_t floorDiv(int64_t a, int64_t d) {
   return q;
 }
 
-uint32_t channel(uint32_t argb, int shift) { return (argb >> shift) & 255; }
+uint32_t channel(uint32_t argb, int shift) {
+  return (argb >> shift) & 255;
+}
 
 // Safe float to 16.16 colour channel; the end points of every colour run are
 // clamped, so every value in between stays inside 0..255.
@@ -72,13 +88,10 @@ inline int32_t toColorFixed(float v) {
   return static_cast<int32_t>(v);
 }
 
-struct Reciprocal {
-  int32_t r[kSegment + 1];
-  constexpr Reciprocal() : r{} {
-    for (int i = 1; i <= kSegment; ++i) r[i] = 65536 / i;
-  }
-};
-constexpr Reciprocal kRecip;
+inline int32_t toStepFixed(double v) {
+  constexpr double kMax = 255.0 * 65536.0 + 65535.0;
+  return static_cast<int32_t>(std::clamp(v, -kMax, kMax));
+}
 
 }  // namespace
 
@@ -210,8 +223,10 @@ TextureHandle Rasterizer::createTexture(TextureFormat format, int width, int hei
     case TextureFormat::Argb1555:
     case TextureFormat::Argb4444:
     case TextureFormat::Argb8888:
-    case TextureFormat::Palette8: break;
-    default: return 0;
+    case TextureFormat::Palette8:
+      break;
+    default:
+      return 0;
   }
   auto tex = std::unique_ptr<TextureData>(new (std::nothrow) TextureData);
   if (!tex) return 0;
@@ -273,8 +288,7 @@ Result Rasterizer::uploadTexture(TextureHandle h, const void* pixels, std::ptrdi
 Result Rasterizer::setTexturePalette(TextureHandle h, std::span<const uint32_t> palette) {
   TextureData* t = impl_->lookup(h);
   if (!t) return Result::InvalidHandle;
-  if (t->format != TextureFormat::Palette8 || palette.size() != 256)
-    return Result::InvalidArgument;
+  if (t->format != TextureFormat::Palette8 || palette.size() != 256) return Result::InvalidArgument;
   std::copy(palette.begin(), palette.end(), t->palette.begin());
   for (std::size_t i = 0; i < t->raw.size(); ++i) t->argb[i] = t->palette[t->raw[i] & 255];
   return Result::Ok;
@@ -292,7 +306,9 @@ Result Rasterizer::destroyTexture(TextureHandle h) {
   return Result::Ok;
 }
 
-bool Rasterizer::isTexture(TextureHandle h) const { return impl_->lookup(h) != nullptr; }
+bool Rasterizer::isTexture(TextureHandle h) const {
+  return impl_->lookup(h) != nullptr;
+}
 
 void Rasterizer::Impl::buildFogTable(const State& st) {
   if (fogValid && fogMode == st.fogTableMode && fogStart == st.fogStart && fogEnd == st.fogEnd &&
@@ -315,7 +331,9 @@ void Rasterizer::Impl::buildFogTable(const State& st) {
         else
           f = w < st.fogEnd ? 1.0 : 0.0;
         break;
-      case FogTableMode::Exp: f = std::exp(-double(st.fogDensity) * w); break;
+      case FogTableMode::Exp:
+        f = std::exp(-double(st.fogDensity) * w);
+        break;
       case FogTableMode::Exp2: {
         double d = double(st.fogDensity) * w;
         f = std::exp(-d * d);
@@ -389,6 +407,7 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
     }
   }
   c.perspective = st.perspective;
+  c.perspectiveColor = st.perspective && st.shade == Shade::Gouraud;
   c.specular = st.specular;
   c.alphaTest = st.alphaTest;
   c.alphaFunc = st.alphaFunc;
@@ -404,8 +423,8 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
     buildFogTable(st);
     c.fogTable = fogTable.data();
   }
-  c.needW = (texMode != 0 && st.perspective) || (c.depthW && depthFormat != DepthFormat::None) ||
-            st.fog == Fog::Table;
+  c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
+            (c.depthW && depthFormat != DepthFormat::None) || st.fog == Fog::Table;
   c.span = detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None);
   ctx = c;
 
@@ -421,8 +440,8 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
 namespace {
 
 bool vertexOk(const Vertex& v) {
-  return finite(v.x) && finite(v.y) && finite(v.z) && finite(v.rhw) && finite(v.u) &&
-         finite(v.v) && std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
+  return finite(v.x) && finite(v.y) && finite(v.z) && finite(v.rhw) && finite(v.u) && finite(v.v) &&
+         std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
 }
 
 // Plane a(x, y) = base + dx * x + dy * y over screen pixels.
@@ -518,14 +537,14 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   // Colour channels: diffuse r, g, b, a, specular r, g, b, fog (specular alpha).
   static constexpr int kShift[8] = {16, 8, 0, 24, 16, 8, 0, 24};
   Plane pc[8];
-  bool used[8] = {true, true, true, true, c.specular, c.specular, c.specular,
-                  c.fog == Fog::Vertex};
+  bool used[8] = {true, true, true, true, c.specular, c.specular, c.specular, c.fog == Fog::Vertex};
   bool gouraud = st.shade == Shade::Gouraud;
   int32_t flatValue[8] = {};
   for (int k = 0; k < 8; ++k) {
     if (!used[k]) continue;
+    const double scale = c.perspectiveColor ? 1.0 : 65536.0;
     auto col = [&](const Vertex* vx) {
-      return double(channel(k < 4 ? vx->diffuse : vx->specular, kShift[k])) * 65536.0;
+      return double(channel(k < 4 ? vx->diffuse : vx->specular, kShift[k])) * scale;
     };
     if (gouraud) {
       pc[k] = plane(col(v[0]) * w[0], col(v[1]) * w[1], col(v[2]) * w[2]);
@@ -555,39 +574,33 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
       s.du = float(pu.dx);
       s.dv = float(pv.dx);
       s.dz = float(pz.dx);
-      for (int64_t x = lo; x <= hi;) {
-        int n = int(std::min<int64_t>(kSegment, hi - x + 1));
-        double xs = double(x) + cof, xe = xs + (n - 1);
-        s.x = int(x);
-        s.n = n;
-        double qs = pq.at(xs, yc);
-        s.q = float(qs);
-        s.u = float(pu.at(xs, yc));
-        s.v = float(pv.at(xs, yc));
-        s.z = float(pz.at(xs, yc));
-        double ws = 1.0, we = 1.0;
-        if (gouraud && persp) {
-          ws = qs > 0 ? 1.0 / qs : 0.0;
-          double qe = pq.at(xe, yc);
-          we = qe > 0 ? 1.0 / qe : 0.0;
+      int n = int(hi - lo + 1);
+      double xs = double(lo) + cof;
+      s.x = int(lo);
+      s.n = n;
+      s.q = float(pq.at(xs, yc));
+      s.u = float(pu.at(xs, yc));
+      s.v = float(pv.at(xs, yc));
+      s.z = float(pz.at(xs, yc));
+      for (int k = 0; k < 8; ++k) {
+        if (!used[k]) continue;
+        if (!gouraud) {
+          s.c[k] = flatValue[k];
+        } else if (c.perspectiveColor) {
+          s.cf[k] = float(pc[k].at(xs, yc));
+          s.dcf[k] = float(pc[k].dx);
+        } else {
+          // Both ends clamped, so every value in between stays in 0..255.
+          int32_t a = toColorFixed(float(pc[k].at(xs, yc)));
+          int32_t step = n > 1 ? toStepFixed(pc[k].dx) : 0;
+          int64_t end = int64_t(a) + int64_t(step) * (n - 1);
+          int32_t b = toColorFixed(float(end));
+          if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
+          s.c[k] = a;
+          s.dc[k] = step;
         }
-        for (int k = 0; k < 8; ++k) {
-          if (!used[k]) {
-            s.c[k] = 0;
-            s.dc[k] = 0;
-          } else if (!gouraud) {
-            s.c[k] = flatValue[k];
-            s.dc[k] = 0;
-          } else {
-            int32_t a = toColorFixed(float(pc[k].at(xs, yc) * ws));
-            int32_t b = toColorFixed(float(pc[k].at(xe, yc) * we));
-            s.c[k] = a;
-            s.dc[k] = n > 1 ? int32_t((int64_t(b - a) * kRecip.r[n - 1]) >> 16) : 0;
-          }
-        }
-        stats.pixels += c.span(c, s);
-        x += n;
       }
+      stats.pixels += c.span(c, s);
     }
     for (Edge& E : e) {
       E.K += E.step;
@@ -614,7 +627,10 @@ void Rasterizer::Impl::emitPixel(const State&, int x, int y, const float a[12], 
   s.u = a[1];
   s.v = a[2];
   s.z = a[3];
-  for (int k = 0; k < 8; ++k) s.c[k] = toColorFixed(a[4 + k]);
+  for (int k = 0; k < 8; ++k) {
+    s.c[k] = toColorFixed(a[4 + k]);
+    s.cf[k] = a[4 + k] * (1.0f / 65536.0f) * a[0];
+  }
   stats.pixels += ctx.span(ctx, s);
 }
 
@@ -633,8 +649,7 @@ void vertexAttributes(const Ctx& c, const Vertex& v, float out[12]) {
 
 }  // namespace
 
-void Rasterizer::Impl::line(const State& st, const Vertex& va, const Vertex& vb,
-                            DrawStats& stats) {
+void Rasterizer::Impl::line(const State& st, const Vertex& va, const Vertex& vb, DrawStats& stats) {
   if (!vertexOk(va) || !vertexOk(vb)) return;
   const double co = st.halfPixelCenters ? 0.5 : 0.0;
   double ax = std::lrint(va.x * kSub) / double(kSub) - co,
@@ -734,7 +749,8 @@ bool validPrimitive(Primitive p) {
     case Primitive::TriangleFan:
     case Primitive::LineList:
     case Primitive::LineStrip:
-    case Primitive::PointList: return true;
+    case Primitive::PointList:
+      return true;
   }
   return false;
 }

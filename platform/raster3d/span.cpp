@@ -58,16 +58,26 @@ inline void storeColor(uint8_t* p, int r, int g, int b) {
 
 inline int blendFactor(BlendFactor f, int src, int srcA, int dst) {
   switch (f) {
-    case BlendFactor::Zero: return 0;
-    case BlendFactor::One: return 255;
-    case BlendFactor::SrcColor: return src;
-    case BlendFactor::InvSrcColor: return 255 - src;
-    case BlendFactor::SrcAlpha: return srcA;
-    case BlendFactor::InvSrcAlpha: return 255 - srcA;
-    case BlendFactor::DestAlpha: return 255;
-    case BlendFactor::InvDestAlpha: return 0;
-    case BlendFactor::DestColor: return dst;
-    case BlendFactor::InvDestColor: return 255 - dst;
+    case BlendFactor::Zero:
+      return 0;
+    case BlendFactor::One:
+      return 255;
+    case BlendFactor::SrcColor:
+      return src;
+    case BlendFactor::InvSrcColor:
+      return 255 - src;
+    case BlendFactor::SrcAlpha:
+      return srcA;
+    case BlendFactor::InvSrcAlpha:
+      return 255 - srcA;
+    case BlendFactor::DestAlpha:
+      return 255;
+    case BlendFactor::InvDestAlpha:
+      return 0;
+    case BlendFactor::DestColor:
+      return dst;
+    case BlendFactor::InvDestColor:
+      return 255 - dst;
   }
   return 0;
 }
@@ -104,6 +114,14 @@ inline uint32_t lerpTexel(uint32_t a, uint32_t b, uint32_t f) {
   return rb | (ag << 8);
 }
 
+// A colour channel interpolated through 1/w, clamped to 0..255.
+inline int colorAt(float cq, float w) {
+  float v = cq * w;
+  v = v < 255.0f ? v : 255.0f;
+  v = v > 0.0f ? v : 0.0f;
+  return static_cast<int>(v);
+}
+
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
 uint64_t drawSpan(const Ctx& c, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
@@ -115,6 +133,8 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
   float q = s.q, u = s.u, v = s.v, z = s.z;
   int32_t cr = s.c[0], cg = s.c[1], cb = s.c[2], ca = s.c[3];
   int32_t sr = s.c[4], sg = s.c[5], sb = s.c[6], fogv = s.c[7];
+  float cf[8];
+  for (int k = 0; k < 8; ++k) cf[k] = s.cf[k];
   // 16-bit z as 16.16 fixed point; z outside 0..1 is clamped per pixel.
   int64_t zf = 0, dzf = 0;
   if constexpr (D == DepthFormat::U16) {
@@ -157,7 +177,28 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
         }
       }
 
-      int r = cr >> 16, g = cg >> 16, b = cb >> 16, a = ca >> 16;
+      int r, g, b, a, spr = 0, spg = 0, spb = 0, fogFactor = 0;
+      if (c.perspectiveColor) {
+        r = colorAt(cf[0], w);
+        g = colorAt(cf[1], w);
+        b = colorAt(cf[2], w);
+        a = colorAt(cf[3], w);
+        if (c.specular) {
+          spr = colorAt(cf[4], w);
+          spg = colorAt(cf[5], w);
+          spb = colorAt(cf[6], w);
+        }
+        if constexpr (FOG) fogFactor = colorAt(cf[7], w);
+      } else {
+        r = cr >> 16;
+        g = cg >> 16;
+        b = cb >> 16;
+        a = ca >> 16;
+        spr = sr >> 16;
+        spg = sg >> 16;
+        spb = sb >> 16;
+        fogFactor = fogv >> 16;
+      }
 
       if constexpr (TEX != kNoTex) {
         float tu = u, tv = v;
@@ -193,19 +234,25 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
           const uint32_t* row0 = tex->argb.data() + std::size_t(y0) * tw;
           const uint32_t* row1 = tex->argb.data() + std::size_t(y1) * tw;
           uint32_t fx = uint32_t(bu & 255), fy = uint32_t(bv & 255);
-          texel = lerpTexel(lerpTexel(row0[x0], row0[x1], fx), lerpTexel(row1[x0], row1[x1], fx),
-                            fy);
+          texel =
+              lerpTexel(lerpTexel(row0[x0], row0[x1], fx), lerpTexel(row1[x0], row1[x1], fx), fy);
         }
         int tr = (texel >> 16) & 255, tg = (texel >> 8) & 255, tb = texel & 255;
         int ta = int(texel >> 24);
         int na = a;
         switch (c.alphaOp) {
-          case AlphaOp::Diffuse: break;
-          case AlphaOp::Texture: na = ta; break;
-          case AlphaOp::Modulate: na = mul8(ta, a); break;
+          case AlphaOp::Diffuse:
+            break;
+          case AlphaOp::Texture:
+            na = ta;
+            break;
+          case AlphaOp::Modulate:
+            na = mul8(ta, a);
+            break;
         }
         switch (c.colorOp) {
-          case ColorOp::Diffuse: break;
+          case ColorOp::Diffuse:
+            break;
           case ColorOp::Texture:
             r = tr;
             g = tg;
@@ -231,9 +278,9 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
       }
 
       if (c.specular) {
-        r = std::min(r + (sr >> 16), 255);
-        g = std::min(g + (sg >> 16), 255);
-        b = std::min(b + (sb >> 16), 255);
+        r = std::min(r + spr, 255);
+        g = std::min(g + spg, 255);
+        b = std::min(b + spb, 255);
       }
 
       if (c.alphaTest && !compare(c.alphaFunc, a, c.alphaRef)) break;
@@ -241,7 +288,7 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
       if constexpr (FOG) {
         int f;
         if (c.fog == Fog::Vertex) {
-          f = fogv >> 16;
+          f = fogFactor;
         } else {
           uint32_t bits = std::bit_cast<uint32_t>(w);
           uint32_t top = bits >> (23 - kFogOctaveBits);
@@ -295,6 +342,9 @@ uint64_t drawSpan(const Ctx& c, const Span& s) {
     sg += s.dc[5];
     sb += s.dc[6];
     fogv += s.dc[7];
+    if (c.perspectiveColor) {
+      for (int k = 0; k < 8; ++k) cf[k] += s.dcf[k];
+    }
   }
   return written;
 }
@@ -308,9 +358,12 @@ SpanFn pickBlendFog(bool blend, bool fog) {
 template <ColorFormat F, int TEX>
 SpanFn pickDepth(DepthFormat depth, bool blend, bool fog) {
   switch (depth) {
-    case DepthFormat::None: return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog);
-    case DepthFormat::U16: return pickBlendFog<F, TEX, DepthFormat::U16>(blend, fog);
-    case DepthFormat::F32: return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog);
+    case DepthFormat::None:
+      return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog);
+    case DepthFormat::U16:
+      return pickBlendFog<F, TEX, DepthFormat::U16>(blend, fog);
+    case DepthFormat::F32:
+      return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog);
   }
   return nullptr;
 }
@@ -318,9 +371,12 @@ SpanFn pickDepth(DepthFormat depth, bool blend, bool fog) {
 template <ColorFormat F>
 SpanFn pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
   switch (texMode) {
-    case kPoint: return pickDepth<F, kPoint>(depth, blend, fog);
-    case kBilinear: return pickDepth<F, kBilinear>(depth, blend, fog);
-    default: return pickDepth<F, kNoTex>(depth, blend, fog);
+    case kPoint:
+      return pickDepth<F, kPoint>(depth, blend, fog);
+    case kBilinear:
+      return pickDepth<F, kBilinear>(depth, blend, fog);
+    default:
+      return pickDepth<F, kNoTex>(depth, blend, fog);
   }
 }
 
@@ -328,9 +384,12 @@ SpanFn pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
 
 SpanFn selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog) {
   switch (format) {
-    case ColorFormat::Rgb565: return pickTex<ColorFormat::Rgb565>(texMode, depth, blend, fog);
-    case ColorFormat::Rgb555: return pickTex<ColorFormat::Rgb555>(texMode, depth, blend, fog);
-    case ColorFormat::Xrgb8888: return pickTex<ColorFormat::Xrgb8888>(texMode, depth, blend, fog);
+    case ColorFormat::Rgb565:
+      return pickTex<ColorFormat::Rgb565>(texMode, depth, blend, fog);
+    case ColorFormat::Rgb555:
+      return pickTex<ColorFormat::Rgb555>(texMode, depth, blend, fog);
+    case ColorFormat::Xrgb8888:
+      return pickTex<ColorFormat::Xrgb8888>(texMode, depth, blend, fog);
   }
   return nullptr;
 }
