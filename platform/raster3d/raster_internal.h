@@ -45,7 +45,7 @@ struct Span {
   float u, du;  // texel units x 256 (times rhw when perspective is on)
   float v, dv;
   float z, dz;
-  // Colour channels: diffuse r, g, b, a; specular r, g, b; vertex fog
+  // Colour channels: diffuse b, g, r, a; specular b, g, r; vertex fog
   // factor. 16.16 fixed point when interpolated in screen space, or floats
   // times rhw when interpolated through 1/w (Ctx::perspectiveColor).
   int32_t c[8];

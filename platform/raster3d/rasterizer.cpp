@@ -535,7 +535,7 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
     pv = plane(v[0]->v * sv * w[0], v[1]->v * sv * w[1], v[2]->v * sv * w[2]);
   }
   // Colour channels: diffuse r, g, b, a, specular r, g, b, fog (specular alpha).
-  static constexpr int kShift[8] = {16, 8, 0, 24, 16, 8, 0, 24};
+  static constexpr int kShift[8] = {0, 8, 16, 24, 0, 8, 16, 24};
   Plane pc[8];
   bool used[8] = {true, true, true, true, c.specular, c.specular, c.specular, c.fog == Fog::Vertex};
   bool gouraud = st.shade == Shade::Gouraud;
@@ -642,7 +642,7 @@ void vertexAttributes(const Ctx& c, const Vertex& v, float out[12]) {
   out[1] = c.tex ? v.u * float(c.texW) * 256.0f * w : 0.0f;
   out[2] = c.tex ? v.v * float(c.texH) * 256.0f * w : 0.0f;
   out[3] = v.z;
-  static constexpr int kShift[8] = {16, 8, 0, 24, 16, 8, 0, 24};
+  static constexpr int kShift[8] = {0, 8, 16, 24, 0, 8, 16, 24};
   for (int k = 0; k < 8; ++k)
     out[4 + k] = float(channel(k < 4 ? v.diffuse : v.specular, kShift[k])) * 65536.0f * w;
 }
