@@ -80,6 +80,41 @@ inline Px withAlpha(Px a, Px b) {
 }
 inline Px noAlpha(Px a) { return {_mm_and_si128(a.v, _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1))}; }
 
+
+// Four consecutive pixels of one span: start + step * (0, 1, 2, 3).
+inline void ramp4(float start, float step, float out[4]) {
+  __m128 v = _mm_add_ps(_mm_set1_ps(start), _mm_mul_ps(_mm_set1_ps(step), _mm_set_ps(3, 2, 1, 0)));
+  _mm_storeu_ps(out, v);
+}
+inline void reciprocal4(const float in[4], float out[4]) {
+  _mm_storeu_ps(out, _mm_div_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(in)));
+}
+inline void mul4(float a[4], const float b[4]) {
+  _mm_storeu_ps(a, _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)));
+}
+// floor(t) for four values kept within +-2^30 (NaN goes to the upper bound),
+// so that wrapping and clamping of texel coordinates stay exact.
+inline void floorFixed4(const float in[4], int32_t out[4]) {
+  __m128 t = _mm_loadu_ps(in);
+  t = _mm_min_ps(t, _mm_set1_ps(1073741824.0f));  // NaN: second operand
+  t = _mm_max_ps(t, _mm_set1_ps(-1073741824.0f));
+  __m128i i = _mm_cvttps_epi32(t);
+  __m128 back = _mm_cvtepi32_ps(i);
+  // Truncation rounded negative values up: subtract one where it did.
+  i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(back, t)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), i);
+}
+// Texel index (y & hMask) << wShift | (x & wMask) from 1/256 texel coordinates.
+inline void wrapIndex4(const int32_t fu[4], const int32_t fv[4], int32_t wMask, int32_t hMask,
+                       int wShift, int32_t out[4]) {
+  __m128i x = _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), 8),
+                            _mm_set1_epi32(wMask));
+  __m128i y = _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), 8),
+                            _mm_set1_epi32(hMask));
+  y = _mm_sll_epi32(y, _mm_cvtsi32_si128(wShift));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(x, y));
+}
+
 #else
 
 struct F4 {
@@ -150,6 +185,29 @@ inline Px lerp(Px a, Px b, Px f) {
 }
 inline Px withAlpha(Px a, Px b) { return {{a.v[0], a.v[1], a.v[2], b.v[3]}}; }
 inline Px noAlpha(Px a) { return {{a.v[0], a.v[1], a.v[2], 0}}; }
+
+inline void ramp4(float start, float step, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = start + step * float(i);
+}
+inline void reciprocal4(const float in[4], float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 1.0f / in[i];
+}
+inline void mul4(float a[4], const float b[4]) {
+  for (int i = 0; i < 4; ++i) a[i] *= b[i];
+}
+inline void floorFixed4(const float in[4], int32_t out[4]) {
+  for (int k = 0; k < 4; ++k) {
+    float t = in[k];
+    t = t < 1073741824.0f ? t : 1073741824.0f;
+    t = t > -1073741824.0f ? t : -1073741824.0f;
+    int32_t i = static_cast<int32_t>(t);
+    out[k] = i - (static_cast<float>(i) > t);
+  }
+}
+inline void wrapIndex4(const int32_t fu[4], const int32_t fv[4], int32_t wMask, int32_t hMask,
+                       int wShift, int32_t out[4]) {
+  for (int k = 0; k < 4; ++k) out[k] = ((fv[k] >> 8) & hMask) << wShift | ((fu[k] >> 8) & wMask);
+}
 
 #endif
 
