@@ -24,10 +24,18 @@ struct Px {  // lanes 0..3 used, 16 bits each
   __m128i v;
 };
 
-inline F4 loadF4(const float* p) { return {_mm_loadu_ps(p)}; }
-inline F4 add(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline I4 loadI4(const int32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
-inline I4 add(I4 a, I4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+inline F4 loadF4(const float* p) {
+  return {_mm_loadu_ps(p)};
+}
+inline F4 add(F4 a, F4 b) {
+  return {_mm_add_ps(a.v, b.v)};
+}
+inline I4 loadI4(const int32_t* p) {
+  return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
+inline I4 add(I4 a, I4 b) {
+  return {_mm_add_epi32(a.v, b.v)};
+}
 
 // Channel value cq * w, clamped to 0..255 and truncated (NaN gives 255).
 inline Px fromFloat(F4 cq, float w) {
@@ -44,18 +52,30 @@ inline Px fromFixed(I4 c) {
 inline Px fromArgb(uint32_t c) {
   return {_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128())};
 }
-inline uint32_t toArgb(Px p) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p.v, p.v))); }
-inline Px splat(int v) { return {_mm_set1_epi16(short(v))}; }
+inline uint32_t toArgb(Px p) {
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p.v, p.v)));
+}
+inline Px splat(int v) {
+  return {_mm_set1_epi16(short(v))};
+}
 inline int lane(Px p, int i) {
   switch (i) {
-    case 0: return _mm_extract_epi16(p.v, 0);
-    case 1: return _mm_extract_epi16(p.v, 1);
-    case 2: return _mm_extract_epi16(p.v, 2);
-    default: return _mm_extract_epi16(p.v, 3);
+    case 0:
+      return _mm_extract_epi16(p.v, 0);
+    case 1:
+      return _mm_extract_epi16(p.v, 1);
+    case 2:
+      return _mm_extract_epi16(p.v, 2);
+    default:
+      return _mm_extract_epi16(p.v, 3);
   }
 }
-inline int alpha(Px p) { return _mm_extract_epi16(p.v, 3); }
-inline Px alphaSplat(Px p) { return {_mm_shufflelo_epi16(p.v, 0xFF)}; }
+inline int alpha(Px p) {
+  return _mm_extract_epi16(p.v, 3);
+}
+inline Px alphaSplat(Px p) {
+  return {_mm_shufflelo_epi16(p.v, 0xFF)};
+}
 // Exact round(a * b / 255) per channel.
 inline Px mul8(Px a, Px b) {
   __m128i x = _mm_add_epi16(_mm_mullo_epi16(a.v, b.v), _mm_set1_epi16(128));
@@ -64,7 +84,9 @@ inline Px mul8(Px a, Px b) {
 inline Px addSat(Px a, Px b) {
   return {_mm_min_epi16(_mm_add_epi16(a.v, b.v), _mm_set1_epi16(255))};
 }
-inline Px inv(Px a) { return {_mm_sub_epi16(_mm_set1_epi16(255), a.v)}; }
+inline Px inv(Px a) {
+  return {_mm_sub_epi16(_mm_set1_epi16(255), a.v)};
+}
 // round((a * f + b * (255 - f)) / 255) per channel, f per channel.
 inline Px lerp(Px a, Px b, Px f) {
   __m128i ab = _mm_unpacklo_epi16(a.v, b.v);
@@ -78,8 +100,9 @@ inline Px withAlpha(Px a, Px b) {
   const __m128i mask = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
   return {_mm_or_si128(_mm_andnot_si128(mask, a.v), _mm_and_si128(mask, b.v))};
 }
-inline Px noAlpha(Px a) { return {_mm_and_si128(a.v, _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1))}; }
-
+inline Px noAlpha(Px a) {
+  return {_mm_and_si128(a.v, _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1))};
+}
 
 // Four consecutive pixels of one span: start + step * (0, 1, 2, 3).
 inline void ramp4(float start, float step, float out[4]) {
@@ -107,10 +130,12 @@ inline void floorFixed4(const float in[4], int32_t out[4]) {
 // Texel index (y & hMask) << wShift | (x & wMask) from 1/256 texel coordinates.
 inline void wrapIndex4(const int32_t fu[4], const int32_t fv[4], int32_t wMask, int32_t hMask,
                        int wShift, int32_t out[4]) {
-  __m128i x = _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), 8),
-                            _mm_set1_epi32(wMask));
-  __m128i y = _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), 8),
-                            _mm_set1_epi32(hMask));
+  __m128i x =
+      _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), 8),
+                    _mm_set1_epi32(wMask));
+  __m128i y =
+      _mm_and_si128(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), 8),
+                    _mm_set1_epi32(hMask));
   y = _mm_sll_epi32(y, _mm_cvtsi32_si128(wShift));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(x, y));
 }
@@ -127,11 +152,15 @@ struct Px {
   int v[4];
 };
 
-inline F4 loadF4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline F4 loadF4(const float* p) {
+  return {{p[0], p[1], p[2], p[3]}};
+}
 inline F4 add(F4 a, F4 b) {
   return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
 }
-inline I4 loadI4(const int32_t* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline I4 loadI4(const int32_t* p) {
+  return {{p[0], p[1], p[2], p[3]}};
+}
 inline I4 add(I4 a, I4 b) {
   I4 r;
   for (int i = 0; i < 4; ++i) r.v[i] = int32_t(uint32_t(a.v[i]) + uint32_t(b.v[i]));
@@ -158,11 +187,21 @@ inline Px fromArgb(uint32_t c) {
 inline uint32_t toArgb(Px p) {
   return uint32_t(p.v[0]) | uint32_t(p.v[1]) << 8 | uint32_t(p.v[2]) << 16 | uint32_t(p.v[3]) << 24;
 }
-inline Px splat(int v) { return {{v, v, v, v}}; }
-inline int lane(Px p, int i) { return p.v[i]; }
-inline int alpha(Px p) { return p.v[3]; }
-inline Px alphaSplat(Px p) { return splat(p.v[3]); }
-inline int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+inline Px splat(int v) {
+  return {{v, v, v, v}};
+}
+inline int lane(Px p, int i) {
+  return p.v[i];
+}
+inline int alpha(Px p) {
+  return p.v[3];
+}
+inline Px alphaSplat(Px p) {
+  return splat(p.v[3]);
+}
+inline int div255(int x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
 inline Px mul8(Px a, Px b) {
   Px r;
   for (int i = 0; i < 4; ++i) r.v[i] = div255(a.v[i] * b.v[i]);
@@ -183,8 +222,12 @@ inline Px lerp(Px a, Px b, Px f) {
   for (int i = 0; i < 4; ++i) r.v[i] = div255(a.v[i] * f.v[i] + b.v[i] * (255 - f.v[i]));
   return r;
 }
-inline Px withAlpha(Px a, Px b) { return {{a.v[0], a.v[1], a.v[2], b.v[3]}}; }
-inline Px noAlpha(Px a) { return {{a.v[0], a.v[1], a.v[2], 0}}; }
+inline Px withAlpha(Px a, Px b) {
+  return {{a.v[0], a.v[1], a.v[2], b.v[3]}};
+}
+inline Px noAlpha(Px a) {
+  return {{a.v[0], a.v[1], a.v[2], 0}};
+}
 
 inline void ramp4(float start, float step, float out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = start + step * float(i);

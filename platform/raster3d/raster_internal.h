@@ -54,8 +54,46 @@ struct Span {
   float dcf[8];
 };
 
+// Plane a(x, y) = base + dx * x + dy * y over screen pixels.
+struct Plane {
+  double base = 0, dx = 0, dy = 0;
+  double at(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+// One edge of a triangle stepped row by row: the first (or last) covered
+// column is q, kept exact with the remainder r of an integer division.
+struct EdgeStep {
+  int64_t A, K, step;
+  int64_t q, r, qs, rs, D;
+};
+
+// A triangle ready for its rows: the rows and columns to visit, the edges
+// at the first row, and the attribute planes.
+struct TriSetup {
+  int64_t py0, py1, px0, px1;
+  EdgeStep e[3];
+  double cof;  // sample offset inside the pixel
+  Plane pq, pu, pv, pz, pc[8];
+  bool used[8];
+  bool gouraud;
+  int32_t flatValue[8];
+};
+
 struct Ctx;
 using SpanFn = uint64_t (*)(const Ctx&, const Span&);
+using RowsFn = uint64_t (*)(const Ctx&, TriSetup&);
+
+// Safe float to 16.16 colour channel.
+inline int32_t toColorFixed(float v) {
+  constexpr float kMax = 255.0f * 65536.0f + 65535.0f;
+  if (!(v > 0.0f)) return 0;
+  if (v >= kMax) return static_cast<int32_t>(kMax);
+  return static_cast<int32_t>(v);
+}
+inline int32_t toStepFixed(double v) {
+  constexpr double kMax = 255.0 * 65536.0 + 65535.0;
+  return static_cast<int32_t>(v < -kMax ? -kMax : (v > kMax ? kMax : v));
+}
 
 // Everything a span loop needs, resolved once per state change.
 struct Ctx {
@@ -92,9 +130,14 @@ struct Ctx {
   const uint8_t* fogTable = nullptr;
 
   SpanFn span = nullptr;
+  RowsFn rows = nullptr;
 };
 
-SpanFn selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog);
+struct SpanFns {
+  SpanFn span;
+  RowsFn rows;
+};
+SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog);
 
 template <typename T>
 inline bool compare(Compare f, T incoming, T stored) {

@@ -79,20 +79,6 @@ uint32_t channel(uint32_t argb, int shift) {
   return (argb >> shift) & 255;
 }
 
-// Safe float to 16.16 colour channel; the end points of every colour run are
-// clamped, so every value in between stays inside 0..255.
-inline int32_t toColorFixed(float v) {
-  constexpr float kMax = 255.0f * 65536.0f + 65535.0f;
-  if (!(v > 0.0f)) return 0;
-  if (v >= kMax) return static_cast<int32_t>(kMax);
-  return static_cast<int32_t>(v);
-}
-
-inline int32_t toStepFixed(double v) {
-  constexpr double kMax = 255.0 * 65536.0 + 65535.0;
-  return static_cast<int32_t>(std::clamp(v, -kMax, kMax));
-}
-
 }  // namespace
 
 struct Rasterizer::Impl {
@@ -425,7 +411,10 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
   }
   c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
             (c.depthW && depthFormat != DepthFormat::None) || st.fog == Fog::Table;
-  c.span = detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None);
+  detail::SpanFns fns =
+      detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None);
+  c.span = fns.span;
+  c.rows = fns.rows;
   ctx = c;
 
   Rect clip;
@@ -443,12 +432,6 @@ bool vertexOk(const Vertex& v) {
   return finite(v.x) && finite(v.y) && finite(v.z) && finite(v.rhw) && finite(v.u) && finite(v.v) &&
          std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
 }
-
-// Plane a(x, y) = base + dx * x + dy * y over screen pixels.
-struct Plane {
-  double base = 0, dx = 0, dy = 0;
-  double at(double x, double y) const { return base + dx * x + dy * y; }
-};
 
 }  // namespace
 
@@ -484,20 +467,24 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   ++stats.triangles;
 
   // Edge i runs from vertex i to vertex i+1; inside is E >= 0, and on the
-  // edge only for top and left edges.
-  struct Edge {
-    int64_t A, K, step;  // K = E at x = 0 of the current row, minus the tie bias
-    int64_t q, r, qs, rs, D;
-  } e[3];
+  // edge only for top and left edges. K is E at column 0 of the current row
+  // minus the tie bias.
+  detail::TriSetup t;
+  t.py0 = py0;
+  t.py1 = py1;
+  t.px0 = px0;
+  t.px1 = px1;
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     int64_t A = Y[i] - Y[j], B = X[j] - X[i];
     int64_t C = -(A * X[i] + B * Y[i]);
     bool topLeft = A > 0 || (A == 0 && B > 0);
-    Edge& E = e[i];
+    detail::EdgeStep& E = t.e[i];
     E.A = A;
     E.K = A * co + B * (kSub * py0 + co) + C - (topLeft ? 0 : 1);
     E.step = kSub * B;
+    E.q = E.r = E.qs = E.rs = 0;
+    E.D = 1;
     if (A != 0) {
       E.D = kSub * (A > 0 ? A : -A);
       E.q = floorDiv(E.K, E.D);
@@ -511,11 +498,11 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   double x0 = double(X[0]) / kSub, y0 = double(Y[0]) / kSub;
   double dx1 = double(X[1] - X[0]) / kSub, dy1 = double(Y[1] - Y[0]) / kSub;
   double dx2 = double(X[2] - X[0]) / kSub, dy2 = double(Y[2] - Y[0]) / kSub;
-  double det = dx1 * dy2 - dx2 * dy1;
+  double invDet = 1.0 / (dx1 * dy2 - dx2 * dy1);
   auto plane = [&](double a0, double a1, double a2) {
-    Plane p;
-    p.dx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
-    p.dy = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
+    detail::Plane p;
+    p.dx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * invDet;
+    p.dy = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * invDet;
     p.base = a0 - p.dx * x0 - p.dy * y0;
     return p;
   };
@@ -526,94 +513,34 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
     q[i] = v[i]->rhw;
     w[i] = persp ? q[i] : 1.0;
   }
-  Plane pq = plane(q[0], q[1], q[2]);
-  Plane pz = plane(v[0]->z, v[1]->z, v[2]->z);
-  Plane pu, pv;
+  t.pq = plane(q[0], q[1], q[2]);
+  t.pz = plane(v[0]->z, v[1]->z, v[2]->z);
   if (c.tex) {
     double su = double(c.texW) * 256.0, sv = double(c.texH) * 256.0;
-    pu = plane(v[0]->u * su * w[0], v[1]->u * su * w[1], v[2]->u * su * w[2]);
-    pv = plane(v[0]->v * sv * w[0], v[1]->v * sv * w[1], v[2]->v * sv * w[2]);
+    t.pu = plane(v[0]->u * su * w[0], v[1]->u * su * w[1], v[2]->u * su * w[2]);
+    t.pv = plane(v[0]->v * sv * w[0], v[1]->v * sv * w[1], v[2]->v * sv * w[2]);
   }
-  // Colour channels: diffuse r, g, b, a, specular r, g, b, fog (specular alpha).
+  // Colour channels: diffuse b, g, r, a, specular b, g, r, fog (specular alpha).
   static constexpr int kShift[8] = {0, 8, 16, 24, 0, 8, 16, 24};
-  Plane pc[8];
-  bool used[8] = {true, true, true, true, c.specular, c.specular, c.specular, c.fog == Fog::Vertex};
-  bool gouraud = st.shade == Shade::Gouraud;
-  int32_t flatValue[8] = {};
+  const bool usedInit[8] = {true,       true,       true,       true,
+                            c.specular, c.specular, c.specular, c.fog == Fog::Vertex};
+  t.gouraud = st.shade == Shade::Gouraud;
   for (int k = 0; k < 8; ++k) {
-    if (!used[k]) continue;
+    t.used[k] = usedInit[k];
+    t.flatValue[k] = 0;
+    if (!t.used[k]) continue;
     const double scale = c.perspectiveColor ? 1.0 : 65536.0;
     auto col = [&](const Vertex* vx) {
       return double(channel(k < 4 ? vx->diffuse : vx->specular, kShift[k])) * scale;
     };
-    if (gouraud) {
-      pc[k] = plane(col(v[0]) * w[0], col(v[1]) * w[1], col(v[2]) * w[2]);
+    if (t.gouraud) {
+      t.pc[k] = plane(col(v[0]) * w[0], col(v[1]) * w[1], col(v[2]) * w[2]);
     } else {
-      flatValue[k] = int32_t(channel(k < 4 ? flat.diffuse : flat.specular, kShift[k]) << 16);
+      t.flatValue[k] = int32_t(channel(k < 4 ? flat.diffuse : flat.specular, kShift[k]) << 16);
     }
   }
-
-  const double cof = double(co) / kSub;
-  Span s{};
-  for (int64_t py = py0; py <= py1; ++py) {
-    int64_t lo = px0, hi = px1;
-    bool empty = false;
-    for (Edge& E : e) {
-      if (E.A > 0) {
-        lo = std::max(lo, -E.q);
-      } else if (E.A < 0) {
-        hi = std::min(hi, E.q);
-      } else if (E.K < 0) {
-        empty = true;
-      }
-    }
-    if (!empty && lo <= hi) {
-      double yc = double(py) + cof;
-      s.y = int(py);
-      s.dq = float(pq.dx);
-      s.du = float(pu.dx);
-      s.dv = float(pv.dx);
-      s.dz = float(pz.dx);
-      int n = int(hi - lo + 1);
-      double xs = double(lo) + cof;
-      s.x = int(lo);
-      s.n = n;
-      s.q = float(pq.at(xs, yc));
-      s.u = float(pu.at(xs, yc));
-      s.v = float(pv.at(xs, yc));
-      s.z = float(pz.at(xs, yc));
-      for (int k = 0; k < 8; ++k) {
-        if (!used[k]) continue;
-        if (!gouraud) {
-          s.c[k] = flatValue[k];
-        } else if (c.perspectiveColor) {
-          s.cf[k] = float(pc[k].at(xs, yc));
-          s.dcf[k] = float(pc[k].dx);
-        } else {
-          // Both ends clamped, so every value in between stays in 0..255.
-          int32_t a = toColorFixed(float(pc[k].at(xs, yc)));
-          int32_t step = n > 1 ? toStepFixed(pc[k].dx) : 0;
-          int64_t end = int64_t(a) + int64_t(step) * (n - 1);
-          int32_t b = toColorFixed(float(end));
-          if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
-          s.c[k] = a;
-          s.dc[k] = step;
-        }
-      }
-      stats.pixels += c.span(c, s);
-    }
-    for (Edge& E : e) {
-      E.K += E.step;
-      if (E.A != 0) {
-        E.q += E.qs;
-        E.r += E.rs;
-        if (E.r >= E.D) {
-          E.r -= E.D;
-          ++E.q;
-        }
-      }
-    }
-  }
+  t.cof = double(co) / kSub;
+  stats.pixels += c.rows(c, t);
 }
 
 // Attributes of a single pixel: q, u, v, z, then 8 colour channels.
@@ -628,7 +555,7 @@ void Rasterizer::Impl::emitPixel(const State&, int x, int y, const float a[12], 
   s.v = a[2];
   s.z = a[3];
   for (int k = 0; k < 8; ++k) {
-    s.c[k] = toColorFixed(a[4 + k]);
+    s.c[k] = detail::toColorFixed(a[4 + k]);
     s.cf[k] = a[4 + k] * (1.0f / 65536.0f) * a[0];
   }
   stats.pixels += ctx.span(ctx, s);

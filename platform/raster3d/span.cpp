@@ -73,16 +73,26 @@ inline uint32_t packColor(uint32_t argb) {
 
 inline Px factorOf(BlendFactor f, Px src, Px srcA, Px dst) {
   switch (f) {
-    case BlendFactor::Zero: return splat(0);
-    case BlendFactor::One: return splat(255);
-    case BlendFactor::SrcColor: return src;
-    case BlendFactor::InvSrcColor: return inv(src);
-    case BlendFactor::SrcAlpha: return srcA;
-    case BlendFactor::InvSrcAlpha: return inv(srcA);
-    case BlendFactor::DestAlpha: return splat(255);
-    case BlendFactor::InvDestAlpha: return splat(0);
-    case BlendFactor::DestColor: return dst;
-    case BlendFactor::InvDestColor: return inv(dst);
+    case BlendFactor::Zero:
+      return splat(0);
+    case BlendFactor::One:
+      return splat(255);
+    case BlendFactor::SrcColor:
+      return src;
+    case BlendFactor::InvSrcColor:
+      return inv(src);
+    case BlendFactor::SrcAlpha:
+      return srcA;
+    case BlendFactor::InvSrcAlpha:
+      return inv(srcA);
+    case BlendFactor::DestAlpha:
+      return splat(255);
+    case BlendFactor::InvDestAlpha:
+      return splat(0);
+    case BlendFactor::DestColor:
+      return dst;
+    case BlendFactor::InvDestColor:
+      return inv(dst);
   }
   return splat(0);
 }
@@ -90,14 +100,22 @@ inline Px factorOf(BlendFactor f, Px src, Px srcA, Px dst) {
 // Compare functions as three pass bits: less, equal, greater.
 inline unsigned compareBits(Compare f) {
   switch (f) {
-    case Compare::Never: return 0;
-    case Compare::Less: return 1;
-    case Compare::Equal: return 2;
-    case Compare::LessEqual: return 3;
-    case Compare::Greater: return 4;
-    case Compare::NotEqual: return 5;
-    case Compare::GreaterEqual: return 6;
-    case Compare::Always: return 7;
+    case Compare::Never:
+      return 0;
+    case Compare::Less:
+      return 1;
+    case Compare::Equal:
+      return 2;
+    case Compare::LessEqual:
+      return 3;
+    case Compare::Greater:
+      return 4;
+    case Compare::NotEqual:
+      return 5;
+    case Compare::GreaterEqual:
+      return 6;
+    case Compare::Always:
+      return 7;
   }
   return 7;
 }
@@ -136,10 +154,14 @@ struct FastQuad {
 
 inline __m128 laneSplat(__m128 v, int k) {
   switch (k) {
-    case 0: return _mm_shuffle_ps(v, v, 0x00);
-    case 1: return _mm_shuffle_ps(v, v, 0x55);
-    case 2: return _mm_shuffle_ps(v, v, 0xAA);
-    default: return _mm_shuffle_ps(v, v, 0xFF);
+    case 0:
+      return _mm_shuffle_ps(v, v, 0x00);
+    case 1:
+      return _mm_shuffle_ps(v, v, 0x55);
+    case 2:
+      return _mm_shuffle_ps(v, v, 0xAA);
+    default:
+      return _mm_shuffle_ps(v, v, 0xFF);
   }
 }
 
@@ -172,10 +194,9 @@ inline int fastQuad(const FastQuad& fq, uint8_t* cp, uint8_t* dp, const float wq
     if (fq.depthTest) {
       const __m128i flip = _mm_set1_epi16(short(0x8000));
       __m128i a = _mm_xor_si128(znew, flip), b = _mm_xor_si128(zold, flip);
-      mask = _mm_or_si128(
-          _mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), fq.lessMask),
-                       _mm_and_si128(_mm_cmpeq_epi16(a, b), fq.equalMask)),
-          _mm_and_si128(_mm_cmpgt_epi16(a, b), fq.greaterMask));
+      mask = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), fq.lessMask),
+                                       _mm_and_si128(_mm_cmpeq_epi16(a, b), fq.equalMask)),
+                          _mm_and_si128(_mm_cmpgt_epi16(a, b), fq.greaterMask));
       mask = _mm_unpacklo_epi64(mask, _mm_setzero_si128());
       if (_mm_movemask_epi8(mask) == 0) return 0;
     }
@@ -222,15 +243,15 @@ inline int fastQuad(const FastQuad& fq, uint8_t* cp, uint8_t* dp, const float wq
   } else {
     __m128i px;
     if constexpr (F == ColorFormat::Rgb565) {
-      px = _mm_or_si128(
-          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 8), _mm_set1_epi32(0xF800)),
-                       _mm_and_si128(_mm_srli_epi32(argb, 5), _mm_set1_epi32(0x07E0))),
-          _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+      px =
+          _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 8), _mm_set1_epi32(0xF800)),
+                                    _mm_and_si128(_mm_srli_epi32(argb, 5), _mm_set1_epi32(0x07E0))),
+                       _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
     } else {
-      px = _mm_or_si128(
-          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 9), _mm_set1_epi32(0x7C00)),
-                       _mm_and_si128(_mm_srli_epi32(argb, 6), _mm_set1_epi32(0x03E0))),
-          _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+      px =
+          _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 9), _mm_set1_epi32(0x7C00)),
+                                    _mm_and_si128(_mm_srli_epi32(argb, 6), _mm_set1_epi32(0x03E0))),
+                       _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
     }
     // Unsigned 32 to 16 bits without saturating.
     px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
@@ -244,7 +265,7 @@ inline int fastQuad(const FastQuad& fq, uint8_t* cp, uint8_t* dp, const float wq
 #endif
 
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
-uint64_t drawSpan(const Ctx& ctx, const Span& s) {
+[[gnu::always_inline]] inline uint64_t spanBody(const Ctx& ctx, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
   // Everything the loop reads stays in locals: the pixel stores go through
   // byte pointers, which would otherwise force reloads of the context.
@@ -262,8 +283,8 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
   const uint8_t* fogTable = ctx.fogTable;
-  const Px fogColor = fromArgb(uint32_t(ctx.fogR) << 16 | uint32_t(ctx.fogG) << 8 |
-                               uint32_t(ctx.fogB));
+  const Px fogColor =
+      fromArgb(uint32_t(ctx.fogR) << 16 | uint32_t(ctx.fogG) << 8 | uint32_t(ctx.fogB));
   const TextureData* tex = ctx.tex;
   const uint32_t* texels = tex ? tex->argb.data() : nullptr;
   const uint32_t* raws = tex ? tex->raw.data() : nullptr;
@@ -273,8 +294,10 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
 
   uint8_t* cp = ctx.color + s.y * ctx.pitch + std::ptrdiff_t(s.x) * kBpp;
   uint8_t* dp = nullptr;
-  if constexpr (D == DepthFormat::U16) dp = ctx.depth + s.y * ctx.depthPitch + std::ptrdiff_t(s.x) * 2;
-  if constexpr (D == DepthFormat::F32) dp = ctx.depth + s.y * ctx.depthPitch + std::ptrdiff_t(s.x) * 4;
+  if constexpr (D == DepthFormat::U16)
+    dp = ctx.depth + s.y * ctx.depthPitch + std::ptrdiff_t(s.x) * 2;
+  if constexpr (D == DepthFormat::F32)
+    dp = ctx.depth + s.y * ctx.depthPitch + std::ptrdiff_t(s.x) * 4;
 
   float q = s.q, u = s.u, v = s.v, z = s.z;
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
@@ -411,22 +434,37 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
             const uint32_t* row0 = texels + std::size_t(y0) * tw;
             const uint32_t* row1 = texels + std::size_t(y1) * tw;
             uint32_t fx = uint32_t(bu & 255), fy = uint32_t(bv & 255);
-            texel = lerpTexel(lerpTexel(row0[x0], row0[x1], fx),
-                              lerpTexel(row1[x0], row1[x1], fx), fy);
+            texel =
+                lerpTexel(lerpTexel(row0[x0], row0[x1], fx), lerpTexel(row1[x0], row1[x1], fx), fy);
           }
           Px t = fromArgb(texel);
           Px a;  // only the alpha lane matters
           switch (alphaOp) {
-            case AlphaOp::Diffuse: a = color; break;
-            case AlphaOp::Texture: a = t; break;
-            default: a = mul8(t, color); break;
+            case AlphaOp::Diffuse:
+              a = color;
+              break;
+            case AlphaOp::Texture:
+              a = t;
+              break;
+            default:
+              a = mul8(t, color);
+              break;
           }
           switch (colorOp) {
-            case ColorOp::Diffuse: break;
-            case ColorOp::Texture: color = t; break;
-            case ColorOp::Modulate: color = mul8(t, color); break;
-            case ColorOp::DecalAlpha: color = lerp(t, color, alphaSplat(t)); break;
-            case ColorOp::Add: color = addSat(t, color); break;
+            case ColorOp::Diffuse:
+              break;
+            case ColorOp::Texture:
+              color = t;
+              break;
+            case ColorOp::Modulate:
+              color = mul8(t, color);
+              break;
+            case ColorOp::DecalAlpha:
+              color = lerp(t, color, alphaSplat(t));
+              break;
+            case ColorOp::Add:
+              color = addSat(t, color);
+              break;
           }
           color = withAlpha(color, a);
         }
@@ -479,14 +517,97 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
   return written;
 }
 
+// A single span (lines and points).
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+uint64_t drawSpan(const Ctx& ctx, const Span& s) {
+  const Ctx local = ctx;
+  return spanBody<F, TEX, D, BLEND, FOG>(local, s);
+}
+
+// Every row of a triangle. The context is copied to a local that nothing
+// else can reach, so its fields stay in registers across the rows.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+  const Ctx c = ctx;
+  uint64_t written = 0;
+  Span s{};
+  s.dq = float(t.pq.dx);
+  s.du = float(t.pu.dx);
+  s.dv = float(t.pv.dx);
+  s.dz = float(t.pz.dx);
+  for (int k = 0; k < 8; ++k) {
+    if (t.used[k] && !t.gouraud) s.c[k] = t.flatValue[k];
+    if (t.used[k] && t.gouraud && c.perspectiveColor) s.dcf[k] = float(t.pc[k].dx);
+  }
+  for (int64_t py = t.py0; py <= t.py1; ++py) {
+    int64_t lo = t.px0, hi = t.px1;
+    bool empty = false;
+    for (const EdgeStep& E : t.e) {
+      if (E.A > 0) {
+        lo = std::max(lo, -E.q);
+      } else if (E.A < 0) {
+        hi = std::min(hi, E.q);
+      } else if (E.K < 0) {
+        empty = true;
+      }
+    }
+    if (!empty && lo <= hi) {
+      const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
+      const int n = int(hi - lo + 1);
+      s.y = int(py);
+      s.x = int(lo);
+      s.n = n;
+      s.q = float(t.pq.at(xs, yc));
+      s.u = float(t.pu.at(xs, yc));
+      s.v = float(t.pv.at(xs, yc));
+      s.z = float(t.pz.at(xs, yc));
+      if (t.gouraud) {
+        for (int k = 0; k < 8; ++k) {
+          if (!t.used[k]) continue;
+          if (c.perspectiveColor) {
+            s.cf[k] = float(t.pc[k].at(xs, yc));
+          } else {
+            // Both ends clamped, so every value in between stays in 0..255.
+            int32_t a = toColorFixed(float(t.pc[k].at(xs, yc)));
+            int32_t step = n > 1 ? toStepFixed(t.pc[k].dx) : 0;
+            int64_t end = int64_t(a) + int64_t(step) * (n - 1);
+            int32_t b = toColorFixed(float(end));
+            if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
+            s.c[k] = a;
+            s.dc[k] = step;
+          }
+        }
+      }
+      written += spanBody<F, TEX, D, BLEND, FOG>(c, s);
+    }
+    for (EdgeStep& E : t.e) {
+      E.K += E.step;
+      if (E.A != 0) {
+        E.q += E.qs;
+        E.r += E.rs;
+        if (E.r >= E.D) {
+          E.r -= E.D;
+          ++E.q;
+        }
+      }
+    }
+  }
+  return written;
+}
+
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+SpanFns fns() {
+  return {&drawSpan<F, TEX, D, BLEND, FOG>, &drawRows<F, TEX, D, BLEND, FOG>};
+}
+
 template <ColorFormat F, int TEX, DepthFormat D>
-SpanFn pickBlendFog(bool blend, bool fog) {
-  if (blend) return fog ? &drawSpan<F, TEX, D, true, true> : &drawSpan<F, TEX, D, true, false>;
-  return fog ? &drawSpan<F, TEX, D, false, true> : &drawSpan<F, TEX, D, false, false>;
+SpanFns pickBlendFog(bool blend, bool fog) {
+  if (blend) return fog ? fns<F, TEX, D, true, true>() : fns<F, TEX, D, true, false>();
+  return fog ? fns<F, TEX, D, false, true>() : fns<F, TEX, D, false, false>();
 }
 
 template <ColorFormat F, int TEX>
-SpanFn pickDepth(DepthFormat depth, bool blend, bool fog) {
+SpanFns pickDepth(DepthFormat depth, bool blend, bool fog) {
   switch (depth) {
     case DepthFormat::None:
       return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog);
@@ -495,11 +616,11 @@ SpanFn pickDepth(DepthFormat depth, bool blend, bool fog) {
     case DepthFormat::F32:
       return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog);
   }
-  return nullptr;
+  return {};
 }
 
 template <ColorFormat F>
-SpanFn pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
+SpanFns pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
   switch (texMode) {
     case kPoint:
       return pickDepth<F, kPoint>(depth, blend, fog);
@@ -512,7 +633,7 @@ SpanFn pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
 
 }  // namespace
 
-SpanFn selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog) {
+SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog) {
   switch (format) {
     case ColorFormat::Rgb565:
       return pickTex<ColorFormat::Rgb565>(texMode, depth, blend, fog);
@@ -521,7 +642,7 @@ SpanFn selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend
     case ColorFormat::Xrgb8888:
       return pickTex<ColorFormat::Xrgb8888>(texMode, depth, blend, fog);
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace platform::raster3d::detail
