@@ -137,7 +137,8 @@ struct SpanFns {
   SpanFn span;
   RowsFn rows;
 };
-SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog);
+SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog,
+                   bool plain);
 
 template <typename T>
 inline bool compare(Compare f, T incoming, T stored) {

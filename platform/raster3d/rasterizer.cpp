@@ -411,8 +411,10 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
   }
   c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
             (c.depthW && depthFormat != DepthFormat::None) || st.fog == Fog::Table;
+  const bool plain = !blend && !c.alphaTest && !c.specular && !c.colorKey &&
+                     (texMode == 0 || c.colorOp == detail::ColorOp::Modulate);
   detail::SpanFns fns =
-      detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None);
+      detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None, plain);
   c.span = fns.span;
   c.rows = fns.rows;
   ctx = c;

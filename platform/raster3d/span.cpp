@@ -144,13 +144,10 @@ inline int fogFromTable(const uint8_t* table, float w) {
 }
 
 #if defined(__SSE2__)
-// Four opaque pixels at once: Gouraud colour (times the texel when
-// textured), 16-bit z tested and written under a lane mask. Same arithmetic
-// as the general loop, so the results are identical.
-struct FastQuad {
-  __m128i lessMask, equalMask, greaterMask;  // from the depth compare function
-  bool depthTest, depthWrite, perspColor;
-};
+// Four pixels at once, two per register as 16-bit channels (lanes 3 and 7
+// are alpha). Every step uses the arithmetic of the one-pixel loop, so the
+// results are identical; rejected pixels are dropped from a lane mask.
+const __m128i kAlphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
 
 inline __m128 laneSplat(__m128 v, int k) {
   switch (k) {
@@ -164,121 +161,120 @@ inline __m128 laneSplat(__m128 v, int k) {
       return _mm_shuffle_ps(v, v, 0xFF);
   }
 }
-
 inline __m128i colorOf(__m128 cq, __m128 w) {
   __m128 v = _mm_mul_ps(cq, w);
   v = _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(255.0f)), _mm_setzero_ps());
   return _mm_cvttps_epi32(v);
 }
-
 inline __m128i mul8x(__m128i a, __m128i b) {
   __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
-
-template <ColorFormat F, DepthFormat D, bool TEXTURED>
-inline int fastQuad(const FastQuad& fq, uint8_t* cp, uint8_t* dp, const float wq[4],
-                    const uint32_t* texels, const int32_t tidx[4], F4& cfD, F4 dcfD, I4& ciD,
-                    I4 dciD, int64_t zf, int64_t dzf) {
-  // Depth: four 16-bit values and the pass mask.
-  __m128i mask = _mm_set1_epi32(-1);
-  __m128i znew = _mm_setzero_si128();
-  if constexpr (D == DepthFormat::U16) {
-    int16_t zv[4];
-    for (int k = 0; k < 4; ++k) {
-      int64_t zi = (zf + dzf * k) >> 16;
-      zv[k] = int16_t(uint16_t(zi < 0 ? 0 : (zi > 65535 ? 65535 : zi)));
-    }
-    znew = _mm_set_epi16(0, 0, 0, 0, zv[3], zv[2], zv[1], zv[0]);
-    __m128i zold = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp));
-    if (fq.depthTest) {
-      const __m128i flip = _mm_set1_epi16(short(0x8000));
-      __m128i a = _mm_xor_si128(znew, flip), b = _mm_xor_si128(zold, flip);
-      mask = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), fq.lessMask),
-                                       _mm_and_si128(_mm_cmpeq_epi16(a, b), fq.equalMask)),
-                          _mm_and_si128(_mm_cmpgt_epi16(a, b), fq.greaterMask));
-      mask = _mm_unpacklo_epi64(mask, _mm_setzero_si128());
-      if (_mm_movemask_epi8(mask) == 0) return 0;
-    }
-    if (fq.depthWrite) {
-      __m128i z = _mm_or_si128(_mm_and_si128(mask, znew), _mm_andnot_si128(mask, zold));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), z);
-    }
+inline __m128i inv8(__m128i a) {
+  return _mm_sub_epi16(_mm_set1_epi16(255), a);
+}
+inline __m128i addSat8(__m128i a, __m128i b) {
+  return _mm_min_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(255));
+}
+inline __m128i alpha8(__m128i a) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
+}
+inline __m128i withAlpha8(__m128i c, __m128i a) {
+  return _mm_or_si128(_mm_andnot_si128(kAlphaLanes, c), _mm_and_si128(kAlphaLanes, a));
+}
+inline __m128i div255x32(__m128i x) {
+  x = _mm_add_epi32(x, _mm_set1_epi32(128));
+  return _mm_srli_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), 8);
+}
+// round((a * f + b * (255 - f)) / 255) on eight channels.
+inline __m128i lerp8(__m128i a, __m128i b, __m128i f) {
+  __m128i g = inv8(f);
+  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(f, g));
+  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(f, g));
+  return _mm_packs_epi32(div255x32(lo), div255x32(hi));
+}
+inline __m128i factor8(BlendFactor f, __m128i src, __m128i srcA, __m128i dst) {
+  switch (f) {
+    case BlendFactor::Zero:
+      return _mm_setzero_si128();
+    case BlendFactor::One:
+      return _mm_set1_epi16(255);
+    case BlendFactor::SrcColor:
+      return src;
+    case BlendFactor::InvSrcColor:
+      return inv8(src);
+    case BlendFactor::SrcAlpha:
+      return srcA;
+    case BlendFactor::InvSrcAlpha:
+      return inv8(srcA);
+    case BlendFactor::DestAlpha:
+      return _mm_set1_epi16(255);
+    case BlendFactor::InvDestAlpha:
+      return _mm_setzero_si128();
+    case BlendFactor::DestColor:
+      return dst;
+    case BlendFactor::InvDestColor:
+      return inv8(dst);
   }
-
-  // Colour of each pixel, two pixels per register as 16-bit channels.
-  __m128i c[4];
-  if (fq.perspColor) {
-    __m128 w = _mm_loadu_ps(wq);
-    __m128 cq = cfD.v;
-    for (int k = 0; k < 4; ++k) {
-      c[k] = colorOf(cq, laneSplat(w, k));
-      cq = _mm_add_ps(cq, dcfD.v);
-    }
-    cfD.v = cq;
-  } else {
-    __m128i ci = ciD.v;
-    for (int k = 0; k < 4; ++k) {
-      c[k] = _mm_srai_epi32(ci, 16);
-      ci = _mm_add_epi32(ci, dciD.v);
-    }
-    ciD.v = ci;
-  }
-  __m128i c01 = _mm_packs_epi32(c[0], c[1]), c23 = _mm_packs_epi32(c[2], c[3]);
-  if constexpr (TEXTURED) {
-    __m128i t = _mm_set_epi32(int(texels[tidx[3]]), int(texels[tidx[2]]), int(texels[tidx[1]]),
-                              int(texels[tidx[0]]));
-    c01 = mul8x(_mm_unpacklo_epi8(t, _mm_setzero_si128()), c01);
-    c23 = mul8x(_mm_unpackhi_epi8(t, _mm_setzero_si128()), c23);
-  }
-  __m128i argb = _mm_packus_epi16(c01, c23);
-
-  // Pack and store under the mask.
+  return _mm_setzero_si128();
+}
+// 16-bit lane mask (low 64 bits) from four live bits, and back.
+inline __m128i laneMask(unsigned live) {
+  static constexpr uint64_t kMasks[16] = {
+      0x0000000000000000, 0x000000000000FFFF, 0x00000000FFFF0000, 0x00000000FFFFFFFF,
+      0x0000FFFF00000000, 0x0000FFFF0000FFFF, 0x0000FFFFFFFF0000, 0x0000FFFFFFFFFFFF,
+      0xFFFF000000000000, 0xFFFF00000000FFFF, 0xFFFF0000FFFF0000, 0xFFFF0000FFFFFFFF,
+      0xFFFFFFFF00000000, 0xFFFFFFFF0000FFFF, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFFFF};
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kMasks[live & 15]));
+}
+inline unsigned liveBits(__m128i mask16) {
+  unsigned m = unsigned(_mm_movemask_epi8(mask16));
+  return (m & 1) | ((m >> 1) & 2) | ((m >> 2) & 4) | ((m >> 3) & 8);
+}
+// Four stored pixels as 8888 words.
+template <ColorFormat F>
+inline __m128i loadDest4(const uint8_t* p) {
   if constexpr (F == ColorFormat::Xrgb8888) {
-    __m128i out = _mm_or_si128(argb, _mm_set1_epi32(int(0xFF000000u)));
-    __m128i m32 = _mm_unpacklo_epi16(mask, mask);
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-    out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), out);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   } else {
-    __m128i px;
+    __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_setzero_si128());
+    const __m128i m5 = _mm_set1_epi32(31);
+    __m128i r, g, b;
     if constexpr (F == ColorFormat::Rgb565) {
-      px =
-          _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 8), _mm_set1_epi32(0xF800)),
-                                    _mm_and_si128(_mm_srli_epi32(argb, 5), _mm_set1_epi32(0x07E0))),
-                       _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+      r = _mm_and_si128(_mm_srli_epi32(v, 11), m5);
+      g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
+      g = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
     } else {
-      px =
-          _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 9), _mm_set1_epi32(0x7C00)),
-                                    _mm_and_si128(_mm_srli_epi32(argb, 6), _mm_set1_epi32(0x03E0))),
-                       _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+      r = _mm_and_si128(_mm_srli_epi32(v, 10), m5);
+      g = _mm_and_si128(_mm_srli_epi32(v, 5), m5);
+      g = _mm_or_si128(_mm_slli_epi32(g, 3), _mm_srli_epi32(g, 2));
     }
-    // Unsigned 32 to 16 bits without saturating.
-    px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
-    px = _mm_add_epi16(_mm_packs_epi32(px, px), _mm_set1_epi16(short(0x8000)));
-    __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
-    px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
+    b = _mm_and_si128(v, m5);
+    r = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+    b = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
   }
-  return std::popcount(unsigned(_mm_movemask_epi8(mask) & 0xFF)) / 2;
 }
 #endif
 
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+// PLAIN: no alpha test, specular, colour key or blending and (when
+// textured) modulation, so the alpha channel never matters.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 [[gnu::always_inline]] inline uint64_t spanBody(const Ctx& ctx, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
   // Everything the loop reads stays in locals: the pixel stores go through
   // byte pointers, which would otherwise force reloads of the context.
   const bool needW = ctx.needW, perspective = ctx.perspective;
-  const bool perspColor = ctx.perspectiveColor, specular = ctx.specular;
+  const bool perspColor = ctx.perspectiveColor, specular = !PLAIN && ctx.specular;
   const bool depthTest = ctx.depthTest, depthWrite = ctx.depthWrite, depthW = ctx.depthW;
   const Compare depthFunc = ctx.depthFunc;
-  const bool alphaTest = ctx.alphaTest;
+  const bool alphaTest = !PLAIN && ctx.alphaTest;
   const Compare alphaFunc = ctx.alphaFunc;
   const int alphaRef = ctx.alphaRef;
-  const ColorOp colorOp = ctx.colorOp;
+  const ColorOp colorOp = PLAIN ? ColorOp::Modulate : ctx.colorOp;
   const AlphaOp alphaOp = ctx.alphaOp;
-  const bool colorKey = ctx.colorKey, keyRgb = ctx.keyRgb;
+  const bool colorKey = !PLAIN && ctx.colorKey, keyRgb = ctx.keyRgb;
   const uint32_t keyValue = ctx.keyValue;
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
@@ -303,31 +299,22 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
   F4 cfD = loadF4(s.cf), cfS = loadF4(s.cf + 4);
   const F4 dcfD = loadF4(s.dcf), dcfS = loadF4(s.dcf + 4);
+  const F4 dcfD4 = add(add(dcfD, dcfD), add(dcfD, dcfD));
+  const F4 dcfS4 = add(add(dcfS, dcfS), add(dcfS, dcfS));
   I4 ciD = loadI4(s.c), ciS = loadI4(s.c + 4);
   const I4 dciD = loadI4(s.dc), dciS = loadI4(s.dc + 4);
-  // 16-bit z as 16.16 fixed point; z outside 0..1 is clamped per pixel.
-  int64_t zf = 0, dzf = 0;
-  if constexpr (D == DepthFormat::U16) {
-    if (!depthW) {
-      zf = static_cast<int64_t>(std::clamp(z, -2.0f, 3.0f) * 65535.0f * 65536.0f) + 0x8000;
-      dzf = static_cast<int64_t>(std::clamp(dz, -2.0f, 2.0f) * 65535.0f * 65536.0f);
-    }
-  }
+  const I4 dciD4 = add(add(dciD, dciD), add(dciD, dciD));
+  const I4 dciS4 = add(add(dciS, dciS), add(dciS, dciS));
   uint64_t written = 0;
   const int n = s.n;
   const unsigned depthBits = compareBits(depthFunc), alphaBits = compareBits(alphaFunc);
   const bool fastWrap = TEX == kPoint && pow2 && !clampU && !clampV;
   const int wShift = std::countr_zero(unsigned(tw > 0 ? tw : 1));
 #if defined(__SSE2__)
-  const bool fast = (TEX == kNoTex || (fastWrap && colorOp == ColorOp::Modulate)) && !specular &&
-                    !alphaTest && !colorKey && !depthW;
-  FastQuad fq;
-  fq.lessMask = _mm_set1_epi16(short((depthBits & 1) ? -1 : 0));
-  fq.equalMask = _mm_set1_epi16(short((depthBits & 2) ? -1 : 0));
-  fq.greaterMask = _mm_set1_epi16(short((depthBits & 4) ? -1 : 0));
-  fq.depthTest = depthTest;
-  fq.depthWrite = depthWrite;
-  fq.perspColor = perspColor;
+  const __m128i depthLess = _mm_set1_epi32((depthBits & 1) ? -1 : 0);
+  const __m128i depthEqual = _mm_set1_epi32((depthBits & 2) ? -1 : 0);
+  const __m128i depthGreater = _mm_set1_epi32((depthBits & 4) ? -1 : 0);
+  const __m128i fog2 = _mm_unpacklo_epi64(fogColor.v, fogColor.v);
 #endif
 
   for (int i0 = 0; i0 < n; i0 += 4) {
@@ -354,18 +341,268 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
     }
     const int m = std::min(4, n - i0);
 #if defined(__SSE2__)
-    if constexpr (!BLEND && !FOG && D != DepthFormat::F32 && TEX != kBilinear) {
-      if (fast && m == 4) {
-        written += unsigned(fastQuad<F, D, TEX == kPoint>(fq, cp, dp + i0 * 2, wq, texels, tidx,
-                                                          cfD, dcfD, ciD, dciD, zf, dzf));
-        cp += 4 * kBpp;
-        z += 4.0f * dz;
-        zf += 4 * dzf;
-        q += 4.0f * dq;
-        u += 4.0f * du;
-        v += 4.0f * dv;
-        continue;
+    if (m == 4) {
+      unsigned live = 15;
+      // Depth.
+      __m128i dnew = _mm_setzero_si128();
+      if constexpr (D == DepthFormat::U16) {
+        __m128 dv;
+        if (depthW) {
+          dv = _mm_loadu_ps(wq);
+        } else {
+          float zz[4];
+          ramp4(z, dz, zz);
+          dv = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(zz), _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
+        }
+        dv = _mm_max_ps(_mm_min_ps(dv, _mm_set1_ps(65535.0f)), _mm_setzero_ps());
+        __m128i di = _mm_sub_epi32(_mm_cvttps_epi32(dv), _mm_set1_epi32(0x8000));
+        dnew = _mm_add_epi16(_mm_packs_epi32(di, di), _mm_set1_epi16(short(0x8000)));
+        dnew = _mm_unpacklo_epi64(dnew, _mm_setzero_si128());
+        if (depthTest) {
+          __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp + i0 * 2));
+          const __m128i flip = _mm_set1_epi16(short(0x8000));
+          __m128i a = _mm_xor_si128(dnew, flip), b = _mm_xor_si128(old, flip);
+          __m128i pass =
+              _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), depthLess),
+                                        _mm_and_si128(_mm_cmpeq_epi16(a, b), depthEqual)),
+                           _mm_and_si128(_mm_cmpgt_epi16(a, b), depthGreater));
+          live &= liveBits(_mm_unpacklo_epi64(pass, _mm_setzero_si128()));
+        }
+      } else if constexpr (D == DepthFormat::F32) {
+        float zz[4];
+        ramp4(z, dz, zz);
+        __m128 dv4 = depthW ? _mm_loadu_ps(wq) : _mm_loadu_ps(zz);
+        dnew = _mm_castps_si128(dv4);
+        if (depthTest) {
+          __m128 old = _mm_loadu_ps(reinterpret_cast<const float*>(dp + i0 * 4));
+          __m128 pass =
+              _mm_or_ps(_mm_or_ps(_mm_and_ps(_mm_cmplt_ps(dv4, old), _mm_castsi128_ps(depthLess)),
+                                  _mm_and_ps(_mm_cmpeq_ps(dv4, old), _mm_castsi128_ps(depthEqual))),
+                        _mm_and_ps(_mm_cmpgt_ps(dv4, old), _mm_castsi128_ps(depthGreater)));
+          live &= unsigned(_mm_movemask_ps(pass));
+        }
       }
+
+      if (live) {
+        // Interpolated colours.
+        __m128i c01, c23, s01 = _mm_setzero_si128(), s23 = _mm_setzero_si128();
+        const bool wantSpec = specular || (FOG && vertexFog);
+        if (perspColor) {
+          __m128 w4 = _mm_loadu_ps(wq);
+          __m128i c[4], sp[4];
+          __m128 cd = cfD.v, cs = cfS.v;
+          for (int k = 0; k < 4; ++k) {
+            __m128 wk = laneSplat(w4, k);
+            c[k] = colorOf(cd, wk);
+            cd = _mm_add_ps(cd, dcfD.v);
+            if (wantSpec) {
+              sp[k] = colorOf(cs, wk);
+              cs = _mm_add_ps(cs, dcfS.v);
+            }
+          }
+          c01 = _mm_packs_epi32(c[0], c[1]);
+          c23 = _mm_packs_epi32(c[2], c[3]);
+          if (wantSpec) {
+            s01 = _mm_packs_epi32(sp[0], sp[1]);
+            s23 = _mm_packs_epi32(sp[2], sp[3]);
+          }
+        } else {
+          __m128i c[4], sp[4];
+          __m128i cd = ciD.v, cs = ciS.v;
+          for (int k = 0; k < 4; ++k) {
+            c[k] = _mm_srai_epi32(cd, 16);
+            sp[k] = _mm_srai_epi32(cs, 16);
+            cd = _mm_add_epi32(cd, dciD.v);
+            cs = _mm_add_epi32(cs, dciS.v);
+          }
+          c01 = _mm_packs_epi32(c[0], c[1]);
+          c23 = _mm_packs_epi32(c[2], c[3]);
+          s01 = _mm_packs_epi32(sp[0], sp[1]);
+          s23 = _mm_packs_epi32(sp[2], sp[3]);
+        }
+
+        if constexpr (TEX != kNoTex) {
+          uint32_t tx[4];
+          for (int k = 0; k < 4; ++k) {
+            if constexpr (TEX == kPoint) {
+              std::size_t idx;
+              if (fastWrap) {
+                idx = std::size_t(tidx[k]);
+              } else {
+                idx = std::size_t(wrapCoord(fv[k] >> 8, th, clampV, pow2)) * tw +
+                      std::size_t(wrapCoord(fu[k] >> 8, tw, clampU, pow2));
+              }
+              tx[k] = texels[idx];
+              if (colorKey && (keyRgb ? (tx[k] & 0xFFFFFFu) : raws[idx]) == keyValue)
+                live &= ~(1u << k);
+            } else {
+              if (colorKey) {
+                std::size_t idx = std::size_t(wrapCoord(fv[k] >> 8, th, clampV, pow2)) * tw +
+                                  std::size_t(wrapCoord(fu[k] >> 8, tw, clampU, pow2));
+                if ((keyRgb ? (texels[idx] & 0xFFFFFFu) : raws[idx]) == keyValue)
+                  live &= ~(1u << k);
+              }
+              int bu = fu[k] - 128, bv = fv[k] - 128;
+              int x0 = wrapCoord(bu >> 8, tw, clampU, pow2);
+              int x1 = wrapCoord((bu >> 8) + 1, tw, clampU, pow2);
+              int y0 = wrapCoord(bv >> 8, th, clampV, pow2);
+              int y1 = wrapCoord((bv >> 8) + 1, th, clampV, pow2);
+              const uint32_t* row0 = texels + std::size_t(y0) * tw;
+              const uint32_t* row1 = texels + std::size_t(y1) * tw;
+              uint32_t fx = uint32_t(bu & 255), fy = uint32_t(bv & 255);
+              tx[k] = lerpTexel(lerpTexel(row0[x0], row0[x1], fx),
+                                lerpTexel(row1[x0], row1[x1], fx), fy);
+            }
+          }
+          __m128i t4 = _mm_unpacklo_epi64(
+              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[0])), _mm_cvtsi32_si128(int(tx[1]))),
+              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[2])), _mm_cvtsi32_si128(int(tx[3]))));
+          __m128i t01 = _mm_unpacklo_epi8(t4, _mm_setzero_si128());
+          __m128i t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
+          __m128i a01 = c01, a23 = c23;
+          if constexpr (!PLAIN) {
+            switch (alphaOp) {
+              case AlphaOp::Diffuse:
+                break;
+              case AlphaOp::Texture:
+                a01 = t01, a23 = t23;
+                break;
+              default:
+                a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
+                break;
+            }
+          }
+          switch (colorOp) {
+            case ColorOp::Diffuse:
+              break;
+            case ColorOp::Texture:
+              c01 = t01, c23 = t23;
+              break;
+            case ColorOp::Modulate:
+              c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
+              break;
+            case ColorOp::DecalAlpha:
+              c01 = lerp8(t01, c01, alpha8(t01));
+              c23 = lerp8(t23, c23, alpha8(t23));
+              break;
+            case ColorOp::Add:
+              c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
+              break;
+          }
+          if constexpr (!PLAIN) {
+            c01 = withAlpha8(c01, a01);
+            c23 = withAlpha8(c23, a23);
+          }
+        }
+
+        if (specular) {
+          c01 = addSat8(c01, _mm_andnot_si128(kAlphaLanes, s01));
+          c23 = addSat8(c23, _mm_andnot_si128(kAlphaLanes, s23));
+        }
+
+        if (alphaTest) {
+          int av[4] = {_mm_extract_epi16(c01, 3), _mm_extract_epi16(c01, 7),
+                       _mm_extract_epi16(c23, 3), _mm_extract_epi16(c23, 7)};
+          for (int k = 0; k < 4; ++k)
+            if (!passes(alphaBits, av[k], alphaRef)) live &= ~(1u << k);
+        }
+
+        if constexpr (FOG) {
+          int f[4];
+          if (vertexFog) {
+            f[0] = _mm_extract_epi16(s01, 3);
+            f[1] = _mm_extract_epi16(s01, 7);
+            f[2] = _mm_extract_epi16(s23, 3);
+            f[3] = _mm_extract_epi16(s23, 7);
+          } else {
+            for (int k = 0; k < 4; ++k) f[k] = fogFromTable(fogTable, wq[k]);
+          }
+          __m128i f01 = _mm_set_epi16(short(f[1]), short(f[1]), short(f[1]), short(f[1]),
+                                      short(f[0]), short(f[0]), short(f[0]), short(f[0]));
+          __m128i f23 = _mm_set_epi16(short(f[3]), short(f[3]), short(f[3]), short(f[3]),
+                                      short(f[2]), short(f[2]), short(f[2]), short(f[2]));
+          if constexpr (PLAIN) {
+            c01 = lerp8(c01, fog2, f01);
+            c23 = lerp8(c23, fog2, f23);
+          } else {
+            c01 = withAlpha8(lerp8(c01, fog2, f01), c01);
+            c23 = withAlpha8(lerp8(c23, fog2, f23), c23);
+          }
+        }
+
+        if constexpr (BLEND) {
+          __m128i d4 = loadDest4<F>(cp);
+          __m128i d01 = _mm_unpacklo_epi8(d4, _mm_setzero_si128());
+          __m128i d23 = _mm_unpackhi_epi8(d4, _mm_setzero_si128());
+          __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
+          c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
+                        mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
+          c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
+                        mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
+        }
+
+        if (live) {
+          const __m128i mask = laneMask(live);
+          __m128i argb = _mm_packus_epi16(c01, c23);
+          if constexpr (F == ColorFormat::Xrgb8888) {
+            __m128i out = _mm_or_si128(argb, _mm_set1_epi32(int(0xFF000000u)));
+            __m128i m32 = _mm_unpacklo_epi16(mask, mask);
+            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+            out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), out);
+          } else {
+            __m128i px;
+            if constexpr (F == ColorFormat::Rgb565) {
+              px = _mm_or_si128(
+                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 8), _mm_set1_epi32(0xF800)),
+                               _mm_and_si128(_mm_srli_epi32(argb, 5), _mm_set1_epi32(0x07E0))),
+                  _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+            } else {
+              px = _mm_or_si128(
+                  _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 9), _mm_set1_epi32(0x7C00)),
+                               _mm_and_si128(_mm_srli_epi32(argb, 6), _mm_set1_epi32(0x03E0))),
+                  _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+            }
+            // Unsigned 32 to 16 bits without saturating.
+            px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
+            px = _mm_add_epi16(_mm_packs_epi32(px, px), _mm_set1_epi16(short(0x8000)));
+            __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
+            px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
+          }
+          if constexpr (D == DepthFormat::U16) {
+            if (depthWrite) {
+              uint8_t* p = dp + i0 * 2;
+              __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+              _mm_storel_epi64(
+                  reinterpret_cast<__m128i*>(p),
+                  _mm_or_si128(_mm_and_si128(mask, dnew), _mm_andnot_si128(mask, old)));
+            }
+          } else if constexpr (D == DepthFormat::F32) {
+            if (depthWrite) {
+              uint8_t* p = dp + i0 * 4;
+              __m128i m32 = _mm_unpacklo_epi16(mask, mask);
+              __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                               _mm_or_si128(_mm_and_si128(m32, dnew), _mm_andnot_si128(m32, old)));
+            }
+          }
+          written += unsigned(std::popcount(live));
+        }
+      }
+      cp += 4 * kBpp;
+      z += 4.0f * dz;
+      q += 4.0f * dq;
+      u += 4.0f * du;
+      v += 4.0f * dv;
+      if (perspColor) {
+        cfD = add(cfD, dcfD4);
+        cfS = add(cfS, dcfS4);
+      } else {
+        ciD = add(ciD, dciD4);
+        ciS = add(ciS, dciS4);
+      }
+      continue;
     }
 #endif
     for (int k = 0; k < m; ++k, cp += kBpp) {
@@ -376,12 +613,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
         uint16_t d16 = 0;
         float d32 = 0.0f;
         if constexpr (D == DepthFormat::U16) {
-          if (depthW) {
-            d16 = depth16(w, true);
-          } else {
-            int64_t zi = zf >> 16;
-            d16 = static_cast<uint16_t>(zi < 0 ? 0 : (zi > 65535 ? 65535 : zi));
-          }
+          d16 = depthW ? depth16(w, true) : depth16(z, false);
           if (depthTest) {
             uint16_t stored;
             std::memcpy(&stored, dp + i * 2, 2);
@@ -501,7 +733,6 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
       } while (false);
 
       z += dz;
-      zf += dzf;
       if (perspColor) {
         cfD = add(cfD, dcfD);
         cfS = add(cfS, dcfS);
@@ -518,15 +749,15 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
 }
 
 // A single span (lines and points).
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 uint64_t drawSpan(const Ctx& ctx, const Span& s) {
   const Ctx local = ctx;
-  return spanBody<F, TEX, D, BLEND, FOG>(local, s);
+  return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(local, s);
 }
 
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
   const Ctx c = ctx;
   uint64_t written = 0;
@@ -578,7 +809,7 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
           }
         }
       }
-      written += spanBody<F, TEX, D, BLEND, FOG>(c, s);
+      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN>(c, s);
     }
     for (EdgeStep& E : t.e) {
       E.K += E.step;
@@ -595,52 +826,56 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
   return written;
 }
 
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG>
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 SpanFns fns() {
-  return {&drawSpan<F, TEX, D, BLEND, FOG>, &drawRows<F, TEX, D, BLEND, FOG>};
+  return {&drawSpan<F, TEX, D, BLEND, FOG, PLAIN>, &drawRows<F, TEX, D, BLEND, FOG, PLAIN>};
 }
 
 template <ColorFormat F, int TEX, DepthFormat D>
-SpanFns pickBlendFog(bool blend, bool fog) {
-  if (blend) return fog ? fns<F, TEX, D, true, true>() : fns<F, TEX, D, true, false>();
-  return fog ? fns<F, TEX, D, false, true>() : fns<F, TEX, D, false, false>();
+SpanFns pickBlendFog(bool blend, bool fog, bool plain) {
+  if (blend)
+    return fog ? fns<F, TEX, D, true, true, false>() : fns<F, TEX, D, true, false, false>();
+  if (plain)
+    return fog ? fns<F, TEX, D, false, true, true>() : fns<F, TEX, D, false, false, true>();
+  return fog ? fns<F, TEX, D, false, true, false>() : fns<F, TEX, D, false, false, false>();
 }
 
 template <ColorFormat F, int TEX>
-SpanFns pickDepth(DepthFormat depth, bool blend, bool fog) {
+SpanFns pickDepth(DepthFormat depth, bool blend, bool fog, bool plain) {
   switch (depth) {
     case DepthFormat::None:
-      return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog);
+      return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog, plain);
     case DepthFormat::U16:
-      return pickBlendFog<F, TEX, DepthFormat::U16>(blend, fog);
+      return pickBlendFog<F, TEX, DepthFormat::U16>(blend, fog, plain);
     case DepthFormat::F32:
-      return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog);
+      return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog, plain);
   }
   return {};
 }
 
 template <ColorFormat F>
-SpanFns pickTex(int texMode, DepthFormat depth, bool blend, bool fog) {
+SpanFns pickTex(int texMode, DepthFormat depth, bool blend, bool fog, bool plain) {
   switch (texMode) {
     case kPoint:
-      return pickDepth<F, kPoint>(depth, blend, fog);
+      return pickDepth<F, kPoint>(depth, blend, fog, plain);
     case kBilinear:
-      return pickDepth<F, kBilinear>(depth, blend, fog);
+      return pickDepth<F, kBilinear>(depth, blend, fog, plain);
     default:
-      return pickDepth<F, kNoTex>(depth, blend, fog);
+      return pickDepth<F, kNoTex>(depth, blend, fog, plain);
   }
 }
 
 }  // namespace
 
-SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog) {
+SpanFns selectSpan(ColorFormat format, int texMode, DepthFormat depth, bool blend, bool fog,
+                   bool plain) {
   switch (format) {
     case ColorFormat::Rgb565:
-      return pickTex<ColorFormat::Rgb565>(texMode, depth, blend, fog);
+      return pickTex<ColorFormat::Rgb565>(texMode, depth, blend, fog, plain);
     case ColorFormat::Rgb555:
-      return pickTex<ColorFormat::Rgb555>(texMode, depth, blend, fog);
+      return pickTex<ColorFormat::Rgb555>(texMode, depth, blend, fog, plain);
     case ColorFormat::Xrgb8888:
-      return pickTex<ColorFormat::Xrgb8888>(texMode, depth, blend, fog);
+      return pickTex<ColorFormat::Xrgb8888>(texMode, depth, blend, fog, plain);
   }
   return {};
 }
