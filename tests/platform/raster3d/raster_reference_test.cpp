@@ -36,6 +36,7 @@ struct Combo {
   bool textured;
   int tolerance;          // per channel
   double maxBadFraction;  // share of pixels allowed beyond the tolerance
+  bool depth16 = false;   // 16-bit depth buffer instead of float
 };
 
 struct Scene {
@@ -76,6 +77,7 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   Rasterizer r;
   std::vector<uint32_t> color(kW * kH, 0xFF203040u);
   std::vector<float> depth(kW * kH, 0.5f);
+  std::vector<uint16_t> depth16(kW * kH, 32768);
   Target t;
   t.color = color.data();
   t.width = kW;
@@ -85,6 +87,11 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   t.depth = depth.data();
   t.depthPitch = kW * 4;
   t.depthFormat = DepthFormat::F32;
+  if (combo.depth16) {
+    t.depth = depth16.data();
+    t.depthPitch = kW * 2;
+    t.depthFormat = DepthFormat::U16;
+  }
   ASSERT_EQ(r.setTarget(t), Result::Ok);
 
   refmodel::Frame fb;
@@ -92,6 +99,8 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   fb.h = kH;
   fb.color = color;
   fb.depth = depth;
+  fb.depth16 = combo.depth16;
+  if (combo.depth16) std::fill(fb.depth.begin(), fb.depth.end(), 32768.0f);
   refmodel::Texture rtex;
   rtex.w = kTw;
   rtex.h = kTh;
@@ -202,6 +211,37 @@ const Combo kCombos[] = {
        s.shade = Shade::Flat;
      },
      false, 0, 0.002},
+    {"Depth16GreaterEqualTexturedGouraud",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::GreaterEqual;
+     },
+     true, 1, 0.002, true},
+    {"Depth16LessEqualWBlendedSpecular",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::LessEqual;
+       s.depthSource = DepthSource::W;
+       s.specular = true;
+       s.blend = true;
+       s.srcBlend = BlendFactor::InvSrcColor;
+       s.dstBlend = BlendFactor::DestColor;
+     },
+     false, 1, 0.002, true},
+    {"Depth16NotEqualFlatKeyedAlphaTested",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::NotEqual;
+       s.shade = Shade::Flat;
+       s.colorKey = true;
+       s.alphaTest = true;
+       s.alphaFunc = Compare::Less;
+       s.alphaRef = 200;
+     },
+     true, 0, 0.002, true},
     {"VertexFogBlended",
      [](State& s) {
        s.fog = Fog::Vertex;

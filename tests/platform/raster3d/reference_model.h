@@ -26,6 +26,7 @@ struct Frame {
   int w = 0, h = 0;
   std::vector<uint32_t> color;  // 0xFFRRGGBB
   std::vector<float> depth;     // z or w as the state says
+  bool depth16 = false;         // values quantised as a 16-bit buffer holds them
 };
 
 inline int div255(int x) {
@@ -115,6 +116,10 @@ inline void shadePixel(Frame& fb, const State& st, const Texture* tex, int px, i
   std::size_t i = std::size_t(py) * fb.w + px;
   double w = 1.0 / at.q;
   double depthValue = st.depthSource == DepthSource::W ? w : at.z;
+  if (fb.depth16) {
+    double s = st.depthSource == DepthSource::W ? std::floor(w) : std::floor(at.z * 65535.0 + 0.5);
+    depthValue = std::clamp(s, 0.0, 65535.0);
+  }
   if (st.depthTest && !cmp(st.depthFunc, depthValue, fb.depth[i])) return;
   int r = int(at.c[0]), g = int(at.c[1]), b = int(at.c[2]), a = int(at.c[3]);
   if (tex) {
