@@ -256,6 +256,23 @@ inline __m128i loadDest4(const uint8_t* p) {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
   }
 }
+// The four-tap filter of lerpTexel with all channels at once.
+inline uint32_t bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
+  __m128i bot = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
+  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
+  __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
+  top = _mm_mullo_epi16(top, wx);
+  bot = _mm_mullo_epi16(bot, wx);
+  top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+  bot = _mm_srli_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), 8);
+  __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bot), wy);
+  v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
 #endif
 
 // PLAIN: no alpha test, specular, colour key or blending and (when
@@ -309,6 +326,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const int n = s.n;
   const unsigned depthBits = compareBits(depthFunc), alphaBits = compareBits(alphaFunc);
   const bool fastWrap = TEX == kPoint && pow2 && !clampU && !clampV;
+  [[maybe_unused]] const bool bilinearWrap = TEX == kBilinear && pow2 && !clampU && !clampV;
   const int wShift = std::countr_zero(unsigned(tw > 0 ? tw : 1));
 #if defined(__SSE2__)
   const __m128i depthLess = _mm_set1_epi32((depthBits & 1) ? -1 : 0);
@@ -422,6 +440,32 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (TEX != kNoTex) {
+          // Wrapped power-of-two bilinear: the four taps of each pixel at once.
+          alignas(16) int32_t b00[4], b10[4], b01[4], b11[4], bfx[4], bfy[4];
+          if constexpr (TEX == kBilinear) {
+            if (bilinearWrap) {
+              const __m128i wm = _mm_set1_epi32(tw - 1), hm = _mm_set1_epi32(th - 1);
+              const __m128i one = _mm_set1_epi32(1), c128 = _mm_set1_epi32(128);
+              const __m128i shift = _mm_cvtsi32_si128(wShift);
+              __m128i bu =
+                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), c128);
+              __m128i bv =
+                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), c128);
+              __m128i x0 = _mm_srai_epi32(bu, 8), y0 = _mm_srai_epi32(bv, 8);
+              __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wm);
+              __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
+              x0 = _mm_and_si128(x0, wm);
+              y0 = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
+              _mm_store_si128(reinterpret_cast<__m128i*>(b00), _mm_or_si128(y0, x0));
+              _mm_store_si128(reinterpret_cast<__m128i*>(b10), _mm_or_si128(y0, x1));
+              _mm_store_si128(reinterpret_cast<__m128i*>(b01), _mm_or_si128(y1, x0));
+              _mm_store_si128(reinterpret_cast<__m128i*>(b11), _mm_or_si128(y1, x1));
+              _mm_store_si128(reinterpret_cast<__m128i*>(bfx),
+                              _mm_and_si128(bu, _mm_set1_epi32(255)));
+              _mm_store_si128(reinterpret_cast<__m128i*>(bfy),
+                              _mm_and_si128(bv, _mm_set1_epi32(255)));
+            }
+          }
           uint32_t tx[4];
           for (int k = 0; k < 4; ++k) {
             if constexpr (TEX == kPoint) {
@@ -442,16 +486,19 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
                 if ((keyRgb ? (texels[idx] & 0xFFFFFFu) : raws[idx]) == keyValue)
                   live &= ~(1u << k);
               }
-              int bu = fu[k] - 128, bv = fv[k] - 128;
-              int x0 = wrapCoord(bu >> 8, tw, clampU, pow2);
-              int x1 = wrapCoord((bu >> 8) + 1, tw, clampU, pow2);
-              int y0 = wrapCoord(bv >> 8, th, clampV, pow2);
-              int y1 = wrapCoord((bv >> 8) + 1, th, clampV, pow2);
-              const uint32_t* row0 = texels + std::size_t(y0) * tw;
-              const uint32_t* row1 = texels + std::size_t(y1) * tw;
-              uint32_t fx = uint32_t(bu & 255), fy = uint32_t(bv & 255);
-              tx[k] = lerpTexel(lerpTexel(row0[x0], row0[x1], fx),
-                                lerpTexel(row1[x0], row1[x1], fx), fy);
+              if (bilinearWrap) {
+                tx[k] = bilerp(texels[b00[k]], texels[b10[k]], texels[b01[k]], texels[b11[k]],
+                               bfx[k], bfy[k]);
+              } else {
+                int bu = fu[k] - 128, bv = fv[k] - 128;
+                int x0 = wrapCoord(bu >> 8, tw, clampU, pow2);
+                int x1 = wrapCoord((bu >> 8) + 1, tw, clampU, pow2);
+                int y0 = wrapCoord(bv >> 8, th, clampV, pow2);
+                int y1 = wrapCoord((bv >> 8) + 1, th, clampV, pow2);
+                const uint32_t* row0 = texels + std::size_t(y0) * tw;
+                const uint32_t* row1 = texels + std::size_t(y1) * tw;
+                tx[k] = bilerp(row0[x0], row0[x1], row1[x0], row1[x1], (bu & 255), (bv & 255));
+              }
             }
           }
           __m128i t4 = _mm_unpacklo_epi64(
