@@ -1,7 +1,14 @@
-// The per-pixel loops, one instantiation per colour format, texture mode,
-// depth format, blending and fog, so the common paths carry no dead work.
-// The remaining switches (compare functions, texture combine) test values
-// that stay fixed for a whole span and predict perfectly.
+// The pixel loops, one instantiation per colour format, texture mode, depth
+// format, blending, fog and "plain" (no alpha work), so the common paths
+// carry no dead work. The remaining switches (compare functions, texture
+// combine) test values that stay fixed for a whole span and predict
+// perfectly.
+//
+// Spans are walked in blocks of four pixels: 1/w, texture coordinates and
+// texel addresses are computed for the block at once, and on SSE2 the whole
+// pipeline runs on the four pixels under a lane mask. The tail of a span
+// (and every pixel on machines without SSE2) goes through the one-pixel
+// loop, which uses the same arithmetic step for step.
 
 #include <algorithm>
 #include <bit>
