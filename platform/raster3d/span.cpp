@@ -8,7 +8,7 @@
 // texel addresses are computed for the block at once, and on SSE2 the whole
 // pipeline runs on the four pixels under a lane mask. The tail of a span
 // (and every pixel on machines without SSE2) goes through the one-pixel
-// loop, which uses the same arithmetic step for step.
+// loop, which computes every value with the same formulas.
 
 #include <algorithm>
 #include <bit>
