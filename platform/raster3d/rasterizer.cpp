@@ -131,9 +131,20 @@ Result Rasterizer::setTarget(const Target& t) {
   if (!t.color || t.width <= 0 || t.height <= 0 || t.width > kMaxTargetSize ||
       t.height > kMaxTargetSize)
     return Result::InvalidArgument;
-  if (t.pitch < std::ptrdiff_t(t.width) * bytesPerPixel(t.format)) return Result::InvalidArgument;
+  if (t.format != ColorFormat::Rgb565 && t.format != ColorFormat::Rgb555 &&
+      t.format != ColorFormat::Xrgb8888)
+    return Result::InvalidArgument;
+  if (t.depthFormat != DepthFormat::None && t.depthFormat != DepthFormat::U16 &&
+      t.depthFormat != DepthFormat::F32)
+    return Result::InvalidArgument;
+  // Rows further apart than this cannot belong to one sane surface, and
+  // bounding them keeps every row offset far from overflow.
+  constexpr std::ptrdiff_t kMaxPitch = std::ptrdiff_t(1) << 24;
+  if (t.pitch < std::ptrdiff_t(t.width) * bytesPerPixel(t.format) || t.pitch > kMaxPitch)
+    return Result::InvalidArgument;
   if (t.depthFormat != DepthFormat::None &&
-      (!t.depth || t.depthPitch < std::ptrdiff_t(t.width) * bytesPerDepth(t.depthFormat)))
+      (!t.depth || t.depthPitch < std::ptrdiff_t(t.width) * bytesPerDepth(t.depthFormat) ||
+       t.depthPitch > kMaxPitch))
     return Result::InvalidArgument;
   impl_->target = t;
   if (t.depthFormat == DepthFormat::None) impl_->target.depth = nullptr;
@@ -401,20 +412,22 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
   bool blend = st.blend && !(st.srcBlend == BlendFactor::One && st.dstBlend == BlendFactor::Zero);
   c.srcBlend = st.srcBlend;
   c.dstBlend = st.dstBlend;
-  c.fog = st.fog;
+  // A fog value outside the enumeration means no fog.
+  const Fog fog = (st.fog == Fog::Vertex || st.fog == Fog::Table) ? st.fog : Fog::None;
+  c.fog = fog;
   c.fogR = int(channel(st.fogColor, 16));
   c.fogG = int(channel(st.fogColor, 8));
   c.fogB = int(channel(st.fogColor, 0));
-  if (st.fog == Fog::Table) {
+  if (fog == Fog::Table) {
     buildFogTable(st);
     c.fogTable = fogTable.data();
   }
   c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
-            (c.depthW && depthFormat != DepthFormat::None) || st.fog == Fog::Table;
+            (c.depthW && depthFormat != DepthFormat::None) || fog == Fog::Table;
   const bool plain = !blend && !c.alphaTest && !c.specular && !c.colorKey &&
                      (texMode == 0 || c.colorOp == detail::ColorOp::Modulate);
   detail::SpanFns fns =
-      detail::selectSpan(t.format, texMode, depthFormat, blend, st.fog != Fog::None, plain);
+      detail::selectSpan(t.format, texMode, depthFormat, blend, fog != Fog::None, plain);
   c.span = fns.span;
   c.rows = fns.rows;
   ctx = c;

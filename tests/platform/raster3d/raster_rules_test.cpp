@@ -561,7 +561,15 @@ TEST(Robustness, HandlesTargetsAndIndicesAreChecked) {
   t.pitch = 8;  // too small for 32-bit pixels
   t.format = ColorFormat::Xrgb8888;
   EXPECT_EQ(r.setTarget(t), Result::InvalidArgument);
+  t.pitch = std::ptrdiff_t(1) << 40;  // absurd: row offsets would overflow
+  EXPECT_EQ(r.setTarget(t), Result::InvalidArgument);
   t.pitch = 16;
+  t.format = ColorFormat(42);
+  EXPECT_EQ(r.setTarget(t), Result::InvalidArgument);
+  t.format = ColorFormat::Xrgb8888;
+  t.depthFormat = DepthFormat(42);
+  EXPECT_EQ(r.setTarget(t), Result::InvalidArgument);
+  t.depthFormat = DepthFormat::None;
   t.width = 0;
   EXPECT_EQ(r.setTarget(t), Result::InvalidArgument);
   t.width = 4;
@@ -614,6 +622,18 @@ TEST(Robustness, HandlesTargetsAndIndicesAreChecked) {
   EXPECT_EQ(r.drawIndexed(Primitive::TriangleList, tri, good), Result::Ok);
   EXPECT_GT(r.stats().pixels, 0u);
   EXPECT_EQ(r.draw(Primitive(99), tri), Result::InvalidArgument);
+
+  // State values outside their enumerations draw something sane, never crash.
+  State odd;
+  odd.fog = Fog(9);
+  odd.depthFunc = Compare(77);
+  odd.blend = true;
+  odd.srcBlend = BlendFactor(55);
+  odd.dstBlend = BlendFactor(66);
+  odd.shade = Shade(3);
+  odd.cull = Cull(8);
+  r.setState(odd);
+  EXPECT_EQ(r.draw(Primitive::TriangleList, tri), Result::Ok);
 }
 
 }  // namespace
