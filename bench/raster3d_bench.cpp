@@ -175,7 +175,9 @@ struct GlContext {
 
   explicit GlContext(bool wide) {
     // llvmpipe reads its thread count when the first context is created.
-    setenv("LP_NUM_THREADS", "1", 1);
+    // One rasterizer thread by default; LP_NUM_THREADS=0 from outside makes
+    // it rasterize on the calling thread instead.
+    setenv("LP_NUM_THREADS", "1", 0);
     ctx = OSMesaCreateContextExt(wide ? OSMESA_BGRA : OSMESA_RGB_565, 16, 0, 0, nullptr);
     if (!ctx) return;
     buffer.resize(std::size_t(kW) * kH * (wide ? 4 : 2));
