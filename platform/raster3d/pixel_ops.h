@@ -199,12 +199,12 @@ inline int alpha(Px p) {
 inline Px alphaSplat(Px p) {
   return splat(p.v[3]);
 }
-inline int div255(int x) {
+inline int roundDiv255(int x) {
   return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 inline Px mul8(Px a, Px b) {
   Px r;
-  for (int i = 0; i < 4; ++i) r.v[i] = div255(a.v[i] * b.v[i]);
+  for (int i = 0; i < 4; ++i) r.v[i] = roundDiv255(a.v[i] * b.v[i]);
   return r;
 }
 inline Px addSat(Px a, Px b) {
@@ -219,7 +219,7 @@ inline Px inv(Px a) {
 }
 inline Px lerp(Px a, Px b, Px f) {
   Px r;
-  for (int i = 0; i < 4; ++i) r.v[i] = div255(a.v[i] * f.v[i] + b.v[i] * (255 - f.v[i]));
+  for (int i = 0; i < 4; ++i) r.v[i] = roundDiv255(a.v[i] * f.v[i] + b.v[i] * (255 - f.v[i]));
   return r;
 }
 inline Px withAlpha(Px a, Px b) {

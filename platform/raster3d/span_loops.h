@@ -327,12 +327,12 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
   F4 cfD = loadF4(s.cf), cfS = loadF4(s.cf + 4);
   const F4 dcfD = loadF4(s.dcf), dcfS = loadF4(s.dcf + 4);
-  const F4 dcfD4 = add(add(dcfD, dcfD), add(dcfD, dcfD));
-  const F4 dcfS4 = add(add(dcfS, dcfS), add(dcfS, dcfS));
+  [[maybe_unused]] const F4 dcfD4 = add(add(dcfD, dcfD), add(dcfD, dcfD));
+  [[maybe_unused]] const F4 dcfS4 = add(add(dcfS, dcfS), add(dcfS, dcfS));
   I4 ciD = loadI4(s.c), ciS = loadI4(s.c + 4);
   const I4 dciD = loadI4(s.dc), dciS = loadI4(s.dc + 4);
-  const I4 dciD4 = add(add(dciD, dciD), add(dciD, dciD));
-  const I4 dciS4 = add(add(dciS, dciS), add(dciS, dciS));
+  [[maybe_unused]] const I4 dciD4 = add(add(dciD, dciD), add(dciD, dciD));
+  [[maybe_unused]] const I4 dciS4 = add(add(dciS, dciS), add(dciS, dciS));
   uint64_t written = 0;
   const int n = s.n;
   const unsigned depthBits = compareBits(depthFunc), alphaBits = compareBits(alphaFunc);
