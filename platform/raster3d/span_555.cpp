@@ -1,0 +1,9 @@
+#include "platform/raster3d/span_loops.h"
+
+namespace platform::raster3d::detail {
+
+SpanFns selectSpan555(int texMode, DepthFormat depth, bool blend, bool fog, bool plain) {
+  return pickTex<ColorFormat::Rgb555>(texMode, depth, blend, fog, plain);
+}
+
+}  // namespace platform::raster3d::detail
