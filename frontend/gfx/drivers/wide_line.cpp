@@ -5,7 +5,7 @@
 
 #include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/fixed.h"
-#include "frontend/gfx/line_trace.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
@@ -33,30 +33,6 @@ struct WideTrace {
     if (t->row >= 0 && t->row < t->count) t->rows[2 * t->row + 1] = int16_t(x + t->penW + 1);
   }
 };
-
-void clippedSpanList(int32_t y, int32_t count, uint16_t* pairs) {
-  const ZVGRect& c = ZVG_dc.clipAbs;
-  int32_t skip = std::max(0, c.top - y);
-  if (skip >= count) return;
-  y += skip;
-  pairs += 2 * skip;
-  count -= skip;
-  count = std::min(count, c.bottom - y);
-  if (count <= 0) return;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t a = int16_t(pairs[2 * i]), b = int16_t(pairs[2 * i + 1]);
-    if (a > b) std::swap(a, b);
-    if (b <= c.left || a >= c.right) {
-      a = b = 0;
-    } else {
-      a = std::max(a, c.left);
-      b = std::min(b, c.right);
-    }
-    pairs[2 * i] = uint16_t(a);
-    pairs[2 * i + 1] = uint16_t(b);
-  }
-  ZVG_dc.r.active.scanList(y, count, pairs);
-}
 
 }  // namespace
 
@@ -96,7 +72,7 @@ void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
     std::fill(list, list + 2 * n, int16_t{0});
     const bool down = ry2 > ry1;
     WideTrace t{list, n, down ? 1 : -1, down ? 0 : n - 1, penH, penW, 0};
-    ZVG_traceLineFixed(x1, y1, x2, y2, WideTrace::visit, &t);
+    ZVG_walkLineFixedContext(x1, y1, x2, y2, &t, WideTrace::visit);
     // The first pen-height + 1 rows start at the first end, the last ones
     // end past the second.
     for (int32_t i = 0; i <= penH && i < n; i++) {
@@ -107,13 +83,12 @@ void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
     }
   }
   const int32_t y = std::min(ry1, ry2);
-  auto* pairs = reinterpret_cast<uint16_t*>(list);
   const ZVGRect& c = d.clipAbs;
   const int32_t lo = std::min(rx1, rx2), hi = endX;
   if (!d.clipOn || (y >= c.top && y + n <= c.bottom && lo >= c.left && hi <= c.right)) {
-    d.r.active.scanList(y, n, pairs);
+    d.r.active.scanList(y, n, reinterpret_cast<const uint16_t*>(list));
   } else {
-    clippedSpanList(y, n, pairs);
+    ZVG_scanLineClipped(y, n, list);
   }
 }
 

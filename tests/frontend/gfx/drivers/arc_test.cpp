@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/gfx/drivers/software.h"
+#include "frontend/gfx/primitives.h"
 #include "platform/os/system.h"
 #include "tests/frontend/gfx/canvas_fixture.h"
 
@@ -172,14 +173,13 @@ TEST_F(ArcTest, WideLinesSweepThePen) {
     static Line cur;
     swept.clear();
     cur = l;
-    ZVG_traceLineFixed(
-        l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16,
-        [](void*, int32_t x, int32_t y) {
-          for (int32_t dy = 0; dy <= cur.penH; dy++) {
-            for (int32_t dx = 0; dx <= cur.penW; dx++) swept.emplace(x + dx, y + dy);
-          }
-        },
-        nullptr);
+    ZVG_walkLineFixedContext(l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16, nullptr,
+                             [](void*, int32_t x, int32_t y) {
+                               for (int32_t dy = 0; dy <= cur.penH; dy++) {
+                                 for (int32_t dx = 0; dx <= cur.penW; dx++)
+                                   swept.emplace(x + dx, y + dy);
+                               }
+                             });
     EXPECT_EQ(drawn(), swept);
   }
   // With clipping the list is cut to the clip rectangle.
