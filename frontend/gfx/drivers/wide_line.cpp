@@ -1,11 +1,12 @@
-// Wide-pen lines as span lists, rectangle and span-list fills through the
-// span entry, and the installation of the portable routines.
+// Wide-pen lines as span lists, rectangle, span-list and region fills
+// through the span entry, and the installation of the portable routines.
 #include <algorithm>
 #include <cstdlib>
 
 #include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/fixed.h"
 #include "frontend/gfx/primitives.h"
+#include "frontend/gfx/region.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
@@ -45,6 +46,29 @@ void ZVG_swFillSpanList(int32_t y, int32_t count, const uint16_t* pairs) {
     int32_t a = int16_t(pairs[2 * i]), b = int16_t(pairs[2 * i + 1]);
     if (a != b) ZVG_dc.r.active.scanLine(y + i, a, b);
   }
+}
+
+void ZVG_swFillRegion(int32_t xOffset, int32_t yOffset, const ZVGRegion* region) {
+  if (!region) return;
+  struct Fill {
+    int64_t dx, dy;
+  } offset{xOffset, yOffset};
+  // Every band's runs on each of its rows; what the offset moves past the
+  // device clip is cut, so a region that was not clipped first stays on the
+  // surface.
+  ZVG_traverseRegionContext(region, &offset, [](void* context, const ZVGRect* r) {
+    const auto* o = static_cast<const Fill*>(context);
+    const ZVGRect& c = ZVG_dc.clipAbs;
+    int64_t left = std::max<int64_t>(r->left + o->dx, c.left);
+    int64_t right = std::min<int64_t>(r->right + o->dx, c.right);
+    int64_t top = std::max<int64_t>(r->top + o->dy, c.top);
+    int64_t bottom = std::min<int64_t>(r->bottom + o->dy, c.bottom);
+    if (left >= right) return;
+    for (int64_t y = top; y < bottom; y++) {
+      ZVG_dc.r.active.scanLine(static_cast<int32_t>(y), static_cast<int32_t>(left),
+                               static_cast<int32_t>(right));
+    }
+  });
 }
 
 void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
@@ -101,6 +125,7 @@ void ZVG_swInstallEntries(ZVGDC* dc) {
   r.drawStrokeGlyph = ZVG_drawStrokeGlyph;
   ZVG_setVariantSlot2(dc, ZVG_swFillRect);
   ZVG_setVariantSlot3(dc, ZVG_swFillSpanList);
+  ZVG_setVariantSlot5(dc, ZVG_swFillRegion);
   ZVG_setVariantSlot6(dc, ZVG_swEllipse);
   ZVG_setVariantSlot7(dc, ZVG_swFillEllipse);
   ZVG_setVariantSlot8(dc, ZVG_swEllipseArc);
