@@ -1,11 +1,12 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/font.h"
-#include "frontend/gfx/line_trace.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/stroke.h"
 
 namespace {
@@ -39,16 +40,27 @@ void rotateStrokes(const uint16_t* src, std::vector<uint16_t>& out, int32_t dire
   }
 }
 
-// Draws a glyph segment by segment with pixel clipping, the way the stroke
-// entry walks it.
+// Back from device to viewport coordinates, for the clipped public line.
+int32_t toViewport(int64_t v, int64_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v - offset, INT32_MIN, INT32_MAX));
+}
+
+// Draws a glyph segment by segment through the public line, which clips and
+// draws with the DC's pen.
 void clippedGlyph(int32_t x, int32_t y, const uint16_t* s, int32_t xn, int32_t yn, int32_t xd,
                   int32_t yd) {
   if (xd == 0 || yd == 0) return;
+  const ZVGDC& d = ZVG_dc;
+  const int64_t ox = int64_t{d.viewport.left} - d.viewportOriginX;
+  const int64_t oy = int64_t{d.viewport.top} - d.viewportOriginY;
   int32_t px = 0, py = 0;
   for (; ZVG_strokeGoesOn(*s); s++) {
     int32_t X = scale(ZVG_strokeX(*s), xn, xd);
     int32_t Y = scale(ZVG_strokeY(*s), yn, yd);
-    if (!ZVG_strokeIsMove(*s)) ZVG_lineClippedPixels(x + px, y - py, x + X, y - Y);
+    if (!ZVG_strokeIsMove(*s)) {
+      ZVG_line(toViewport(int64_t{x} + px, ox), toViewport(int64_t{y} - py, oy),
+               toViewport(int64_t{x} + X, ox), toViewport(int64_t{y} - Y, oy));
+    }
     px = X;
     py = Y;
   }

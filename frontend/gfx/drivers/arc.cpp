@@ -1,11 +1,10 @@
 // Ellipse outlines and fills, elliptical arcs and pie slices, traced with
 // the midpoint ellipse scan.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 #include "frontend/gfx/drivers/software.h"
-#include "frontend/gfx/line_trace.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/startup.h"
 
 const int32_t ZVG_cosTable[91] = {
@@ -32,48 +31,16 @@ struct ScanCallbacks {
   ~ScanCallbacks() = default;
 };
 
-// Midpoint scan in single-precision floats, from the top and bottom
-// extremes towards the middle row. Each step reports the move since the
-// previous one: dx widens the row by one pixel each side, dy goes one row on.
+// The library's midpoint ellipse scan, reporting to a tracer object.
 void ellipseScan(int32_t x0, int32_t y0, int32_t w, int32_t h, ScanCallbacks& cb) {
-  const float a2 = float(w) * float(w);
-  const float b2 = float(h) * float(h);
-  const bool odd = (w & 1) != 0;
-  float xt = odd ? 4 * b2 : 0.0f;
-  float yt = 4 * a2 * float(h);
-  float d = a2 - 2 * a2 * float(h) + (odd ? 9 * b2 : 4 * b2);
-  cb.start(y0, y0 + h, x0 + (w >> 1), x0 + (w >> 1) + (odd ? 1 : 0));
-  int32_t dx = 0, dy = 0;
-  if (yt > xt) {
-    do {
-      cb.step(dx, dy, 1);
-      dx = 1;
-      dy = 0;
-      if (d >= 0) {
-        yt -= 8 * a2;
-        d -= yt;
-        dy = 1;
-      }
-      xt += 8 * b2;
-      d += xt + 4 * b2;
-    } while (yt > xt);
-  }
-  d = d - (xt + yt) * 0.5f + 3 * (a2 - b2);
-  if (yt >= 0) {
-    do {
-      cb.step(dx, dy, 0);
-      dy = 1;
-      dx = 0;
-      if (d < 0) {
-        xt += 8 * b2;
-        d += xt;
-        dx = 1;
-      }
-      yt -= 8 * a2;
-      d += 4 * a2 - yt;
-    } while (yt >= 0);
-  }
-  cb.finish();
+  ZVG_ellipseScan(x0, y0, w, h,
+                  {[](void* c, int32_t t, int32_t b, int32_t l, int32_t r) {
+                     static_cast<ScanCallbacks*>(c)->start(t, b, l, r);
+                   },
+                   [](void* c, int32_t dx, int32_t dy, int32_t region1) {
+                     static_cast<ScanCallbacks*>(c)->step(dx, dy, region1);
+                   },
+                   [](void* c) { static_cast<ScanCallbacks*>(c)->finish(); }, &cb});
 }
 
 bool drawable(int32_t w, int32_t h) {
@@ -82,29 +49,17 @@ bool drawable(int32_t w, int32_t h) {
 
 void plot(int32_t x, int32_t y, bool clip) {
   ZVGDC& d = ZVG_dc;
-  if (clip) {
-    const ZVGRect& c = d.clipAbs;
-    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) return;
-  }
   if (d.colorMode == 1) {
-    d.r.putPixelRGB(x, y);
+    (clip ? ZVG_pixelDeviceAlt : d.r.putPixelRGB)(x, y);
   } else {
-    d.r.putPixel(x, y);
+    (clip ? ZVG_pixelDevice : d.r.putPixel)(x, y);
   }
 }
 
 // A span of inclusive ends x1..x2 on row y.
 void span(int32_t y, int32_t x1, int32_t x2, bool clip) {
   if (x2 < x1) std::swap(x1, x2);
-  x2++;
-  if (clip) {
-    const ZVGRect& c = ZVG_dc.clipAbs;
-    if (y < c.top || y >= c.bottom) return;
-    x1 = std::max(x1, c.left);
-    x2 = std::min(x2, c.right);
-    if (x1 >= x2) return;
-  }
-  ZVG_dc.r.active.scanLine(y, x1, x2);
+  (clip ? ZVG_scanLineDevice : ZVG_dc.r.active.scanLine)(y, x1, x2 + 1);
 }
 
 struct OutlineScan final : ScanCallbacks {
@@ -131,74 +86,6 @@ struct OutlineScan final : ScanCallbacks {
   }
   void finish() override {}
 };
-
-// Collects (left, right + 1) for each row from the top to the middle.
-struct FillCollector final : ScanCallbacks {
-  uint16_t* pairs;
-  int32_t capacity;
-  int32_t count = 0;
-  int32_t left = 0, right = 0;
-  FillCollector(uint16_t* p, int32_t cap) : pairs(p), capacity(cap) {}
-  void store() {
-    if (count >= capacity) return;
-    pairs[2 * count] = static_cast<uint16_t>(left);
-    pairs[2 * count + 1] = static_cast<uint16_t>(right + 1);
-    count++;
-  }
-  void start(int32_t, int32_t, int32_t l, int32_t r) override {
-    left = l;
-    right = r;
-  }
-  void step(int32_t dx, int32_t dy, int32_t) override {
-    if (dy) store();
-    if (dx) {
-      left--;
-      right++;
-    }
-  }
-  void finish() override { store(); }
-};
-
-// Records the outline's extent on each row: the left points' and the right
-// points' smallest and largest x.
-struct BandCollector final : ScanCallbacks {
-  int16_t* rows;  // four slots a row: left min, left max, right min, right max
-  int32_t top0, count;
-  int32_t top = 0, bottom = 0, left = 0, right = 0;
-  BandCollector(int16_t* r, int32_t t, int32_t n) : rows(r), top0(t), count(n) {}
-  void mark(int32_t y, int32_t x, int32_t side) {
-    int32_t row = y - top0;
-    if (row < 0 || row >= count) return;
-    int16_t* r = rows + 4 * row + 2 * side;
-    if (r[0] == kNone) {
-      r[0] = r[1] = int16_t(x);
-      return;
-    }
-    r[0] = int16_t(std::min<int32_t>(r[0], x));
-    r[1] = int16_t(std::max<int32_t>(r[1], x));
-  }
-  void start(int32_t t, int32_t b, int32_t l, int32_t r) override {
-    top = t;
-    bottom = b;
-    left = l;
-    right = r;
-  }
-  void step(int32_t dx, int32_t dy, int32_t) override {
-    right += dx;
-    left -= dx;
-    top += dy;
-    bottom -= dy;
-    mark(top, left, 0);
-    mark(top, right, 1);
-    mark(bottom, left, 0);
-    mark(bottom, right, 1);
-  }
-  void finish() override {}
-};
-
-int32_t pairX(const uint16_t* pairs, int32_t i) {
-  return static_cast<int16_t>(pairs[i]);
-}
 
 // The arc and pie tracer: quadrants 1 upper right, 2 upper left, 3 lower
 // left, 4 lower right; a start or end quadrant turns negative once its
@@ -409,11 +296,9 @@ void ZVG_swEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t clip
 
 void ZVG_swFillEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t clip) {
   if (!drawable(w, h)) return;
-  const int32_t capacity = (h + 3) / 2;
-  auto* pairs = static_cast<uint16_t*>(ZVG_scratchBuffer(size_t(capacity) * 4));
-  FillCollector rows(pairs, capacity);
-  ellipseScan(left, top, w, h, rows);
-  const int32_t n = rows.count;
+  ZVGEllipseSpans rows;
+  ZVG_fillEllipseSpans(&rows, left, top, w, h);
+  const int32_t n = rows.rows;
   if (n == 0) return;
   const bool c = clip != 0;
   // The list runs from the top row to the middle: an odd height has two
@@ -421,8 +306,8 @@ void ZVG_swFillEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t 
   const int32_t half = (h + 1) / 2;
   auto pair = [&](int32_t i, int32_t& x1, int32_t& x2) {
     i = std::min(i, n - 1);
-    x1 = pairX(pairs, 2 * i);
-    x2 = pairX(pairs, 2 * i + 1) - 1;
+    x1 = rows.pairs[2 * i];
+    x2 = rows.pairs[2 * i + 1] - 1;
   };
   int32_t x1, x2;
   for (int32_t i = 0; i < half; i++) {
@@ -439,37 +324,25 @@ void ZVG_swFillEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t 
 void ZVG_swThickEllipse(int32_t left, int32_t top, int32_t w, int32_t h, int32_t clip) {
   if (!drawable(w, h)) return;
   ZVGDC& d = ZVG_dc;
-  const int32_t penH = std::max(d.penHeight, 0), penW = std::max(d.penWidth, 0);
-  const size_t count = size_t(h) + 1;
-  auto* rows = static_cast<int16_t*>(ZVG_scratchBuffer(count * 8));
-  std::fill(rows, rows + count * 4, kNone);
-  BandCollector bands(rows, top, int32_t(count));
-  ellipseScan(left, top, w, h, bands);
-  // Each row gets what the pen, moved along the outline, covers of it: the
-  // left and the right band of the outline rows up to pen-height above.
+  const int32_t penH = std::max(d.penHeight, 0);
+  ZVGEllipseSpans rows;
+  ZVG_thickEllipseSpans(&rows, left, top, w, h, std::max(d.penWidth, 0), penH);
+  // Row i of the list serves row top + i and, mirrored, row top + h + penH - i.
   const bool c = clip != 0;
-  for (int64_t y = top; y <= int64_t{top} + h + penH; y++) {
-    int32_t l0 = INT32_MAX, l1 = INT32_MIN, r0 = INT32_MAX, r1 = INT32_MIN;
-    for (int64_t src = std::max<int64_t>(top, y - penH); src <= std::min<int64_t>(y, top + h);
-         src++) {
-      const int16_t* r = rows + 4 * (src - top);
-      if (r[0] != kNone) {
-        l0 = std::min<int32_t>(l0, r[0]);
-        l1 = std::max<int32_t>(l1, r[1]);
-      }
-      if (r[2] != kNone) {
-        r0 = std::min<int32_t>(r0, r[2]);
-        r1 = std::max<int32_t>(r1, r[3]);
-      }
-    }
-    const int32_t row = int32_t(y);
-    if (l0 == INT32_MAX && r0 == INT32_MAX) continue;
-    if (l0 == INT32_MAX || r0 == INT32_MAX || int64_t{l1} + penW + 1 >= r0) {
-      span(row, std::min(l0, r0), std::max(l1, r1) + penW, c);
+  const int64_t last = int64_t{h} + penH;
+  auto draw = [&](int64_t i, const int16_t* r) {
+    const int32_t y = static_cast<int32_t>(top + i);
+    if (r[2] >= r[3]) {
+      span(y, r[0], r[1] - 1, c);
     } else {
-      span(row, l0, l1 + penW, c);
-      span(row, r0, r1 + penW, c);
+      span(y, r[0], r[2] - 1, c);
+      span(y, r[3], r[1] - 1, c);
     }
+  };
+  for (int64_t i = 0; i < rows.rows; i++) {
+    const int16_t* r = rows.pairs + 4 * i;
+    draw(i, r);
+    if (last - i > i) draw(last - i, r);
   }
 }
 
@@ -507,9 +380,10 @@ void ZVG_swFillEllipseArc(int32_t left, int32_t top, int32_t w, int32_t h, int32
   auto fix = [](int32_t v) { return static_cast<ZVGFix>(static_cast<uint32_t>(v) << 16); };
   const int32_t cx = (2 * left + w) / 2, cy = (2 * top + h) / 2;
   RadiusMarker startRadius{rows, top, int32_t(rowsCount), startQ >= 3};
-  ZVG_traceLineFixed(fix(cx), fix(cy), fix(s.sx), fix(s.sy), RadiusMarker::mark, &startRadius);
+  ZVG_walkLineFixedContext(fix(cx), fix(cy), fix(s.sx), fix(s.sy), &startRadius,
+                           RadiusMarker::mark);
   RadiusMarker endRadius{rows, top, int32_t(rowsCount), endQ <= 2};
-  ZVG_traceLineFixed(fix(cx), fix(cy), fix(s.ex), fix(s.ey), RadiusMarker::mark, &endRadius);
+  ZVG_walkLineFixedContext(fix(cx), fix(cy), fix(s.ex), fix(s.ey), &endRadius, RadiusMarker::mark);
 
   const bool c = clip != 0;
   for (size_t i = 0; i < rowsCount; i++) {

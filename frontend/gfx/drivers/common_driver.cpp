@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/pixel_access.h"
 #include "frontend/gfx/fixed.h"
 #include "frontend/gfx/image_transfer.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
@@ -35,34 +38,12 @@ uint32_t lowGet(const uint8_t* row, int32_t bits, int64_t i) {
   return (row[i / 8] >> (7 - (i & 7))) & 1;
 }
 void lowSet(uint8_t* row, int32_t bits, int64_t i, uint32_t v, int32_t op) {
-  uint8_t mask, value;
-  uint8_t* p;
+  // As with the pixel entries of these depths, modes above 3 write nothing.
   if (bits == 4) {
-    p = row + i / 2;
-    mask = (i & 1) ? 0xF0 : 0x0F;
-    value = static_cast<uint8_t>((i & 1) ? (v & 0x0F) << 4 : (v & 0x0F));
+    zvgpix::combineBits(row + i / 2, (i & 1) ? 0xF0 : 0x0F,
+                        static_cast<uint8_t>((i & 1) ? (v & 0x0F) << 4 : (v & 0x0F)), op);
   } else {
-    p = row + i / 8;
-    mask = static_cast<uint8_t>(0x80 >> (i & 7));
-    value = (v & 1) ? mask : 0;
-  }
-  uint8_t d = *p;
-  switch (op) {
-    case 0:
-      *p = static_cast<uint8_t>((d & ~mask) | value);
-      break;
-    case 1:
-      *p = static_cast<uint8_t>(d & (value | ~mask));
-      break;
-    case 2:
-      *p = static_cast<uint8_t>(d | value);
-      break;
-    case 3:
-      *p = static_cast<uint8_t>(d ^ value);
-      break;
-    default:
-      // As with the pixel entries of these depths, other modes write nothing.
-      break;
+    zvgpix::combineBits(row + i / 8, static_cast<uint8_t>(0x80 >> (i & 7)), (v & 1) ? 0xFF : 0, op);
   }
 }
 int32_t lowPhase(int32_t bits, int32_t x) {
@@ -135,13 +116,13 @@ uint32_t readPixel(const ZVGDC* dc, const uint8_t* row, int32_t x) {
   const uint8_t* p = row + intptr_t{x} * ZVG_bytesPerPixel(bits);
   switch (ZVG_bytesPerPixel(bits)) {
     case 1:
-      return *p;
+      return zvgpix::load<1>(p);
     case 2:
-      return p[0] | (uint32_t{p[1]} << 8);
+      return zvgpix::load<2>(p);
     case 3:
-      return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+      return zvgpix::load<3>(p);
     default:
-      return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+      return zvgpix::load<4>(p);
   }
 }
 
@@ -150,9 +131,16 @@ void writeBufferPixel(uint8_t* buffer, int32_t bits, int64_t i, uint32_t v) {
     lowSet(buffer, bits, i, v, 0);
     return;
   }
-  int32_t bytes = ZVG_bytesPerPixel(bits);
-  uint8_t* p = buffer + i * bytes;
-  for (int32_t k = 0; k < bytes; k++) p[k] = static_cast<uint8_t>(v >> (8 * k));
+  switch (ZVG_bytesPerPixel(bits)) {
+    case 1:
+      return zvgpix::store<1>(buffer + i, v);
+    case 2:
+      return zvgpix::store<2>(buffer + i * 2, v);
+    case 3:
+      return zvgpix::store<3>(buffer + i * 3, v);
+    default:
+      return zvgpix::store<4>(buffer + i * 4, v);
+  }
 }
 
 // Writes count destination pixels from x on row y, pixel i being value(i),
@@ -182,38 +170,13 @@ const uint8_t* sourceRow(const ZVGDC* src, int32_t y, int32_t x) {
          rowOffset(src->bitsPerPixel, x);
 }
 
-// Stepping of the styled lines: both ends drawn, sub-pixel corrected start.
+// The library's one line stepping (both ends drawn, sub-pixel corrected
+// start), with a lambda for the pixels.
 template <class Plot>
 void walkLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, Plot&& plot) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  int64_t dx = int64_t{x2} - x1;
-  int64_t dy = int64_t{y2} - y1;
-  int64_t sy = dy < 0 ? -1 : 1;
-  dy = dy < 0 ? -dy : dy;
-  bool xMajor = dy <= dx;
-  int64_t major = xMajor ? dx : dy;
-  int64_t minor = xMajor ? dy : dx;
-  int64_t n = (major >> 16) + 1;
-  auto fixMul = [](int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; };
-  int64_t ex = ((int64_t{x1} + 0x8000) & ~int64_t{0xFFFF}) - x1;
-  int64_t ey = (((int64_t{y1} + 0x8000) & ~int64_t{0xFFFF}) - y1) * sy;
-  int64_t decision = xMajor ? 2 * minor - major + fixMul(2 * minor, ex) - fixMul(2 * major, ey)
-                            : 2 * minor - major + fixMul(2 * minor, ey) - fixMul(2 * major, ex);
-  int64_t x = (int64_t{x1} + 0x8000) >> 16;
-  int64_t y = (int64_t{y1} + 0x8000) >> 16;
-  for (int64_t i = 0; i < n; i++) {
-    plot(i, x, y);
-    if (decision > 0) {
-      (xMajor ? y : x) += xMajor ? sy : 1;
-      decision += 2 * minor - 2 * major;
-    } else {
-      decision += 2 * minor;
-    }
-    (xMajor ? x : y) += xMajor ? 1 : sy;
-  }
+  ZVG_walkLineFixedContext(x1, y1, x2, y2, &plot, [](void* c, int32_t x, int32_t y) {
+    (*static_cast<std::remove_reference_t<Plot>*>(c))(x, y);
+  });
 }
 
 }  // namespace
@@ -383,9 +346,9 @@ void ZVG_swStyledLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   int64_t drawn = 0;
   const ZVGRect clip = d.clipAbs;
   withDirectAccess(&d, [&] {
-    walkLine(x1, y1, x2, y2, [&](int64_t, int64_t x, int64_t y) {
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
       if ((reg & 1) && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-        d.r.putPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        d.r.putPixel(x, y);
       }
       reg >>= 1;
       if (reg == 1) reg = pattern;
@@ -400,9 +363,9 @@ void ZVG_swLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   auto put = d.colorMode == 1 ? d.r.putPixelRGB : d.r.putPixel;
   const ZVGRect clip = d.clipAbs;
   withDirectAccess(&d, [&] {
-    walkLine(x1, y1, x2, y2, [&](int64_t, int64_t x, int64_t y) {
+    walkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
       if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-        put(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        put(x, y);
       }
     });
   });
@@ -523,33 +486,15 @@ void ZVG_putScanLineLow(ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, void* buff
   for (int32_t i = 0; i < x2 - x1; i++) lowSet(row, bits, x1 + i, lowGet(in, bits, phase + i), op);
 }
 
-namespace {
-// Monochrome image through the pixel entry, clipped to the DC's clip rectangle.
-void swMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
-                 const uint8_t* image) {
-  if (byteWidth <= 0 || height <= 0 || !image) return;
-  ZVGDC& d = ZVG_dc;
-  const ZVGRect clip = dc->clipAbs;
-  withDirectAccess(&d, [&] {
-    for (int64_t row = std::max<int64_t>(0, int64_t{clip.top} - y);
-         row < std::min<int64_t>(height, int64_t{clip.bottom} - y); row++) {
-      for (int64_t col = std::max<int64_t>(0, int64_t{clip.left} - x);
-           col < std::min<int64_t>(int64_t{byteWidth} * 8, int64_t{clip.right} - x); col++) {
-        if (image[row * byteWidth + col / 8] & (0x80 >> (col & 7))) {
-          d.r.putPixel(static_cast<int32_t>(x + col), static_cast<int32_t>(y + row));
-        }
-      }
-    }
-  });
-}
-}  // namespace
-
 void ZVG_lowBlitVectors(ZVGDC* dc) {
   ZVGRenderVector& r = dc->r;
-  ZVG_setVariantSlot0(dc, ZVG_swLine);
+  // The pixel-entry line serves the one-pixel solid and colour-mode tables;
+  // the patterned and wide tables keep the pen-shaped line.
+  for (int t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_RGB}) {
+    r.variant[t].line = ZVG_swLine;
+  }
   r.getScanLine = ZVG_getScanLineLow;
   r.putScanLine = ZVG_putScanLineLow;
-  r.putMonoImage = swMonoImage;
   r.getImage = ZVG_getImage;
   r.putImage = ZVG_putImage;
   r.areaSize = ZVG_swSaveSize;

@@ -1,6 +1,7 @@
 // Pixel addressing, loads, stores and write-mode combining shared by the
 // per-depth rasterizer templates (B = bytes per pixel).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +48,50 @@ inline uint32_t combine(uint32_t d, uint32_t c, int32_t mode) {
   if (mode == 3) return d ^ c;
   if (mode == 2) return d | c;
   return d & c;
+}
+
+template <int B>
+constexpr uint32_t kPixelMask = B == 4 ? 0xFFFFFFFFu : (1u << (8 * B)) - 1;
+
+// Combines bytes of src into dst; the operations are bitwise, so any depth
+// combines the same way, a 64-bit word at a time.
+inline void combineBytes(uint8_t* dst, const uint8_t* src, size_t bytes, int32_t op) {
+  if (op == 0) {
+    std::memcpy(dst, src, bytes);
+    return;
+  }
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t d, c;
+    std::memcpy(&d, dst + i, 8);
+    std::memcpy(&c, src + i, 8);
+    uint64_t v = op == 3 ? d ^ c : op == 2 ? d | c : d & c;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < bytes; i++) dst[i] = static_cast<uint8_t>(combine(dst[i], src[i], op));
+}
+
+// The bits of value under mask combined into *p, for the 4- and 1-bit
+// surfaces; modes above 3 write nothing there.
+inline void combineBits(uint8_t* p, uint8_t mask, uint8_t value, int32_t mode) {
+  uint8_t d = *p;
+  uint8_t c = value & mask;
+  switch (mode) {
+    case 0:
+      *p = static_cast<uint8_t>((d & ~mask) | c);
+      break;
+    case 1:
+      *p = static_cast<uint8_t>(d & (c | ~mask));
+      break;
+    case 2:
+      *p = static_cast<uint8_t>(d | c);
+      break;
+    case 3:
+      *p = static_cast<uint8_t>(d ^ c);
+      break;
+    default:
+      break;
+  }
 }
 
 template <int B>

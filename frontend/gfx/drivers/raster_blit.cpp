@@ -1,6 +1,7 @@
 #include "frontend/gfx/drivers/raster_blit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -13,77 +14,15 @@
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/common_driver.h"
 #include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/pixel_access.h"
 #include "frontend/gfx/drivers/raster.h"
 #include "frontend/gfx/image_transfer.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
 
-template <int B>
-inline uint32_t load(const uint8_t* p) {
-  if constexpr (B == 1) {
-    return *p;
-  } else if constexpr (B == 2) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  } else if constexpr (B == 3) {
-    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-  } else {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-}
-
-template <int B>
-inline void store(uint8_t* p, uint32_t v) {
-  if constexpr (B == 1) {
-    *p = static_cast<uint8_t>(v);
-  } else if constexpr (B == 2) {
-    uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  } else if constexpr (B == 3) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-  } else {
-    std::memcpy(p, &v, 4);
-  }
-}
-
-template <int B>
-constexpr uint32_t kPixelMask = B == 4 ? 0xFFFFFFFFu : (1u << (8 * B)) - 1;
-
-inline uint32_t combine(uint32_t d, uint32_t c, int32_t op) {
-  if (op == 0) return c;
-  if (op == 3) return d ^ c;
-  if (op == 2) return d | c;
-  return d & c;
-}
-
-// Combines bytes of src into dst; the operations are bitwise, so any depth
-// combines the same way, a 64-bit word at a time.
-void combineBytes(uint8_t* dst, const uint8_t* src, size_t bytes, int32_t op) {
-  if (op == 0) {
-    std::memcpy(dst, src, bytes);
-    return;
-  }
-  size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {
-    uint64_t d, c;
-    std::memcpy(&d, dst + i, 8);
-    std::memcpy(&c, src + i, 8);
-    uint64_t v = op == 3 ? d ^ c : op == 2 ? d | c : d & c;
-    std::memcpy(dst + i, &v, 8);
-  }
-  for (; i < bytes; i++) dst[i] = static_cast<uint8_t>(combine(dst[i], src[i], op));
-}
-
-template <int B>
-inline uint8_t* at(const ZVGDC* dc, int32_t x, int32_t y) {
-  return static_cast<uint8_t*>(dc->surface) + intptr_t{y} * dc->bytesPerLine + intptr_t{x} * B;
-}
+using namespace zvgpix;
 
 // How a source pixel becomes a destination pixel on the fast paths. The
 // 24-bit RGB source has its bytes in the order blue, green, red.
@@ -310,14 +249,14 @@ int32_t srcBytesOf(Conv c, int32_t dstBytes) {
 template <int B>
 void putScanLineDouble(ZVGDC* dc, int32_t y, int32_t x, int32_t count, const void* src) {
   if (count <= 0) return;
-  doubleRow<B, Conv::Copy>(at<B>(dc, x, y), static_cast<const uint8_t*>(src), count, x, y);
+  doubleRow<B, Conv::Copy>(address<B>(*dc, x, y), static_cast<const uint8_t*>(src), count, x, y);
 }
 
 template <int B>
 void putScanLineStretch(ZVGDC* dc, int32_t y, int32_t x, int32_t count, const void* src,
                         const uint8_t* counts) {
   if (count <= 0) return;
-  expandRow<B, Conv::Copy, uint8_t>(at<B>(dc, x, y), static_cast<const uint8_t*>(src), count,
+  expandRow<B, Conv::Copy, uint8_t>(address<B>(*dc, x, y), static_cast<const uint8_t*>(src), count,
                                     counts, x, y);
 }
 
@@ -357,14 +296,14 @@ template <int B>
 void putSrcTransScanLine(ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, const void* src,
                          ZVGColor key) {
   if (x2 <= x1) return;
-  srcKeyRow<B>(at<B>(dc, x1, y), static_cast<const uint8_t*>(src), x2 - x1, key);
+  srcKeyRow<B>(address<B>(*dc, x1, y), static_cast<const uint8_t*>(src), x2 - x1, key);
 }
 
 template <int B>
 void putDstTransScanLine(ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, const void* src,
                          ZVGColor key) {
   if (x2 <= x1) return;
-  dstKeyRow<B>(at<B>(dc, x1, y), static_cast<const uint8_t*>(src), x2 - x1, key);
+  dstKeyRow<B>(address<B>(*dc, x1, y), static_cast<const uint8_t*>(src), x2 - x1, key);
 }
 
 // ---- monochrome image (25) ----
@@ -395,7 +334,7 @@ void putMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t he
   int32_t op = dc->writeMode;
   for (int64_t row = firstRow; row < endRow; row++) {
     const uint8_t* bits = image + row * byteWidth;
-    uint8_t* line = at<B>(dc, 0, static_cast<int32_t>(y + row));
+    uint8_t* line = address<B>(*dc, 0, static_cast<int32_t>(y + row));
     for (int32_t b = firstByte; b <= lastByte; b++) {
       uint8_t v = bits[b];
       if (b == firstByte) v &= firstMask;
@@ -420,7 +359,7 @@ void getImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
   auto* d = static_cast<uint8_t*>(dst) + intptr_t{dstY} * dstBytesPerLine + intptr_t{dstX} * B;
   size_t bytes = size_t(right - left) * B;
   for (int32_t y = top; y < bottom; y++, d += dstBytesPerLine) {
-    combineBytes(d, at<B>(dc, left, y), bytes, op);
+    combineBytes(d, address<B>(*dc, left, y), bytes, op);
   }
 }
 
@@ -436,11 +375,11 @@ void putImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
   size_t bytes = size_t(right - left) * B;
   if (int64_t{srcBytesPerLine} == int64_t(bytes) && dc->bytesPerLine == srcBytesPerLine) {
     // Whole rows of equal pitch: one block.
-    std::memcpy(at<B>(dc, dstX, dstY), s, bytes * size_t(bottom - top));
+    std::memcpy(address<B>(*dc, dstX, dstY), s, bytes * size_t(bottom - top));
     return;
   }
   for (int32_t y = dstY; y < dstY + (bottom - top); y++, s += srcBytesPerLine) {
-    std::memcpy(at<B>(dc, dstX, y), s, bytes);
+    std::memcpy(address<B>(*dc, dstX, y), s, bytes);
   }
 }
 
@@ -499,7 +438,7 @@ void saveArea(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
   writeI32(out + 8, t);
   out += kSaveHeader;
   for (int64_t y = 0; y < rows; y++, out += rowBytes) {
-    std::memcpy(out, at<B>(dc, l, static_cast<int32_t>(t + y)), size_t(rowBytes));
+    std::memcpy(out, address<B>(*dc, l, static_cast<int32_t>(t + y)), size_t(rowBytes));
   }
 }
 
@@ -517,7 +456,7 @@ void restoreArea(ZVGDC* dc, const void* buffer) {
   }
   in += kSaveHeader;
   for (int32_t j = 0; j < rows; j++, in += rowBytes) {
-    std::memcpy(at<B>(dc, x, y + j), in, size_t(rowBytes));
+    std::memcpy(address<B>(*dc, x, y + j), in, size_t(rowBytes));
   }
 }
 
@@ -540,11 +479,11 @@ void stretch1x2(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right
     const uint8_t* s = static_cast<const uint8_t*>(src->surface) +
                        intptr_t{top + j} * src->bytesPerLine + intptr_t{left} * sb;
     int32_t y = dstY + 2 * j;
-    rows.convert(at<B>(dst, dstX, y), s, w, dstX, y);
+    rows.convert(address<B>(*dst, dstX, y), s, w, dstX, y);
     if (c == Conv::ToHalftone) {
-      rows.convert(at<B>(dst, dstX, y + 1), s, w, dstX, y + 1);
+      rows.convert(address<B>(*dst, dstX, y + 1), s, w, dstX, y + 1);
     } else {
-      std::memcpy(at<B>(dst, dstX, y + 1), at<B>(dst, dstX, y), bytes);
+      std::memcpy(address<B>(*dst, dstX, y + 1), address<B>(*dst, dstX, y), bytes);
     }
   }
 }
@@ -566,11 +505,11 @@ void stretch2x2(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right
     const uint8_t* s = static_cast<const uint8_t*>(src->surface) +
                        intptr_t{top + j} * src->bytesPerLine + intptr_t{left} * sb;
     int32_t y = dstY + 2 * j;
-    rows.doubled(at<B>(dst, dstX, y), s, w, dstX, y);
+    rows.doubled(address<B>(*dst, dstX, y), s, w, dstX, y);
     if (c == Conv::ToHalftone) {
-      rows.doubled(at<B>(dst, dstX, y + 1), s, w, dstX, y + 1);
+      rows.doubled(address<B>(*dst, dstX, y + 1), s, w, dstX, y + 1);
     } else {
-      std::memcpy(at<B>(dst, dstX, y + 1), at<B>(dst, dstX, y), bytes);
+      std::memcpy(address<B>(*dst, dstX, y + 1), address<B>(*dst, dstX, y), bytes);
     }
   }
 }
@@ -606,12 +545,12 @@ void stretchBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right
       if (repeat <= 0) continue;
       const uint8_t* s = static_cast<const uint8_t*>(src->surface) +
                          intptr_t{top + j} * src->bytesPerLine + intptr_t{left + c0} * sb;
-      rows.expand(at<B>(dst, x0, y), s, n, counts, x0, y);
+      rows.expand(address<B>(*dst, x0, y), s, n, counts, x0, y);
       for (int32_t k = 1; k < repeat; k++) {
         if (c == Conv::ToHalftone) {
-          rows.expand(at<B>(dst, x0, y + k), s, n, counts, x0, y + k);
+          rows.expand(address<B>(*dst, x0, y + k), s, n, counts, x0, y + k);
         } else {
-          std::memcpy(at<B>(dst, x0, y + k), at<B>(dst, x0, y), size_t(span) * B);
+          std::memcpy(address<B>(*dst, x0, y + k), address<B>(*dst, x0, y), size_t(span) * B);
         }
       }
       y += repeat;
@@ -780,7 +719,7 @@ void translateImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t
       auto* s =
           static_cast<const uint8_t*>(src) + intptr_t{top} * srcBytesPerLine + intptr_t{left} * sb;
       for (int32_t j = 0; j < bottom - top; j++, s += srcBytesPerLine) {
-        row(at<B>(dc, dstX, dstY + j), s, right - left, moves);
+        row(address<B>(*dc, dstX, dstY + j), s, right - left, moves);
       }
       return;
     }
@@ -793,7 +732,7 @@ void translateImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t
   if (right <= left) return;
   auto* s = static_cast<const uint8_t*>(src) + intptr_t{top} * srcBytesPerLine + intptr_t{left} * 3;
   for (int32_t j = 0; j < bottom - top; j++, s += srcBytesPerLine) {
-    rows.convert(at<B>(dc, dstX, dstY + j), s, right - left, dstX, dstY + j);
+    rows.convert(address<B>(*dc, dstX, dstY + j), s, right - left, dstX, dstY + j);
   }
 }
 
@@ -812,8 +751,8 @@ void bitBltDC(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
       op != 0 ? static_cast<uint8_t*>(ZVG_scratchBuffer(size_t(piece) * B)) : nullptr;
   for (int32_t k = 0; k < h; k++) {
     int32_t j = upward ? h - 1 - k : k;
-    uint8_t* d = at<B>(dc, dstX, dstY + j);
-    const uint8_t* s = at<B>(dc, left, top + j);
+    uint8_t* d = address<B>(*dc, dstX, dstY + j);
+    const uint8_t* s = address<B>(*dc, left, top + j);
     if (op == 0) {
       std::memmove(d, s, size_t(w) * B);
       continue;
@@ -838,8 +777,8 @@ void keyBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, in
   int32_t w = right - left;
   if (w <= 0) return;
   for (int32_t j = 0; j < bottom - top; j++) {
-    uint8_t* d = at<B>(dst, dstX, dstY + j);
-    const uint8_t* s = at<B>(src, left, top + j);
+    uint8_t* d = address<B>(*dst, dstX, dstY + j);
+    const uint8_t* s = address<B>(*src, left, top + j);
     if constexpr (SrcKey) {
       srcKeyRow<B>(d, s, w, key);
     } else {
@@ -858,7 +797,7 @@ int32_t scanRight(int32_t x, int32_t y, ZVGColor color) {
   if (x > d.maxX) return x;
   x = std::max(x, 0);
   color &= kPixelMask<B>;
-  const uint8_t* p = at<B>(&d, x, y);
+  const uint8_t* p = address<B>(d, x, y);
   for (; x <= d.maxX; x++, p += B) {
     if ((load<B>(p) == color) == Equal) return x;
   }
@@ -872,7 +811,7 @@ int32_t scanLeft(int32_t x, int32_t y, ZVGColor color) {
   x = std::min(x, d.maxX);
   color &= kPixelMask<B>;
   for (; x >= 0; x--) {
-    if ((load<B>(at<B>(&d, x, y)) == color) == Equal) return x;
+    if ((load<B>(address<B>(d, x, y)) == color) == Equal) return x;
   }
   return -1;
 }
@@ -880,57 +819,34 @@ int32_t scanLeft(int32_t x, int32_t y, ZVGColor color) {
 // ---- styled line (135) and pixmap span, on the current DC ----
 
 template <int B>
+struct StyledWalk {
+  uint32_t pattern, current, color;
+  ZVGRect clip;
+  const ZVGDC* dc;
+  static void visit(void* context, int32_t x, int32_t y) {
+    auto* w = static_cast<StyledWalk*>(context);
+    if ((w->current & 1) && x >= w->clip.left && x < w->clip.right && y >= w->clip.top &&
+        y < w->clip.bottom) {
+      store<B>(address<B>(*w->dc, x, y), w->color);
+    }
+    w->current >>= 1;
+    if (w->current == 0) w->current = w->pattern;
+  }
+};
+
+template <int B>
 void styledLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   ZVGDC& d = ZVG_dc;
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  int64_t dx = int64_t{x2} - x1;
-  int64_t dy = int64_t{y2} - y1;
-  int64_t sy = dy < 0 ? -1 : 1;
-  dy = dy < 0 ? -dy : dy;
-  bool xMajor = dy <= dx;
-  int64_t major = xMajor ? dx : dy;
-  int64_t minor = xMajor ? dy : dx;
-  int64_t n = (major >> 16) + 1;
+  // The count advances by the line's pixels even when the pattern draws none.
+  int64_t major = std::max(std::abs(int64_t{x2} - x1), std::abs(int64_t{y2} - y1));
   uint32_t pattern = d.lineStipple & 0xFFFF;
   uint32_t count = d.stippleCount;
-  d.stippleCount = count + static_cast<uint32_t>(n);
+  d.stippleCount = count + static_cast<uint32_t>((major >> 16) + 1);
   if (pattern == 0) return;
-  auto fixMul = [](int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; };
-  int64_t ex = ((int64_t{x1} + 0x8000) & ~int64_t{0xFFFF}) - x1;
-  int64_t ey = (((int64_t{y1} + 0x8000) & ~int64_t{0xFFFF}) - y1) * sy;
-  int64_t decision = xMajor ? 2 * minor - major + fixMul(2 * minor, ex) - fixMul(2 * major, ey)
-                            : 2 * minor - major + fixMul(2 * minor, ey) - fixMul(2 * major, ex);
-  int64_t x = (int64_t{x1} + 0x8000) >> 16;
-  int64_t y = (int64_t{y1} + 0x8000) >> 16;
   uint32_t current = pattern >> (count & 15);
   if (current == 0) current = pattern;
-  uint32_t color = d.colorPixel & kPixelMask<B>;
-  const ZVGRect& clip = d.clipAbs;
-  for (int64_t i = 0; i < n; i++) {
-    if ((current & 1) && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-      store<B>(at<B>(&d, static_cast<int32_t>(x), static_cast<int32_t>(y)), color);
-    }
-    current >>= 1;
-    if (current == 0) current = pattern;
-    if (decision > 0) {
-      if (xMajor) {
-        y += sy;
-      } else {
-        x += 1;
-      }
-      decision += 2 * minor - 2 * major;
-    } else {
-      decision += 2 * minor;
-    }
-    if (xMajor) {
-      x += 1;
-    } else {
-      y += sy;
-    }
-  }
+  StyledWalk<B> walk{pattern, current, d.colorPixel & kPixelMask<B>, d.clipAbs, &d};
+  ZVG_walkLineFixedContext(x1, y1, x2, y2, &walk, StyledWalk<B>::visit);
 }
 
 template <int B>
@@ -939,7 +855,7 @@ void pixmapSpan(int32_t y, int32_t x1, int32_t x2) {
   if (x2 < x1) std::swap(x1, x2);
   const ZVGDC& d = ZVG_dc;
   const ZVGColor* row = &d.penPixmap[(y & 7) * 8];
-  uint8_t* p = at<B>(&d, x1, y);
+  uint8_t* p = address<B>(d, x1, y);
   for (int32_t x = x1; x < x2; x++, p += B) store<B>(p, row[x & 7]);
 }
 

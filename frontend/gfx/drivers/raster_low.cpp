@@ -2,34 +2,15 @@
 #include <utility>
 
 #include "frontend/gfx/dc.h"
+#include "frontend/gfx/drivers/pixel_access.h"
 #include "frontend/gfx/drivers/raster.h"
+
+using zvgpix::combineBits;
 
 namespace {
 
 uint8_t* rowByte(int32_t y, int32_t byteIndex) {
   return static_cast<uint8_t*>(ZVG_dc.surface) + intptr_t{y} * ZVG_dc.bytesPerLine + byteIndex;
-}
-
-// Combines the bits of value under mask into *p; modes above 3 write nothing.
-void combineBits(uint8_t* p, uint8_t mask, uint8_t value, int32_t mode) {
-  uint8_t d = *p;
-  uint8_t c = value & mask;
-  switch (mode) {
-    case 0:
-      *p = static_cast<uint8_t>((d & ~mask) | c);
-      break;
-    case 1:
-      *p = static_cast<uint8_t>(d & (c | ~mask));
-      break;
-    case 2:
-      *p = static_cast<uint8_t>(d | c);
-      break;
-    case 3:
-      *p = static_cast<uint8_t>(d ^ c);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ void ZVG_swPutIcon(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t h
 
 void ZVG_swFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void ZVG_swFillSpanList(int32_t y, int32_t count, const uint16_t* pairs);
+// Every run of every band of the region, moved by the offset, on each row of
+// its band.
+void ZVG_swFillRegion(int32_t xOffset, int32_t yOffset, const ZVGRegion* region);
 void ZVG_swEllipse(int32_t left, int32_t top, int32_t width, int32_t height, int32_t clip);
 // The outline drawn with the DC's pen: every pixel the pen covers as it
 // moves along the one-pixel outline.

@@ -152,21 +152,22 @@ void ZVG_drawStrokeGlyph(int32_t x, int32_t y, const uint16_t* s, int32_t xn, in
 
 void ZVG_swPutMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
                         const uint8_t* image) {
+  if (byteWidth <= 0 || height <= 0 || !image) return;
   ZVGDC* prev = ZVG_currentDC;
   bool switched = dc && dc != ZVG_currentDC && dc != &ZVG_dc;
   if (switched) ZVG_makeCurrentDC(dc);
   ZVGDC& d = ZVG_dc;
   const ZVGRect& c = d.clipAbs;
-  const int32_t w = byteWidth * 8;
+  const int64_t w = int64_t{byteWidth} * 8;
   const bool whole =
       x >= c.left && y >= c.top && int64_t{x} + w <= c.right && int64_t{y} + height <= c.bottom;
   d.r.beginDirectAccess(&d);
   for (int32_t r = 0; r < height; r++) {
     const int32_t py = y + r;
     if (!whole && (py < c.top || py >= c.bottom)) continue;
-    for (int32_t col = 0; col < w; col++) {
-      if (!bitAt(image, byteWidth, r, col)) continue;
-      const int32_t px = x + col;
+    for (int64_t col = 0; col < w; col++) {
+      if (!bitAt(image, byteWidth, r, static_cast<int32_t>(col))) continue;
+      const int32_t px = static_cast<int32_t>(x + col);
       if (!whole && (px < c.left || px >= c.right)) continue;
       d.r.putPixel(px, py);
     }

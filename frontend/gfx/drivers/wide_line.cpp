@@ -1,11 +1,12 @@
-// Wide-pen lines as span lists, rectangle and span-list fills through the
-// span entry, and the installation of the portable routines.
+// Wide-pen lines as span lists, rectangle, span-list and region fills
+// through the span entry, and the installation of the portable routines.
 #include <algorithm>
 #include <cstdlib>
 
 #include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/fixed.h"
-#include "frontend/gfx/line_trace.h"
+#include "frontend/gfx/primitives.h"
+#include "frontend/gfx/region.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
@@ -34,30 +35,6 @@ struct WideTrace {
   }
 };
 
-void clippedSpanList(int32_t y, int32_t count, uint16_t* pairs) {
-  const ZVGRect& c = ZVG_dc.clipAbs;
-  int32_t skip = std::max(0, c.top - y);
-  if (skip >= count) return;
-  y += skip;
-  pairs += 2 * skip;
-  count -= skip;
-  count = std::min(count, c.bottom - y);
-  if (count <= 0) return;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t a = int16_t(pairs[2 * i]), b = int16_t(pairs[2 * i + 1]);
-    if (a > b) std::swap(a, b);
-    if (b <= c.left || a >= c.right) {
-      a = b = 0;
-    } else {
-      a = std::max(a, c.left);
-      b = std::min(b, c.right);
-    }
-    pairs[2 * i] = uint16_t(a);
-    pairs[2 * i + 1] = uint16_t(b);
-  }
-  ZVG_dc.r.active.scanList(y, count, pairs);
-}
-
 }  // namespace
 
 void ZVG_swFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -69,6 +46,29 @@ void ZVG_swFillSpanList(int32_t y, int32_t count, const uint16_t* pairs) {
     int32_t a = int16_t(pairs[2 * i]), b = int16_t(pairs[2 * i + 1]);
     if (a != b) ZVG_dc.r.active.scanLine(y + i, a, b);
   }
+}
+
+void ZVG_swFillRegion(int32_t xOffset, int32_t yOffset, const ZVGRegion* region) {
+  if (!region) return;
+  struct Fill {
+    int64_t dx, dy;
+  } offset{xOffset, yOffset};
+  // Every band's runs on each of its rows; what the offset moves past the
+  // device clip is cut, so a region that was not clipped first stays on the
+  // surface.
+  ZVG_traverseRegionContext(region, &offset, [](void* context, const ZVGRect* r) {
+    const auto* o = static_cast<const Fill*>(context);
+    const ZVGRect& c = ZVG_dc.clipAbs;
+    int64_t left = std::max<int64_t>(r->left + o->dx, c.left);
+    int64_t right = std::min<int64_t>(r->right + o->dx, c.right);
+    int64_t top = std::max<int64_t>(r->top + o->dy, c.top);
+    int64_t bottom = std::min<int64_t>(r->bottom + o->dy, c.bottom);
+    if (left >= right) return;
+    for (int64_t y = top; y < bottom; y++) {
+      ZVG_dc.r.active.scanLine(static_cast<int32_t>(y), static_cast<int32_t>(left),
+                               static_cast<int32_t>(right));
+    }
+  });
 }
 
 void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
@@ -96,7 +96,7 @@ void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
     std::fill(list, list + 2 * n, int16_t{0});
     const bool down = ry2 > ry1;
     WideTrace t{list, n, down ? 1 : -1, down ? 0 : n - 1, penH, penW, 0};
-    ZVG_traceLineFixed(x1, y1, x2, y2, WideTrace::visit, &t);
+    ZVG_walkLineFixedContext(x1, y1, x2, y2, &t, WideTrace::visit);
     // The first pen-height + 1 rows start at the first end, the last ones
     // end past the second.
     for (int32_t i = 0; i <= penH && i < n; i++) {
@@ -107,13 +107,12 @@ void ZVG_swThickLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
     }
   }
   const int32_t y = std::min(ry1, ry2);
-  auto* pairs = reinterpret_cast<uint16_t*>(list);
   const ZVGRect& c = d.clipAbs;
   const int32_t lo = std::min(rx1, rx2), hi = endX;
   if (!d.clipOn || (y >= c.top && y + n <= c.bottom && lo >= c.left && hi <= c.right)) {
-    d.r.active.scanList(y, n, pairs);
+    d.r.active.scanList(y, n, reinterpret_cast<const uint16_t*>(list));
   } else {
-    clippedSpanList(y, n, pairs);
+    ZVG_scanLineClipped(y, n, list);
   }
 }
 
@@ -126,6 +125,7 @@ void ZVG_swInstallEntries(ZVGDC* dc) {
   r.drawStrokeGlyph = ZVG_drawStrokeGlyph;
   ZVG_setVariantSlot2(dc, ZVG_swFillRect);
   ZVG_setVariantSlot3(dc, ZVG_swFillSpanList);
+  ZVG_setVariantSlot5(dc, ZVG_swFillRegion);
   ZVG_setVariantSlot6(dc, ZVG_swEllipse);
   ZVG_setVariantSlot7(dc, ZVG_swFillEllipse);
   ZVG_setVariantSlot8(dc, ZVG_swEllipseArc);

@@ -1,35 +1,21 @@
-// A started library with one 32-bit memory DC made current, for tests that
-// draw and read pixels back. Span and thin-line entries that the packed
-// drivers do not bring yet are filled with simple pixel-level ones.
+// A started library with one memory DC over a guarded surface made current,
+// for tests that draw and read pixels back; the guards are checked when the
+// DC goes.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/register.h"
-#include "frontend/gfx/line_trace.h"
 #include "frontend/gfx/startup.h"
+#include "tests/frontend/gfx/canvas.h"
 #include "tests/frontend/gfx/gfx_fixture.h"
 
 namespace gfxtest {
-
-inline void plotPixel(void*, int32_t x, int32_t y) {
-  ZVG_dc.r.putPixel(x, y);
-}
-inline void thinLineForTests(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
-  ZVG_traceLineFixed(x1, y1, x2, y2, plotPixel, nullptr);
-}
-
-// Fills the entries a DC needs for the drawing under test.
-inline void completeVector(ZVGDC* dc) {
-  for (ZVGVariantTable& t : dc->r.variant) t.scanLine = ZVG_scanLineGeneric;
-  dc->r.variant[ZVG_VARIANT_SOLID].line = thinLineForTests;
-  dc->r.variant[ZVG_VARIANT_SOLID_OP].line = thinLineForTests;
-  dc->r.variant[ZVG_VARIANT_RGB].line = thinLineForTests;
-}
 
 class CanvasTest : public GfxTest {
  protected:
@@ -39,18 +25,17 @@ class CanvasTest : public GfxTest {
     ZVG_registerPackedDrivers();
   }
   void TearDown() override {
-    if (dc_) ZVG_destroyDC(dc_);
-    dc_ = nullptr;
+    release();
     GfxTest::TearDown();
   }
 
+  // A guarded 8- to 32-bit surface (see Canvas), cleared to 0, colour 1.
   ZVGDC* canvas(int32_t width, int32_t height, int32_t bits = 32) {
-    if (dc_) ZVG_destroyDC(dc_);
-    dc_ = ZVG_createMemoryDC(width, height, bits, nullptr);
+    release();
+    surface_ = std::make_unique<Canvas>(width, height, bits);
+    dc_ = surface_->dc;
     EXPECT_NE(dc_, nullptr);
     ZVG_makeCurrentDC(dc_);
-    completeVector(&ZVG_dc);
-    ZVG_dc.r.active = ZVG_dc.r.variant[ZVG_VARIANT_SOLID];
     ZVG_selectRenderVariant();
     ZVG_setColor(0);
     ZVG_clearDevice();
@@ -81,6 +66,17 @@ class CanvasTest : public GfxTest {
   }
 
   ZVGDC* dc_ = nullptr;
+
+ private:
+  void release() {
+    if (dc_) ZVG_destroyDC(dc_);
+    dc_ = nullptr;
+    if (surface_) {
+      EXPECT_TRUE(surface_->guardsIntact());
+    }
+    surface_.reset();
+  }
+  std::unique_ptr<Canvas> surface_;
 };
 
 }  // namespace gfxtest

@@ -283,6 +283,30 @@ TEST_F(FontTest, VectorTextIsClippedAtTheClipRectangle) {
   EXPECT_NE(at(59, 50), 0u);
 }
 
+TEST_F(FontTest, VectorTextWithAWidePenDrawsThePen) {
+  ZVGFont* f = load(gfxfix::nativeVectorFont({}));
+  ASSERT_NE(f, nullptr);
+  // Inside the clip rectangle and across its edge, the glyph's box grows by
+  // the pen on the right and at the bottom (a pen n pixels across reaches
+  // n - 1 past the line).
+  for (int32_t clipRight : {100, 53}) {
+    SCOPED_TRACE(clipRight);
+    canvas(100, 100);
+    ZVGTextSettings ts{0, 4, 2, 1, 1, 1, 1, 0, f};
+    ZVG_setTextSettings(&ts);
+    ZVG_setPenSize(2, 3);
+    ZVG_setClipRect(0, 0, clipRight, 100);
+    ZVG_drawStrXY(50, 50, "A");
+    int32_t maxX = -1, maxY = -1;
+    for (auto [x, y] : setPixels()) {
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
+    }
+    EXPECT_EQ(maxX, std::min(50 + 6 + 2, clipRight - 1));
+    EXPECT_EQ(maxY, 50 + 1);
+  }
+}
+
 TEST_F(FontTest, GlyphsLargerThanTheOldTemporaryBufferLoad) {
   gfxfix::FontSpec spec;
   spec.fixedWidth = 72;  // 9 bytes a row

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "frontend/gfx/drivers/software.h"
+#include "frontend/gfx/primitives.h"
+#include "frontend/gfx/region.h"
 #include "platform/os/system.h"
 #include "tests/frontend/gfx/canvas_fixture.h"
 
@@ -172,14 +174,13 @@ TEST_F(ArcTest, WideLinesSweepThePen) {
     static Line cur;
     swept.clear();
     cur = l;
-    ZVG_traceLineFixed(
-        l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16,
-        [](void*, int32_t x, int32_t y) {
-          for (int32_t dy = 0; dy <= cur.penH; dy++) {
-            for (int32_t dx = 0; dx <= cur.penW; dx++) swept.emplace(x + dx, y + dy);
-          }
-        },
-        nullptr);
+    ZVG_walkLineFixedContext(l.x1 << 16, l.y1 << 16, l.x2 << 16, l.y2 << 16, nullptr,
+                             [](void*, int32_t x, int32_t y) {
+                               for (int32_t dy = 0; dy <= cur.penH; dy++) {
+                                 for (int32_t dx = 0; dx <= cur.penW; dx++)
+                                   swept.emplace(x + dx, y + dy);
+                               }
+                             });
     EXPECT_EQ(drawn(), swept);
   }
   // With clipping the list is cut to the clip rectangle.
@@ -199,6 +200,44 @@ TEST_F(ArcTest, WideLineTooTallForTheScratchBufferIsFatal) {
   ZVG_setPenSize(2, 2);
   expectFatal([] { ZVG_dc.r.active.line(0, 0, 1 << 16, 9000 << 16); },
               "Scratch buffer too small for rendering objects!");
+}
+
+TEST_F(ArcTest, RegionFillPaintsEveryRunOfEveryBandMovedByTheOffset) {
+  canvas(40, 30);
+  // Two overlapping rectangles with a hole: bands of one and of two runs.
+  ZVGRegion* region = ZVG_newRectRegion(2, 2, 12, 8);
+  ZVGRegion* other = ZVG_newRectRegion(8, 5, 16, 12);
+  ZVGRegion* hole = ZVG_newRectRegion(4, 3, 6, 6);
+  ZVG_unionRegion(region, other);
+  ZVG_diffRegion(region, hole);
+  auto expected = [&](int32_t dx, int32_t dy, const ZVGRect& clip) {
+    Pixels p;
+    for (int32_t y = 0; y < 30; y++) {
+      for (int32_t x = 0; x < 40; x++) {
+        bool in = (x >= 2 && x < 12 && y >= 2 && y < 8) || (x >= 8 && x < 16 && y >= 5 && y < 12);
+        if (x >= 4 && x < 6 && y >= 3 && y < 6) in = false;
+        int32_t px = x + dx, py = y + dy;
+        if (in && px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom)
+          p.emplace(px, py);
+      }
+    }
+    return p;
+  };
+  ZVG_dc.r.active.region(3, 1, region);
+  EXPECT_EQ(drawn(), expected(3, 1, {0, 0, 40, 30}));
+  // Whatever the offset moves past the device clip is cut.
+  canvas(40, 30);
+  ZVG_setClipRect(0, 0, 14, 9);
+  ZVG_dc.r.active.region(3, 1, region);
+  EXPECT_EQ(drawn(), expected(3, 1, {0, 0, 14, 9}));
+  // A simple region is its rectangle.
+  canvas(40, 30);
+  ZVG_dc.r.active.region(-1, 0, other);
+  EXPECT_EQ(drawn().size(), size_t(8 * 7));
+  EXPECT_EQ(*drawn().begin(), std::make_pair(7, 5));
+  ZVG_freeRegion(hole);
+  ZVG_freeRegion(other);
+  ZVG_freeRegion(region);
 }
 
 TEST_F(ArcTest, MonoImagesAndIcons) {
