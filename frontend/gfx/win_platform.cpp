@@ -40,12 +40,11 @@ intptr_t fullScreenProc(platform::Window w, uint32_t message, uintptr_t wParam, 
   return ZVG_fullScreenWindowProc(asHandle(w), message, wParam, lParam);
 }
 
-intptr_t defaultHandling(platform::Window w, uint32_t message, uintptr_t wParam,
-                         intptr_t lParam) {
+intptr_t defaultHandling(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   const ZVGPlatformState& s = ZVG_platformState;
   if (s.savedProc) {
-    return platform::callWindowProc(reinterpret_cast<platform::WindowProc>(s.savedProc), w,
-                                    message, wParam, lParam);
+    return platform::callWindowProc(reinterpret_cast<platform::WindowProc>(s.savedProc), w, message,
+                                    wParam, lParam);
   }
   return platform::defWindowProc(w, message, wParam, lParam);
 }
@@ -171,10 +170,9 @@ ZVGHandle ZVG_createFullScreenWindow() {
     }
     gClassRegistered = true;
   }
-  platform::Window w =
-      platform::createWindow(platform::WS_EX_APPWINDOW, kWindowClass, kWindowTitle,
-                             platform::WS_POPUP | platform::WS_SYSMENU, 0, 0,
-                             platform::screenWidth(), platform::screenHeight());
+  platform::Window w = platform::createWindow(platform::WS_EX_APPWINDOW, kWindowClass, kWindowTitle,
+                                              platform::WS_POPUP | platform::WS_SYSMENU, 0, 0,
+                                              platform::screenWidth(), platform::screenHeight());
   if (!w) return 0;
   platform::showWindow(w, platform::SW_SHOW);
   platform::setForegroundWindow(w);
@@ -260,8 +258,8 @@ ZVGSwitchAction ZVG_switchAwayAction(uint32_t message, uintptr_t wParam, intptr_
   }
   const bool alt = static_cast<uint32_t>(lParam) & (1u << 29);
   const int key = static_cast<int>(wParam);
-  const bool switchKey = (alt && (key == VK_TAB || key == VK_ESCAPE)) ||
-                         (!alt && key == VK_ESCAPE && ctrlDown);
+  const bool switchKey =
+      (alt && (key == VK_TAB || key == VK_ESCAPE)) || (!alt && key == VK_ESCAPE && ctrlDown);
   if (!switchKey) return ZVGSwitchAction::Pass;
   if (!ZVG_platformState.isNT && ZVG_state.suspendCallback &&
       ZVG_state.suspendCallback(displayDC(), ZVG_DEACTIVATE) == 0) {

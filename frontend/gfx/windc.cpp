@@ -89,7 +89,8 @@ void winClose(ZVGDC* dc) {
   if (--gWinRecord.useCount == 0) gWinRecordLive = false;
   if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
   dc->hpal = 0;
-  if (!ZVG_platformState.isWin32s && dc->hdc) platform::releaseDc(asWindow(dc->hwnd), asDc(dc->hdc));
+  if (!ZVG_platformState.isWin32s && dc->hdc)
+    platform::releaseDc(asWindow(dc->hwnd), asDc(dc->hdc));
   dc->hdc = 0;
 }
 
@@ -134,7 +135,8 @@ void winRealizePalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t f
       entries[i] = toEntry(pal[first + i], platform::PC_RESERVED);
     }
     if (first == 0 && count > 0) entries[0] = {0, 0, 0, platform::PC_RESERVED};
-    if (first + count == 256 && count > 0) entries[count - 1] = {255, 255, 255, platform::PC_RESERVED};
+    if (first + count == 256 && count > 0)
+      entries[count - 1] = {255, 255, 255, platform::PC_RESERVED};
     auto hpal = reinterpret_cast<platform::Palette>(dc->hpal);
     platform::selectPalette(hdc, hpal, false);
     platform::animatePalette(hpal, first, count, entries);
@@ -224,8 +226,8 @@ void winStretch2x2(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t ri
   stretchFrom(dst, src, left, top, right, bottom, dstX, dstY, 0x20000, 0x20000);
 }
 void winStretchBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                   int32_t dstX, int32_t dstY, ZVGFix xScale, ZVGFix yScale,
-                   const ZVGPaletteEntry*, int32_t) {
+                   int32_t dstX, int32_t dstY, ZVGFix xScale, ZVGFix yScale, const ZVGPaletteEntry*,
+                   int32_t) {
   stretchFrom(dst, src, left, top, right, bottom, dstX, dstY, xScale, yScale);
 }
 

@@ -9,10 +9,10 @@
 struct ZVGDriverHeader;
 
 // The standard pixel formats.
-extern const ZVGPixelFormat ZVG_pf15;       // 5-5-5-1
-extern const ZVGPixelFormat ZVG_pf16;       // 5-6-5
-extern const ZVGPixelFormat ZVG_pf24BGR;    // blue lowest
-extern const ZVGPixelFormat ZVG_pf24RGB;    // red lowest
+extern const ZVGPixelFormat ZVG_pf15;     // 5-5-5-1
+extern const ZVGPixelFormat ZVG_pf16;     // 5-6-5
+extern const ZVGPixelFormat ZVG_pf24BGR;  // blue lowest
+extern const ZVGPixelFormat ZVG_pf24RGB;  // red lowest
 extern const ZVGPixelFormat ZVG_pf32ARGB;
 extern const ZVGPixelFormat ZVG_pf32ABGR;
 extern const ZVGPixelFormat ZVG_pf32RGBA;

@@ -172,10 +172,10 @@ TEST_F(CursorTest, DrawsAndErasesExactly) {
   EXPECT_EQ(snapshot(), before);  // hidden: nothing drawn
   ZVG_showCursor();
   const ZVGColor color = ZVG_realColor(dc, 15);
-  EXPECT_EQ(at(20, 10), color);  // the hot spot is the arrow's tip
-  EXPECT_EQ(at(19, 9), 0u);      // outline
+  EXPECT_EQ(at(20, 10), color);                                // the hot spot is the arrow's tip
+  EXPECT_EQ(at(19, 9), 0u);                                    // outline
   EXPECT_EQ(at(19 + 31, 9 + 31), before[(9 + 31) * 80 + 50]);  // inside the box, outside the arrow
-  EXPECT_EQ(at(18, 9), before[9 * 80 + 18]);                    // left of the box
+  EXPECT_EQ(at(18, 9), before[9 * 80 + 18]);                   // left of the box
   // A move puts back what was under the old place and draws at the new one.
   ZVG_cursorMoved(70, 55);  // partly outside the DC
   EXPECT_EQ(at(20, 10), before[10 * 80 + 20]);
