@@ -232,10 +232,18 @@ int32_t pageCount() {
   return rec ? 2 : 1;
 }
 
-// The DC's own record: while it is current, the block holds it.
 ZVGDC* cursorDC() {
-  if (gCursor.dc == ZVG_currentDC) ZVG_syncCurrentDC(gCursor.dc);
   return gCursor.dc;
+}
+
+// Switches the page that drawing goes to; a current DC's block follows.
+void selectPage(ZVGDC* dc, ZVGDeviceRecord* rec, int32_t page) {
+  if (!rec || !rec->setActivePage || rec->activePage == page) return;
+  rec->setActivePage(dc, page);
+  if (dc == ZVG_currentDC) {
+    ZVG_dc.surface = dc->surface;
+    ZVG_dc.activePageOffset = dc->activePageOffset;
+  }
 }
 
 int32_t visualPage() {
@@ -247,16 +255,15 @@ void drawOnPage(int32_t page) {
   ZVGDC* dc = cursorDC();
   if (!dc || page < 0 || page >= pageCount() || !gCursor.save[page]) return;
   ZVGDeviceRecord* rec = cursorRecord();
-  int32_t oldActive = rec ? rec->activePage : 0;
-  if (rec && rec->setActivePage && oldActive != page) rec->setActivePage(dc, page);
+  const int32_t oldActive = rec ? rec->activePage : 0;
+  selectPage(dc, rec, page);
   const ZVGRect& r = gCursor.rect;
   dc->r.saveArea(dc, std::max(0, r.left), std::max(0, r.top), std::min(r.right, dc->maxX + 1),
                  std::min(r.bottom, dc->maxY + 1), gCursor.save[page]);
   gCursor.saved[page] = true;
   dc->r.putIcon(dc, r.left, r.top, 4, 32, gCursor.cursor.outline, gCursor.cursor.image,
                 gCursor.color);
-  if (rec && rec->setActivePage && oldActive != page) rec->setActivePage(dc, oldActive);
-  if (dc == ZVG_currentDC) ZVG_dc.surface = dc->surface;
+  selectPage(dc, rec, oldActive);
 }
 
 void eraseOnPage(int32_t page) {
@@ -265,12 +272,11 @@ void eraseOnPage(int32_t page) {
     return;
   }
   ZVGDeviceRecord* rec = cursorRecord();
-  int32_t oldActive = rec ? rec->activePage : 0;
-  if (rec && rec->setActivePage && oldActive != page) rec->setActivePage(dc, page);
+  const int32_t oldActive = rec ? rec->activePage : 0;
+  selectPage(dc, rec, page);
   dc->r.restoreArea(dc, gCursor.save[page]);
   gCursor.saved[page] = false;
-  if (rec && rec->setActivePage && oldActive != page) rec->setActivePage(dc, oldActive);
-  if (dc == ZVG_currentDC) ZVG_dc.surface = dc->surface;
+  selectPage(dc, rec, oldActive);
 }
 
 void freeSaveBuffers() {

@@ -129,7 +129,6 @@ void drawBox(const ZVGRect& r, ZVGColor color) {
 }
 
 bool writeBack(const char* path, ZVGDC* back) {
-  if (back == ZVG_currentDC) ZVG_syncCurrentDC(back);
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
   for (int y = 0; y < kHeight; y++) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(back->surface) +

@@ -5,6 +5,7 @@
 
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/packed.h"
 #include "platform/os/system.h"
 #include "platform/window/keys.h"
 #include "tests/frontend/gfx/window_fixture.h"
@@ -187,6 +188,83 @@ TEST_F(CursorTest, DrawsAndErasesExactly) {
   ZVG_cursorMoved(-5, -5);
   ZVG_hideCursor();
   EXPECT_EQ(snapshot(), before);
+}
+
+// A two-page 32-bit display whose pages are plain memory.
+struct PagedDisplay {
+  static constexpr int kW = 64, kH = 48;
+  static inline uint32_t pages[2][kW * kH];
+  static inline ZVGDeviceRecord record;
+
+  static void close(ZVGDC*) { record.useCount--; }
+  static void setActive(ZVGDC* dc, int32_t page) {
+    record.activePage = page;
+    dc->surface = pages[page];
+  }
+  static void setVisual(ZVGDC*, int32_t page, int32_t) { record.visualPage = page; }
+  static int32_t detect(int32_t id, int32_t, int32_t* driverClass, int32_t*, ZVGModeRow* modes) {
+    modes[19] = {static_cast<uint8_t>(id), 2, 0};
+    *driverClass = ZVG_CLASS_DDRAW;
+    return 1;
+  }
+  static int32_t init(ZVGDC* dc, int32_t, int32_t, ZVGHandle, int32_t, int32_t, int32_t, int32_t,
+                      int32_t) {
+    record = {};
+    record.close = close;
+    record.setActivePage = setActive;
+    record.setVisualPage = setVisual;
+    record.useCount = 1;
+    dc->v = &record;
+    dc->type = ZVG_DC_DISPLAY;
+    dc->maxX = kW - 1;
+    dc->maxY = kH - 1;
+    dc->bitsPerPixel = 32;
+    dc->maxColor = 0xFFFFFFFF;
+    dc->maxPage = 1;
+    dc->bytesPerLine = kW * 4;
+    dc->surface = pages[0];
+    dc->pf = ZVG_pf32ARGB;
+    dc->redMaskSize = dc->greenMaskSize = dc->blueMaskSize = 8;
+    dc->redFieldPosition = 16;
+    dc->greenFieldPosition = 8;
+    ZVG_pack32Vectors(dc);
+    return 1;
+  }
+};
+const ZVGDriverHeader kPagedHeader =
+    ZVG_makeDriverHeader("DDRAW32.DRV", ZVG_CLASS_DDRAW, PagedDisplay::detect, PagedDisplay::init);
+
+TEST_F(EventTest, TheDisplayCursorFollowsTheVisualPage) {
+  ASSERT_EQ(ZVG_registerDriver("DDRAW32.DRV", &kPagedHeader), 0);
+  int32_t driver = -1, mode = -1;
+  ASSERT_TRUE(ZVG_init(&driver, &mode, nullptr));
+  ASSERT_TRUE(ZVG_setMode(19));
+  ZVGDC* dc = ZVG_createDisplayDC(2);
+  ASSERT_NE(dc, nullptr);
+  // The new display DC carries the hidden default cursor at its centre.
+  EXPECT_EQ(ZVG_cursorShowCount(), -1);
+  auto& pages = PagedDisplay::pages;
+  for (int p = 0; p < 2; p++) {
+    for (int i = 0; i < PagedDisplay::kW * PagedDisplay::kH; i++)
+      pages[p][i] = uint32_t(i * 977 + p);
+  }
+  std::vector<uint32_t> page0(pages[0], pages[0] + 64 * 48), page1(pages[1], pages[1] + 64 * 48);
+  auto same = [&](int p, const std::vector<uint32_t>& v) {
+    return std::equal(v.begin(), v.end(), pages[p]);
+  };
+  ZVG_showCursor();
+  const ZVGColor color = ZVG_realColor(dc, 15);
+  EXPECT_EQ(pages[0][23 * 64 + 31], color);
+  EXPECT_TRUE(same(1, page1));
+  ZVG_setVisualPage(dc, 1, 0);
+  EXPECT_TRUE(same(0, page0));
+  EXPECT_EQ(pages[1][23 * 64 + 31], color);
+  EXPECT_EQ(PagedDisplay::record.activePage, 0);  // drawing still goes to page 0
+  ZVG_hideCursor();
+  EXPECT_TRUE(same(0, page0));
+  EXPECT_TRUE(same(1, page1));
+  ZVG_exit();
+  EXPECT_EQ(ZVG_cursorShowCount(), -1);
 }
 
 }  // namespace
