@@ -97,12 +97,8 @@ bool ZVG_bindDirectDraw() {
   ZVGPlatformState& s = ZVG_platformState;
   if (s.ddrawBound) return s.ddrawPresent;
   s.ddrawBound = true;
-  platform::Dc screen = platform::getDc(nullptr);
-  int bits = screen ? platform::getDeviceCaps(screen, platform::BITSPIXEL) : 0;
-  if (screen) platform::releaseDc(nullptr, screen);
-  // The library's DirectDraw drivers are not part of this build: it is
-  // reported absent, as on a system without it.
-  (void)bits;
+  // The library's DirectDraw drivers are not part of this build: DirectDraw
+  // is reported absent, as on a system without it, and the GDI path serves.
   s.ddrawPresent = false;
   return false;
 }

@@ -187,3 +187,36 @@ TEST_F(WinDCTest, DesktopModesAreWideDistinctAndCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinDCTest, FullScreenDIBOutputChangesOnlyTheStandInMode) {
+  ZVGDC dc{};
+  dc.maxX = 799;
+  dc.maxY = 599;
+  dc.bitsPerPixel = 16;
+  ZVG_dibStartFullScreen(&dc);
+  ASSERT_NE(ZVG_state.fullScreenWindow, 0);
+  auto fs = reinterpret_cast<platform::Window>(ZVG_state.fullScreenWindow);
+  EXPECT_EQ(platform::windowText(fs), "ZVG Fullscreen Application");
+  EXPECT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DIB);
+  EXPECT_TRUE(ZVG_platformState.fullScreenActive);
+  EXPECT_EQ(platform::currentDesktop().width, 800);
+  EXPECT_EQ(platform::currentDesktop().format.bits, 16);
+  EXPECT_TRUE(platform::displayFullScreen());
+  EXPECT_TRUE(sameFormat(dc.pf, ZVG_pf16));
+  EXPECT_EQ(ZVG_mouseScale.screenWidth, 800);
+  EXPECT_EQ(ZVG_getEventWindow(), ZVG_state.fullScreenWindow);
+  platform::releaseDc(fs, reinterpret_cast<platform::Dc>(dc.hdc));
+  // A windowed DC brings the desktop back first.
+  ZVGDC* win = ZVG_createWindowedDC(handle());
+  ASSERT_NE(win, nullptr);
+  EXPECT_FALSE(platform::isWindow(fs));
+  EXPECT_EQ(ZVG_state.fullScreenWindow, 0);
+  EXPECT_EQ(platform::currentDesktop().width, 1024);
+  EXPECT_FALSE(platform::displayFullScreen());
+  EXPECT_EQ(ZVG_mouseScale.screenWidth, 0);
+  EXPECT_EQ(win->bitsPerPixel, 32);
+}
+
+}  // namespace
