@@ -253,7 +253,8 @@ int32_t visualPage() {
 
 void drawOnPage(int32_t page) {
   ZVGDC* dc = cursorDC();
-  if (!dc || page < 0 || page >= pageCount() || !gCursor.save[page]) return;
+  // A page that shows the cursor already keeps what it saved under it.
+  if (!dc || page < 0 || page >= pageCount() || !gCursor.save[page] || gCursor.saved[page]) return;
   ZVGDeviceRecord* rec = cursorRecord();
   const int32_t oldActive = rec ? rec->activePage : 0;
   selectPage(dc, rec, page);

@@ -433,6 +433,8 @@ class WindowsLayer : public ZVGPlatformLayer {
   bool cursorShown() override { return ZVG_isCursorShown(); }
   void hideCursor() override { ZVG_hideCursor(); }
   void showCursor() override { ZVG_showCursor(); }
+  void showCursorOnPage(int32_t page) override { ZVG_showCursorOnPage(page); }
+  void hideCursorOnPage(int32_t page) override { ZVG_hideCursorOnPage(page); }
   void installCursorDC(ZVGDC* dc) override {
     ZVG_initCursor(dc);
     ZVG_setCursor(ZVG_defaultCursor());
