@@ -333,6 +333,12 @@ bool ZVG_destroyDC(ZVGDC* dc) {
   }
 }
 
+bool ZVG_addWindowedDC(ZVGDC* dc) {
+  if (!ensureList(gWindowedList)) return false;
+  LST_add(gWindowedList, dc, gWindowedList->head);
+  return true;
+}
+
 bool ZVG_destroyMemoryDC(ZVGDC* dc) {
   return destroyListed(gMemoryList, dc);
 }

@@ -161,6 +161,8 @@ bool ZVG_initDisplayDC(ZVGDC* dc, const ZVGDriverHeader* header, ZVGHandle windo
                        int32_t virtualY, int32_t numBuffers, int32_t flag, int32_t refreshRate);
 
 bool ZVG_destroyDC(ZVGDC* dc);
+// Puts a windowed DC made by its own creation call on the windowed list.
+bool ZVG_addWindowedDC(ZVGDC* dc);
 bool ZVG_destroyMemoryDC(ZVGDC* dc);
 bool ZVG_destroyOffscreenDC(ZVGDC* dc);
 bool ZVG_destroyDisplayDC(ZVGDC* dc);

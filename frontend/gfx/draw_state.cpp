@@ -207,10 +207,11 @@ void ZVG_setVisualPage(ZVGDC* dc, int32_t page, int32_t waitVRT) {
   ZVGDeviceRecord* rec = displayRecord(dc);
   if (!rec || !rec->setVisualPage) return;
   ZVGPlatformLayer& p = ZVG_platform();
-  bool shown = p.cursorShown();
-  if (shown) p.hideCursor();
+  const int32_t old = rec->visualPage;
+  const bool shown = p.cursorShown() && old != page;
+  if (shown) p.showCursorOnPage(page);
   rec->setVisualPage(dc, page, waitVRT);
-  if (shown) p.showCursor();
+  if (shown) p.hideCursorOnPage(old);
 }
 
 void ZVG_swapBuffers(ZVGDC* dc, int32_t waitVRT) {

@@ -50,6 +50,10 @@ class ZVGPlatformLayer {
   virtual bool cursorShown() { return false; }
   virtual void hideCursor() {}
   virtual void showCursor() {}
+  // A shown cursor follows a change of the visual page: it is drawn on the
+  // new page before the switch and erased from the old one after it.
+  virtual void showCursorOnPage(int32_t) {}
+  virtual void hideCursorOnPage(int32_t) {}
   virtual void installCursorDC(ZVGDC*) {}
   virtual void removeCursorDC(ZVGDC*) {}
   virtual void flushEvents() {}

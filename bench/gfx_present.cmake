@@ -1,0 +1,3 @@
+vorantis_bench(gfx_present_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_present_bench.cpp
+               DEPS frontend_gfx_drivers frontend_gfx platform_gdi platform_display platform_window
+                    PkgConfig::SDL2)

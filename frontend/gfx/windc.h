@@ -1,0 +1,51 @@
+// Windowed device contexts, DIB surfaces of memory DCs, the "ZVGDIB"
+// context over a frame buffer, the screen's pixel format and the desktop
+// modes of full-screen DIB output.
+#pragma once
+#include <cstdint>
+
+#include "frontend/gfx/types.h"
+
+struct ZVGDriverHeader;
+
+// The standard pixel formats.
+extern const ZVGPixelFormat ZVG_pf15;     // 5-5-5-1
+extern const ZVGPixelFormat ZVG_pf16;     // 5-6-5
+extern const ZVGPixelFormat ZVG_pf24BGR;  // blue lowest
+extern const ZVGPixelFormat ZVG_pf24RGB;  // red lowest
+extern const ZVGPixelFormat ZVG_pf32ARGB;
+extern const ZVGPixelFormat ZVG_pf32ABGR;
+extern const ZVGPixelFormat ZVG_pf32RGBA;
+extern const ZVGPixelFormat ZVG_pf32BGRA;
+
+extern const ZVGDriverHeader ZVG_winDCHeader;  // "WINDC.DRV"
+
+// Bits per pixel of the screen (15 for a 16-bit screen whose red mask is
+// not 0xF800); the red mask is stored when asked for.
+int32_t ZVG_getScreenBits(ZVGHandle screenDC, uint32_t* redMask);
+// The standard format of a screen depth and red mask.
+const ZVGPixelFormat* ZVG_screenPixelFormat(int32_t bits, uint32_t redMask);
+
+ZVGDC* ZVG_createWindowedDC(ZVGHandle window);
+bool ZVG_destroyWindowedDC(ZVGDC* dc);
+int32_t ZVG_realizeWindowPalette(ZVGDC* dc, bool unrealizeFirst);
+
+ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc);
+void ZVG_deleteDIBDriverDC(ZVGDC* dc);
+
+// Desktop modes of the full-screen DIB driver: at most this many.
+inline constexpr int32_t ZVG_MAX_DESKTOP_MODES = 70;
+struct ZVGDesktopMode {
+  int32_t width, height, bits;
+};
+void ZVG_dibEnumDisplayModes();
+int32_t ZVG_dibModeCount();
+const ZVGDesktopMode* ZVG_dibModes();
+void ZVG_dibResetModes();
+struct ZVGModeRow;
+// Offers a library mode (one page) when the desktop has its size and depth.
+bool ZVG_dibAddMode(ZVGModeRow* table, int32_t mode, uint8_t driver, int32_t maxX, int32_t maxY,
+                    int32_t bits, uint32_t flags);
+bool ZVG_dibSetDisplayMode(ZVGDC* dc);
+void ZVG_dibStartFullScreen(ZVGDC* dc);
+void ZVG_dibRestoreDisplayMode(bool restoreMode);
