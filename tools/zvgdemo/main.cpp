@@ -20,6 +20,7 @@
 #include "frontend/gfx/font.h"
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
+#include "frontend/gfx/primitives.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
@@ -60,9 +61,6 @@ void fill(int32_t left, int32_t top, int32_t right, int32_t bottom, ZVGColor rgb
 
 // The still parts of the picture.
 bool drawScene(ZVGDC* back) {
-  // Span fills of the packed drivers are not all in yet: the generic
-  // scanline serves every variant.
-  for (ZVGVariantTable& t : back->r.variant) t.scanLine = ZVG_scanLineGeneric;
   ZVG_makeCurrentDC(back);
   ZVG_dc.r.active = ZVG_dc.r.variant[ZVG_VARIANT_SOLID];
   ZVG_selectRenderVariant();
@@ -102,6 +100,9 @@ bool drawScene(ZVGDC* back) {
   ZVG_drawStrXY(40, 100, "Text, shapes and a picture");
   ZVG_setColor(0xA0FFA0);
   ZVG_drawStrXY(40, 130, "presented by dirty rectangles");
+
+  ZVG_setColor(0xF0C040);
+  for (int i = 0; i < 6; i++) ZVG_line(330, 90 + i * 12, 620, 200 - i * 18);
 
   ZVG_setColor(0xF0F0F0);
   ZVG_swEllipse(40, 230, 160, 110, 0);
