@@ -229,7 +229,7 @@ void reportNotSupported(const char* what, uint32_t value) {
   auto& reports = st().reports;
   if (std::find(reports.begin(), reports.end(), line) != reports.end()) return;
   reports.emplace_back(line);
-  std::fprintf(stderr, "d3d: render state %s not supported\n", line);
+  std::fprintf(stderr, "d3d: %s not supported\n", line);
 }
 
 void releaseTextureEntry(DeviceObject* dev, std::map<D3dTextureHandle, TextureEntry>::iterator it) {
@@ -974,7 +974,7 @@ DdResult materialGetHandle(D3dMaterial h, D3dDevice dh, D3dMaterialHandle& out) 
 
 DdResult textureGetHandle(DdSurface s, D3dDevice dh, D3dTextureHandle& out) {
   out = 0;
-  auto done = [&](DdResult r) { return record("GetHandle Texture", r, "-> %u", out); };
+  auto done = [&](DdResult r) { return record("GetHandle Texture", r, "handle=%u", out); };
   DeviceObject* d = find(st().devices, uint32_t(dh));
   if (!d) return done(DDERR_INVALIDOBJECT);
   const DdSurfaceMemory m = surfaceMemory(s);
