@@ -72,8 +72,10 @@ int32_t maskSize(int32_t mask) {
   return n;
 }
 
+}  // namespace
+
 // The channel layout words that go with a pixel format.
-void setChannelLayout(ZVGDC* dc, const ZVGPixelFormat& pf) {
+void ZVG_setChannelLayout(ZVGDC* dc, const ZVGPixelFormat& pf) {
   dc->redMaskSize = maskSize(pf.redMask);
   dc->redFieldPosition = pf.redPos;
   dc->greenMaskSize = maskSize(pf.greenMask);
@@ -83,6 +85,8 @@ void setChannelLayout(ZVGDC* dc, const ZVGPixelFormat& pf) {
   dc->rsvdMaskSize = maskSize(pf.rsvdMask);
   dc->rsvdFieldPosition = pf.rsvdPos;
 }
+
+namespace {
 
 // Unlinks dc from its list, lets its driver close it and frees it.
 bool destroyListed(ZVGList*& list, ZVGDC* dc) {
@@ -209,7 +213,7 @@ ZVGDC* ZVG_createMemoryDCEx(int32_t width, int32_t height, int32_t bits, const Z
   if (!pf) pf = standardFormat(bits);
   if (pf) {
     dc->pf = *pf;
-    setChannelLayout(dc, *pf);
+    ZVG_setChannelLayout(dc, *pf);
   }
   dc->surfaceOwner = 0;
   if (!ZVG_initDisplayDC(dc, ZVG_driverHeader(driver), 0, -1, -1, 1, 0, -1)) {

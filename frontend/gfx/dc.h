@@ -125,7 +125,7 @@ struct ZVGDC : ZVGAttributes {
   ZVGColor backColorPixel;
   ZVGRect clipAbs;
   ZVGFix clipAbs16[4];
-  int32_t polygonState;  // set: the shape crosses the clip rectangle
+  int32_t polygonState;       // set: the shape crosses the clip rectangle
   int32_t ellipseDoublePlot;  // the driver's ellipse plots its four extreme points twice
   int32_t arcCoords[6];
   int32_t type;
@@ -211,3 +211,6 @@ void ZVG_drvSetLineStippleCount(uint32_t count);
 void ZVG_drvSetPenBitmapPattern(const uint8_t* pattern);
 void ZVG_drvSetPenPixmapPattern(const ZVGColor* pixmap);
 void ZVG_drvEmptyDC(ZVGDC* dc);
+
+// Sets dc's channel mask sizes and field positions from a pixel format.
+void ZVG_setChannelLayout(ZVGDC* dc, const ZVGPixelFormat& pf);

@@ -41,22 +41,9 @@ ZVGHandle handleOf(void* p) {
 
 // ---- screen format ----
 
-int32_t maskSize(int32_t mask) {
-  int32_t n = 0;
-  for (uint32_t m = static_cast<uint32_t>(mask); m; m >>= 1) n += m & 1;
-  return n;
-}
-
 void applyFormat(ZVGDC* dc, const ZVGPixelFormat& pf) {
   dc->pf = pf;
-  dc->redMaskSize = maskSize(pf.redMask);
-  dc->redFieldPosition = pf.redPos;
-  dc->greenMaskSize = maskSize(pf.greenMask);
-  dc->greenFieldPosition = pf.greenPos;
-  dc->blueMaskSize = maskSize(pf.blueMask);
-  dc->blueFieldPosition = pf.bluePos;
-  dc->rsvdMaskSize = maskSize(pf.rsvdMask);
-  dc->rsvdFieldPosition = pf.rsvdPos;
+  ZVG_setChannelLayout(dc, pf);
 }
 
 uint32_t maxColorOf(int32_t bits) {

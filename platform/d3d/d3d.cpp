@@ -209,23 +209,6 @@ auto* find(Map& m, uint32_t id) {
   return it == m.end() ? nullptr : &it->second;
 }
 
-DdResult record(const char* call, DdResult result, const char* format = nullptr, ...)
-    __attribute__((format(printf, 3, 4)));
-DdResult record(const char* call, DdResult result, const char* format, ...) {
-  if (!ddRecording()) return result;
-  char args[256] = "";
-  if (format) {
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(args, sizeof args, format, ap);
-    va_end(ap);
-  }
-  char line[320];
-  std::snprintf(line, sizeof line, "%s%s%s -> %08X", call, *args ? " " : "", args, result);
-  ddRecordLine(line);
-  return result;
-}
-
 void reportNotSupported(const char* what, uint32_t value) {
   char line[96];
   std::snprintf(line, sizeof line, "%s %u", what, value);
@@ -654,22 +637,22 @@ bool d3dStateValueSupported(D3dRenderState state, uint32_t v) {
 
 DdResult d3dCreate(DirectDraw dd, Direct3D& out) {
   out = Direct3D::none;
-  if (!ddDriverProfile(dd)) return record("QueryInterface Direct3D", DDERR_INVALIDOBJECT);
+  if (!ddDriverProfile(dd)) return ddRecordCall("QueryInterface Direct3D", DDERR_INVALIDOBJECT);
   const uint32_t id = newId();
   st().d3ds[id].dd = dd;
   out = Direct3D(id);
-  return record("QueryInterface Direct3D", DD_OK);
+  return ddRecordCall("QueryInterface Direct3D", DD_OK);
 }
 
 DdResult d3dRelease(Direct3D h) {
-  if (!find(st().d3ds, uint32_t(h))) return record("Release Direct3D", DDERR_INVALIDOBJECT);
+  if (!find(st().d3ds, uint32_t(h))) return ddRecordCall("Release Direct3D", DDERR_INVALIDOBJECT);
   st().d3ds.erase(uint32_t(h));
-  return record("Release Direct3D", DD_OK);
+  return ddRecordCall("Release Direct3D", DD_OK);
 }
 
 DdResult d3dEnumDevices(Direct3D h, const D3dDeviceCallback& callback) {
   const D3dObject* o = find(st().d3ds, uint32_t(h));
-  if (!o || !ddDriverProfile(o->dd)) return record("EnumDevices", DDERR_INVALIDOBJECT);
+  if (!o || !ddDriverProfile(o->dd)) return ddRecordCall("EnumDevices", DDERR_INVALIDOBJECT);
   for (const D3dDeviceProfile& p : ddDirect3DDevices(o->dd)) {
     const D3dDeviceDesc desc = descOf(p);
     const D3dDeviceDesc none;
@@ -677,12 +660,12 @@ DdResult d3dEnumDevices(Direct3D h, const D3dDeviceCallback& callback) {
                   p.hardware ? none : desc))
       break;
   }
-  return record("EnumDevices", DD_OK);
+  return ddRecordCall("EnumDevices", DD_OK);
 }
 
 DdResult d3dCreateDevice(Direct3D h, const DdGuid& guid, DdSurface target, D3dDevice& out) {
   out = D3dDevice::none;
-  auto done = [&](DdResult r) { return record("CreateDevice", r); };
+  auto done = [&](DdResult r) { return ddRecordCall("CreateDevice", r); };
   const D3dObject* o = find(st().d3ds, uint32_t(h));
   if (!o || !ddDriverProfile(o->dd)) return done(DDERR_INVALIDOBJECT);
   const D3dDeviceProfile* profile = findDeviceProfile(o->dd, guid);
@@ -727,9 +710,9 @@ DdResult d3dCreateDevice(Direct3D h, const DdGuid& guid, DdSurface target, D3dDe
 }
 
 DdResult deviceRelease(D3dDevice h) {
-  if (!find(st().devices, uint32_t(h))) return record("Release Device", DDERR_INVALIDOBJECT);
+  if (!find(st().devices, uint32_t(h))) return ddRecordCall("Release Device", DDERR_INVALIDOBJECT);
   destroyDevice(uint32_t(h));
-  return record("Release Device", DD_OK);
+  return ddRecordCall("Release Device", DD_OK);
 }
 
 DdResult deviceGetCaps(D3dDevice h, D3dDeviceDesc* hardware, D3dDeviceDesc* software) {
@@ -743,7 +726,7 @@ DdResult deviceGetCaps(D3dDevice h, D3dDeviceDesc* hardware, D3dDeviceDesc* soft
 
 DdResult deviceEnumTextureFormats(D3dDevice h, const D3dTextureFormatCallback& callback) {
   const DeviceObject* d = find(st().devices, uint32_t(h));
-  if (!d) return record("EnumTextureFormats", DDERR_INVALIDOBJECT);
+  if (!d) return ddRecordCall("EnumTextureFormats", DDERR_INVALIDOBJECT);
   for (const DdPixelFormat& f : d->profile->textureFormats) {
     DdSurfaceDesc desc;
     desc.flags = DDSD_CAPS | DDSD_PIXELFORMAT;
@@ -751,31 +734,31 @@ DdResult deviceEnumTextureFormats(D3dDevice h, const D3dTextureFormatCallback& c
     desc.pixelFormat = f;
     if (!callback(desc)) break;
   }
-  return record("EnumTextureFormats", DD_OK);
+  return ddRecordCall("EnumTextureFormats", DD_OK);
 }
 
 DdResult deviceBeginScene(D3dDevice h) {
   DeviceObject* d = find(st().devices, uint32_t(h));
-  if (!d) return record("BeginScene", DDERR_INVALIDOBJECT);
-  if (d->inScene) return record("BeginScene", DDERR_GENERIC);
-  if (!surfaceMemory(d->target).bits) return record("BeginScene", targetLostOr(d->target));
+  if (!d) return ddRecordCall("BeginScene", DDERR_INVALIDOBJECT);
+  if (d->inScene) return ddRecordCall("BeginScene", DDERR_GENERIC);
+  if (!surfaceMemory(d->target).bits) return ddRecordCall("BeginScene", targetLostOr(d->target));
   sweepTextures(uint32_t(h), *d);
   d->inScene = true;
-  return record("BeginScene", DD_OK);
+  return ddRecordCall("BeginScene", DD_OK);
 }
 
 DdResult deviceEndScene(D3dDevice h) {
   DeviceObject* d = find(st().devices, uint32_t(h));
-  if (!d) return record("EndScene", DDERR_INVALIDOBJECT);
-  if (!d->inScene) return record("EndScene", DDERR_GENERIC);
+  if (!d) return ddRecordCall("EndScene", DDERR_INVALIDOBJECT);
+  if (!d->inScene) return ddRecordCall("EndScene", DDERR_GENERIC);
   d->inScene = false;
-  return record("EndScene", DD_OK);
+  return ddRecordCall("EndScene", DD_OK);
 }
 
 DdResult deviceSetRenderState(D3dDevice h, D3dRenderState state, uint32_t value) {
   const D3dRenderStateInfo* info = stateInfo(state);
   const char* name = info ? info->name : "?";
-  auto done = [&](DdResult r) { return record("SetRenderState", r, "%s %u", name, value); };
+  auto done = [&](DdResult r) { return ddRecordCall("SetRenderState", r, "%s %u", name, value); };
   DeviceObject* d = find(st().devices, uint32_t(h));
   if (!d) return done(DDERR_INVALIDOBJECT);
   if (!info) return done(DDERR_INVALIDPARAMS);
@@ -806,7 +789,7 @@ DdResult deviceGetRenderState(D3dDevice h, D3dRenderState state, uint32_t& out) 
 DdResult deviceSetLightState(D3dDevice h, D3dLightState state, uint32_t value) {
   const char* name = lightStateName(state);
   auto done = [&](DdResult r) {
-    return record("SetLightState", r, "%s %u", name ? name : "?", value);
+    return ddRecordCall("SetLightState", r, "%s %u", name ? name : "?", value);
   };
   DeviceObject* d = find(st().devices, uint32_t(h));
   if (!d) return done(DDERR_INVALIDOBJECT);
@@ -826,16 +809,16 @@ DdResult deviceGetLightState(D3dDevice h, D3dLightState state, uint32_t& out) {
 
 DdResult deviceDrawPrimitive(D3dDevice h, uint32_t primitive, std::span<const D3dTlVertex> vertices,
                              uint32_t flags) {
-  return record("DrawPrimitive", draw(h, primitive, vertices, nullptr), "%s %zu flags=0x%X",
-                primitiveName(primitive), vertices.size(), flags);
+  return ddRecordCall("DrawPrimitive", draw(h, primitive, vertices, nullptr), "%s %zu flags=0x%X",
+                      primitiveName(primitive), vertices.size(), flags);
 }
 
 DdResult deviceDrawIndexedPrimitive(D3dDevice h, uint32_t primitive,
                                     std::span<const D3dTlVertex> vertices,
                                     std::span<const uint16_t> indices, uint32_t flags) {
-  return record("DrawIndexedPrimitive", draw(h, primitive, vertices, &indices),
-                "%s %zu %zu flags=0x%X", primitiveName(primitive), vertices.size(), indices.size(),
-                flags);
+  return ddRecordCall("DrawIndexedPrimitive", draw(h, primitive, vertices, &indices),
+                      "%s %zu %zu flags=0x%X", primitiveName(primitive), vertices.size(),
+                      indices.size(), flags);
 }
 
 DdResult deviceGetStats(D3dDevice h, D3dStats& out) {
@@ -849,53 +832,53 @@ DdResult deviceGetStats(D3dDevice h, D3dStats& out) {
 
 DdResult d3dCreateViewport(Direct3D h, D3dViewport& out) {
   out = D3dViewport::none;
-  if (!find(st().d3ds, uint32_t(h))) return record("CreateViewport", DDERR_INVALIDOBJECT);
+  if (!find(st().d3ds, uint32_t(h))) return ddRecordCall("CreateViewport", DDERR_INVALIDOBJECT);
   const uint32_t id = newId();
   st().viewports[id].d3d = h;
   out = D3dViewport(id);
-  return record("CreateViewport", DD_OK);
+  return ddRecordCall("CreateViewport", DD_OK);
 }
 
 DdResult viewportRelease(D3dViewport h) {
   ViewportObject* v = find(st().viewports, uint32_t(h));
-  if (!v) return record("Release Viewport", DDERR_INVALIDOBJECT);
+  if (!v) return ddRecordCall("Release Viewport", DDERR_INVALIDOBJECT);
   if (DeviceObject* d = find(st().devices, v->device); d && d->viewport == h)
     d->viewport = D3dViewport::none;
   st().viewports.erase(uint32_t(h));
-  return record("Release Viewport", DD_OK);
+  return ddRecordCall("Release Viewport", DD_OK);
 }
 
 DdResult deviceAddViewport(D3dDevice dh, D3dViewport vh) {
   DeviceObject* d = find(st().devices, uint32_t(dh));
   ViewportObject* v = find(st().viewports, uint32_t(vh));
-  if (!d || !v) return record("AddViewport", DDERR_INVALIDOBJECT);
-  if (v->device) return record("AddViewport", DDERR_INVALIDPARAMS);
+  if (!d || !v) return ddRecordCall("AddViewport", DDERR_INVALIDOBJECT);
+  if (v->device) return ddRecordCall("AddViewport", DDERR_INVALIDPARAMS);
   v->device = uint32_t(dh);
-  return record("AddViewport", DD_OK);
+  return ddRecordCall("AddViewport", DD_OK);
 }
 
 DdResult deviceDeleteViewport(D3dDevice dh, D3dViewport vh) {
   DeviceObject* d = find(st().devices, uint32_t(dh));
   ViewportObject* v = find(st().viewports, uint32_t(vh));
-  if (!d || !v) return record("DeleteViewport", DDERR_INVALIDOBJECT);
-  if (v->device != uint32_t(dh)) return record("DeleteViewport", DDERR_INVALIDPARAMS);
+  if (!d || !v) return ddRecordCall("DeleteViewport", DDERR_INVALIDOBJECT);
+  if (v->device != uint32_t(dh)) return ddRecordCall("DeleteViewport", DDERR_INVALIDPARAMS);
   v->device = 0;
   if (d->viewport == vh) d->viewport = D3dViewport::none;
-  return record("DeleteViewport", DD_OK);
+  return ddRecordCall("DeleteViewport", DD_OK);
 }
 
 DdResult deviceSetCurrentViewport(D3dDevice dh, D3dViewport vh) {
   DeviceObject* d = find(st().devices, uint32_t(dh));
   ViewportObject* v = find(st().viewports, uint32_t(vh));
-  if (!d || !v) return record("SetCurrentViewport", DDERR_INVALIDOBJECT);
-  if (v->device != uint32_t(dh)) return record("SetCurrentViewport", DDERR_INVALIDPARAMS);
+  if (!d || !v) return ddRecordCall("SetCurrentViewport", DDERR_INVALIDOBJECT);
+  if (v->device != uint32_t(dh)) return ddRecordCall("SetCurrentViewport", DDERR_INVALIDPARAMS);
   d->viewport = vh;
-  return record("SetCurrentViewport", DD_OK);
+  return ddRecordCall("SetCurrentViewport", DD_OK);
 }
 
 DdResult viewportSetViewport2(D3dViewport h, const D3dViewportDesc& desc) {
   auto done = [&](DdResult r) {
-    return record("SetViewport2", r, "%d,%d %dx%d", desc.x, desc.y, desc.width, desc.height);
+    return ddRecordCall("SetViewport2", r, "%d,%d %dx%d", desc.x, desc.y, desc.width, desc.height);
   };
   ViewportObject* v = find(st().viewports, uint32_t(h));
   if (!v) return done(DDERR_INVALIDOBJECT);
@@ -925,38 +908,39 @@ DdResult viewportGetViewport2(D3dViewport h, D3dViewportDesc& out) {
 
 DdResult viewportSetBackground(D3dViewport h, D3dMaterialHandle material) {
   ViewportObject* v = find(st().viewports, uint32_t(h));
-  if (!v) return record("SetBackground", DDERR_INVALIDOBJECT);
-  if (!st().materialHandles.count(material)) return record("SetBackground", DDERR_INVALIDPARAMS);
+  if (!v) return ddRecordCall("SetBackground", DDERR_INVALIDOBJECT);
+  if (!st().materialHandles.count(material))
+    return ddRecordCall("SetBackground", DDERR_INVALIDPARAMS);
   v->background = material;
-  return record("SetBackground", DD_OK, "%u", material);
+  return ddRecordCall("SetBackground", DD_OK, "%u", material);
 }
 
 // --- Materials ---------------------------------------------------------------------
 
 DdResult d3dCreateMaterial(Direct3D h, D3dMaterial& out) {
   out = D3dMaterial::none;
-  if (!find(st().d3ds, uint32_t(h))) return record("CreateMaterial", DDERR_INVALIDOBJECT);
+  if (!find(st().d3ds, uint32_t(h))) return ddRecordCall("CreateMaterial", DDERR_INVALIDOBJECT);
   const uint32_t id = newId();
   st().materials[id].d3d = h;
   out = D3dMaterial(id);
-  return record("CreateMaterial", DD_OK);
+  return ddRecordCall("CreateMaterial", DD_OK);
 }
 
 DdResult materialRelease(D3dMaterial h) {
   MaterialObject* m = find(st().materials, uint32_t(h));
-  if (!m) return record("Release Material", DDERR_INVALIDOBJECT);
+  if (!m) return ddRecordCall("Release Material", DDERR_INVALIDOBJECT);
   for (const auto& [dev, handle] : m->handles) st().materialHandles.erase(handle);
   st().materials.erase(uint32_t(h));
-  return record("Release Material", DD_OK);
+  return ddRecordCall("Release Material", DD_OK);
 }
 
 DdResult materialSetMaterial(D3dMaterial h, const D3dMaterialDesc& desc) {
   MaterialObject* m = find(st().materials, uint32_t(h));
-  if (!m) return record("SetMaterial", DDERR_INVALIDOBJECT);
+  if (!m) return ddRecordCall("SetMaterial", DDERR_INVALIDOBJECT);
   m->desc = desc;
-  return record("SetMaterial", DD_OK, "diffuse=%g,%g,%g,%g ramp=%d", double(desc.diffuse.r),
-                double(desc.diffuse.g), double(desc.diffuse.b), double(desc.diffuse.a),
-                desc.rampSize);
+  return ddRecordCall("SetMaterial", DD_OK, "diffuse=%g,%g,%g,%g ramp=%d", double(desc.diffuse.r),
+                      double(desc.diffuse.g), double(desc.diffuse.b), double(desc.diffuse.a),
+                      desc.rampSize);
 }
 
 DdResult materialGetMaterial(D3dMaterial h, D3dMaterialDesc& out) {
@@ -970,21 +954,21 @@ DdResult materialGetHandle(D3dMaterial h, D3dDevice dh, D3dMaterialHandle& out) 
   out = 0;
   MaterialObject* m = find(st().materials, uint32_t(h));
   if (!m || !find(st().devices, uint32_t(dh)))
-    return record("GetHandle Material", DDERR_INVALIDOBJECT);
+    return ddRecordCall("GetHandle Material", DDERR_INVALIDOBJECT);
   auto& handle = m->handles[uint32_t(dh)];
   if (!handle) {
     handle = newId();
     st().materialHandles.insert(handle);
   }
   out = handle;
-  return record("GetHandle Material", DD_OK);
+  return ddRecordCall("GetHandle Material", DD_OK);
 }
 
 // --- Textures ----------------------------------------------------------------------
 
 DdResult textureGetHandle(DdSurface s, D3dDevice dh, D3dTextureHandle& out) {
   out = 0;
-  auto done = [&](DdResult r) { return record("GetHandle Texture", r, "handle=%u", out); };
+  auto done = [&](DdResult r) { return ddRecordCall("GetHandle Texture", r, "handle=%u", out); };
   DeviceObject* d = find(st().devices, uint32_t(dh));
   if (!d) return done(DDERR_INVALIDOBJECT);
   const DdSurfaceMemory m = surfaceMemory(s);
@@ -1013,7 +997,7 @@ DdResult textureGetHandle(DdSurface s, D3dDevice dh, D3dTextureHandle& out) {
 DdResult textureLoad(DdSurface dst, DdSurface src) {
   DdResult r = surfaceLoadTexture(dst, src);
   if (r == DDERR_INVALIDPARAMS || r == DDERR_INVALIDCAPS) r = D3DERR_TEXTURE_LOAD_FAILED;
-  return record("Load", r);
+  return ddRecordCall("Load", r);
 }
 
 // --- Test support --------------------------------------------------------------------

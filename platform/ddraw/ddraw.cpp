@@ -111,24 +111,6 @@ DdClipperObject* findClipper(DdClipper h) {
   return it == st().clippers.end() ? nullptr : &it->second;
 }
 
-DdResult record(const char* call, DdResult result, const char* format = nullptr, ...)
-    __attribute__((format(printf, 3, 4)));
-DdResult record(const char* call, DdResult result, const char* format, ...) {
-  State& s = st();
-  if (!s.recording) return result;
-  char args[256] = "";
-  if (format) {
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(args, sizeof args, format, ap);
-    va_end(ap);
-  }
-  char line[320];
-  std::snprintf(line, sizeof line, "%s%s%s -> %08X", call, *args ? " " : "", args, result);
-  s.recorded.emplace_back(line);
-  return result;
-}
-
 bool consumeStillDrawing() {
   if (st().stillDrawing <= 0) return false;
   --st().stillDrawing;
@@ -385,11 +367,11 @@ void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
 // --- Drivers and the DirectDraw object -------------------------------------
 
 DdResult directDrawEnumerate(const DdDriverCallback& callback) {
-  if (!callback) return record("DirectDrawEnumerate", DDERR_INVALIDPARAMS);
+  if (!callback) return ddRecordCall("DirectDrawEnumerate", DDERR_INVALIDPARAMS);
   for (const DriverProfile& d : adapterProfile().drivers) {
     if (!callback(d.guid ? &*d.guid : nullptr, d.description, d.name)) break;
   }
-  return record("DirectDrawEnumerate", DD_OK);
+  return ddRecordCall("DirectDrawEnumerate", DD_OK);
 }
 
 DdResult directDrawCreate(const DdGuid* guid, DirectDraw& out) {
@@ -402,24 +384,25 @@ DdResult directDrawCreate(const DdGuid* guid, DirectDraw& out) {
     }
   }
   if (!found)
-    return record("DirectDrawCreate", DDERR_INVALIDDIRECTDRAWGUID, "%s", guid ? "guid" : "null");
+    return ddRecordCall("DirectDrawCreate", DDERR_INVALIDDIRECTDRAWGUID, "%s",
+                        guid ? "guid" : "null");
   const uint32_t id = newId();
   st().dds[id].driver = found;
   out = DirectDraw(id);
-  return record("DirectDrawCreate", DD_OK, "%s", found->name.c_str());
+  return ddRecordCall("DirectDrawCreate", DD_OK, "%s", found->name.c_str());
 }
 
 DdResult ddRelease(DirectDraw h) {
   DdObject* dd = findDd(h);
-  if (!dd) return record("Release DirectDraw", DDERR_INVALIDOBJECT);
+  if (!dd) return ddRecordCall("Release DirectDraw", DDERR_INVALIDOBJECT);
   if (--dd->refs == 0) destroyDd(uint32_t(h));
-  return record("Release DirectDraw", DD_OK);
+  return ddRecordCall("Release DirectDraw", DD_OK);
 }
 
 DdResult ddGetCaps(DirectDraw h, DdCaps* hardware, DdCaps* emulation) {
   const DdObject* dd = findDd(h);
-  if (!dd) return record("GetCaps", DDERR_INVALIDOBJECT);
-  if (!hardware && !emulation) return record("GetCaps", DDERR_INVALIDPARAMS);
+  if (!dd) return ddRecordCall("GetCaps", DDERR_INVALIDOBJECT);
+  if (!hardware && !emulation) return ddRecordCall("GetCaps", DDERR_INVALIDPARAMS);
   if (hardware) {
     const uint32_t used = videoUsed(dd->driver);
     *hardware = {dd->driver->caps, dd->driver->zBufferBitDepths, dd->driver->videoMemory,
@@ -429,13 +412,13 @@ DdResult ddGetCaps(DirectDraw h, DdCaps* hardware, DdCaps* emulation) {
     *emulation = {
         DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_BLTDEPTHFILL | DDCAPS_COLORKEY | DDCAPS_PALETTE,
         DDBD_16 | DDBD_24 | DDBD_32, 0, 0};
-  return record("GetCaps", DD_OK);
+  return ddRecordCall("GetCaps", DD_OK);
 }
 
 DdResult ddEnumDisplayModes(DirectDraw h, const DdModeCallback& callback) {
   const DdObject* dd = findDd(h);
-  if (!dd) return record("EnumDisplayModes", DDERR_INVALIDOBJECT);
-  if (!callback) return record("EnumDisplayModes", DDERR_INVALIDPARAMS);
+  if (!dd) return ddRecordCall("EnumDisplayModes", DDERR_INVALIDOBJECT);
+  if (!callback) return ddRecordCall("EnumDisplayModes", DDERR_INVALIDPARAMS);
   for (const DdProfileMode& m : dd->driver->modes) {
     DdSurfaceDesc d;
     d.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_CAPS;
@@ -446,31 +429,31 @@ DdResult ddEnumDisplayModes(DirectDraw h, const DdModeCallback& callback) {
     d.caps = m.modeX ? DDSCAPS_MODEX : 0;
     if (!callback(d)) break;
   }
-  return record("EnumDisplayModes", DD_OK);
+  return ddRecordCall("EnumDisplayModes", DD_OK);
 }
 
 DdResult ddSetCooperativeLevel(DirectDraw h, Window window, uint32_t flags) {
   DdObject* dd = findDd(h);
-  if (!dd) return record("SetCooperativeLevel", DDERR_INVALIDOBJECT, "0x%X", flags);
+  if (!dd) return ddRecordCall("SetCooperativeLevel", DDERR_INVALIDOBJECT, "0x%X", flags);
   const bool wantsExclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   const bool wantsFull = (flags & DDSCL_FULLSCREEN) != 0;
   const bool normal = (flags & DDSCL_NORMAL) != 0;
   if (wantsExclusive != wantsFull || normal == wantsExclusive || (wantsExclusive && !window))
-    return record("SetCooperativeLevel", DDERR_INVALIDPARAMS, "0x%X", flags);
+    return ddRecordCall("SetCooperativeLevel", DDERR_INVALIDPARAMS, "0x%X", flags);
   if (wantsExclusive) {
     for (const auto& [id, other] : st().dds)
       if (id != uint32_t(h) && exclusive(other))
-        return record("SetCooperativeLevel", DDERR_EXCLUSIVEMODEALREADYSET, "0x%X", flags);
+        return ddRecordCall("SetCooperativeLevel", DDERR_EXCLUSIVEMODEALREADYSET, "0x%X", flags);
   }
   dd->window = window;
   dd->level = flags;
-  return record("SetCooperativeLevel", DD_OK, "0x%X", flags);
+  return ddRecordCall("SetCooperativeLevel", DD_OK, "0x%X", flags);
 }
 
 DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel, int refreshRate) {
   DdObject* dd = findDd(h);
   auto done = [&](DdResult r) {
-    return record("SetDisplayMode", r, "%dx%dx%d", width, height, bitsPerPixel);
+    return ddRecordCall("SetDisplayMode", r, "%dx%dx%d", width, height, bitsPerPixel);
   };
   if (!dd) return done(DDERR_INVALIDOBJECT);
   if (!exclusive(*dd)) return done(DDERR_NOEXCLUSIVEMODE);
@@ -490,22 +473,22 @@ DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel,
 
 DdResult ddRestoreDisplayMode(DirectDraw h) {
   DdObject* dd = findDd(h);
-  if (!dd) return record("RestoreDisplayMode", DDERR_INVALIDOBJECT);
+  if (!dd) return ddRecordCall("RestoreDisplayMode", DDERR_INVALIDOBJECT);
   if (dd->modeSet) setDisplayFullScreen(false);
   dd->modeSet = false;
-  return record("RestoreDisplayMode", DD_OK);
+  return ddRecordCall("RestoreDisplayMode", DD_OK);
 }
 
 DdResult ddGetDisplayMode(DirectDraw h, DdSurfaceDesc& out) {
   const DdObject* dd = findDd(h);
-  if (!dd) return record("GetDisplayMode", DDERR_INVALIDOBJECT);
+  if (!dd) return ddRecordCall("GetDisplayMode", DDERR_INVALIDOBJECT);
   out = {};
   const DdProfileMode m = currentMode(*dd, out.pixelFormat);
   out.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
   out.width = m.width;
   out.height = m.height;
   out.pitch = int(paddedRowBytes(m.width, out.pixelFormat.bitCount));
-  return record("GetDisplayMode", DD_OK);
+  return ddRecordCall("GetDisplayMode", DD_OK);
 }
 
 DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out) {
@@ -513,7 +496,7 @@ DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out
   uint32_t caps = (desc.flags & DDSD_CAPS) ? desc.caps : DDSCAPS_OFFSCREENPLAIN;
   const uint32_t asked = caps;
   auto done = [&](DdResult r) {
-    return record("CreateSurface", r, "caps=0x%X %dx%d", asked, desc.width, desc.height);
+    return ddRecordCall("CreateSurface", r, "caps=0x%X %dx%d", asked, desc.width, desc.height);
   };
   DdObject* dd = findDd(h);
   if (!dd) return done(DDERR_INVALIDOBJECT);
@@ -620,7 +603,7 @@ DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out
 DdResult ddCreatePalette(DirectDraw h, uint32_t caps, std::span<const DdPaletteEntry> entries,
                          DdPalette& out) {
   out = DdPalette::none;
-  auto done = [&](DdResult r) { return record("CreatePalette", r, "caps=0x%X", caps); };
+  auto done = [&](DdResult r) { return ddRecordCall("CreatePalette", r, "caps=0x%X", caps); };
   if (!findDd(h)) return done(DDERR_INVALIDOBJECT);
   const int count = (caps & DDPCAPS_8BIT) ? 256 : (caps & DDPCAPS_4BIT) ? 16 : 0;
   if (!count || entries.size() < size_t(count)) return done(DDERR_INVALIDPARAMS);
@@ -635,11 +618,11 @@ DdResult ddCreatePalette(DirectDraw h, uint32_t caps, std::span<const DdPaletteE
 
 DdResult ddCreateClipper(DirectDraw h, DdClipper& out) {
   out = DdClipper::none;
-  if (!findDd(h)) return record("CreateClipper", DDERR_INVALIDOBJECT);
+  if (!findDd(h)) return ddRecordCall("CreateClipper", DDERR_INVALIDOBJECT);
   const uint32_t id = newId();
   st().clippers[id].owner = h;
   out = DdClipper(id);
-  return record("CreateClipper", DD_OK);
+  return ddRecordCall("CreateClipper", DD_OK);
 }
 
 std::span<const D3dDeviceProfile> ddDirect3DDevices(DirectDraw h) {
@@ -657,22 +640,22 @@ const DriverProfile* ddDriverProfile(DirectDraw h) {
 
 DdResult surfaceAddRef(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("AddRef", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("AddRef", DDERR_INVALIDOBJECT);
   ++s->refs;
-  return record("AddRef", DD_OK);
+  return ddRecordCall("AddRef", DD_OK);
 }
 
 DdResult surfaceRelease(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s || (s->refs == 0)) return record("Release", DDERR_INVALIDOBJECT);
+  if (!s || (s->refs == 0)) return ddRecordCall("Release", DDERR_INVALIDOBJECT);
   const uint32_t caps = s->caps;
   dropSurface(h);
-  return record("Release", DD_OK, "caps=0x%X", caps);
+  return ddRecordCall("Release", DD_OK, "caps=0x%X", caps);
 }
 
 DdResult surfaceGetDesc(DdSurface h, DdSurfaceDesc& out) {
   const DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("GetSurfaceDesc", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("GetSurfaceDesc", DDERR_INVALIDOBJECT);
   out = {};
   out.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
   out.width = s->width;
@@ -692,13 +675,13 @@ DdResult surfaceGetDesc(DdSurface h, DdSurfaceDesc& out) {
     out.flags |= DDSD_CKSRCBLT;
     out.srcBltKey = s->srcKey;
   }
-  return record("GetSurfaceDesc", DD_OK);
+  return ddRecordCall("GetSurfaceDesc", DD_OK);
 }
 
 DdResult surfaceGetAttached(DdSurface h, uint32_t caps, DdSurface& out) {
   out = DdSurface::none;
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("GetAttachedSurface", DDERR_INVALIDOBJECT, "caps=0x%X", caps);
+  if (!s) return ddRecordCall("GetAttachedSurface", DDERR_INVALIDOBJECT, "caps=0x%X", caps);
   std::vector<DdSurface> candidates;
   // The chain is circular: the front's next is the first back buffer, the
   // last back buffer's next is the front.
@@ -715,47 +698,47 @@ DdResult surfaceGetAttached(DdSurface h, uint32_t caps, DdSurface& out) {
     if (cs && (cs->caps & caps) == caps) {
       ++cs->refs;
       out = c;
-      return record("GetAttachedSurface", DD_OK, "caps=0x%X", caps);
+      return ddRecordCall("GetAttachedSurface", DD_OK, "caps=0x%X", caps);
     }
   }
-  return record("GetAttachedSurface", DDERR_NOTFOUND, "caps=0x%X", caps);
+  return ddRecordCall("GetAttachedSurface", DDERR_NOTFOUND, "caps=0x%X", caps);
 }
 
 DdResult surfaceAddAttached(DdSurface h, DdSurface zh) {
   DdSurfaceObject* s = findSurface(h);
   DdSurfaceObject* z = findSurface(zh);
-  if (!s || !z) return record("AddAttachedSurface", DDERR_INVALIDOBJECT);
+  if (!s || !z) return ddRecordCall("AddAttachedSurface", DDERR_INVALIDOBJECT);
   if (!(z->caps & DDSCAPS_ZBUFFER) || (s->caps & DDSCAPS_ZBUFFER) || z->width != s->width ||
       z->height != s->height || h == zh)
-    return record("AddAttachedSurface", DDERR_CANNOTATTACHSURFACE);
+    return ddRecordCall("AddAttachedSurface", DDERR_CANNOTATTACHSURFACE);
   if (s->zBuffer != DdSurface::none)
-    return record("AddAttachedSurface", DDERR_SURFACEALREADYATTACHED);
+    return ddRecordCall("AddAttachedSurface", DDERR_SURFACEALREADYATTACHED);
   s->zBuffer = zh;
   ++z->refs;
-  return record("AddAttachedSurface", DD_OK);
+  return ddRecordCall("AddAttachedSurface", DD_OK);
 }
 
 DdResult surfaceDeleteAttached(DdSurface h, DdSurface zh) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("DeleteAttachedSurface", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("DeleteAttachedSurface", DDERR_INVALIDOBJECT);
   if (s->zBuffer == DdSurface::none || (zh != DdSurface::none && zh != s->zBuffer))
-    return record("DeleteAttachedSurface", DDERR_SURFACENOTATTACHED);
+    return ddRecordCall("DeleteAttachedSurface", DDERR_SURFACENOTATTACHED);
   const DdSurface z = s->zBuffer;
   s->zBuffer = DdSurface::none;
   dropSurface(z);
-  return record("DeleteAttachedSurface", DD_OK);
+  return ddRecordCall("DeleteAttachedSurface", DD_OK);
 }
 
 DdResult surfaceLock(DdSurface h, const Rect* rect, DdSurfaceDesc& out, uint32_t flags) {
   (void)flags;
   out.surface = nullptr;
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("Lock", DDERR_INVALIDOBJECT);
-  if (s->lost) return record("Lock", DDERR_SURFACELOST);
-  if (s->locked) return record("Lock", DDERR_SURFACEBUSY);
+  if (!s) return ddRecordCall("Lock", DDERR_INVALIDOBJECT);
+  if (s->lost) return ddRecordCall("Lock", DDERR_SURFACELOST);
+  if (s->locked) return ddRecordCall("Lock", DDERR_SURFACEBUSY);
   const Rect r = rect ? *rect : Rect{0, 0, s->width, s->height};
-  if (!rectInside(r, s->width, s->height)) return record("Lock", DDERR_INVALIDRECT);
-  if (consumeStillDrawing()) return record("Lock", DDERR_WASSTILLDRAWING);
+  if (!rectInside(r, s->width, s->height)) return ddRecordCall("Lock", DDERR_INVALIDRECT);
+  if (consumeStillDrawing()) return ddRecordCall("Lock", DDERR_WASSTILLDRAWING);
   surfaceGetDesc(h, out);
   out.flags |= DDSD_LPSURFACE;
   const int bits = storageBits(s->format);
@@ -763,22 +746,22 @@ DdResult surfaceLock(DdSurface h, const Rect* rect, DdSurfaceDesc& out, uint32_t
       s->storage.data() + size_t(r.top) * size_t(s->pitch) + size_t(r.left) * size_t(bits) / 8;
   s->locked = true;
   s->lockRect = r;
-  return record("Lock", DD_OK, "caps=0x%X", s->caps);
+  return ddRecordCall("Lock", DD_OK, "caps=0x%X", s->caps);
 }
 
 DdResult surfaceUnlock(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("Unlock", DDERR_INVALIDOBJECT);
-  if (!s->locked) return record("Unlock", DDERR_NOTLOCKED);
+  if (!s) return ddRecordCall("Unlock", DDERR_INVALIDOBJECT);
+  if (!s->locked) return ddRecordCall("Unlock", DDERR_NOTLOCKED);
   s->locked = false;
   s->version = newVersion();
   if (isPrimary(*s)) showPrimary(*s, s->lockRect, false);
-  return record("Unlock", DD_OK);
+  return ddRecordCall("Unlock", DD_OK);
 }
 
 DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect* srcRect,
                     uint32_t flags, const DdBltFx* fx) {
-  auto done = [&](DdResult r) { return record("Blt", r, "flags=0x%X", flags); };
+  auto done = [&](DdResult r) { return ddRecordCall("Blt", r, "flags=0x%X", flags); };
   DdSurfaceObject* d = findSurface(dh);
   if (!d) return done(DDERR_INVALIDOBJECT);
   if (d->lost) return done(DDERR_SURFACELOST);
@@ -873,25 +856,25 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
 DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
   (void)flags;
   DdSurfaceObject* f = findSurface(fh);
-  if (!f) return record("Flip", DDERR_INVALIDOBJECT);
+  if (!f) return ddRecordCall("Flip", DDERR_INVALIDOBJECT);
   if (!(f->caps & DDSCAPS_FLIP) || f->backBuffers.empty())
-    return record("Flip", DDERR_NOTFLIPPABLE);
+    return ddRecordCall("Flip", DDERR_NOTFLIPPABLE);
   const DdObject* dd = findDd(f->owner);
-  if (!dd || !exclusive(*dd)) return record("Flip", DDERR_NOEXCLUSIVEMODE);
+  if (!dd || !exclusive(*dd)) return ddRecordCall("Flip", DDERR_NOEXCLUSIVEMODE);
   std::vector<DdSurfaceObject*> chain{f};
   for (DdSurface b : f->backBuffers) chain.push_back(findSurface(b));
   size_t steps = 1;
   if (target != DdSurface::none) {
     const auto it = std::find(f->backBuffers.begin(), f->backBuffers.end(), target);
-    if (it == f->backBuffers.end()) return record("Flip", DDERR_INVALIDPARAMS);
+    if (it == f->backBuffers.end()) return ddRecordCall("Flip", DDERR_INVALIDPARAMS);
     steps = size_t(it - f->backBuffers.begin()) + 1;
   }
   for (DdSurfaceObject* c : chain) {
-    if (!c) return record("Flip", DDERR_GENERIC);
-    if (c->lost) return record("Flip", DDERR_SURFACELOST);
-    if (c->locked) return record("Flip", DDERR_SURFACEBUSY);
+    if (!c) return ddRecordCall("Flip", DDERR_GENERIC);
+    if (c->lost) return ddRecordCall("Flip", DDERR_SURFACELOST);
+    if (c->locked) return ddRecordCall("Flip", DDERR_SURFACEBUSY);
   }
-  if (consumeStillDrawing()) return record("Flip", DDERR_WASSTILLDRAWING);
+  if (consumeStillDrawing()) return ddRecordCall("Flip", DDERR_WASSTILLDRAWING);
   // The memory moves one place towards the front: what was drawn in the
   // first back buffer is shown, the old front becomes the last back buffer.
   for (size_t n = 0; n < steps; ++n)
@@ -899,7 +882,7 @@ DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
       std::swap(chain[i]->storage, chain[i + 1]->storage);
   for (DdSurfaceObject* c : chain) c->version = newVersion();
   showPrimary(*f, {0, 0, f->width, f->height}, true);
-  return record("Flip", DD_OK);
+  return ddRecordCall("Flip", DD_OK);
 }
 
 DdResult surfaceIsLost(DdSurface h) {
@@ -910,7 +893,7 @@ DdResult surfaceIsLost(DdSurface h) {
 
 DdResult surfaceRestore(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("Restore", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("Restore", DDERR_INVALIDOBJECT);
   DdSurfaceObject* root = s->front != DdSurface::none ? findSurface(s->front) : s;
   std::vector<DdSurfaceObject*> all{root ? root : s};
   if (root)
@@ -921,19 +904,19 @@ DdResult surfaceRestore(DdSurface h) {
     c->version = newVersion();
     std::fill(c->storage.begin(), c->storage.end(), uint8_t(0));
   }
-  return record("Restore", DD_OK, "caps=0x%X", s->caps);
+  return ddRecordCall("Restore", DD_OK, "caps=0x%X", s->caps);
 }
 
 DdResult surfaceSetColorKey(DdSurface h, uint32_t flags, const DdColorKey* key) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("SetColorKey", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("SetColorKey", DDERR_INVALIDOBJECT);
   if (flags != DDCKEY_SRCBLT && flags != DDCKEY_DESTBLT)
-    return record("SetColorKey", DDERR_UNSUPPORTED);
+    return ddRecordCall("SetColorKey", DDERR_UNSUPPORTED);
   bool& has = flags == DDCKEY_SRCBLT ? s->hasSrcKey : s->hasDestKey;
   DdColorKey& stored = flags == DDCKEY_SRCBLT ? s->srcKey : s->destKey;
   has = key != nullptr;
   if (key) stored = *key;
-  return record("SetColorKey", DD_OK, "0x%X", flags);
+  return ddRecordCall("SetColorKey", DD_OK, "0x%X", flags);
 }
 
 DdResult surfaceGetColorKey(DdSurface h, uint32_t flags, DdColorKey& out) {
@@ -948,19 +931,19 @@ DdResult surfaceGetColorKey(DdSurface h, uint32_t flags, DdColorKey& out) {
 
 DdResult surfaceSetPalette(DdSurface h, DdPalette p) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("SetPalette", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("SetPalette", DDERR_INVALIDOBJECT);
   DdPaletteObject* pal = nullptr;
   if (p != DdPalette::none) {
     pal = findPalette(p);
-    if (!pal) return record("SetPalette", DDERR_INVALIDOBJECT);
-    if (!palettized(s->format)) return record("SetPalette", DDERR_NOTPALETTIZED);
+    if (!pal) return ddRecordCall("SetPalette", DDERR_INVALIDOBJECT);
+    if (!palettized(s->format)) return ddRecordCall("SetPalette", DDERR_NOTPALETTIZED);
     ++pal->refs;
   }
   dropPalette(s->palette);
   s->palette = p;
   s->version = newVersion();
   if (isPrimary(*s)) pushPalette(*s);
-  return record("SetPalette", DD_OK);
+  return ddRecordCall("SetPalette", DD_OK);
 }
 
 DdResult surfaceGetPalette(DdSurface h, DdPalette& out) {
@@ -975,15 +958,15 @@ DdResult surfaceGetPalette(DdSurface h, DdPalette& out) {
 
 DdResult surfaceSetClipper(DdSurface h, DdClipper c) {
   DdSurfaceObject* s = findSurface(h);
-  if (!s) return record("SetClipper", DDERR_INVALIDOBJECT);
+  if (!s) return ddRecordCall("SetClipper", DDERR_INVALIDOBJECT);
   if (c != DdClipper::none) {
     DdClipperObject* clip = findClipper(c);
-    if (!clip) return record("SetClipper", DDERR_INVALIDOBJECT);
+    if (!clip) return ddRecordCall("SetClipper", DDERR_INVALIDOBJECT);
     ++clip->refs;
   }
   dropClipper(s->clipper);
   s->clipper = c;
-  return record("SetClipper", DD_OK);
+  return ddRecordCall("SetClipper", DD_OK);
 }
 
 DdSurfaceMemory surfaceMemory(DdSurface h) {
@@ -1045,9 +1028,9 @@ DdResult paletteAddRef(DdPalette h) {
 }
 
 DdResult paletteRelease(DdPalette h) {
-  if (!findPalette(h)) return record("Release Palette", DDERR_INVALIDOBJECT);
+  if (!findPalette(h)) return ddRecordCall("Release Palette", DDERR_INVALIDOBJECT);
   dropPalette(h);
-  return record("Release Palette", DD_OK);
+  return ddRecordCall("Release Palette", DD_OK);
 }
 
 DdResult paletteGetEntries(DdPalette h, int first, std::span<DdPaletteEntry> out) {
@@ -1061,9 +1044,9 @@ DdResult paletteGetEntries(DdPalette h, int first, std::span<DdPaletteEntry> out
 
 DdResult paletteSetEntries(DdPalette h, int first, std::span<const DdPaletteEntry> entries) {
   DdPaletteObject* p = findPalette(h);
-  if (!p) return record("SetEntries", DDERR_INVALIDOBJECT);
+  if (!p) return ddRecordCall("SetEntries", DDERR_INVALIDOBJECT);
   if (first < 0 || first > p->count || entries.size() > size_t(p->count - first))
-    return record("SetEntries", DDERR_INVALIDPARAMS);
+    return ddRecordCall("SetEntries", DDERR_INVALIDPARAMS);
   std::copy(entries.begin(), entries.end(), p->entries.begin() + first);
   p->version = newVersion();
   for (const auto& [id, s] : st().surfaces) {
@@ -1072,21 +1055,21 @@ DdResult paletteSetEntries(DdPalette h, int first, std::span<const DdPaletteEntr
       if (displayFrame()) presentDisplay();
     }
   }
-  return record("SetEntries", DD_OK, "%d+%zu", first, entries.size());
+  return ddRecordCall("SetEntries", DD_OK, "%d+%zu", first, entries.size());
 }
 
 DdResult clipperRelease(DdClipper h) {
-  if (!findClipper(h)) return record("Release Clipper", DDERR_INVALIDOBJECT);
+  if (!findClipper(h)) return ddRecordCall("Release Clipper", DDERR_INVALIDOBJECT);
   dropClipper(h);
-  return record("Release Clipper", DD_OK);
+  return ddRecordCall("Release Clipper", DD_OK);
 }
 
 DdResult clipperSetWindow(DdClipper h, Window window) {
   DdClipperObject* c = findClipper(h);
-  if (!c) return record("SetHWnd", DDERR_INVALIDOBJECT);
-  if (window && !isWindow(window)) return record("SetHWnd", DDERR_INVALIDPARAMS);
+  if (!c) return ddRecordCall("SetHWnd", DDERR_INVALIDOBJECT);
+  if (window && !isWindow(window)) return ddRecordCall("SetHWnd", DDERR_INVALIDPARAMS);
   c->window = window;
-  return record("SetHWnd", DD_OK);
+  return ddRecordCall("SetHWnd", DD_OK);
 }
 
 DdResult clipperGetWindow(DdClipper h, Window& out) {
@@ -1123,6 +1106,21 @@ void ddSetRecording(bool on) {
 bool ddRecording() {
   return st().recording;
 }
+DdResult ddRecordCall(const char* call, DdResult result, const char* format, ...) {
+  if (!st().recording) return result;
+  char args[256] = "";
+  if (format) {
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(args, sizeof args, format, ap);
+    va_end(ap);
+  }
+  char line[320];
+  std::snprintf(line, sizeof line, "%s%s%s -> %08X", call, *args ? " " : "", args, result);
+  st().recorded.emplace_back(line);
+  return result;
+}
+
 void ddRecordLine(std::string line) {
   if (st().recording) st().recorded.push_back(std::move(line));
 }

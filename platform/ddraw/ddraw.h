@@ -298,6 +298,10 @@ const std::vector<std::string>& ddRecordedCalls();
 // Lets other stand-ins (Direct3D) record into the same timeline.
 bool ddRecording();
 void ddRecordLine(std::string line);
+// Records "<call> <args> -> <result in hex>" while recording is on, and
+// answers the result, so a call can end with `return ddRecordCall(...)`.
+DdResult ddRecordCall(const char* call, DdResult result, const char* format = nullptr, ...)
+    __attribute__((format(printf, 3, 4)));
 void ddClearRecording();
 // Video memory in use on a driver, in bytes.
 uint32_t ddVideoMemoryUsed(const DriverProfile* driver);
