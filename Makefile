@@ -29,7 +29,7 @@ fuzz: deps
 
 bench: all
 	@set -e; found=0; for b in build/bench/*; do \
-	  [ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
 	[ $$found = 1 ] || echo "no benchmark programs"
 
 # The sample world, built by our own writers into build/world/.
