@@ -49,10 +49,12 @@ struct DdSurfaceObject {
   DdSurface zBuffer = DdSurface::none;
   std::vector<DdSurface> backBuffers;  // the chain behind a front buffer
   DdSurface front = DdSurface::none;   // set on the back buffers of a chain
+  uint64_t version = 0;                // stamp of the last change of the pixels
 };
 
 struct DdPaletteObject {
   uint32_t refs = 1;
+  uint64_t version = 0;
   DirectDraw owner = DirectDraw::none;
   int count = 256;
   std::array<DdPaletteEntry, 256> entries{};
@@ -74,6 +76,7 @@ struct State {
   int stillDrawing = 0;
   bool recording = false;
   std::vector<std::string> recorded;
+  uint64_t nextVersion = 1;
 };
 
 State& st() {
@@ -83,6 +86,12 @@ State& st() {
 
 uint32_t newId() {
   return st().nextId++;
+}
+
+// One counter for surfaces and palettes, so the newest stamp of a surface
+// and its palette changes whenever either does.
+uint64_t newVersion() {
+  return st().nextVersion++;
 }
 
 DdObject* findDd(DirectDraw h) {
@@ -762,6 +771,7 @@ DdResult surfaceUnlock(DdSurface h) {
   if (!s) return record("Unlock", DDERR_INVALIDOBJECT);
   if (!s->locked) return record("Unlock", DDERR_NOTLOCKED);
   s->locked = false;
+  s->version = newVersion();
   if (isPrimary(*s)) showPrimary(*s, s->lockRect, false);
   return record("Unlock", DD_OK);
 }
@@ -855,6 +865,7 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
       }
     }
   }
+  d->version = newVersion();
   if (isPrimary(*d)) showPrimary(*d, visible, false);
   return done(DD_OK);
 }
@@ -886,6 +897,7 @@ DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
   for (size_t n = 0; n < steps; ++n)
     for (size_t i = 0; i + 1 < chain.size(); ++i)
       std::swap(chain[i]->storage, chain[i + 1]->storage);
+  for (DdSurfaceObject* c : chain) c->version = newVersion();
   showPrimary(*f, {0, 0, f->width, f->height}, true);
   return record("Flip", DD_OK);
 }
@@ -906,6 +918,7 @@ DdResult surfaceRestore(DdSurface h) {
   for (DdSurfaceObject* c : all) {
     if (!c || !c->lost) continue;
     c->lost = false;
+    c->version = newVersion();
     std::fill(c->storage.begin(), c->storage.end(), uint8_t(0));
   }
   return record("Restore", DD_OK, "caps=0x%X", s->caps);
@@ -945,6 +958,7 @@ DdResult surfaceSetPalette(DdSurface h, DdPalette p) {
   }
   dropPalette(s->palette);
   s->palette = p;
+  s->version = newVersion();
   if (isPrimary(*s)) pushPalette(*s);
   return record("SetPalette", DD_OK);
 }
@@ -975,7 +989,40 @@ DdResult surfaceSetClipper(DdSurface h, DdClipper c) {
 DdSurfaceMemory surfaceMemory(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
   if (!s || s->lost) return {};
-  return {s->storage.data(), s->width, s->height, s->pitch, s->format, s->caps};
+  uint64_t version = s->version;
+  if (const DdPaletteObject* p = findPalette(s->palette)) version = std::max(version, p->version);
+  return {s->storage.data(), s->width, s->height,  s->pitch,
+          s->format,         s->caps,  s->palette, version};
+}
+
+void surfaceMarkChanged(DdSurface h) {
+  if (DdSurfaceObject* s = findSurface(h)) s->version = newVersion();
+}
+
+DdResult surfaceLoadTexture(DdSurface dh, DdSurface sh) {
+  DdSurfaceObject* d = findSurface(dh);
+  DdSurfaceObject* s = findSurface(sh);
+  if (!d || !s) return DDERR_INVALIDOBJECT;
+  if (d->lost || s->lost) return DDERR_SURFACELOST;
+  if (d->locked || s->locked) return DDERR_SURFACEBUSY;
+  if (!(d->caps & DDSCAPS_TEXTURE) || !(s->caps & DDSCAPS_TEXTURE)) return DDERR_INVALIDCAPS;
+  if (d->width != s->width || d->height != s->height || !(d->format == s->format))
+    return DDERR_INVALIDPARAMS;
+  if (d != s) {
+    const size_t rowBytes = (size_t(d->width) * size_t(storageBits(d->format)) + 7) / 8;
+    for (int y = 0; y < d->height; ++y)
+      std::memcpy(d->storage.data() + size_t(y) * size_t(d->pitch),
+                  s->storage.data() + size_t(y) * size_t(s->pitch), rowBytes);
+  }
+  // The palette goes with the picture when both have one.
+  const DdPaletteObject* sp = findPalette(s->palette);
+  DdPaletteObject* dp = findPalette(d->palette);
+  if (sp && dp && sp != dp) {
+    dp->entries = sp->entries;
+    dp->version = newVersion();
+  }
+  d->version = newVersion();
+  return DD_OK;
 }
 
 DdSurface surfaceAttachedZBuffer(DdSurface h) {
@@ -1018,6 +1065,7 @@ DdResult paletteSetEntries(DdPalette h, int first, std::span<const DdPaletteEntr
   if (first < 0 || first > p->count || entries.size() > size_t(p->count - first))
     return record("SetEntries", DDERR_INVALIDPARAMS);
   std::copy(entries.begin(), entries.end(), p->entries.begin() + first);
+  p->version = newVersion();
   for (const auto& [id, s] : st().surfaces) {
     if (isPrimary(s) && s.palette == h) {
       pushPalette(s);
@@ -1071,6 +1119,12 @@ void ddSetStillDrawing(int calls) {
 
 void ddSetRecording(bool on) {
   st().recording = on;
+}
+bool ddRecording() {
+  return st().recording;
+}
+void ddRecordLine(std::string line) {
+  if (st().recording) st().recorded.push_back(std::move(line));
 }
 const std::vector<std::string>& ddRecordedCalls() {
   return st().recorded;

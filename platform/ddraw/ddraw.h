@@ -97,6 +97,7 @@ inline constexpr uint32_t DDSCAPS_TEXTURE = 0x1000;
 inline constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
 inline constexpr uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 inline constexpr uint32_t DDSCAPS_ZBUFFER = 0x20000;
+inline constexpr uint32_t DDSCAPS_ALLOCONLOAD = 0x04000000;
 inline constexpr uint32_t DDSCAPS_MODEX = 0x00200000;
 
 struct DdColorKey {
@@ -254,8 +255,18 @@ struct DdSurfaceMemory {
   int pitch = 0;
   DdPixelFormat format;
   uint32_t caps = 0;
+  DdPalette palette = DdPalette::none;  // attached palette (no reference added)
+  // Grows with every change of the pixels or the attached palette (unlock,
+  // blit, flip, restore, palette change, surfaceMarkChanged).
+  uint64_t version = 0;
 };
 DdSurfaceMemory surfaceMemory(DdSurface s);
+// For writers that use surfaceMemory instead of a lock.
+void surfaceMarkChanged(DdSurface s);
+// Copies the pixels of one texture surface into another of the same size
+// and layout, with the palette entries when both have a palette (the load
+// of a device texture from its system-memory source).
+DdResult surfaceLoadTexture(DdSurface dst, DdSurface src);
 // The Z-buffer attached to a surface, or none (no reference added).
 DdSurface surfaceAttachedZBuffer(DdSurface s);
 // The driver a surface was made on.
@@ -284,6 +295,9 @@ void ddSetStillDrawing(int calls);
 // result>" (for the order tests of the callers).
 void ddSetRecording(bool on);
 const std::vector<std::string>& ddRecordedCalls();
+// Lets other stand-ins (Direct3D) record into the same timeline.
+bool ddRecording();
+void ddRecordLine(std::string line);
 void ddClearRecording();
 // Video memory in use on a driver, in bytes.
 uint32_t ddVideoMemoryUsed(const DriverProfile* driver);
