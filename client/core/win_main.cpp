@@ -48,6 +48,7 @@ int WinMain(void* instance, void* previous, const char* commandLine, int show) {
     WinMainGlide(instance, previous, commandLine, show);
   } else {
     D3DAppSetRequestedMode(gDevice, size.width, size.height);
+    DirectInstallSceneHooks();
     D3DAppMessageLoop(instance, previous, commandLine, show);
   }
   return 0;
@@ -59,7 +60,6 @@ bool GameInitHook(const char* commandLine) {
 }
 
 uintptr_t D3DAppMessageLoop(void*, void*, const char* commandLine, int) {
-  DirectInstallSceneHooks();
   if (!D3DAppCreateWindow(commandLine)) return 0;
   gGame.window = gD3DApp.hwnd;
   if (!GameInitHook(commandLine)) return 0;
