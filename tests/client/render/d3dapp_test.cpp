@@ -79,6 +79,35 @@ class D3DAppTest : public ::testing::Test {
   }
 };
 
+// Counts the stand-in objects that were made and not released again.
+int liveObjects() {
+  const std::map<std::string, std::string> releaseOf = {
+      {"DirectDrawCreate", "Release DirectDraw"}, {"QueryInterface Direct3D", "Release Direct3D"},
+      {"CreateDevice", "Release Device"},         {"CreateViewport", "Release Viewport"},
+      {"CreatePalette", "Release Palette"},       {"CreateClipper", "Release Clipper"}};
+  std::map<std::string, int> live;
+  for (const std::string& line : ddRecordedCalls()) {
+    if (!line.ends_with("-> 00000000")) continue;
+    for (const auto& [create, release] : releaseOf) {
+      if (line.starts_with(create + " ")) ++live[create];
+      if (line.starts_with(release + " ")) --live[create];
+    }
+  }
+  int n = 0;
+  for (const auto& [name, count] : live) n += count;
+  return n;
+}
+
+// Whether a display mode that was set is given back by the end.
+bool displayModeRestored() {
+  bool owed = false;
+  for (const std::string& line : ddRecordedCalls()) {
+    if (line.starts_with("SetDisplayMode ") && line.ends_with("-> 00000000")) owed = true;
+    if (line.starts_with("RestoreDisplayMode") && line.ends_with("-> 00000000")) owed = false;
+  }
+  return !owed;
+}
+
 TEST_F(D3DAppTest, ClearPixelIn555And565) {
   struct Row {
     uint32_t rgb, p555, p565;
@@ -112,6 +141,28 @@ TEST_F(D3DAppTest, DefaultAdapterStartsFullScreenOnTheHardwareDevice) {
   ASSERT_FALSE(
       ddFailed(deviceGetRenderState(d3dappd.lpD3DDevice, D3DRENDERSTATE_SHADEMODE, value)));
   EXPECT_EQ(value, uint32_t(d3dapp.rstate.ShadeMode));
+}
+
+TEST_F(D3DAppTest, SwitchesBetweenFullScreenAndWindow) {
+  ddSetRecording(true);
+  ASSERT_TRUE(start()) << D3DAppLastErrorText();
+  const int fullMode = d3dappi.CurrMode;
+  // Back to a window of the size the window had before full screen.
+  ASSERT_TRUE(D3DAppWindow(D3DAPP_YOUDECIDE, D3DAPP_YOUDECIDE)) << D3DAppLastErrorText();
+  EXPECT_FALSE(d3dappi.bFullscreen);
+  EXPECT_TRUE(d3dappi.bRenderingIsOK);
+  EXPECT_EQ(d3dappi.szClient.cx, d3dappd.szWindowSaved.cx);
+  EXPECT_TRUE(displayModeRestored());
+  EXPECT_NE(d3dappd.lpD3DViewport, D3dViewport::none);
+  EXPECT_TRUE(D3DAppRenderFrame());
+  EXPECT_TRUE(D3DAppShowBackBuffer(0)) << D3DAppLastErrorText();
+  // And full screen again.
+  ASSERT_TRUE(D3DAppEnterFullscreen(fullMode)) << D3DAppLastErrorText();
+  EXPECT_TRUE(d3dappi.bFullscreen);
+  EXPECT_FALSE(displayModeRestored());
+  EXPECT_TRUE(D3DAppRenderFrame());
+  EXPECT_EQ(liveObjects(), 4);
+  ddSetRecording(false);
 }
 
 TEST_F(D3DAppTest, DisplayDriverChoiceOverAdapterProfiles) {
@@ -171,35 +222,6 @@ TEST_F(D3DAppTest, TextureFormatListAndChoice) {
   ASSERT_TRUE(start()) << D3DAppLastErrorText();
   EXPECT_EQ(d3dappd.NumTextureFormats, 0);
   EXPECT_EQ(d3dappd.CurrTextureFormat, -1);
-}
-
-// Counts the stand-in objects that were made and not released again.
-int liveObjects() {
-  const std::map<std::string, std::string> releaseOf = {
-      {"DirectDrawCreate", "Release DirectDraw"}, {"QueryInterface Direct3D", "Release Direct3D"},
-      {"CreateDevice", "Release Device"},         {"CreateViewport", "Release Viewport"},
-      {"CreatePalette", "Release Palette"},       {"CreateClipper", "Release Clipper"}};
-  std::map<std::string, int> live;
-  for (const std::string& line : ddRecordedCalls()) {
-    if (!line.ends_with("-> 00000000")) continue;
-    for (const auto& [create, release] : releaseOf) {
-      if (line.starts_with(create + " ")) ++live[create];
-      if (line.starts_with(release + " ")) --live[create];
-    }
-  }
-  int n = 0;
-  for (const auto& [name, count] : live) n += count;
-  return n;
-}
-
-// Whether a display mode that was set is given back by the end.
-bool displayModeRestored() {
-  bool owed = false;
-  for (const std::string& line : ddRecordedCalls()) {
-    if (line.starts_with("SetDisplayMode ") && line.ends_with("-> 00000000")) owed = true;
-    if (line.starts_with("RestoreDisplayMode") && line.ends_with("-> 00000000")) owed = false;
-  }
-  return !owed;
 }
 
 TEST_F(D3DAppTest, EveryFailedCreateLeavesNothingBehind) {
