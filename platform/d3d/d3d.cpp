@@ -163,6 +163,9 @@ struct DeviceObject {
   // What the rasterizer was last given.
   uint8_t* boundColor = nullptr;
   uint8_t* boundDepth = nullptr;
+  // The render states mapped, redone after a render state changes.
+  r3::State mapped;
+  bool mappedDirty = true;
   D3dStats stats;
 };
 
@@ -229,7 +232,7 @@ void reportNotSupported(const char* what, uint32_t value) {
   auto& reports = st().reports;
   if (std::find(reports.begin(), reports.end(), line) != reports.end()) return;
   reports.emplace_back(line);
-  std::fprintf(stderr, "d3d: render state %s not supported\n", line);
+  std::fprintf(stderr, "d3d: %s not supported\n", line);
 }
 
 void releaseTextureEntry(DeviceObject* dev, std::map<D3dTextureHandle, TextureEntry>::iterator it) {
@@ -588,9 +591,15 @@ DdResult draw(D3dDevice h, uint32_t primitive, std::span<const D3dTlVertex> vert
       if (i >= vertices.size()) return DDERR_INVALIDPARAMS;
   if (!d->inScene) return DDERR_GENERIC;
   if (const DdResult r = bindTarget(*d); ddFailed(r)) return r;
-  r3::State s = rasterState(*d, true);
+  if (d->mappedDirty) {
+    d->mapped = rasterState(*d, true);
+    d->mappedDirty = false;
+  }
+  r3::State s = d->mapped;
   if (const DdResult r = resolveDrawState(uint32_t(h), *d, s); ddFailed(r)) return r;
-  d->raster->setState(s);
+  // Polygons come one call each: the accelerator recompiles only when the
+  // state really changed (a stray difference in padding costs one compile).
+  if (std::memcmp(&s, &d->raster->state(), sizeof s) != 0) d->raster->setState(s);
   const r3::Result r =
       indices ? d->raster->drawIndexed(prim, vertices, *indices) : d->raster->draw(prim, vertices);
   if (r != r3::Result::Ok) return DDERR_INVALIDPARAMS;
@@ -777,6 +786,7 @@ DdResult deviceSetRenderState(D3dDevice h, D3dRenderState state, uint32_t value)
   }
   if (!d3dStateValueSupported(state, value)) reportNotSupported(name, value);
   d->rs[state] = value;
+  d->mappedDirty = true;
   // The old single address state sets both directions.
   if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
     d->rs[D3DRENDERSTATE_TEXTUREADDRESSU] = value;
@@ -974,7 +984,7 @@ DdResult materialGetHandle(D3dMaterial h, D3dDevice dh, D3dMaterialHandle& out) 
 
 DdResult textureGetHandle(DdSurface s, D3dDevice dh, D3dTextureHandle& out) {
   out = 0;
-  auto done = [&](DdResult r) { return record("GetHandle Texture", r, "-> %u", out); };
+  auto done = [&](DdResult r) { return record("GetHandle Texture", r, "handle=%u", out); };
   DeviceObject* d = find(st().devices, uint32_t(dh));
   if (!d) return done(DDERR_INVALIDOBJECT);
   const DdSurfaceMemory m = surfaceMemory(s);

@@ -651,4 +651,39 @@ TEST_F(D3dTest, CallsAreRecordedInTheDirectDrawTimeline) {
                 "DrawPrimitive TRIANGLEFAN 4 flags=0xC -> 00000000", "EndScene -> 00000000"}));
 }
 
+TEST_F(D3dTest, TheDeviceFollowsItsBackBufferThroughFlips) {
+  registerWindowClass("D3dTest", 0, defWindowProc);
+  Window w = createWindow(0, "D3dTest", "d3d", WS_POPUP, 0, 0, 640, 480);
+  showWindow(w, SW_SHOW);
+  setForegroundWindow(w);
+  ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
+  ASSERT_EQ(ddSetCooperativeLevel(dd, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(ddSetDisplayMode(dd, 640, 480, 16), DD_OK);
+  ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
+  DdSurfaceDesc d;
+  d.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE |
+           DDSCAPS_VIDEOMEMORY;
+  d.backBufferCount = 1;
+  DdSurface front{};
+  ASSERT_EQ(ddCreateSurface(dd, d, front), DD_OK);
+  ASSERT_EQ(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), DD_OK);
+  ASSERT_EQ(d3dCreateDevice(d3d, deviceGuid("Direct3D HAL"), back, dev), DD_OK);
+  ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
+  ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
+  setViewport(0, 0, 640, 480);
+  ASSERT_EQ(deviceSetCurrentViewport(dev, vp), DD_OK);
+
+  uint16_t shownBefore = 0;
+  for (uint32_t colour : {0xFFFF0000u, 0xFF00FF00u}) {
+    ASSERT_EQ(deviceBeginScene(dev), DD_OK);
+    ASSERT_EQ(fan(quad(100, 100, 200, 200, 0.5f, colour)), DD_OK);
+    ASSERT_EQ(deviceEndScene(dev), DD_OK);
+    ASSERT_EQ(surfaceFlip(front, DdSurface::none, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(presentedFrame().at(150, 150), colour & 0xFFFFFFu);
+    EXPECT_EQ(px(150, 150), shownBefore) << "the new back buffer is the old front";
+    shownBefore = colour == 0xFFFF0000u ? 0xF800 : 0x07E0;
+  }
+}
+
 }  // namespace
