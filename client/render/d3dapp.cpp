@@ -30,9 +30,8 @@ bool lost(DdSurface s) {
   return s != DdSurface::none && surfaceIsLost(s) == DDERR_SURFACELOST;
 }
 
-// Window commands of the framework's menu. The window has no menu bar, so
-// none of these arrive from a player; they stay for the keyboard-less
-// paths that post them.
+// Commands of the framework's menu. The window has no menu bar, so no
+// player sends them; a posted WM_COMMAND still reaches them.
 constexpr uintptr_t kMenuAbout = 1;
 constexpr uintptr_t kMenuExit = 2;
 constexpr uintptr_t kMenuFullscreen = 7;
@@ -115,9 +114,7 @@ void D3DAppGetRequestedSize(int32_t* width, int32_t* height) {
 // --- Window and start-up -------------------------------------------------------
 
 bool D3DAppCreateWindow(const char*) {
-  const D3DAppKeyHook none = nullptr;
   gD3DApp = D3DAppApplication{};
-  gD3DApp.keyHook = none;
   if (!registerWindowClass(kD3DAppClassName, CS_HREDRAW | CS_VREDRAW, D3DAppWindowProc))
     return false;
   int32_t w = 0, h = 0;
@@ -399,13 +396,8 @@ bool D3DAppFilterMessage(bool& consumed, intptr_t& result, Window window, uint32
         return D3DAppOnResize(window, wParam, lParam);
       break;
     case WM_ACTIVATE:
-      if (d3dappi.lpPalette != DdPalette::none && d3dappi.lpFrontBuffer != DdSurface::none) {
-        d3dapp.LastError = surfaceSetPalette(d3dappi.lpFrontBuffer, d3dappi.lpPalette);
-        if (ddFailed(d3dapp.LastError)) {
-          D3DAppSetError("Setting the palette on activation failed.\n%s", lastText());
-          return false;
-        }
-      }
+      if (d3dappi.lpPalette != DdPalette::none && d3dappi.lpFrontBuffer != DdSurface::none)
+        surfaceSetPalette(d3dappi.lpFrontBuffer, d3dappi.lpPalette);
       break;
     case WM_PAINT:
       if (d3dappi.bRenderingIsOK && !d3dappi.bFullscreen) D3DAppShowBackBuffer(1);
