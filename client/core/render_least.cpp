@@ -50,9 +50,6 @@ void DirectEnableFog(int32_t) {
 int32_t DirectDeviceClass() {
   return leastLayerCall("DirectDeviceClass", 1);
 }
-void D3DAppQuit() {
-  leastLayerCall("D3DAppQuit");
-}
 void ProfilerShutdown() {
   leastLayerCall("ProfilerShutdown");
 }

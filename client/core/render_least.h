@@ -28,8 +28,6 @@ void DirectInvalidateTextures();
 void DirectEnableFog(int32_t on);
 // 1..3; class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
-// The Direct3D framework's one-time close; harmless when it never opened.
-void D3DAppQuit();
 void ProfilerShutdown();
 
 namespace RenderPipe {

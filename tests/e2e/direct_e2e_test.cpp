@@ -55,6 +55,42 @@ TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
 }
 
+TEST(DirectE2e, FrameworkWindowRendersCapturedFramesThroughDirect3D) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("close.txt", "5 key A\n40 close\n");
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  fs::create_directories(dir / "capture");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "close.txt").string(),
+                               "VORANTIS_CAPTURE=" + (dir / "capture").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  // No framework error reached a message box.
+  EXPECT_EQ(run.stderrText.find("Vorantis 2 message"), std::string::npos) << run.stderrText;
+  const std::string log = readText(dir / "bug.lst");
+  // The default mode is 1: 640x400.
+  EXPECT_NE(log.find("Creating direct3d window 640,400"), std::string::npos) << log;
+  EXPECT_NE(log.find("Appload complete."), std::string::npos) << log;
+  int frames = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "capture")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("direct-", 0), 0u) << entry.path();
+    ++frames;
+  }
+  // The loading screen's frame and running frames after it.
+  EXPECT_GE(frames, 3);
+}
+
+TEST(DirectE2e, GlidePathEndsWhenNoGlideLibraryOpens) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\nDirect3D 0\r\n");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string log = readText(dir / "bug.lst");
+  EXPECT_NE(log.find("Exiting winMain()"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Creating direct3d window"), std::string::npos) << log;
+}
+
 // A sample world with one thing wrong, and the texts the start-up leaves.
 struct BrokenWorld {
   const char* name;
