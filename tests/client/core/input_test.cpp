@@ -1,4 +1,5 @@
 #include "client/core/input.h"
+#include "client/core/shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ void holdVirtualKey(int vk, bool down) {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::resetWindows(); }
+  void SetUp() override {
+    resetShutdownGame();  // an earlier fatal test may have entered it
+    platform::resetWindows();
+  }
   void TearDown() override {
     Input::Shutdown();
     platform::resetWindows();

@@ -1,4 +1,5 @@
 #include "client/core/message_system.h"
+#include "client/core/shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ MsgWord podBroadcast(void*, int32_t kind, const MsgArgs&) {
 class MessageSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetShutdownGame();  // an earlier fatal test may have entered it
     MessageSystem::Init();
     MessageSystem::setNextSerial(1);
     for (int c = 1; c < MSG_LAST; ++c) MessageSystem::setHandler(c, receive);
