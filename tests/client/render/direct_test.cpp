@@ -385,6 +385,109 @@ TEST_F(DirectTest, TheTableHoldsTwoThousandSlots) {
   EXPECT_EQ(DirectCreateTexture(pixels.data(), 0, 1, pal.data(), 0, false, false, "t", 1), -1);
 }
 
+TEST_F(DirectTest, TheFlippedFrameShowsTheTexturedPolygon) {
+  registerWindowClass("DirectTest", 0, defWindowProc);
+  Window w = createWindow(0, "DirectTest", "direct", WS_POPUP, 0, 0, 640, 480);
+  showWindow(w, SW_SHOW);
+  setForegroundWindow(w);
+  ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
+  ASSERT_EQ(ddSetCooperativeLevel(dd, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(ddSetDisplayMode(dd, 640, 480, 16), DD_OK);
+  ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
+  DdSurfaceDesc d;
+  d.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE |
+           DDSCAPS_VIDEOMEMORY;
+  d.backBufferCount = 1;
+  DdSurface front{};
+  ASSERT_EQ(ddCreateSurface(dd, d, front), DD_OK);
+  ASSERT_EQ(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), DD_OK);
+  DdGuid hal;
+  d3dEnumDevices(d3d, [&](const DdGuid& g, std::string_view, std::string_view n,
+                          const D3dDeviceDesc&, const D3dDeviceDesc&) {
+    if (n == "Direct3D HAL") hal = g;
+    return true;
+  });
+  ASSERT_EQ(d3dCreateDevice(d3d, hal, back, dev), DD_OK);
+  ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
+  ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
+  D3dViewportDesc v;
+  v.width = 640;
+  v.height = 480;
+  v.clipX = -1;
+  v.clipY = 1;
+  v.clipWidth = 2;
+  v.clipHeight = 2;
+  ASSERT_EQ(viewportSetViewport2(vp, v), DD_OK);
+  ASSERT_EQ(deviceSetCurrentViewport(dev, vp), DD_OK);
+  DirectSetBuffersForTest(front, back);
+  ASSERT_TRUE(DirectInitView(dd, d3d, dev, vp, back, true, 640, 480));
+
+  Renderer& r = ActiveRenderer();
+  const auto pixels = picture(8, 8);
+  const auto pal = paletteRgb();
+  const int32_t slot = r.CreateTexture(pixels.data(), 8, 8, pal.data(), 0, false, false, "t", 1);
+  ASSERT_GE(slot, 0);
+  DirectClearBuffers(1, 0x001F);
+  r.BeginFrame(false);
+  r.SetDepthMode(0);
+  r.SetFilter(0);
+  r.SelectTexture(slot);
+  DirectVertex quad[4] = {{100, 100, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
+                          {260, 100, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 1, 0},
+                          {260, 260, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 1, 1},
+                          {100, 260, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, 1}};
+  r.DrawPolygon(4, quad);
+  r.EndFrame();
+  // Direct access to the back buffer ends with the frame: the flip is not
+  // refused as busy.
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  ASSERT_TRUE(DirectGetBackBuffer(&bits, &pitch));
+  DirectFlip();
+  EXPECT_EQ(DirectState().lastResult, DD_OK);
+  const PresentedFrame shown = presentedFrame();
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.at(10, 10) & 0xF8F8F8u, 0x0000F8u);
+  EXPECT_EQ(shown.at(100 + 20 + 5, 100 + 5) & 0xF8F8F8u, 0x00F800u);       // texel (1,0)
+  EXPECT_EQ(shown.at(100 + 20 + 5, 100 + 20 + 5) & 0xF8F8F8u, 0xF80000u);  // texel (1,1)
+}
+
+TEST_F(DirectTest, SoftwareDeviceTexturesAreTheirOwnSource) {
+  ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
+  ASSERT_EQ(ddSetCooperativeLevel(dd, nullptr, DDSCL_NORMAL), DD_OK);
+  ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
+  back = makeSurface(32, 32, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY,
+                     ddFormatForDepth(16));
+  DdGuid rgb;
+  d3dEnumDevices(d3d, [&](const DdGuid& g, std::string_view, std::string_view,
+                          const D3dDeviceDesc& hw, const D3dDeviceDesc&) {
+    if (hw.colorModel == 0) rgb = g;
+    return true;
+  });
+  ASSERT_EQ(d3dCreateDevice(d3d, rgb, back, dev), DD_OK);
+  ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
+  ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
+  DirectSetBuffersForTest(DdSurface::none, back);
+  ASSERT_TRUE(DirectInitView(dd, d3d, dev, vp, back, false, 32, 32));
+  const auto pixels = picture(4, 4);
+  const auto pal = paletteRgb();
+  // Even with the source to be discarded the slot keeps what the device
+  // draws from.
+  const int32_t slot = DirectCreateTexture(pixels.data(), 4, 4, pal.data(), 0, true, false, "t", 1);
+  ASSERT_GE(slot, 0);
+  const DirectTextureSlot* t = DirectTextureSlotAt(slot);
+  EXPECT_NE(t->device, DdSurface::none);
+  EXPECT_EQ(t->source, t->device);
+  DirectBeginScene(false);
+  DirectSetTexture(slot);
+  EXPECT_EQ(DirectState().currentTexture, slot);
+  DirectEndScene();
+  DirectReleaseTexture(slot);
+  EXPECT_EQ(t->source, DdSurface::none);
+  EXPECT_EQ(t->device, DdSurface::none);
+}
+
 TEST(Renderer, RecordingFakeStandsInForTheBackEnd) {
   RecordingRenderer fake;
   SetRendererForTest(&fake);
