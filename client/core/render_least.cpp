@@ -23,30 +23,6 @@ void GlideSetDepthMode(int32_t) {
 void GlideShutdown() {
   leastLayerCall("GlideShutdown");
 }
-void DirectBeginScene(bool) {
-  leastLayerCall("DirectBeginScene");
-}
-void DirectEndScene() {
-  leastLayerCall("DirectEndScene");
-}
-void DirectSetTextureState(int32_t) {
-  leastLayerCall("DirectSetTextureState");
-}
-void DirectSetFilter(int32_t) {
-  leastLayerCall("DirectSetFilter");
-}
-void DirectSetZMode(int32_t) {
-  leastLayerCall("DirectSetZMode");
-}
-void DirectLatchTextureLoads() {
-  leastLayerCall("DirectLatchTextureLoads");
-}
-void DirectInvalidateTextures() {
-  leastLayerCall("DirectInvalidateTextures");
-}
-void DirectEnableFog(int32_t) {
-  leastLayerCall("DirectEnableFog");
-}
 int32_t DirectDeviceClass() {
   return leastLayerCall("DirectDeviceClass", 1);
 }

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The Direct3D back end's scene, state and texture operations.
+#include "client/render/direct.h"
+#include "client/render/direct_textures.h"
+
 class Transform;
 
 // The back end in use: the Glide loop, or the Direct3D framework.
@@ -18,14 +22,6 @@ void GlideSetCombine(int32_t mode);
 void GlideSetFilter(int32_t on);
 void GlideSetDepthMode(int32_t mode);
 void GlideShutdown();
-void DirectBeginScene(bool clear);
-void DirectEndScene();
-void DirectSetTextureState(int32_t on);
-void DirectSetFilter(int32_t on);
-void DirectSetZMode(int32_t mode);
-void DirectLatchTextureLoads();
-void DirectInvalidateTextures();
-void DirectEnableFog(int32_t on);
 // 1..3; class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
 void ProfilerShutdown();

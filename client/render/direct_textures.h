@@ -1,0 +1,59 @@
+// Textures of the Direct3D back end: the formats chosen from the device's
+// offers, a table of 2000 slots of texture surfaces made from 8-bit
+// palettized pictures, upload at selection, and device memory shared
+// between slots of one size when the device runs out of it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/ddraw/ddraw.h"
+
+inline constexpr int32_t kDirectTextureSlots = 2000;
+
+struct DirectTextureSlot {
+  platform::DdSurface source = platform::DdSurface::none;
+  platform::DdSurface device = platform::DdSurface::none;
+  platform::DdPalette palette = platform::DdPalette::none;
+  uint32_t handle = 0;
+  int32_t width = 0, height = 0;
+  int32_t lastUse = 0;
+  bool alphaFormat = false;
+  bool needsUpload = false;
+};
+
+struct DirectTextureFormats {
+  platform::DdSurfaceDesc opaque;
+  platform::DdSurfaceDesc alpha;
+  bool opaqueFound = false;
+  bool alphaFound = false;
+  uint32_t formatCode = 0;    // PaletteTable mode for opaque textures
+  uint32_t alphaCode = 0;     // and for alpha ones
+  uint32_t clearPacking = 0;  // 1 = 565, 2 = 1555
+};
+
+// Clears the slot table (releasing whatever it held).
+void DirectClearTextureSlots();
+void DirectFindTextureFormats();
+const DirectTextureFormats& DirectTextureFormatInfo();
+
+// `pixels` holds width x height indices, `palette` 768 bytes. Result: the
+// slot, or -1.
+int32_t DirectCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
+                            const uint8_t* palette, int32_t alpha, bool discardSource, bool opaque,
+                            const char* sourceFile, int32_t sourceLine);
+// Slots outside 0..1999 select none.
+void DirectSetTexture(int32_t slot);
+bool DirectLockTexture(int32_t slot, uint8_t** pixels, int32_t* pitch);
+bool DirectUnlockTexture(int32_t slot);
+void DirectBlitTexture(int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height);
+void DirectReleaseTexture(int32_t slot);
+void DirectReleaseAllTextures();
+void DirectInvalidateTextures();
+void DirectLatchTextureLoads();
+void DirectGetTextureStats(int32_t* selections, int32_t* uploads);
+bool DirectTexturesNot8Bit();
+void TextureCacheReport();
+
+// The slot, or null outside 0..1999.
+const DirectTextureSlot* DirectTextureSlotAt(int32_t slot);
