@@ -1,8 +1,10 @@
 // The 3D client `direct`.
 #include <string>
 
+#include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
+#include "client/render/direct_settings.h"
 #include "client/sim/world.h"
 #include "platform/os/system.h"
 
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
                                           &World::SetEnvironmentTexture,
                                           &World::DumpUnitAi};
   InstallWorld(&kWorld);
+  // Applying the settings reaches the renderer's chipset and filter.
+  SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);
   platform::exitProcess(result);
 }

@@ -5,6 +5,9 @@
 #include "client/core/least_layer.h"
 #include "client/core/settings.h"
 #include "client/render/d3dapp.h"
+#include "client/render/d3dapp_device.h"
+#include "client/render/d3dapp_state.h"
+#include "client/render/direct.h"
 
 bool DirectInitScene() {
   return true;
@@ -23,17 +26,20 @@ bool DirectRenderScene() {
 
 void DirectReleaseScene() {}
 
-bool DirectInitView(int width, int height) {
-  AppInitView(width, height);
-  return true;
+// The framework's view callback: the back end attaches to the framework's
+// device and then runs the game's view set-up.
+bool DirectInitFrameworkView(int width, int height) {
+  const D3DAppD3DDriver& driver = d3dappi.Driver[d3dappi.CurrDriver];
+  DirectSetViewHook([](int w, int h) {
+    AppInitView(w, h);
+    return true;
+  });
+  return DirectInitView(d3dappi.lpDD, d3dappd.lpD3D, d3dappd.lpD3DDevice, d3dappd.lpD3DViewport,
+                        d3dappi.lpBackBuffer, driver.bIsHardware, width, height);
 }
 
 void DirectReleaseTextures() {
-  leastLayerCall("DirectReleaseTextures");
-}
-
-int32_t DirectGetChipset() {
-  return gChipset;
+  DirectDetach();
 }
 
 void DirectInstallSceneHooks() {
@@ -42,7 +48,7 @@ void DirectInstallSceneHooks() {
   hooks.appDefaults = DirectAppDefaults;
   hooks.renderScene = DirectRenderScene;
   hooks.releaseScene = DirectReleaseScene;
-  hooks.initView = DirectInitView;
+  hooks.initView = DirectInitFrameworkView;
   hooks.releaseTextures = DirectReleaseTextures;
   hooks.chipset = DirectGetChipset;
   hooks.skyDomeActive = [] { return gSkyDome != 0; };

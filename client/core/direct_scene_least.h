@@ -11,9 +11,8 @@ void DirectAppDefaults(std::string& title, int32_t& clearEachFrame);
 // One game frame; false (after the game's shutdown) when the game ended.
 bool DirectRenderScene();
 void DirectReleaseScene();
-bool DirectInitView(int width, int height);
+bool DirectInitFrameworkView(int width, int height);
 void DirectReleaseTextures();
-int32_t DirectGetChipset();
 
 // Hands the callbacks to the framework.
 void DirectInstallSceneHooks();

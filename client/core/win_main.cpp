@@ -9,6 +9,7 @@
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
 #include "client/render/d3dapp.h"
+#include "client/render/renderer.h"
 #include "client/util/debug_log.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
@@ -40,6 +41,8 @@ int WinMain(void* instance, void* previous, const char* commandLine, int show) {
   SetKeptCommandLine(commandLine);
   GameLoadData(commandLine);
   const bool glide = GlidePathChosen();
+  // The renderer's operations go to the back end of the chosen path.
+  SelectRenderer(glide ? 1 : 0);
   const ScreenSize size = ScreenSizeForMode(gMode);
   gAppState.screenWidth = size.width;
   gAppState.screenHeight = size.height;

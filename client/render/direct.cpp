@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/render/d3dapp.h"
 #include "client/render/d3dapp_error_text.h"
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct_dump_least.h"
@@ -343,6 +344,7 @@ void DirectSetFog(uint32_t colour, float density) {
     gState.fogEnabled = 0;
   }
   gState.clearColour = colour;
+  D3DAppSetClearColor(colour);
   rs(D3DRENDERSTATE_FOGENABLE, gState.fogEnabled ? 1 : 0);
 }
 
