@@ -36,6 +36,7 @@ bench: all
 world: all
 	rm -rf build/world
 	build/bin/sample_world build/world
+	build/bin/gfx_fixture_seeds world build/world
 
 play: world
 	@echo "The game cannot be played yet: the client starts and runs headless, but draws nothing." >&2; exit 1
