@@ -75,9 +75,6 @@ void ZVG_drawStrokeText(int32_t x, int32_t y, const char* str, const ZVGFont* f)
   const int32_t dir = d.textDirection;
   const int32_t A = scale(f->ascent, yn, yd);
   const int32_t D = scale(f->descent, yn, yd);
-  const int32_t right = scale(f->maxWidth, xn, xd);
-  const int32_t left = scale(f->maxKern, xn, xd);
-  const int32_t top = scale(f->fontHeight + f->descent - 1, yn, yd);
 
   int32_t v = 0;
   if (d.vJustify == 0) {
@@ -104,10 +101,7 @@ void ZVG_drawStrokeText(int32_t x, int32_t y, const char* str, const ZVGFont* f)
   const int32_t gxn = sideways ? yn : xn, gxd = sideways ? yd : xd;
   const int32_t gyn = sideways ? xn : yn, gyd = sideways ? xd : yd;
 
-  // A square around the origin that holds the glyph in any direction.
-  const int32_t pen = std::max(d.penWidth, d.penHeight) + 1;
-  const int32_t reach =
-      std::max({std::abs(A), std::abs(D), std::abs(right), std::abs(left), std::abs(top)}) + pen;
+  const int64_t pen = int64_t{std::max(d.penWidth, d.penHeight)} + 1;
   const bool plainPen = d.penStyle == 0 && d.penWidth == 0 && d.penHeight == 0;
   const ZVGRect& clip = d.clipAbs;
 
@@ -131,10 +125,19 @@ void ZVG_drawStrokeText(int32_t x, int32_t y, const char* str, const ZVGFont* f)
         rotateStrokes(words.data(), rotated, dir);
         s = rotated.data();
       }
-      bool inside = x - reach >= clip.left && x + reach < clip.right && y - reach >= clip.top &&
-                    y + reach < clip.bottom;
-      bool outside = x + reach < clip.left || x - reach >= clip.right || y + reach < clip.top ||
-                     y - reach >= clip.bottom;
+      // A square around the origin that holds this glyph's own strokes: the
+      // font's metrics come from the file and need not bound them.
+      int64_t reach = 0;
+      for (const uint16_t* w = s; ZVG_strokeGoesOn(*w); w++) {
+        reach = std::max({reach, std::abs(int64_t{scale(ZVG_strokeX(*w), gxn, gxd)}),
+                          std::abs(int64_t{scale(ZVG_strokeY(*w), gyn, gyd)})});
+      }
+      reach += pen;
+      const int64_t gx = x, gy = y;
+      bool inside = gx - reach >= clip.left && gx + reach < clip.right && gy - reach >= clip.top &&
+                    gy + reach < clip.bottom;
+      bool outside = gx + reach < clip.left || gx - reach >= clip.right || gy + reach < clip.top ||
+                     gy - reach >= clip.bottom;
       if (plainPen && inside) {
         d.r.drawStrokeGlyph(x, y, s, gxn, gyn, gxd, gyd);
       } else if (!outside || !plainPen) {

@@ -283,6 +283,26 @@ TEST_F(FontTest, VectorTextIsClippedAtTheClipRectangle) {
   EXPECT_NE(at(59, 50), 0u);
 }
 
+TEST_F(FontTest, VectorGlyphsLargerThanTheirMetricsAreStillClipped) {
+  // A font file may declare metrics smaller than its strokes; the glyph near
+  // the DC's edge must still be cut, never drawn past the surface.
+  ZVGFont* f = load(gfxfix::nativeVectorFont({}));
+  ASSERT_NE(f, nullptr);
+  f->ascent = f->descent = f->maxWidth = f->maxKern = 0;
+  f->fontHeight = 1;
+  for (int32_t x : {97, 99, 1, 0}) {
+    SCOPED_TRACE(x);
+    canvas(100, 100);
+    ZVGTextSettings ts{0, 4, 2, 4, 4, 1, 1, 0, f};
+    ZVG_setTextSettings(&ts);
+    ZVG_drawStrXY(x, 2, "A");
+    for (auto [px, py] : setPixels()) {
+      EXPECT_LT(px, 100);
+      EXPECT_GE(py, 0);
+    }
+  }
+}
+
 TEST_F(FontTest, VectorTextWithAWidePenDrawsThePen) {
   ZVGFont* f = load(gfxfix::nativeVectorFont({}));
   ASSERT_NE(f, nullptr);
