@@ -363,7 +363,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     case 41:
       DebugPrint("Nuke\n");
-      ScreenShake::Start(120, 30, 30);
+      ScreenEffect::Start(120, 30, 30);
       DestroyById(player);
       ScreenBurst::Start(240);
       gAppState.endTick = GetGameTicks(nullptr) + 480;
