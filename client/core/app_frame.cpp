@@ -121,7 +121,7 @@ void chooseCamera() {
   } else if (OrbitCamera::Active()) {
     OrbitCamera::Update(&gCamera);
   } else {
-    // Asked only here: asking steps the shake, and the views above ignore it.
+    // Only the own eye asks: asking ends a shake whose time is over.
     ShakeOffsets shake;
     ScreenEffect::GetShake(&shake);
     const PodEye eye = PodEyeOf(PlayerPodId());
