@@ -25,7 +25,12 @@ AppState gAppState;
 
 namespace {
 
+// The eye's placement in the world; once inverted, its world matrix takes
+// the world into the eye's space.
 Transform gCamera;
+// The view drawn through, composed under the inverted camera as every drawn
+// object is.
+Transform gView;
 FpsMeter gFps;
 
 // Ambience: what plays around the camera, and when the next sound is due
@@ -116,9 +121,12 @@ void chooseCamera() {
   } else if (OrbitCamera::Active()) {
     OrbitCamera::Update(&gCamera);
   } else {
+    // Only the own eye asks: asking ends a shake whose time is over.
+    ShakeOffsets shake;
+    ScreenEffect::GetShake(&shake);
     const PodEye eye = PodEyeOf(PlayerPodId());
-    gCamera.SetPosition(eye.x, eye.y, eye.z);
-    gCamera.SetRotation(eye.pitch, 0, eye.heading);
+    gCamera.SetPosition(eye.x + shake.x, eye.y + shake.y, eye.z + shake.z);
+    gCamera.SetRotation(eye.pitch + shake.pitch, 0, (eye.heading + shake.heading) & 4095);
   }
   RenderPipe::SetCameraPos(gCamera.position[0], gCamera.position[1], gCamera.position[2]);
 }
@@ -379,6 +387,7 @@ int32_t AppFrame() {
   chooseCamera();
   Sfx::SetListener(gCamera);
   gCamera.Invert();
+  gView.Compose(gCamera);
   AppAmbientSound();
 
   const bool mpBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
@@ -432,9 +441,18 @@ int32_t AppFramesPerSecond() {
   return gFps.Average();
 }
 
+const Transform& AppCamera() {
+  return gCamera;
+}
+
+const Transform& AppView() {
+  return gView;
+}
+
 void resetApp() {
   gAppState = AppState{};
   gAmbient = AmbientState{};
   gFps = FpsMeter{};
   gCamera = Transform{};
+  gView = Transform{};
 }

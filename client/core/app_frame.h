@@ -65,5 +65,12 @@ void AppAmbientSound();
 // The frame-rate meter's latest average.
 int32_t AppFramesPerSecond();
 
+class Transform;
+// This frame's camera: position and rotation of the eye, its world matrix
+// the inverse placement.
+const Transform& AppCamera();
+// This frame's view: world = the inverse camera composed with the view.
+const Transform& AppView();
+
 // Back to a process before its first frame (tests).
 void resetApp();

@@ -25,125 +25,125 @@ namespace {
 // The command vocabulary, by index. Names from "airdrop" on that have no
 // case below are known here but handled elsewhere (the line is not taken).
 constexpr const char* kCommands[kConsoleCommandCount + 1] = {
-    "airdrop",
+    "airdrop",  // 0
     "a",
     "time",
     "pwd",
-    "modmenu",  // 0
-    "world",
+    "modmenu",
+    "world",  // 5
     "texture",
     "thing",
     "wire",
-    "profile",  // 5
-    "lighting",
+    "profile",
+    "lighting",  // 10
     "raytrace",
     "pvs",
     "report",
-    "mem",  // 10
-    "aware",
+    "mem",
+    "aware",  // 15
     "fcontrol",
     "mkpath",
     "aipoint",
-    "connect",  // 15
-    "circles",
+    "connect",
+    "circles",  // 20
     "pfollow",
     "rays",
     "vworld",
-    "fog",  // 20
-    "inventory",
+    "fog",
+    "inventory",  // 25
     "packet",
     "inv",
     "bind",
-    "outpost",  // 25
-    "freebies",
+    "outpost",
+    "freebies",  // 30
     "testmission",
     "pdump",
     "reset",
-    "marker",  // 30
-    "o",
+    "marker",
+    "o",  // 35
     "destroy",
     "jammer",
     "texres",
-    "modules",  // 35
-    "hudblit",
+    "modules",
+    "hudblit",  // 40
     "nuke",
     "mk1",
     "mk2",
-    "mk3",  // 40
-    "mk4",
+    "mk3",
+    "mk4",  // 45
     "eject",
     "dbghud",
     "texdump",
-    "pos",  // 45
-    "slew",
+    "pos",
+    "slew",  // 50
     "glow",
     "sound",
     "smoke",
-    "glowedit",  // 50
-    "tazo",
+    "glowedit",
+    "tazo",  // 55
     "i",
     "translucent",
     "rain",
-    "detailmap",  // 55
-    "tview",
+    "detailmap",
+    "tview",  // 60
     "focus",
     "gopos",
     "gravity",
-    "noflare",  // 60
-    "rstart",
+    "noflare",
+    "rstart",  // 65
     "rstop",
     "wobbin",
     "setsky",
-    "ambient",  // 65
-    "accelerate",
+    "ambient",
+    "accelerate",  // 70
     "headleft",
     "headright",
     "headupdown",
-    "centerview",  // 70
-    "waypoint",
+    "centerview",
+    "waypoint",  // 75
     "battery",
     "powerinput",
     "towerdrop",
-    "radar",  // 75
-    "targetkey",
+    "radar",
+    "targetkey",  // 80
     "firekey",
     "modulemenu",
     "defensemenu",
-    "repairkey",  // 80
-    "energymenu",
+    "repairkey",
+    "energymenu",  // 85
     "protonkey",
     "modulepickup",
     "activateproton",
-    "capacitor",  // 85
-    "shield",
+    "capacitor",
+    "shield",  // 90
     "hull",
     "activaterepair",
     "modulehud",
-    "victory",  // 90
-    "loss",
+    "victory",
+    "loss",  // 95
     "respond",
     "communicate",
     "deploy",
-    "pelorix",  // 95
-    "easter",
+    "pelorix",
+    "easter",  // 100
     "skelepod",
     "vanity",
     "mibble",
-    "blood",  // 100
-    "alien",
+    "blood",
+    "alien",  // 105
     "satan",
     "shark",
     "normal",
-    "voranpod1",  // 105
-    "voranpod2",
+    "voranpod1",
+    "voranpod2",  // 110
     "voranpod3",
     "spyder",
     "remember",
-    "team",  // 110
-    "mplog",
+    "team",
+    "mplog",  // 115
     "death",
     "dropin",
-    "rolt",  // 115
+    "rolt",
     nullptr,
 };
 
@@ -363,7 +363,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     case 41:
       DebugPrint("Nuke\n");
-      ScreenShake::Start(120, 30, 30);
+      ScreenEffect::Start(120, 30, 30);
       DestroyById(player);
       ScreenBurst::Start(240);
       gAppState.endTick = GetGameTicks(nullptr) + 480;

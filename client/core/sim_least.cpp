@@ -6,7 +6,8 @@
 
 namespace {
 const WorldEntryPoints* gWorld = nullptr;
-}
+const ScreenEffectEntryPoints* gScreenEffect = nullptr;
+}  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
   gWorld = world;
@@ -197,14 +198,21 @@ void Update() {
 }
 }  // namespace Weather
 
-namespace ScreenShake {
-bool Active() {
-  return leastLayerCall("ScreenShake::Active", 0) != 0;
+void InstallScreenEffect(const ScreenEffectEntryPoints* effect) {
+  gScreenEffect = effect;
 }
-void Start(int32_t, int32_t, int32_t) {
-  leastLayerCall("ScreenShake::Start");
+
+namespace ScreenEffect {
+void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude) {
+  if (gScreenEffect) return gScreenEffect->start(duration, positionAmplitude, angleAmplitude);
+  leastLayerCall("ScreenEffect::Start");
 }
-}  // namespace ScreenShake
+bool GetShake(ShakeOffsets* out) {
+  *out = ShakeOffsets{};
+  if (gScreenEffect) return gScreenEffect->getShake(out);
+  return leastLayerCall("ScreenEffect::GetShake", 0) != 0;
+}
+}  // namespace ScreenEffect
 
 namespace IMotion {
 void RunSearchQueue() {

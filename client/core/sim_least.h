@@ -116,10 +116,26 @@ void CreateSun();
 void Update();
 }  // namespace Weather
 
-namespace ScreenShake {
-bool Active();
-void Start(int32_t ticks, int32_t x, int32_t y);
-}  // namespace ScreenShake
+// The camera's screen shake. The simulation installs it at start-up, as it
+// does the world; until then no shake runs.
+struct ShakeOffsets {
+  int32_t x = 0, y = 0, z = 0;
+  int32_t pitch = 0, heading = 0;
+};
+struct ScreenEffectEntryPoints {
+  void (*start)(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
+  bool (*getShake)(ShakeOffsets* out);
+};
+// Null puts the do-nothing shake back.
+void InstallScreenEffect(const ScreenEffectEntryPoints* effect);
+
+namespace ScreenEffect {
+// Ignored while a shake runs.
+void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
+// True while a shake runs, with this frame's offsets of the camera; false
+// (offsets 0) once it is over or when none runs.
+bool GetShake(ShakeOffsets* out);
+}  // namespace ScreenEffect
 
 namespace IMotion {
 void RunSearchQueue();

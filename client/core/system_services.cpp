@@ -71,6 +71,9 @@ void SystemKeysOff() {
 }
 
 void SystemKeysOn() {
+  // A failed start shuts down before the keys were switched off; the
+  // screen-saver switch then still holds the system's own value.
+  if (!gSystemKeysOff) return;
   if (gScreenSaverWasActive) {
     platform::setScreenSaverActive(true);
     gScreenSaverWasActive = false;

@@ -43,7 +43,7 @@ void Init() {
 
 void Shutdown() {
   // A handler that shuts the timers down mid-delivery leaves the list to
-  // the delivery, which frees it when it ends.
+  // the delivery, which drops every message scheduled so far when it ends.
   if (gDelivering) {
     for (TimedNode* n = gList->head(); n; n = PooledList<TimedNode>::after(n)) n->cancelled = true;
     gShutdownPending = true;
@@ -105,7 +105,13 @@ void DeliverDue() {
 
   if (gShutdownPending) {
     gShutdownPending = false;
-    gList.reset();
+    // Messages scheduled after the shutdown belong to the next run and stay.
+    for (TimedNode* n = pending.head(); n;) {
+      TimedNode* next = PooledList<TimedNode>::after(n);
+      if (n->cancelled) pending.Remove(n);
+      n = next;
+    }
+    if (pending.count() == 0) gList.reset();
   }
 }
 

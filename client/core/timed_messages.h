@@ -10,6 +10,9 @@
 namespace TimedMessages {
 
 void Init();
+// Drops every pending message. Called by a handler during delivery, it takes
+// effect when the delivery ends; messages the handler schedules after it
+// are kept.
 void Shutdown();
 
 // Returns the message's serial.

@@ -41,7 +41,7 @@ bool rleDecode(std::span<const uint8_t> src, std::span<uint8_t> dst) {
   const size_t size = dst.size();
   size_t in = 0;
   size_t out = 0;
-  // Like the original decoder, stop once the expected size is reached.
+  // Stop once the expected size is reached; input bytes after it are ignored.
   while (in < n && out < size) {
     const uint8_t c = src[in++];
     if (c & 0x80) {

@@ -1,6 +1,6 @@
 // The one pseudo-random generator of the client: the classic linear
-// congruential generator of the C runtime the game was built with, so that
-// seeded runs reproduce the original sequence of 15-bit values.
+// congruential generator (214013, 2531011) with 15-bit results, so that a
+// given seed always replays the same sequence.
 #pragma once
 
 #include <cstdint>

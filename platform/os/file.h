@@ -12,8 +12,8 @@
 namespace platform {
 
 // A C-runtime style stream. The mode is fopen's ("r", "w", "a", "r+", "w+",
-// "a+"), with "b" for binary; without "b" the stream is in text mode as the
-// original runtime had it: every LF written is stored as CR LF, and CR LF
+// "a+"), with "b" for binary; without "b" the stream is in text mode, as the
+// stored data expects: every LF written is stored as CR LF, and CR LF
 // reads back as LF.
 class File {
  public:

@@ -1,4 +1,5 @@
-// Names as the original programs wrote them, mapped to host paths.
+// Windows-style names, as the programs and their data write them, mapped to
+// host paths.
 //
 // Every file the programs open goes through resolvePath: "\" and "/" both
 // separate components, a drive prefix ("c:\") maps to the drive root, a
@@ -21,8 +22,8 @@ std::filesystem::path resolvePath(std::string_view name);
 void setDriveRoot(const std::filesystem::path& root);
 std::filesystem::path driveRoot();
 
-// ASCII case-insensitive equality and wildcard match ("*" and "?"), as the
-// file system of the original compared names.
+// ASCII case-insensitive equality and wildcard match ("*" and "?"): names
+// that differ only in case are one file.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 

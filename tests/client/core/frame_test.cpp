@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "client/core/message_system.h"
+#include "client/core/sim_least.h"
 #include "client/core/timed_messages.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/render/transform.h"
 #include "tests/client/core/client_fixture.h"
 
 namespace {
@@ -114,6 +117,89 @@ TEST_F(FrameTest, TimedMessagesComeOnEveryFourthStep) {
   AppTick();
   EXPECT_EQ(gDelivered, 1);
   MessageSystem::clearHandlers();
+}
+
+// A shake that runs while `gShakeRuns` is set, with fixed offsets, and
+// counts how often the frame asks it.
+bool gShakeRuns = false;
+int32_t gShakeAsked = 0;
+bool fixedShake(ShakeOffsets* out) {
+  ++gShakeAsked;
+  if (gShakeRuns) *out = ShakeOffsets{30, -20, 7, 16, 4090};
+  return gShakeRuns;
+}
+void noStart(int32_t, int32_t, int32_t) {}
+const ScreenEffectEntryPoints kFixedShake = {noStart, fixedShake};
+
+struct CameraRow {
+  const char* name;
+  int32_t followed;  // pod whose view is followed, or -1
+  bool orbit;
+  bool shake;
+  std::vector<int32_t> position;  // the stand-in pods' eyes are all at 0
+  std::vector<int32_t> rotation;  // x-axis, z-axis, y-axis angle
+  int32_t shakeAsked;             // asking steps the shake: only the own eye may
+  int32_t orbitUpdates;
+};
+
+TEST_F(FrameTest, CameraChoice) {
+  const std::vector<CameraRow> rows = {
+      {"followed pod: 500 above it, turned by a half turn",
+       3,
+       true,
+       true,
+       {0, -500, 0},
+       {0, 0, 2048},
+       0,
+       1},
+      {"orbit camera", -1, true, true, {0, 0, 0}, {0, 0, 0}, 0, 1},
+      {"screen shake: the eye plus the offsets",
+       -1,
+       false,
+       true,
+       {30, -20, 7},
+       {16, 0, 4090},
+       1,
+       0},
+      {"the player's eye", -1, false, false, {0, 0, 0}, {0, 0, 0}, 1, 0},
+  };
+  InstallScreenEffect(&kFixedShake);
+  for (const CameraRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    resetApp();
+    recorder_.calls.clear();
+    gShakeRuns = row.shake;
+    gShakeAsked = 0;
+    recorder_.results["FollowPodView"] = row.followed;
+    recorder_.results["OrbitCamera::Active"] = row.orbit;
+    AppFrame();
+    const Transform& camera = AppCamera();
+    EXPECT_EQ(std::vector<int32_t>(camera.position, camera.position + 3), row.position);
+    EXPECT_EQ(std::vector<int32_t>(camera.rotation, camera.rotation + 3), row.rotation);
+    EXPECT_EQ(gShakeAsked, row.shakeAsked);
+    EXPECT_EQ(recorder_.count("OrbitCamera::Update"), row.orbitUpdates);
+  }
+  InstallScreenEffect(nullptr);
+}
+
+TEST_F(FrameTest, ViewIsTheInverseCameraComposed) {
+  SinCosTables::Build();  // as the game's start does
+  InstallScreenEffect(&kFixedShake);
+  gShakeRuns = true;
+  AppFrame();
+  InstallScreenEffect(nullptr);
+  // The view takes the eye to the origin and a point ahead of the eye to the
+  // same distance in front of it.
+  const Transform& camera = AppCamera();
+  const float eye[3] = {30, -20, 7};
+  float local[3];
+  TransformPoint(eye, local, AppView().world);
+  for (float v : local) EXPECT_NEAR(v, 0.0f, 1e-3f);
+  const float ahead[3] = {0, 0, 100};
+  float world[3];
+  TransformPoint(ahead, world, camera.working);
+  TransformPoint(world, local, AppView().world);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(local[i], ahead[i], 1e-2f);
 }
 
 TEST_F(FrameTest, TickIdSetHoldsHundredDistinctIds) {

@@ -3,6 +3,7 @@
 #include "client/core/audio.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/os/screen_saver.h"
 #include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
+#include "tests/client/core/fake_devices.h"
 #include "tools/sample_world/sample_world.h"
 #include "tools/slb/slb_writer.h"
 
@@ -106,6 +108,54 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
                       "render: audio on", "render: messages up", "loading screen: console off",
                       "textures closed: audio off", "render down: messages up"}));
   EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
+}
+
+// The fake input system, noting what the game had done when input came up
+// (the system is made) and went down (the system is dropped).
+class WatchedInputSystem final : public platform::InputSystem {
+ public:
+  WatchedInputSystem(FakeInput& in, std::function<void(const char*)> note)
+      : fake_(in), note_(std::move(note)) {
+    note_("input up");
+  }
+  ~WatchedInputSystem() override { note_("input down"); }
+  std::unique_ptr<platform::InputDevice> createDevice(platform::InputDeviceKind kind,
+                                                      int32_t joystick) override {
+    return fake_.createDevice(kind, joystick);
+  }
+  std::vector<std::string> enumerateJoysticks() override { return fake_.enumerateJoysticks(); }
+
+ private:
+  FakeInputSystem fake_;
+  std::function<void(const char*)> note_;
+};
+
+TEST_F(StartupTest, InputStartsAfterTheCityBeforeTheConsoleAndStopsLast) {
+  FakeInput in;
+  std::vector<std::string> seen;
+  const auto note = [&](const char* what) {
+    seen.push_back(std::string(what) + ": loading screen " +
+                   (recorder_.count("ScreenImage::Load") ? "loaded" : "not loaded") + ", console " +
+                   (gConsole.enabled ? "on" : "off") + ", system keys " +
+                   (platform::screenSaverRunning() ? "off" : "on") + ", resources " +
+                   (FileExists("values.cmp") ? "logged" : "unlogged"));
+  };
+  platform::ScopedInputSystemFactory factory(
+      [&](uint32_t version) -> std::unique_ptr<platform::InputSystem> {
+        // Input makes two systems; the first stands for both.
+        if (version == 0x0300) return std::make_unique<WatchedInputSystem>(in, note);
+        return std::make_unique<FakeInputSystem>(in);
+      });
+
+  EXPECT_FALSE(start("notimer"));
+  EXPECT_TRUE(gConsole.enabled);
+  platform::deleteFile("VR.CFG");
+  GameShutdown();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "input up: loading screen loaded, console off, system keys on, "
+                      "resources logged",
+                      "input down: loading screen loaded, console on, system keys on, "
+                      "resources unlogged"}));
 }
 
 TEST_F(StartupTest, TimerRunsUnlessNotimer) {

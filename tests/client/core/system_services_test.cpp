@@ -194,6 +194,18 @@ TEST_F(SystemServicesTest, SystemKeysRestoreTheScreenSaver) {
   EXPECT_FALSE(platform::screenSaverActive());
 }
 
+TEST_F(SystemServicesTest, SystemKeysOnWithoutOffLeavesTheSystemAlone) {
+  platform::setScreenSaverRunning(true);  // the system's own value
+  SystemKeysOn();
+  EXPECT_TRUE(platform::screenSaverRunning());
+  // Only the first of two restores acts.
+  SystemKeysOff();
+  SystemKeysOn();
+  platform::setScreenSaverRunning(true);
+  SystemKeysOn();
+  EXPECT_TRUE(platform::screenSaverRunning());
+}
+
 TEST(TimeStamp, Format) {
   char text[128];
   std::tm parts{};

@@ -143,4 +143,28 @@ TEST_F(TimedMessagesTest, AHandlerMayShutTheTimersDown) {
   EXPECT_EQ(TimedMessages::pendingCount(), 0);
 }
 
+TEST_F(TimedMessagesTest, AMessageScheduledAfterAShutdownInTheSameDeliveryIsKept) {
+  Timer t, old, fresh;
+  int32_t freshSerial = 0;
+  t.react = [&](const MsgArgs&) {
+    TimedMessages::Shutdown();
+    freshSerial = TimedMessages::Schedule(5, handleOf(fresh), 7, 8);
+    TimedMessages::Shutdown();  // a second shutdown drops it again...
+    freshSerial = TimedMessages::Schedule(5, handleOf(fresh), 7, 8);  // ...and this one stays
+    return MsgWord{10};
+  };
+  TimedMessages::Schedule(1, handleOf(t), 0, 0);
+  TimedMessages::Schedule(3, handleOf(old), 0, 0);
+  runTo(1001);
+  EXPECT_NE(freshSerial, 0);
+  EXPECT_EQ(TimedMessages::pendingCount(), 1);
+  runTo(1100);
+  EXPECT_EQ(t.events.size(), 1u);
+  EXPECT_TRUE(old.events.empty());
+  ASSERT_EQ(fresh.events.size(), 1u);
+  EXPECT_EQ(fresh.events[0].tick, 1006u);
+  EXPECT_EQ(fresh.events[0].serial, freshSerial);
+  EXPECT_EQ(fresh.events[0].value1, 7);
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(DebugLogTest, WritesNothingWhileTheSettingIsOff) {
 TEST_F(DebugLogTest, EveryLineIsOnDiskAndANewRunStartsAfresh) {
   gLogFile = 1;
   DebugPrint("first %d\n", 1);
-  EXPECT_EQ(log(), "first 1\r\n");  // the original wrote the log in text mode
+  EXPECT_EQ(log(), "first 1\r\n");  // the log is a text-mode file
   DebugPrint("second %s\n", "x");
   EXPECT_EQ(log(), "first 1\r\nsecond x\r\n");
 
