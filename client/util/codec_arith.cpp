@@ -56,7 +56,7 @@ bool writeCounts(const Counts& counts, MsbBitWriter& out) {
       --last;
       for (next = last + 1; next < 256 && counts[next] == 0; ++next) {
       }
-      if (next > 255 || next - last > 3) break;
+      if (next > 255 || next - last - 1 > 3) break;
       last = next;
     }
     if (!out.putByte(static_cast<uint8_t>(first)) || !out.putByte(static_cast<uint8_t>(last)))

@@ -34,7 +34,9 @@ std::unique_ptr<uint8_t[]> LoadFile(std::string_view name, int32_t* size, bool t
   if (tryCompressed && name.size() > 4) {
     const std::string twin = std::string(name.substr(0, name.size() - 4)) + ".CMP";
     int32_t imageSize = 0;
-    if (auto image = loadPlain(twin, &imageSize, librariesOnly)) {
+    // The twin is wherever the manager finds it: a .CMP dropped into a logged
+    // directory replaces a file that is otherwise read from the libraries.
+    if (auto image = loadPlain(twin, &imageSize, false)) {
       const std::span<const uint8_t> bytes(image.get(), static_cast<size_t>(imageSize));
       if (const uint32_t decoded = CheckCompressedHeader(bytes, nullptr)) {
         std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[size_t{decoded} + 1]());

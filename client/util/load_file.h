@@ -11,7 +11,8 @@
 // name's .CMP twin (its last four characters replaced by ".CMP") is tried
 // first and decoded; a twin that fails to decode gives null. With
 // compressedOnly nothing else is tried. Files come through the resource
-// library manager (SLAPI), from its libraries only when librariesOnly.
+// library manager (SLAPI); librariesOnly keeps the plain file to the
+// libraries, while the twin is looked for in directories and libraries alike.
 std::unique_ptr<uint8_t[]> LoadFile(std::string_view name, int32_t* size, bool tryCompressed,
                                     bool compressedOnly, bool librariesOnly);
 

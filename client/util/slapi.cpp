@@ -56,15 +56,19 @@ int32_t fail(int32_t code) {
   return -1;
 }
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Names compare without regard to case, and "/" and "\" are one separator:
+// callers and library members may spell a path either way.
+unsigned char folded(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c == '/') return '\\';
+  return static_cast<unsigned char>(c);
 }
 
 int compareNoCase(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(lower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(lower(b[i]));
+    const unsigned char x = folded(a[i]);
+    const unsigned char y = folded(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

@@ -158,7 +158,9 @@ Process Process::open(pid_t pid) {
     p.child_ = true;
     return p;
   }
-  if (::kill(pid, 0) == 0 || errno == EPERM) {
+  // Another user's process (EPERM) is not ours to follow: its exit code could
+  // never be learned, and a caller would wait on it for ever.
+  if (::kill(pid, 0) == 0) {
     p.pid_ = pid;
     p.child_ = false;
   }
@@ -184,7 +186,8 @@ std::optional<uint32_t> Process::exitCode() {
     if (errno != ECHILD) return std::nullopt;
     child_ = false;  // adopted by someone else meanwhile; follow it from outside
   }
-  if (::kill(pid_, 0) == 0 || errno == EPERM) return kStillActive;
+  // EPERM here means the id now names someone else's process: ours has ended.
+  if (::kill(pid_, 0) == 0) return kStillActive;
   return std::nullopt;
 }
 

@@ -48,7 +48,7 @@ class Process {
   static Process start(std::string_view commandLine, std::string_view workingDirectory,
                        int* error = nullptr);
   // Opens an existing process by id for exit-code queries. Empty when there
-  // is no such process.
+  // is no such process or it belongs to another user.
   static Process open(pid_t pid);
 
   bool valid() const { return pid_ > 0; }

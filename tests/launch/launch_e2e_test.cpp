@@ -2,6 +2,7 @@
 // client, hub program and browser are small recording scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +41,7 @@ class LaunchRun : public ::testing::Test {
             "  quit) exit 1;;\n"
             "  nogame) exit 2;;\n"
             "  gone) printf '999999999\\n' > hubproc.dat; exit 0;;\n"
+            "  nopid) rm -f hubproc.dat; exit 0;;\n"
             "esac\n"
             "sh -c 'sleep 0.3; echo \"game|$GAME_CODE\" >> \"$CALL_LOG\"; exit $GAME_CODE' &\n"
             "printf \"%d$HUB_PID_END\" $! > hubproc.dat\n"
@@ -55,14 +57,37 @@ class LaunchRun : public ::testing::Test {
   }
 
   void registry(bool installKey, bool hubKey) {
+    registryValues(installKey ? quoted(install) : "", hubKey ? quoted(hub) : "");
+  }
+
+  // Each "Directory" value as the store writes it after "=" (empty: no key).
+  void registryValues(const std::string& installValue, const std::string& hubValue) {
     std::string text = "REGEDIT4\r\n\r\n";
-    if (installKey)
-      text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ostravane\\VRII32]\r\n\"Directory\"=\"" +
-              install.string() + "\"\r\n\r\n";
-    if (hubKey)
-      text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ostravane\\Launcher]\r\n\"Directory\"=\"" +
-              hub.string() + "\"\r\n";
+    if (!installValue.empty())
+      text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ostravane\\VRII32]\r\n\"Directory\"=" + installValue +
+              "\r\n\r\n";
+    if (!hubValue.empty())
+      text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ostravane\\Launcher]\r\n\"Directory\"=" + hubValue +
+              "\r\n";
     std::ofstream(root.path() / "registry.reg") << text;
+  }
+
+  static std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+  // "hex(type):" followed by the bytes of each piece, a piece "" being one 0 byte.
+  static std::string hexValue(const char* type, const std::vector<std::string>& pieces) {
+    std::string out = std::string("hex") + type + ":";
+    char buf[4];
+    auto add = [&](unsigned char b) {
+      std::snprintf(buf, sizeof buf, "%02x", b);
+      if (out.back() != ':') out += ',';
+      out += buf;
+    };
+    for (const std::string& piece : pieces) {
+      if (piece.empty()) add(0);
+      for (char c : piece) add(static_cast<unsigned char>(c));
+    }
+    return out;
   }
 
   RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {}) {
@@ -118,18 +143,24 @@ TEST_F(LaunchRun, HubAndGameExitCodes) {
     const char* name;
     std::vector<std::string> env;
     std::vector<std::string> tail;  // calls after the first front end and the hub
+    int exitCode = 0;
+    std::string message = "";
   } cases[] = {
       // Exit 1 ends everything, even with a web address left behind.
       {"quit", {"HUB_MODE=quit", "HUB_WEB=http://x.example/"}, {}},
       {"no game", {"HUB_MODE=nogame"}, {fe("/NI")}},
       {"game ends all", {"HUB_MODE=game", "GAME_CODE=9"}, {"game|9"}},
       {"game already gone", {"HUB_MODE=gone"}, {fe("/NI")}},
+      // The hub removed hubproc.dat: no game id appears in all the attempts
+      // (about ten seconds).
+      {"no process id", {"HUB_MODE=nopid"}, {}, 1, fatal("Fatal Error in multi-player module")},
   };
   for (auto& c : cases) {
     fs::remove(log);
     c.env.push_back("FE_ONLINE_RUNS=1");
     const auto r = run({}, c.env);
-    EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(r.stderrText, c.message) << c.name;
     std::vector<std::string> want{fe(""), hubCall()};
     want.insert(want.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(calls(), want) << c.name;
@@ -211,6 +242,80 @@ TEST_F(LaunchRun, FatalErrors) {
   r = run({});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.stderrText, fatal("Fatal Error in Single Player module"));
+
+  // hubproc.dat cannot be created: the hub program is never started.
+  fs::create_directory(install / "hubproc.dat");
+  fs::remove(log);
+  r = run({"/mp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.stderrText, fatal("Unable to write data file " + install.string() + "\\hubproc.dat"));
+  EXPECT_FALSE(fs::exists(log));
+}
+
+TEST_F(LaunchRun, StaleDataFilesAreRemovedAtStartUp) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args, env;
+    fs::path dir;  // where the stale files lie
+    std::vector<std::string> calls;
+    const char* hubProcAfter;  // nullptr: removed
+  } cases[] = {
+      {"hub mode", {}, {}, install, {fe("")}, nullptr},
+      // The stale address is not opened; hubproc.dat is created anew, empty.
+      {"hub mode, online", {"/mp"}, {"HUB_MODE=nogame"}, install, {hubCall()}, ""},
+      // Local mode has no hub, so it leaves hubproc.dat alone.
+      {"local mode", {"/local"}, {}, game, {fe("")}, "123\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log);
+    std::ofstream(c.dir / "hubproc.dat") << "123\n";
+    std::ofstream(c.dir / "web.dat") << "http://stale.example/\n";
+    const auto r = run(c.args, c.env);
+    EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+    EXPECT_EQ(calls(), c.calls) << c.name;
+    EXPECT_FALSE(fs::exists(c.dir / "web.dat")) << c.name;
+    if (c.hubProcAfter)
+      EXPECT_EQ(readText(c.dir / "hubproc.dat"), c.hubProcAfter) << c.name;
+    else
+      EXPECT_FALSE(fs::exists(c.dir / "hubproc.dat")) << c.name;
+    fs::remove(c.dir / "hubproc.dat");
+  }
+}
+
+TEST_F(LaunchRun, RegistryValueTypes) {
+  const std::string dir = install.string(), hubDir = hub.string();
+  struct Case {
+    const char* name;
+    std::string installValue, hubValue;
+    bool hubFound;
+  } cases[] = {
+      // The install directory may have any type; without a final 0 byte all
+      // its bytes count, with one it ends at its first 0 byte.
+      {"install bytes without a 0", hexValue("", {dir}), quoted(hub), true},
+      {"install text ends at a 0", hexValue("", {dir, "", "junk", ""}), quoted(hub), true},
+      {"install as expandable text", hexValue("(2)", {dir, ""}), quoted(hub), true},
+      // The hub directory must be plain text; it ends at its first 0 byte.
+      {"hub text without a 0", quoted(install), hexValue("(1)", {hubDir}), true},
+      {"hub text ends at a 0", quoted(install), hexValue("(1)", {hubDir, "", "junk", ""}), true},
+      {"hub as expandable text", quoted(install), hexValue("(2)", {hubDir, ""}), false},
+      {"hub as bytes", quoted(install), hexValue("", {hubDir, ""}), false},
+      {"hub as a number", quoted(install), "dword:00000001", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log);
+    fs::remove(install / "launch.dat");
+    registryValues(c.installValue, c.hubValue);
+    const auto r = run({"/mp"}, {"HUB_MODE=nogame"});
+    if (c.hubFound) {
+      EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
+      EXPECT_EQ(calls(), std::vector<std::string>{hubCall()}) << c.name;
+      EXPECT_TRUE(fs::exists(install / "launch.dat")) << c.name;
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << c.name;
+      EXPECT_EQ(r.stderrText, fatal("Fatal Error in multi-player module")) << c.name;
+      EXPECT_FALSE(fs::exists(log)) << c.name;
+    }
+  }
 }
 
 TEST_F(LaunchRun, InstallDirectoryFallsBackToTheCurrentOne) {

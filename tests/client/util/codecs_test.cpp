@@ -246,4 +246,34 @@ TEST(Codecs, ArithKeepsEveryOccurringValueCodable) {
   EXPECT_EQ(decoded, data);
 }
 
+TEST(Codecs, ArithCountRunsBridgeUpToThreeZeros) {
+  struct Case {
+    const char* label;
+    uint8_t a, b;
+    Bytes header;
+    Bytes splitHeader;  // the same counts in runs that stop at the gap
+  } cases[] = {
+      {"gap of 3", 10, 14, {10, 14, 3, 0, 0, 0, 3, 0}, {10, 10, 3, 14, 14, 3, 0}},
+      {"gap of 4", 10, 15, {10, 10, 3, 15, 15, 3, 0}, {10, 10, 3, 15, 15, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes data = {c.a, c.b, c.a, c.b, c.a, c.b};
+    Bytes encoded(256);
+    const int32_t n = codec::arithEncode(data, encoded);
+    ASSERT_GT(n, static_cast<int32_t>(c.header.size()));
+    encoded.resize(static_cast<size_t>(n));
+    EXPECT_EQ(Bytes(encoded.begin(), encoded.begin() + c.header.size()), c.header);
+    Bytes decoded(data.size());
+    EXPECT_TRUE(codec::arithDecode(encoded, decoded));
+    EXPECT_EQ(decoded, data);
+    // Streams written with the runs split decode all the same.
+    Bytes split = c.splitHeader;
+    split.insert(split.end(), encoded.begin() + c.header.size(), encoded.end());
+    decoded.assign(data.size(), 0);
+    EXPECT_TRUE(codec::arithDecode(split, decoded));
+    EXPECT_EQ(decoded, data);
+  }
+}
+
 }  // namespace

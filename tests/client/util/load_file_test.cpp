@@ -71,13 +71,20 @@ TEST_F(LoadFileTest, TwinsComeThroughTheLibrariesToo) {
   ASSERT_TRUE(
       slb_writer::writeLibrary(lib, {{"script.txt", bytes("library plain")},
                                      {"SCRIPT.CMP", packed("library packed, library packed", 3)},
+                                     {"map.txt", bytes("library map")},
+                                     {"Map.cmp", packed("library map packed, packed", 5)},
                                      {".CMP", packed("twin of a short name", 4)},
                                      {"abcd", bytes("short name")}}));
   write("script.cmp", packed("loose packed, loose packed", 4));
+  write("map.txt", bytes("loose map"));
   logLoose();
   ASSERT_EQ(SLAPI::LogLib(lib), 0);
   EXPECT_EQ(load("script.txt", true), "loose packed, loose packed");
-  EXPECT_EQ(load("script.txt", true, false, true), "library packed, library packed");
+  // Libraries only keeps the plain file to the libraries, not the twin.
+  EXPECT_EQ(load("script.txt", true, false, true), "loose packed, loose packed");
+  EXPECT_EQ(load("script.txt", false, false, true), "library plain");
+  EXPECT_EQ(load("map.txt", true), "library map packed, packed");
+  EXPECT_EQ(load("map.txt", false), "loose map");
   // A name of four characters or fewer never has a twin.
   EXPECT_EQ(load("abcd", true), "short name");
 }

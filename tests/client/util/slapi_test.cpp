@@ -59,9 +59,11 @@ TEST_F(SlapiTest, LookupPrecedence) {
   writeFile(loose / "onlyloose.txt", bytes("just loose"));
   const std::string first = lib("first.slb", {{"shared.txt", bytes("first")},
                                               {"Dup.Dat", bytes("first dup")},
-                                              {"Only1.dat", bytes("one")}});
-  const std::string second =
-      lib("second.slb", {{"SHARED.TXT", bytes("second")}, {"dup.dat", bytes("second dup")}});
+                                              {"Only1.dat", bytes("one")},
+                                              {"maps\\x.dat", bytes("map x")}});
+  const std::string second = lib("second.slb", {{"SHARED.TXT", bytes("second")},
+                                                {"dup.dat", bytes("second dup")},
+                                                {"sounds/boom.wav", bytes("boom")}});
   ASSERT_EQ(SLAPI::LogDirectory(loose.str()), 2);
   ASSERT_EQ(SLAPI::LogLib(first), 0);
   ASSERT_EQ(SLAPI::LogLib(second), 1);
@@ -76,6 +78,8 @@ TEST_F(SlapiTest, LookupPrecedence) {
       {"shared.txt", true, "first"},    // libraries only ignores loose files
       {"DUP.DAT", false, "first dup"},  // the first library logged wins
       {"only1.DAT", true, "one"},      {"OnlyLoose.txt", false, "just loose"},
+      {"maps/x.dat", false, "map x"},  // "/" and "\" are one separator
+      {"MAPS\\X.DAT", true, "map x"},  {"Sounds\\Boom.WAV", false, "boom"},
       {"onlyloose.txt", true, ""},     {"missing.txt", false, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(contents(c.name, c.librariesOnly), c.expected) << c.name;

@@ -1,6 +1,11 @@
 #include "platform/os/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/os/system.h"
 #include "tests/support/temp_dir.h"
@@ -68,6 +73,26 @@ TEST(Process, OpenFollowsARunningProcess) {
   EXPECT_EQ(opened.wait(), 3u);
   EXPECT_FALSE(platform::Process::open(0).valid());
   EXPECT_FALSE(platform::Process::open(-5).valid());
+}
+
+TEST(Process, OpenRefusesAnotherUsersProcess) {
+  // As root the probe drops to an unprivileged user and looks at us; otherwise
+  // it looks at process 1, which then must belong to someone else.
+  const bool root = ::getuid() == 0;
+  const pid_t target = root ? ::getpid() : 1;
+  constexpr int kCannotProbe = 2;
+  const pid_t probe = ::fork();
+  ASSERT_GE(probe, 0);
+  if (probe == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(kCannotProbe);
+    if (::kill(target, 0) == 0 || errno != EPERM) ::_exit(kCannotProbe);
+    ::_exit(platform::Process::open(target).valid() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotProbe) GTEST_SKIP() << "no process of another user to look at";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "opened a process that is not ours";
 }
 
 TEST(ExitSeam, ThrowsWhileScoped) {
