@@ -7,7 +7,9 @@
 #include "frontend/gfx/types.h"
 
 // One heap block: this header, then the palette or pixel format, then the
-// pixels. Freed with one ZVG_freeIfSet.
+// pixels. Freed with one ZVG_freeIfSet. Pixels are laid out as in a DC of
+// the same depth: at 4 bits the even pixel of a pair is in the low nibble,
+// at 1 bit the leftmost pixel is in the top bit.
 struct ZVGBitmap {
   int32_t width;
   int32_t height;

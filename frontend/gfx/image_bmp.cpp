@@ -13,22 +13,10 @@
 
 namespace {
 
-// One row of the file's pixels into dc at device position (x, y), clipped to
-// the clip rectangle and translated to the DC's format.
-void putRow(ZVGDC* dc, int32_t x, int32_t y, const uint8_t* row, int32_t width, int32_t bits,
-            const ZVGPaletteEntry* pal, const ZVGPixelFormat* pf) {
-  ZVGDC* prev = ZVG_makeCurrentDC(dc);
-  ZVGDC& d = ZVG_dc;
-  const ZVGRect& c = d.clipAbs;
-  if (y >= c.top && y < c.bottom) {
-    const int32_t left = std::max(0, c.left - x);
-    const int32_t right = std::min(width, c.right - x);
-    if (left < right) {
-      ZVG_putBitmapTranslated(&d, left, 0, right, 1, x + left, y, 0, row, 0, bits, pal, pf,
-                              nullptr);
-    }
-  }
-  if (prev && prev != dc) ZVG_makeCurrentDC(prev);
+// BMP files keep the first pixel of a pair in the high nibble; the library's
+// 4-bit surfaces keep it in the low one.
+void swapNibbles(uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; i++) p[i] = static_cast<uint8_t>(p[i] << 4 | p[i] >> 4);
 }
 
 constexpr uint32_t kBiRGB = 0;
@@ -203,31 +191,41 @@ ZVGBitmap* ZVG_loadBitmapFile(void* file, long offset, long, int32_t loadPalette
       invalid();
       return nullptr;
     }
+    if (h.bits == 4) swapNibbles(dst, size_t(h.bytesPerLine));
   }
   return bmp;
 }
 
 int32_t ZVG_loadBitmapIntoDC(ZVGDC* dc, void* file, long offset, long, int32_t x, int32_t y,
                              int32_t loadPalette) {
+  // The file's palette is read either way: without loadPalette it is not
+  // set on the DC, but a picture drawn into a DC of another depth still
+  // takes its colours from it.
   BmpHeader h;
-  if (!dc || !readHeader(file, offset, loadPalette != 0, h)) return 0;
+  if (!dc || !readHeader(file, offset, true, h)) return 0;
   if (pixelBytes(file, h) < 0) return invalid();
+  if (h.bits == 1) {
+    // Blits take no 1-bit source: refused before anything is drawn.
+    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
+    return 0;
+  }
   const bool palettized = h.bits <= 8;
   ZVGDC* prev = ZVG_currentDC;
   ZVGDC* row = ZVG_createMemoryDC(h.width, 1, h.bits, palettized ? nullptr : &h.pf);
   if (!row) return 0;
   if (ZVG_currentDC != prev) ZVG_makeCurrentDC(prev);
 
-  // The image's palette, or the library's default one when a true-colour
-  // picture goes to a palette DC.
-  ZVGPaletteEntry pal[256]{};
-  std::memcpy(pal, h.pal, sizeof pal);
   auto realize = [dc](int32_t count) {
     if (ZVG_getActivePage(dc) == ZVG_getVisualPage(dc)) ZVG_realizePalette(dc, count, 0, 0);
   };
+  if (palettized) {
+    ZVGPaletteEntry pal[256];
+    std::memcpy(pal, h.pal, sizeof pal);
+    ZVG_setPalette(row, pal, 1 << h.bits, 0);
+  }
   if (loadPalette && (h.bits == 4 || h.bits == 8)) {
     const int32_t count = h.paletteArea / 4;
-    ZVG_setPalette(row, pal, count, 0);
+    ZVGPaletteEntry pal[256];
     std::memcpy(pal, h.pal, sizeof pal);
     ZVG_setPalette(dc, pal, count, 0);
     realize(count);
@@ -244,21 +242,24 @@ int32_t ZVG_loadBitmapIntoDC(ZVGDC* dc, void* file, long offset, long, int32_t x
     realize(ZVG_getPaletteSize(dc));
   }
 
+  // With the palette check off a picture of the DC's depth goes in as raw
+  // indices, whatever either palette holds.
+  const int32_t check = ZVG_setIdentityPaletteCheck(0);
   std::vector<uint8_t> line(size_t(h.bytesPerLine));
   bool ok = true;
-  const int32_t ox = dc->viewport.left - dc->viewportOriginX;
-  const int32_t oy = dc->viewport.top - dc->viewportOriginY;
   for (int32_t i = 0; i < h.height; i++) {
     const int32_t r = h.topDown ? i : h.height - 1 - i;
     if (ZVG_readBytes(file, line.data(), line.size()) != line.size()) {
       ok = false;
       break;
     }
+    if (h.bits == 4) swapNibbles(line.data(), line.size());
     std::memcpy(row->surface, line.data(),
                 std::min<size_t>(line.size(), size_t(row->bytesPerLine)));
-    putRow(dc, x + ox, y + r + oy, static_cast<const uint8_t*>(row->surface), h.width, h.bits,
-           palettized ? h.pal : nullptr, palettized ? nullptr : &h.pf);
+    if (int64_t{y} + r > std::numeric_limits<int32_t>::max()) continue;
+    ZVG_bitBlt(dc, row, 0, 0, h.width, 1, x, y + r, 0);
   }
+  ZVG_setIdentityPaletteCheck(check);
   ZVG_destroyDC(row);
   if (!ok) return invalid();
   return 1;

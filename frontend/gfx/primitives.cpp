@@ -175,8 +175,11 @@ bool ellipseExtent(int32_t left, int32_t top, int32_t right, int32_t bottom, int
              std::min(shape.right, c.right), std::min(shape.bottom, c.bottom)};
   if (cut.empty()) return false;
   // Only the drawing is cut: the entry draws the whole ellipse and clips.
-  clipped =
-      (cut.left == left && cut.top == top && cut.right == right && cut.bottom == bottom) ? 0 : 1;
+  // A wide pen reaches past right and bottom, so the grown shape decides.
+  clipped = (cut.left == shape.left && cut.top == shape.top && cut.right == shape.right &&
+             cut.bottom == shape.bottom)
+                ? 0
+                : 1;
   w = clamp32(ww);
   h = clamp32(hh);
   return true;

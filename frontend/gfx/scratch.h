@@ -8,6 +8,14 @@
 // The start of the buffer, checked to hold bytes below the reserved top.
 void* ZVG_scratchFront(size_t bytes);
 
+// The start of the buffer for count records of recordBytes each, for a job
+// that walks items (stride bytes apart) in order and writes record i only
+// after it has read item i. When the items are the innermost reservation at
+// the top, the records may run on into the items already read, so the job
+// is checked against the whole buffer and against overtaking the next
+// unread item; any other items are left alone as with ZVG_scratchFront.
+void* ZVG_scratchBehindItems(size_t count, size_t recordBytes, const void* items, size_t stride);
+
 // Reserves bytes at the top end while it lives and returns their start.
 class ZVGScratchTop {
  public:

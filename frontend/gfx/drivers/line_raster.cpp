@@ -112,13 +112,15 @@ ZVGLineWalk ZVG_setupLineWalk(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, bool r
   w.pixels = (major >> 16) + 1;
   int64_t ex = int64_t{w.x} * 65536 - x1;
   int64_t ey = int64_t{w.y} * 65536 - y1;
-  if (!down) ey = -ey;
+  // The row correction is rounded as a product of the unmirrored offset and
+  // only then applied by direction, so an upward line rounds it down too.
+  int64_t sign = down ? 1 : -1;
   w.d = 2 * minor - major;
   if (w.yMajor) {
-    w.d += product(2 * minor, ey) - product(2 * major, ex);
+    w.d += sign * product(2 * minor, ey) - product(2 * major, ex);
     w.minorSteps = int64_t{nearest(x2)} - w.x;
   } else {
-    w.d += product(2 * minor, ex) - product(2 * major, ey);
+    w.d += product(2 * minor, ex) - sign * product(2 * major, ey);
     w.minorSteps = std::abs(int64_t{nearest(y2)} - w.y);
   }
   w.incMinor = 2 * minor;

@@ -168,6 +168,7 @@ int32_t initDeep(ZVGDC* dc, int which, int32_t depth, uint32_t maxColor, void (*
 int32_t initLow(ZVGDC* dc, int which, int32_t depth, void (*close)(ZVGDC*)) {
   if (!attachState(dc, which, close)) return 0;
   dc->bitsPerPixel = depth;
+  dc->deviceWord149 = 1;
   setMemoryDCFields(dc, depth == 4 ? 15 : 1);
   commonEntries(dc);
   ZVGRenderVector& r = dc->r;

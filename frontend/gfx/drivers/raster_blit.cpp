@@ -843,8 +843,9 @@ void styledLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   uint32_t count = d.stippleCount;
   d.stippleCount = count + static_cast<uint32_t>((major >> 16) + 1);
   if (pattern == 0) return;
+  // A count past the pattern's highest set bit leaves 0: that pixel stays
+  // blank and the walk reloads the whole pattern after it.
   uint32_t current = pattern >> (count & 15);
-  if (current == 0) current = pattern;
   StyledWalk<B> walk{pattern, current, d.colorPixel & kPixelMask<B>, d.clipAbs, &d};
   ZVG_walkLineFixedContext(x1, y1, x2, y2, &walk, StyledWalk<B>::visit);
 }

@@ -610,7 +610,10 @@ void ZVG_swConvexPolygon(int32_t count, const ZVGFixPoint* verts, int32_t stride
 void ZVG_scanPolygon(int32_t count, const ZVGFixPoint* verts, int32_t stride, ZVGFix xOffset,
                      ZVGFix yOffset) {
   if (count <= 0) return;
-  auto* edges = static_cast<PolyEdge*>(ZVG_scratchFront(size_t(count) * sizeof(PolyEdge)));
+  // Edge i is written only after vertex i has been read, so the table may
+  // grow into integer points that the caller converted at the top.
+  auto* edges = static_cast<PolyEdge*>(ZVG_scratchBehindItems(
+      size_t(count), sizeof(PolyEdge), verts, stride > 0 ? size_t(stride) : 0));
   ZVGDC& dc = ZVG_dc;
   auto vertex = [&](int32_t i) {
     ZVGFixPoint p;

@@ -72,8 +72,8 @@ uint32_t bitmapPixel(const ZVGBitmap* b, int x, int y) {
   switch (b->bitsPerPixel) {
     case 1:
       return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-      return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case 4:  // as in a 4-bit DC: the even pixel in the low nibble
+      return (row[x / 2] >> (x % 2 ? 4 : 0)) & 15;
     case 8:
       return row[x];
     case 15:
@@ -193,6 +193,86 @@ TEST_F(ImageTest, BmpDrawsIntoADCAtItsPosition) {
   EXPECT_EQ(pal[at(0, 0)].blue, 255);
   EXPECT_EQ(at(1, 0), ZVG_rgbColor(dc, 255, 0, 0));
   EXPECT_NE(at(1, 0), at(0, 0));
+}
+
+uint32_t rgbOf(const gfxfix::Rgb& p) {
+  return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+}
+
+TEST_F(ImageTest, BmpWithoutItsPaletteGoesInAsRawIndices) {
+  gfxfix::BmpSpec s;
+  s.width = 7;
+  s.height = 3;
+  s.bits = 8;
+  s.palette = palette(200);
+  s.pixels = pixels(7, 3, 200);
+  void* f = pack(gfxfix::bmpFile(s));
+  ZVGDC* dc = canvas(10, 5, 8);
+  ZVGPaletteEntry mine[256];
+  ZVG_getDefaultPalette(mine);
+  ZVG_setPalette(dc, mine, 256, 0);
+  ZVGPaletteEntry before[256];
+  ZVG_getPalette(dc, before, 256, 0);
+  ASSERT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 2, 1, 0), 1);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 7; x++)
+      ASSERT_EQ(at(x + 2, y + 1), s.pixels[size_t(y) * 7 + x]) << x << "," << y;
+  EXPECT_EQ(at(1, 1), 0u);
+  ZVGPaletteEntry after[256];
+  ZVG_getPalette(dc, after, 256, 0);
+  EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+
+  // Into a DC of another depth the picture still takes its own colours.
+  dc = canvas(10, 5, 32);
+  ASSERT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 0, 0, 0), 1);
+  EXPECT_EQ(at(4, 2) & 0xFFFFFF, rgbOf(s.palette[s.pixels[2 * 7 + 4]]));
+
+  // No blit takes a 1-bit source: refused, nothing drawn.
+  s.bits = 1;
+  s.palette = palette(2);
+  s.pixels = pixels(7, 3, 2);
+  f = pack(gfxfix::bmpFile(s));
+  dc = canvas(10, 5, 8);
+  EXPECT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 0, 0, 1), 0);
+  EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_DEVICE);
+  EXPECT_TRUE(setPixels().empty());
+}
+
+TEST_F(ImageTest, FourBitBmpsDrawInTheirFileOrder) {
+  gfxfix::BmpSpec s;
+  s.width = 7;  // odd: the last byte of a row holds one pixel
+  s.height = 3;
+  s.bits = 4;
+  s.palette = palette(16);
+  s.pixels = pixels(7, 3, 16);
+  void* f = pack(gfxfix::bmpFile(s));
+  auto want = [&](int x, int y) { return rgbOf(s.palette[s.pixels[size_t(y) * 7 + x]]); };
+
+  ZVGDC* dc = canvas(10, 5, 32);
+  ASSERT_EQ(ZVG_loadBitmapIntoDC(dc, f, kOffset, 0, 1, 1, 1), 1);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 7; x++) ASSERT_EQ(at(x + 1, y + 1) & 0xFFFFFF, want(x, y)) << x << "," << y;
+
+  ZVGBitmap* b = keep(ZVG_loadBitmapFile(f, kOffset, 0, 1));
+  ASSERT_NE(b, nullptr);
+  dc = canvas(10, 5, 32);
+  ZVG_putBitmap(dc, 2, 0, b, 0);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 7; x++) ASSERT_EQ(at(x + 2, y) & 0xFFFFFF, want(x, y)) << x << "," << y;
+
+  // A 4-bit DC takes the indices as they are, at even and odd columns.
+  ZVGDC* four = ZVG_createMemoryDC(10, 4, 4, nullptr);
+  ASSERT_NE(four, nullptr);
+  for (int32_t left : {0, 3}) {
+    SCOPED_TRACE(left);
+    ASSERT_EQ(ZVG_loadBitmapIntoDC(four, f, kOffset, 0, left, 0, 0), 1);
+    ZVG_makeCurrentDC(four);
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 7; x++)
+        ASSERT_EQ(ZVG_dc.r.getPixel(x + left, y), s.pixels[size_t(y) * 7 + x]) << x << "," << y;
+  }
+  ZVG_makeCurrentDC(dc_);
+  ZVG_destroyDC(four);
 }
 
 TEST_F(ImageTest, MalformedBmpsFailCleanly) {

@@ -91,6 +91,41 @@ TEST_F(PrimitivesTest, EveryPrimitiveIsClippedAtEveryEdge) {
          }
        },
        true},
+      // Each crosses one edge of the clip rectangle and of the DC; the
+      // last ones end exactly on the clip rectangle's edges, where the
+      // ellipse entry is told no clipping is needed.
+      {"ellipses",
+       [] {
+         ZVG_ellipse(-5, 2, 9, 22);
+         ZVG_ellipse(15, 2, 30, 22);
+         ZVG_ellipse(2, -5, 22, 9);
+         ZVG_ellipse(2, 14, 22, 30);
+         ZVG_ellipse(6, 5, 18, 17);
+         ZVG_ellipse(-1, -1, 25, 25);
+       },
+       false},
+      {"wide ellipses",
+       [] {
+         ZVG_setPenSize(3, 3);
+         ZVG_ellipse(-5, 2, 9, 22);
+         ZVG_ellipse(15, 2, 30, 22);
+         ZVG_ellipse(2, -5, 22, 9);
+         ZVG_ellipse(2, 14, 22, 30);
+         ZVG_ellipse(6, 5, 18, 17);
+         ZVG_ellipse(0, 0, 24, 24);
+         ZVG_setPenSize(1, 1);
+       },
+       false},
+      {"filled ellipses",
+       [] {
+         ZVG_fillEllipse(-5, 2, 9, 22);
+         ZVG_fillEllipse(15, 2, 30, 22);
+         ZVG_fillEllipse(2, -5, 22, 9);
+         ZVG_fillEllipse(2, 14, 22, 30);
+         ZVG_fillEllipse(6, 5, 18, 17);
+         ZVG_fillEllipse(-30, -30, 54, 54);
+       },
+       true},
       {"far coordinates",
        [] {
          ZVG_line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);

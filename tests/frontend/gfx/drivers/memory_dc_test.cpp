@@ -43,6 +43,7 @@ TEST_F(MemoryDCTest, CreationByDepth) {
     EXPECT_EQ(ZVG_getMaxX(dc), 100);
     EXPECT_EQ(ZVG_getMaxY(dc), 2);
     EXPECT_EQ(dc->aspectRatio, 1000);
+    EXPECT_EQ(dc->deviceWord149, 1);
     EXPECT_NE(dc->surface, nullptr);
     EXPECT_TRUE(ZVG_destroyDC(dc));
     EXPECT_EQ(gfxtest::gLiveBlocks, 0);

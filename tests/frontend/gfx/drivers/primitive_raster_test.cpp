@@ -32,10 +32,16 @@ TEST_F(PrimitiveRasterTest, LineTieRuleAndDegenerateLines) {
     const char* picture;
   } cases[] = {
       // Replace steps the minor axis only past a tie, the other modes at it.
-      {0, 0, 0, 2, 1, "##..\n..#.\n....\n"},     {3, 0, 0, 2, 1, "#...\n.##.\n....\n"},
+      {0, 0, 0, 2, 1, "##..\n..#.\n....\n"},
+      {3, 0, 0, 2, 1, "#...\n.##.\n....\n"},
       {0, 1, 2, 1, 0, ".#..\n.#..\n.#..\n"},      // vertical, drawn upwards
       {0, 2, 1, 2, 1, "....\n..#.\n....\n"},      // one point
       {0, 0.4, 1, 2.6, 1, "....\n###.\n....\n"},  // the n-th pixel, not the nearest end
+      // Upward from a fractional row: the start correction rounds down as
+      // for downward lines, which decides these near-ties.
+      {0, 14198 / 65536.0, 56592 / 65536.0, 124438 / 65536.0, 5433 / 65536.0, "....\n##..\n....\n"},
+      {0, 20553 / 65536.0, 127018 / 65536.0, 43538 / 65536.0, 11327 / 65536.0,
+       "....\n.#..\n#...\n"},
   };
   for (int32_t bits : kDepths) {
     for (const Case& c : cases) {

@@ -304,6 +304,7 @@ TEST_F(RasterBlitTest, StyledLinePeriods) {
     const char* fmt;
     uint32_t stipple;
     std::vector<int32_t> drawn;
+    uint32_t count = 0;  // stipple count at the start
   };
   auto range = [](int32_t a, int32_t b) {
     std::vector<int32_t> v;
@@ -318,6 +319,10 @@ TEST_F(RasterBlitTest, StyledLinePeriods) {
       {"argb", 0xFF00, range(8, 16)},
       {"argb", 0x00FF, range(0, 20)},
       {"4", 0x00FF, sw},
+      // Started past the highest set bit: one blank pixel, then the whole
+      // pattern again.
+      {"argb", 0x00FF, range(1, 20), 8},
+      {"argb", 0x0005, {1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.fmt << " " << std::hex << c.stipple);
@@ -325,14 +330,14 @@ TEST_F(RasterBlitTest, StyledLinePeriods) {
     ZVG_makeCurrentDC(s.dc);
     ZVG_setColor(1);
     ZVG_dc.lineStipple = c.stipple;
-    ZVG_dc.stippleCount = 0;
+    ZVG_dc.stippleCount = c.count;
     ZVG_dc.r.styledLine(0, 0, 19 << 16, 0);
     std::vector<int32_t> got;
     for (int32_t x = 0; x < 24; x++) {
       if (s.get(x, 0)) got.push_back(x);
     }
     EXPECT_EQ(got, c.drawn);
-    EXPECT_EQ(ZVG_dc.stippleCount, 20u);
+    EXPECT_EQ(ZVG_dc.stippleCount, c.count + 20u);
   }
   // The pattern goes on where the previous line ended.
   Surface& s = surface("4", 24, 1);

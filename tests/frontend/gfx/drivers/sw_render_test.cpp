@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "frontend/gfx/draw_state.h"
@@ -170,6 +171,35 @@ TEST_F(SwRenderTest, GeneralPolygonScratchLimit) {
   platform::ScopedExitThrows exits;
   EXPECT_THROW(ZVG_fillPolygonFixed(911, v911.data(), sizeof(ZVGFixPoint), 0, 0),
                platform::ProcessExit);
+}
+
+TEST_F(SwRenderTest, IntegerGeneralPolygonSharesTheScratchWithItsPoints) {
+  Canvas cv(64, 64);
+  ZVG_setColor(1);
+  ZVG_dc.polygonType = 1;
+  // A zigzag whose vertices all differ, so that an edge table overwriting
+  // unread points would show in the picture.
+  auto ring = [](int32_t n) {
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < n; i++) {
+      v.push_back(1 + (i % 2) * 60 - (i % 7));
+      v.push_back(1 + 60 * i / n);
+    }
+    return v;
+  };
+  std::vector<int32_t> p910 = ring(910);
+  std::vector<ZVGFixPoint> f910;
+  for (size_t i = 0; i < p910.size(); i += 2) f910.push_back({p910[i] << 16, p910[i + 1] << 16});
+  ZVG_fillPolygonFixed(910, f910.data(), sizeof(ZVGFixPoint), 0, 0);
+  std::string fixedPicture = cv.picture();
+  EXPECT_GT(cv.count(), 0);
+  cv.clear();
+  ZVG_fillPolygon(910, p910.data(), 0, 0);
+  EXPECT_EQ(cv.picture(), fixedPicture);
+  EXPECT_TRUE(cv.guardsIntact());
+  std::vector<int32_t> p911 = ring(911);
+  platform::ScopedExitThrows exits;
+  EXPECT_THROW(ZVG_fillPolygon(911, p911.data(), 0, 0), platform::ProcessExit);
 }
 
 TEST_F(SwRenderTest, ConvexPolygonChecksTheScratchBuffer) {
