@@ -288,9 +288,17 @@ void freeSaveBuffers() {
   gCursor.saved[0] = gCursor.saved[1] = false;
 }
 
+// Far beyond any screen, and far enough from the int32 limits that the
+// cursor's box (hot spot, 32 pixels) never wraps.
+int32_t clampCoord(int64_t v) {
+  constexpr int64_t kLimit = int64_t{1} << 30;
+  return static_cast<int32_t>(std::clamp(v, -kLimit, kLimit));
+}
+
 void placeRect() {
-  gCursor.rect = {gCursor.x - gCursor.cursor.hotX, gCursor.y - gCursor.cursor.hotY,
-                  gCursor.x - gCursor.cursor.hotX + 32, gCursor.y - gCursor.cursor.hotY + 32};
+  const int32_t left = clampCoord(int64_t{gCursor.x} - gCursor.cursor.hotX);
+  const int32_t top = clampCoord(int64_t{gCursor.y} - gCursor.cursor.hotY);
+  gCursor.rect = {left, top, left + 32, top + 32};
 }
 
 bool softwareCursor() {
@@ -435,6 +443,11 @@ int32_t ZVG_cursorShowCount() {
 void ZVG_cursorMoved(int32_t x, int32_t y) {
   x = std::max(0, x);
   y = std::max(0, y);
+  // Positions arrive relative to the DC; the cursor lives in screen terms.
+  if (gCursor.dc) {
+    x = clampCoord(int64_t{x} + gCursor.dc->dcRect.left);
+    y = clampCoord(int64_t{y} + gCursor.dc->dcRect.top);
+  }
   if (x == gCursor.x && y == gCursor.y) return;
   gCursor.x = x;
   gCursor.y = y;

@@ -11,6 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/os/registry.h"
+#include "platform/os/screen_saver.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 
@@ -67,14 +68,21 @@ void setAutoRunBit(bool set) {
   key->set("NoDriveTypeAutoRun", platform::RegistryValue::dword(value));
 }
 
+// Whether the application refuses to be switched away from (NT never asks).
+bool applicationRefusesSwitch() {
+  return !ZVG_platformState.isNT && ZVG_state.suspendCallback &&
+         ZVG_state.suspendCallback(displayDC(), ZVG_DEACTIVATE) == 0;
+}
+
 // Key filter of an application window subclassed for full-screen output.
+// It serves full-screen kinds other than DIB output, so it asks the
+// application about the switch keys without looking at the kind; the system
+// itself does the switching, on the key's release.
 intptr_t keyFilterProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (message == platform::WM_KEYUP || message == platform::WM_SYSKEYUP) {
-    if (ZVG_switchAwayAction(message, wParam, lParam,
-                             platform::getKeyState(platform::VK_CONTROL) < 0) ==
-        ZVGSwitchAction::Swallow) {
-      return 0;
-    }
+  if ((message == platform::WM_KEYUP || message == platform::WM_SYSKEYUP) &&
+      ZVG_isSwitchAwayKey(wParam, lParam, platform::getKeyState(platform::VK_CONTROL) < 0) &&
+      applicationRefusesSwitch()) {
+    return 0;
   }
   auto original = reinterpret_cast<platform::WindowProc>(ZVG_platformState.subclassedProc);
   if (!original) return platform::defWindowProc(w, message, wParam, lParam);
@@ -170,6 +178,13 @@ ZVGHandle ZVG_createFullScreenWindow() {
                                               platform::WS_POPUP | platform::WS_SYSMENU, 0, 0,
                                               platform::screenWidth(), platform::screenHeight());
   if (!w) return 0;
+  // The library draws its own cursor full screen; the flag lets the desktop
+  // restore show the system one again exactly once.
+  if (!ZVG_platformState.cursorHidden) {
+    platform::showCursor(false);
+    ZVG_platformState.cursorHidden = true;
+  }
+  platform::setWindowZOrder(w, platform::ZOrder::Topmost);
   platform::showWindow(w, platform::SW_SHOW);
   platform::setForegroundWindow(w);
   platform::setDisplayWindow(w);
@@ -187,9 +202,12 @@ void ZVG_makeWindowFullscreen(ZVGHandle window, int32_t width, int32_t height) {
   s.savedRect[2] = r.right;
   s.savedRect[3] = r.bottom;
   s.savedStyle = platform::windowStyle(w);
+  s.savedExStyle = platform::windowExStyle(w);
   platform::setWindowStyle(w, platform::WS_POPUP | platform::WS_SYSMENU);
+  platform::setWindowExStyle(w, platform::WS_EX_APPWINDOW);
   platform::showWindow(w, platform::SW_SHOW);
   platform::moveWindow(w, 0, 0, width, height);
+  platform::setWindowZOrder(w, platform::ZOrder::Topmost);
   platform::setDisplayWindow(w);
   platform::setDisplayFullScreen(true);
   platform::WindowProc old = platform::setWindowProc(w, fullScreenProc);
@@ -202,7 +220,9 @@ void ZVG_restoreWindow(ZVGHandle window) {
   if (s.savedProc) {
     platform::setWindowProc(w, reinterpret_cast<platform::WindowProc>(s.savedProc));
   }
+  platform::setWindowExStyle(w, s.savedExStyle);
   platform::setWindowStyle(w, s.savedStyle);
+  platform::setWindowZOrder(w, platform::ZOrder::NotTopmost);
   platform::setDisplayFullScreen(false);
   platform::showWindow(w, platform::SW_SHOW);
   platform::moveWindow(w, s.savedRect[0], s.savedRect[1], s.savedRect[2] - s.savedRect[0],
@@ -244,6 +264,13 @@ void ZVG_setMousePos(int32_t x, int32_t y) {
   platform::setCursorPos(sx, sy);
 }
 
+bool ZVG_isSwitchAwayKey(uintptr_t wParam, intptr_t lParam, bool ctrlDown) {
+  using namespace platform;
+  const bool alt = static_cast<uint32_t>(lParam) & (1u << 29);
+  const int key = static_cast<int>(wParam);
+  return (alt && (key == VK_TAB || key == VK_ESCAPE)) || (!alt && key == VK_ESCAPE && ctrlDown);
+}
+
 ZVGSwitchAction ZVG_switchAwayAction(uint32_t message, uintptr_t wParam, intptr_t lParam,
                                      bool ctrlDown) {
   using namespace platform;
@@ -252,15 +279,8 @@ ZVGSwitchAction ZVG_switchAwayAction(uint32_t message, uintptr_t wParam, intptr_
       message != WM_SYSKEYUP) {
     return ZVGSwitchAction::Pass;
   }
-  const bool alt = static_cast<uint32_t>(lParam) & (1u << 29);
-  const int key = static_cast<int>(wParam);
-  const bool switchKey =
-      (alt && (key == VK_TAB || key == VK_ESCAPE)) || (!alt && key == VK_ESCAPE && ctrlDown);
-  if (!switchKey) return ZVGSwitchAction::Pass;
-  if (!ZVG_platformState.isNT && ZVG_state.suspendCallback &&
-      ZVG_state.suspendCallback(displayDC(), ZVG_DEACTIVATE) == 0) {
-    return ZVGSwitchAction::Swallow;
-  }
+  if (!ZVG_isSwitchAwayKey(wParam, lParam, ctrlDown)) return ZVGSwitchAction::Pass;
+  if (applicationRefusesSwitch()) return ZVGSwitchAction::Swallow;
   return ZVGSwitchAction::Minimize;
 }
 
@@ -317,7 +337,8 @@ intptr_t ZVG_fullScreenWindowProc(ZVGHandle window, uint32_t message, uintptr_t 
     case WM_MOUSEMOVE: {
       ZVGMouseScale& m = ZVG_mouseScale;
       int32_t x = pointX(lParam), y = pointY(lParam);
-      if (m.screenWidth > 0 && m.screenHeight > 0) {
+      // As in the pump: without all four recorded sizes the spaces are one.
+      if (m.screenWidth > 0 && m.screenHeight > 0 && m.dcWidth > 0 && m.dcHeight > 0) {
         x = static_cast<int32_t>(int64_t{x} * m.dcWidth / m.screenWidth);
         y = static_cast<int32_t>(int64_t{y} * m.dcHeight / m.screenHeight);
       }
@@ -338,7 +359,9 @@ void ZVG_fdRestoreGDI() {
   ZVGHandle fs = ZVG_state.fullScreenWindow;
   if (fs) {
     if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIB) {
-      platform::changeDisplaySettings(nullptr, platform::CDS_FULLSCREEN);
+      // Also lets the system have the task-switch keys back, which the
+      // desktop would otherwise keep losing after full-screen DIB output.
+      ZVG_dibRestoreDisplayMode(true);
     } else if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DDRAW && s.subclassedProc) {
       ZVG_unsubclassWindow(s.subclassedWindow);
     }
@@ -350,14 +373,21 @@ void ZVG_fdRestoreGDI() {
       ZVG_restoreWindow(fs);
     }
     if (ZVG_state.registeredWindow) {
+      // A full-screen start disabled and hid it.
       platform::Window app = asWindow(ZVG_state.registeredWindow);
+      platform::enableWindow(app, true);
       platform::showWindow(app, platform::SW_SHOW);
+      platform::setActiveWindow(app);
+      platform::setWindowZOrder(app, platform::ZOrder::Top);
       platform::setForegroundWindow(app);
     }
+    // The system cursor's show count is a counter: it is shown only when the
+    // full-screen window took it away, or it would stay one too high.
     if (s.cursorHidden) {
       platform::showCursor(true);
       s.cursorHidden = false;
     }
+    platform::setSystemCursor(platform::IDC_ARROW);
     ZVG_restoreAutorun();
     s.fullScreenActive = false;
   }
@@ -413,6 +443,7 @@ class WindowsLayer : public ZVGPlatformLayer {
   }
   bool setDibDisplayMode(ZVGDC* dc) override { return ZVG_dibSetDisplayMode(dc); }
   void restoreDesktopDisplayMode() override { ZVG_dibRestoreDisplayMode(true); }
+  void setScreenSaverRunning(bool on) override { platform::setScreenSaverRunning(on); }
   void setSystemPaletteStatic(bool on) override {
     platform::Dc screen = platform::getDc(nullptr);
     if (!screen) return;

@@ -35,6 +35,7 @@ struct ZVGPlatformState {
   bool cursorHidden;       // the system cursor was hidden for full screen
   intptr_t savedProc;      // procedure of a converted application window
   uint32_t savedStyle;
+  uint32_t savedExStyle;
   int32_t savedRect[4];
   intptr_t subclassedProc;  // original procedure of a subclassed window
   ZVGHandle subclassedWindow;
@@ -63,6 +64,10 @@ intptr_t ZVG_fullScreenWindowProc(ZVGHandle window, uint32_t message, uintptr_t 
 // covering the desktop; 0 when it cannot be made.
 ZVGHandle ZVG_createFullScreenWindow();
 
+// Alt+Tab, Alt+Esc and Ctrl+Esc: the keys that switch away from a
+// full-screen application (lParam bit 29 is Alt).
+bool ZVG_isSwitchAwayKey(uintptr_t wParam, intptr_t lParam, bool ctrlDown);
+
 // What the full-screen window does with a key message that may ask to
 // switch away from the application.
 enum class ZVGSwitchAction {
@@ -71,7 +76,9 @@ enum class ZVGSwitchAction {
   Minimize,  // the window is minimised, which suspends the application
 };
 // The decision, from the key message, whether Ctrl is held and the state of
-// the library (full-screen kind, system, suspend callback).
+// the library (full-screen kind, system, suspend callback). Only full-screen
+// DIB output watches these keys in its window; the key filter of a
+// subclassed window asks the application whatever the kind.
 ZVGSwitchAction ZVG_switchAwayAction(uint32_t message, uintptr_t wParam, intptr_t lParam,
                                      bool ctrlDown);
 

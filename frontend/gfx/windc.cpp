@@ -16,6 +16,7 @@
 #include "frontend/gfx/win_platform.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
+#include "platform/os/screen_saver.h"
 #include "platform/window/window.h"
 
 const ZVGPixelFormat ZVG_pf15 = {31, 31, 31, 1, 10, 3, 5, 3, 0, 3, 15, 7};
@@ -562,17 +563,26 @@ bool ZVG_dibSetDisplayMode(ZVGDC* dc) {
   mode.bitsPerPixel = dc->bitsPerPixel == 15 ? 16 : dc->bitsPerPixel;
   mode.width = dc->maxX + 1;
   mode.height = dc->maxY + 1;
-  return platform::changeDisplaySettings(&mode, platform::CDS_FULLSCREEN) ==
-         platform::DISP_CHANGE_SUCCESSFUL;
+  if (platform::changeDisplaySettings(&mode, platform::CDS_FULLSCREEN) !=
+      platform::DISP_CHANGE_SUCCESSFUL) {
+    return false;
+  }
+  // A running screen saver keeps the task-switch keys from the system.
+  platform::setScreenSaverRunning(true);
+  return true;
 }
 
 void ZVG_dibStartFullScreen(ZVGDC* dc) {
   ZVG_mouseScale.screenWidth = ZVG_mouseScale.dcWidth = dc->maxX + 1;
   ZVG_mouseScale.screenHeight = ZVG_mouseScale.dcHeight = dc->maxY + 1;
-  if (ZVG_state.registeredWindow) {
-    platform::showWindow(asWindow(ZVG_state.registeredWindow), platform::SW_HIDE);
-  }
+  // Restoring the desktop from an earlier full-screen mode brings the main
+  // window back, so it is put away after that restore, not before.
   ZVG_fdRestoreGDI();
+  if (ZVG_state.registeredWindow) {
+    // The full-screen window takes all input until the desktop comes back.
+    platform::showWindow(asWindow(ZVG_state.registeredWindow), platform::SW_HIDE);
+    platform::enableWindow(asWindow(ZVG_state.registeredWindow), false);
+  }
   ZVGHandle window = ZVG_createFullScreenWindow();
   if (!window) return;
   ZVG_state.fullScreenWindow = window;
@@ -585,11 +595,15 @@ void ZVG_dibStartFullScreen(ZVGDC* dc) {
     if (const ZVGPixelFormat* pf = ZVG_screenPixelFormat(bits, red)) applyFormat(dc, *pf);
     ZVG_platformState.fullScreenActive = true;
     ZVG_state.fullScreenKind = ZVG_FULLSCREEN_DIB;
+    // The device word after the hardware-cursor flag starts clear, as after
+    // the other full-screen starts.
+    if (dc->v && ZVG_isDisplayDC(dc)) static_cast<ZVGDeviceRecord*>(dc->v)->driverWords2[0] = 0;
     ZVG_setEventWindow(window);
   }
 }
 
 void ZVG_dibRestoreDisplayMode(bool restoreMode) {
+  platform::setScreenSaverRunning(false);
   if (restoreMode) platform::changeDisplaySettings(nullptr, platform::CDS_FULLSCREEN);
   ZVG_platformState.fullScreenActive = false;
 }

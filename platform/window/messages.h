@@ -94,6 +94,9 @@ inline constexpr uint32_t CS_DBLCLKS = 0x0008;
 
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
+// System cursor shapes.
+inline constexpr int IDC_ARROW = 32512;
+
 // Virtual keys (letters and digits are their upper-case ASCII codes).
 inline constexpr int VK_LBUTTON = 0x01;
 inline constexpr int VK_RBUTTON = 0x02;

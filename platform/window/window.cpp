@@ -31,6 +31,7 @@ struct WindowObject {
   bool shownOnce = false;
   bool minimized = false;
   bool invalid = false;
+  bool enabled = true;
   SDL_Window* sdl = nullptr;
 };
 
@@ -54,6 +55,8 @@ struct State {
   uint32_t pass = 1;
   uint8_t keys[256] = {};
   int cursorCount = 0;
+  int cursorShape = 0;
+  SDL_Cursor* arrow = nullptr;
   Point cursor;
   Window active = nullptr;
   // Scripted input.
@@ -121,6 +124,10 @@ void queueMessage(Window w, uint32_t message, uintptr_t wParam, intptr_t lParam)
   m.x = s.cursor.x;
   m.y = s.cursor.y;
   s.queue.push_back(m);
+}
+
+bool takesInput(Window w) {
+  return w && w->enabled;
 }
 
 bool keyDown(int vk) {
@@ -194,7 +201,7 @@ void keyEvent(int vk, bool down, bool repeat = false) {
   Window w = topLevelTarget();
   const bool wasDown = keyDown(vk);
   setKeyWithSides(vk, down);
-  if (!w) return;
+  if (!takesInput(w)) return;
   const int msgKey = messageKeyOf(vk);
   bool extended = false;
   const int scan = scanCodeOfVirtualKey(vk, &extended);
@@ -214,7 +221,7 @@ void keyEvent(int vk, bool down, bool repeat = false) {
 
 void charEvent(unsigned char c) {
   Window w = topLevelTarget();
-  if (!w) return;
+  if (!takesInput(w)) return;
   queueMessage(w, keyDown(VK_MENU) ? WM_SYSCHAR : WM_CHAR, c, 1);
 }
 
@@ -249,13 +256,13 @@ uintptr_t mouseFlags() {
 }
 
 void mouseMove(Window w, int x, int y) {
-  if (!w) return;
+  if (!takesInput(w)) return;
   state().cursor = clientToScreen(w, {x, y});
   queueMessage(w, WM_MOUSEMOVE, mouseFlags(), makeLParam(x, y));
 }
 
 void mouseButton(Window w, int button, bool down, int x, int y) {
-  if (!w) return;
+  if (!takesInput(w)) return;
   State& s = state();
   s.cursor = clientToScreen(w, {x, y});
   static constexpr int kVk[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
@@ -738,6 +745,16 @@ bool setWindowStyle(Window w, uint32_t style) {
   return true;
 }
 
+uint32_t windowExStyle(Window w) {
+  return alive(w) ? w->exStyle : 0;
+}
+
+bool setWindowExStyle(Window w, uint32_t exStyle) {
+  if (!alive(w)) return false;
+  w->exStyle = (exStyle & ~WS_EX_TOPMOST) | (w->exStyle & WS_EX_TOPMOST);
+  return true;
+}
+
 WindowProc setWindowProc(Window w, WindowProc proc) {
   if (!alive(w) || !proc) return nullptr;
   WindowProc old = w->proc;
@@ -803,6 +820,41 @@ bool setForegroundWindow(Window w) {
   if (w->sdl) SDL_RaiseWindow(w->sdl);
   activate(w, true);
   return true;
+}
+
+Window setActiveWindow(Window w) {
+  Window old = activeWindow();
+  if (alive(w)) activate(w, true);
+  return old;
+}
+
+bool setWindowZOrder(Window w, ZOrder where) {
+  if (!alive(w)) return false;
+  switch (where) {
+    case ZOrder::Top:
+      if (w->sdl) SDL_RaiseWindow(w->sdl);
+      break;
+    case ZOrder::Topmost:
+      w->exStyle |= WS_EX_TOPMOST;
+      if (w->sdl) SDL_SetWindowAlwaysOnTop(w->sdl, SDL_TRUE);
+      break;
+    case ZOrder::NotTopmost:
+      w->exStyle &= ~WS_EX_TOPMOST;
+      if (w->sdl) SDL_SetWindowAlwaysOnTop(w->sdl, SDL_FALSE);
+      break;
+  }
+  return true;
+}
+
+bool enableWindow(Window w, bool enable) {
+  if (!alive(w)) return false;
+  const bool wasDisabled = !w->enabled;
+  w->enabled = enable;
+  return wasDisabled;
+}
+
+bool isWindowEnabled(Window w) {
+  return alive(w) && w->enabled;
 }
 
 bool peekMessage(Message& out, Window filter, bool remove) {
@@ -935,6 +987,22 @@ int showCursor(bool show) {
   return s.cursorCount;
 }
 
+int setSystemCursor(int id) {
+  State& s = state();
+  const int old = s.cursorShape;
+  if (id != IDC_ARROW) return old;
+  s.cursorShape = id;
+  if (s.sdlOk && !isHeadless()) {
+    if (!s.arrow) s.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (s.arrow) SDL_SetCursor(s.arrow);
+  }
+  return old;
+}
+
+int systemCursor() {
+  return state().cursorShape;
+}
+
 Point cursorPos() {
   return state().cursor;
 }
@@ -959,9 +1027,11 @@ void resetWindows() {
   for (const auto& w : s.windows)
     if (w->sdl) SDL_DestroyWindow(w->sdl);
   const bool sdlTried = s.sdlTried, sdlOk = s.sdlOk;
+  SDL_Cursor* arrow = s.arrow;
   s = State{};
   s.sdlTried = sdlTried;
   s.sdlOk = sdlOk;
+  s.arrow = arrow;  // SDL keeps the cursor; it is made once
 }
 
 }  // namespace platform

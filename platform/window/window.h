@@ -59,6 +59,10 @@ bool setWindowText(Window window, std::string_view text);
 std::string windowText(Window window);
 uint32_t windowStyle(Window window);
 bool setWindowStyle(Window window, uint32_t style);
+uint32_t windowExStyle(Window window);
+// WS_EX_TOPMOST is kept as it is: only setWindowZOrder moves a window into
+// or out of the topmost band.
+bool setWindowExStyle(Window window, uint32_t exStyle);
 // Replaces the window's procedure, returning the old one (subclassing).
 WindowProc setWindowProc(Window window, WindowProc proc);
 WindowProc windowProc(Window window);
@@ -78,6 +82,19 @@ int screenHeight();
 
 Window activeWindow();
 bool setForegroundWindow(Window window);
+// Activates without raising; returns the window that was active.
+Window setActiveWindow(Window window);
+// Places a window in the stacking order without moving or sizing it.
+enum class ZOrder {
+  Top,         // above the others of its band
+  Topmost,     // into the band above every ordinary window
+  NotTopmost,  // back among the ordinary windows
+};
+bool setWindowZOrder(Window window, ZOrder where);
+// A disabled window takes no keyboard or mouse input. Returns whether the
+// window was disabled before.
+bool enableWindow(Window window, bool enable);
+bool isWindowEnabled(Window window);
 
 // The queue.
 bool peekMessage(Message& out, Window filter, bool remove);
@@ -99,6 +116,10 @@ uint32_t pumpPass();
 int16_t getAsyncKeyState(int vk);
 int16_t getKeyState(int vk);
 int showCursor(bool show);  // the display counter, as it was counted
+// Sets the shape of the system cursor (only IDC_ARROW is offered) and
+// returns the previous one; 0 when the program never set one.
+int setSystemCursor(int id);
+int systemCursor();
 Point cursorPos();
 bool setCursorPos(int x, int y);
 

@@ -190,6 +190,30 @@ TEST_F(CursorTest, DrawsAndErasesExactly) {
   EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(CursorTest, MovesAreTakenFromTheDCOriginAndNeverWrap) {
+  dc->dcRect.left = 10;
+  dc->dcRect.top = 5;
+  ZVG_showCursor();
+  ZVG_cursorMoved(20, 10);
+  const ZVGColor color = ZVG_realColor(dc, 15);
+  EXPECT_EQ(at(30, 15), color);
+  EXPECT_EQ(at(20, 10), before[10 * 80 + 20]);
+  // The same place again, given relative to the DC, changes nothing.
+  const auto drawn = snapshot();
+  ZVG_cursorMoved(20, 10);
+  EXPECT_EQ(snapshot(), drawn);
+  // Far off positions and hot spots stay outside the DC without overflow.
+  ZVG_cursorMoved(INT32_MAX, INT32_MAX);
+  EXPECT_EQ(snapshot(), before);
+  ZVGCursor odd = *ZVG_defaultCursor();
+  odd.hotX = INT32_MIN;
+  odd.hotY = INT32_MAX;
+  ZVG_setCursor(&odd);
+  ZVG_cursorMoved(3, 3);
+  ZVG_hideCursor();
+  EXPECT_EQ(snapshot(), before);
+}
+
 // A two-page 32-bit display whose pages are plain memory.
 struct PagedDisplay {
   static constexpr int kW = 64, kH = 48;

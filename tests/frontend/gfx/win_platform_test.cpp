@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "frontend/gfx/startup.h"
 #include "platform/os/registry.h"
@@ -105,6 +106,108 @@ TEST_F(PlatformLayerTest, FullScreenWindowMinimisesOnSwitchKeysAndAsksForOneSusp
   EXPECT_EQ(ZVG_state.fullScreenWindow, 0);
 }
 
+std::vector<uint32_t> gPassed;
+intptr_t passedProc(Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  gPassed.push_back(message);
+  return defWindowProc(w, message, wParam, lParam);
+}
+
+TEST_F(PlatformLayerTest, SubclassedWindowAsksAboutSwitchKeysWhateverTheKind) {
+  setWindowProc(window, passedProc);
+  ZVG_subclassWindow(handle());
+  ZVG_state.fullScreenKind = ZVG_FULLSCREEN_DDRAW;
+  ZVG_state.suspendCallback = askedCallback;
+  struct Case {
+    uint32_t message;
+    int key;
+    bool alt;
+    bool nt;
+    int32_t answer;
+    int asked;
+    bool passed;
+  } cases[] = {
+      {WM_SYSKEYUP, VK_TAB, true, false, 0, 1, false},  // refused: swallowed
+      {WM_SYSKEYUP, VK_ESCAPE, true, false, 1, 1, true},
+      {WM_SYSKEYDOWN, VK_TAB, true, false, 0, 0, true},  // only releases are looked at
+      {WM_KEYUP, 'A', false, false, 0, 0, true},
+      {WM_SYSKEYUP, VK_TAB, true, true, 0, 0, true},  // NT does not ask
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    gAsked = 0;
+    gPassed.clear();
+    gAnswer = c.answer;
+    ZVG_platformState.isNT = c.nt;
+    sendMessage(window, c.message, uintptr_t(c.key), c.alt ? kAlt : 0);
+    EXPECT_EQ(gAsked, c.asked) << "row " << row;
+    EXPECT_EQ(gPassed.size(), c.passed ? 1u : 0u) << "row " << row;
+    row++;
+  }
+  ZVG_platformState.isNT = false;
+  // Ctrl+Esc as well, with Ctrl held on the keyboard.
+  ScriptedInput ctrl;
+  ctrl.kind = ScriptedInput::Kind::KeyDown;
+  ctrl.vk = VK_CONTROL;
+  injectInput(ctrl);
+  gAsked = 0;
+  gAnswer = 0;
+  sendMessage(window, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(gAsked, 1);
+  ZVG_unsubclassWindow(handle());
+  EXPECT_EQ(windowProc(window), passedProc);
+  ZVG_state.suspendCallback = nullptr;
+}
+
+TEST_F(PlatformLayerTest, ConvertedWindowGetsItsStylesAndPlaceBack) {
+  setWindowExStyle(window, 0);
+  moveWindow(window, 5, 6, 64, 48);
+  ZVG_makeWindowFullscreen(handle(), 640, 480);
+  EXPECT_EQ(windowStyle(window), WS_POPUP | WS_SYSMENU);
+  EXPECT_EQ(windowExStyle(window), WS_EX_APPWINDOW | WS_EX_TOPMOST);
+  EXPECT_EQ(windowRect(window), (Rect{0, 0, 640, 480}));
+  EXPECT_NE(windowProc(window), gfxtest::plainProc);
+  ZVG_restoreWindow(handle());
+  EXPECT_EQ(windowStyle(window), WS_POPUP);
+  EXPECT_EQ(windowExStyle(window), 0u);
+  EXPECT_EQ(windowRect(window), (Rect{5, 6, 69, 54}));
+  EXPECT_EQ(windowProc(window), gfxtest::plainProc);
+}
+
+TEST_F(PlatformLayerTest, DesktopRestoreBringsTheMainWindowAndSystemCursorBack) {
+  auto cursorCount = [] {
+    const int c = showCursor(true);
+    showCursor(false);
+    return c - 1;
+  };
+  ZVG_state.registeredWindow = handle();
+  ZVGDC dc{};
+  dc.maxX = 639;
+  dc.maxY = 479;
+  dc.bitsPerPixel = 8;
+  ZVGDeviceRecord record{};
+  record.driverWords2[0] = 7;
+  dc.v = &record;
+  ZVG_dibStartFullScreen(&dc);
+  ASSERT_NE(ZVG_state.fullScreenWindow, 0);
+  auto fs = reinterpret_cast<Window>(ZVG_state.fullScreenWindow);
+  EXPECT_EQ(record.driverWords2[0], 0);
+  EXPECT_FALSE(isWindowEnabled(window));
+  EXPECT_EQ(windowExStyle(fs) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+  EXPECT_EQ(cursorCount(), -1);  // the library draws its own
+  EXPECT_EQ(activeWindow(), fs);
+  releaseDc(fs, reinterpret_cast<Dc>(dc.hdc));
+  ZVG_fdRestoreGDI();
+  EXPECT_FALSE(isWindow(fs));
+  EXPECT_TRUE(isWindowEnabled(window));
+  EXPECT_EQ(activeWindow(), window);
+  EXPECT_EQ(cursorCount(), 0);
+  EXPECT_EQ(systemCursor(), IDC_ARROW);
+  // A second restore has no full-screen window: the count stays balanced.
+  ZVG_fdRestoreGDI();
+  EXPECT_EQ(cursorCount(), 0);
+  ZVG_state.registeredWindow = 0;
+}
+
 TEST_F(PlatformLayerTest, AutoPlayBitOfTheExplorerPolicies) {
   test_support::TempDir dir;
   test_support::ScopedEnv env("VORANTIS_REGISTRY", (dir.path() / "registry.reg").string());
@@ -146,6 +249,15 @@ TEST_F(PlatformLayerTest, MousePositionScalesOnlyWithRecordedSizes) {
   ASSERT_TRUE(ZVG_getEvent(&e, ZVG_EVT_MOUSEMOVE));
   EXPECT_EQ(e.where_x, 150);
   EXPECT_EQ(e.where_y, 100);
+  // The full-screen window's moves need all four sizes as well: a DC size
+  // of 0 leaves positions as they come instead of pinning them to 0.
+  ZVG_mouseScale = {1280, 960, 0, 0, 0, 0};
+  ZVG_fullScreenWindowProc(handle(), WM_MOUSEMOVE, 0, makeLParam(300, 200));
+  EXPECT_EQ(ZVG_mouseScale.lastX, 300);
+  EXPECT_EQ(ZVG_mouseScale.lastY, 200);
+  ZVG_mouseScale = {1280, 960, 640, 480, 0, 0};
+  ZVG_fullScreenWindowProc(handle(), WM_MOUSEMOVE, 0, makeLParam(300, 200));
+  EXPECT_EQ(ZVG_mouseScale.lastX, 150);
 }
 
 TEST_F(PlatformLayerTest, BindingReportsWhatThisPlatformHas) {

@@ -6,6 +6,8 @@
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/platform_layer.h"
+#include "platform/os/screen_saver.h"
 #include "tests/frontend/gfx/window_fixture.h"
 
 namespace {
@@ -207,6 +209,7 @@ TEST_F(WinDCTest, FullScreenDIBOutputChangesOnlyTheStandInMode) {
   EXPECT_TRUE(sameFormat(dc.pf, ZVG_pf16));
   EXPECT_EQ(ZVG_mouseScale.screenWidth, 800);
   EXPECT_EQ(ZVG_getEventWindow(), ZVG_state.fullScreenWindow);
+  EXPECT_TRUE(platform::screenSaverRunning());  // keeps the switch keys from the system
   platform::releaseDc(fs, reinterpret_cast<platform::Dc>(dc.hdc));
   // A windowed DC brings the desktop back first.
   ZVGDC* win = ZVG_createWindowedDC(handle());
@@ -217,6 +220,26 @@ TEST_F(WinDCTest, FullScreenDIBOutputChangesOnlyTheStandInMode) {
   EXPECT_FALSE(platform::displayFullScreen());
   EXPECT_EQ(ZVG_mouseScale.screenWidth, 0);
   EXPECT_EQ(win->bitsPerPixel, 32);
+  EXPECT_FALSE(platform::screenSaverRunning());
+}
+
+TEST_F(WinDCTest, TheScreenSaverSwitchFollowsTheDIBDisplayMode) {
+  ZVGDC dc{};
+  dc.maxX = 639;
+  dc.maxY = 479;
+  dc.bitsPerPixel = 13;  // no desktop mode has it: refused, the switch stays off
+  EXPECT_FALSE(ZVG_dibSetDisplayMode(&dc));
+  EXPECT_FALSE(platform::screenSaverRunning());
+  dc.bitsPerPixel = 15;
+  ASSERT_TRUE(ZVG_dibSetDisplayMode(&dc));
+  EXPECT_TRUE(platform::screenSaverRunning());
+  ZVG_dibRestoreDisplayMode(false);
+  EXPECT_FALSE(platform::screenSaverRunning());
+  // The suspend path reaches it through the installed layer.
+  ZVG_platform().setScreenSaverRunning(true);
+  EXPECT_TRUE(platform::screenSaverRunning());
+  ZVG_platform().setScreenSaverRunning(false);
+  EXPECT_FALSE(platform::screenSaverRunning());
 }
 
 }  // namespace

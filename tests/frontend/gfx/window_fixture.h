@@ -7,6 +7,7 @@
 #include "frontend/gfx/windc.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
+#include "platform/os/screen_saver.h"
 #include "platform/window/window.h"
 #include "tests/frontend/gfx/gfx_fixture.h"
 
@@ -41,6 +42,7 @@ class WindowTest : public GfxTest {
     platform::resetGdi();
     platform::resetDisplay();
     platform::resetWindows();
+    platform::resetScreenSaver();
     ZVG_setEventWindow(0);
   }
   ZVGHandle handle() const { return reinterpret_cast<ZVGHandle>(window); }

@@ -37,7 +37,12 @@ struct Combo {
   int tolerance;          // per channel
   double maxBadFraction;  // share of pixels allowed beyond the tolerance
   bool depth16 = false;   // 16-bit depth buffer instead of float
+  bool target565 = false;
+  bool texture565 = false;  // a 5-6-5 texture instead of the palettized one
 };
+
+// The texels of the 5-6-5 texture: few values, so the colour key finds them.
+constexpr uint16_t k565Texels[] = {0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410};
 
 struct Scene {
   std::vector<uint32_t> palette;
@@ -73,9 +78,15 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   palette[0] = 0xFF000000u;
   std::vector<uint8_t> texels(kTw * kTh);
   for (auto& t : texels) t = uint8_t(rng() % 6);
+  std::vector<uint16_t> texels565;
+  if (combo.texture565) {
+    for (int i = 0; i < kTw * kTh; ++i) texels565.push_back(k565Texels[rng() % 6]);
+  }
 
   Rasterizer r;
-  std::vector<uint32_t> color(kW * kH, 0xFF203040u);
+  constexpr uint32_t kClear = 0xFF203040u;
+  std::vector<uint32_t> color(kW * kH, kClear);
+  std::vector<uint16_t> color565(kW * kH, refmodel::pack565(kClear));
   std::vector<float> depth(kW * kH, 0.5f);
   std::vector<uint16_t> depth16(kW * kH, 32768);
   Target t;
@@ -84,6 +95,11 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   t.height = kH;
   t.pitch = kW * 4;
   t.format = ColorFormat::Xrgb8888;
+  if (combo.target565) {
+    t.color = color565.data();
+    t.pitch = kW * 2;
+    t.format = ColorFormat::Rgb565;
+  }
   t.depth = depth.data();
   t.depthPitch = kW * 4;
   t.depthFormat = DepthFormat::F32;
@@ -98,19 +114,33 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   fb.w = kW;
   fb.h = kH;
   fb.color = color;
+  fb.rgb565 = combo.target565;
+  if (combo.target565)
+    std::fill(fb.color.begin(), fb.color.end(), refmodel::expand565(color565[0]));
   fb.depth = depth;
   fb.depth16 = combo.depth16;
   if (combo.depth16) std::fill(fb.depth.begin(), fb.depth.end(), 32768.0f);
   refmodel::Texture rtex;
   rtex.w = kTw;
   rtex.h = kTh;
-  for (uint8_t i : texels) {
-    rtex.raw.push_back(i);
-    rtex.argb.push_back(palette[i]);
+  if (combo.texture565) {
+    for (uint16_t v : texels565) {
+      rtex.raw.push_back(v);
+      rtex.argb.push_back(refmodel::expand565(v));
+    }
+  } else {
+    for (uint8_t i : texels) {
+      rtex.raw.push_back(i);
+      rtex.argb.push_back(palette[i]);
+    }
   }
 
   State st;
-  if (combo.textured) {
+  if (combo.textured && combo.texture565) {
+    st.texture = r.createTexture(TextureFormat::Rgb565, kTw, kTh);
+    ASSERT_NE(st.texture, 0u);
+    ASSERT_EQ(r.uploadTexture(st.texture, texels565.data(), kTw * 2), Result::Ok);
+  } else if (combo.textured) {
     st.texture = r.createTexture(TextureFormat::Palette8, kTw, kTh);
     ASSERT_NE(st.texture, 0u);
     ASSERT_EQ(r.setTexturePalette(st.texture, palette), Result::Ok);
@@ -125,6 +155,9 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
     refmodel::triangle(fb, st, combo.textured ? &rtex : nullptr, v[0], v[1], v[2], v[0]);
   }
 
+  if (combo.target565) {
+    for (int i = 0; i < kW * kH; ++i) color[i] = refmodel::expand565(color565[i]);
+  }
   int bad = 0, worst = 0;
   for (int i = 0; i < kW * kH; ++i) {
     int diff = 0;
@@ -269,6 +302,44 @@ const Combo kCombos[] = {
        s.cull = Cull::CounterClockwise;
      },
      false, 1, 0.0},
+    {"TableFogExpTextured",
+     [](State& s) {
+       s.fog = Fog::Table;
+       s.fogTableMode = FogTableMode::Exp;
+       s.fogDensity = 0.9f;
+       s.fogColor = 0x20A040;
+     },
+     true, 2, 0.002},
+    // A 5-6-5 target stores by truncation, so a difference of one step in
+    // 8 bits before it can show as a whole 5-bit step (8 or 9) after it.
+    {"Target565FlatUntextured", [](State& s) { s.shade = Shade::Flat; }, false, 0, 0.0, false,
+     true},
+    {"Target565Texture565DecalKeyed",
+     [](State& s) {
+       s.textureBlend = TextureBlend::Decal;
+       s.colorKey = true;
+       s.colorKeyValue = 0xF800;
+     },
+     true, 0, 0.002, false, true, true},
+    {"Target565Texture565ModulateBlendedDepth16",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::GreaterEqual;
+       s.blend = true;
+       s.srcBlend = BlendFactor::SrcAlpha;
+       s.dstBlend = BlendFactor::InvSrcAlpha;
+     },
+     true, 9, 0.002, true, true, true},
+    {"Target565Texture565BilinearExpFog",
+     [](State& s) {
+       s.filter = Filter::Bilinear;
+       s.fog = Fog::Table;
+       s.fogTableMode = FogTableMode::Exp;
+       s.fogDensity = 0.5f;
+       s.fogColor = 0xC0C0C0;
+     },
+     true, 9, 0.002, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Combos, ReferenceTest, ::testing::ValuesIn(kCombos),

@@ -1,7 +1,8 @@
 // A slow, direct model of the rasterizer's rules for one pixel at a time:
 // coverage from exact edge functions of the snapped vertices, attributes
 // from barycentric weights (through 1/w when perspective is on), and the
-// pixel pipeline written out step by step. It draws into 32-bit frames.
+// pixel pipeline written out step by step. It draws into 32-bit frames,
+// optionally holding each written colour as a 5-6-5 target would.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +28,18 @@ struct Frame {
   std::vector<uint32_t> color;  // 0xFFRRGGBB
   std::vector<float> depth;     // z or w as the state says
   bool depth16 = false;         // values quantised as a 16-bit buffer holds them
+  bool rgb565 = false;          // colours kept as a 5-6-5 target keeps them
 };
+
+// A 5-6-5 pixel: stored by truncation, read back by bit replication.
+inline uint16_t pack565(uint32_t c) {
+  return uint16_t(((c >> 8) & 0xF800u) | ((c >> 5) & 0x07E0u) | ((c >> 3) & 0x001Fu));
+}
+inline uint32_t expand565(uint16_t v) {
+  uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+  return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+         ((b << 3) | (b >> 2));
+}
 
 inline int div255(int x) {
   return int(std::lround(x / 255.0));
@@ -198,6 +210,7 @@ inline void shadePixel(Frame& fb, const State& st, const Texture* tex, int px, i
     r = s[0], g = s[1], b = s[2];
   }
   fb.color[i] = 0xFF000000u | uint32_t(r << 16) | uint32_t(g << 8) | uint32_t(b);
+  if (fb.rgb565) fb.color[i] = expand565(pack565(fb.color[i]));
   if (st.depthWrite) fb.depth[i] = float(depthValue);
 }
 

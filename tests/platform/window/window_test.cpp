@@ -165,6 +165,52 @@ TEST_F(WindowTest, ScriptedInputFollowsThePumpPasses) {
                                                              {5, WM_DESTROY}}));
 }
 
+TEST_F(WindowTest, ExtendedStyleTopmostAndDisabledWindows) {
+  // The topmost bit moves only with the stacking order, never with the style.
+  EXPECT_EQ(windowExStyle(window), WS_EX_APPWINDOW);
+  EXPECT_TRUE(setWindowZOrder(window, ZOrder::Topmost));
+  EXPECT_TRUE(setWindowExStyle(window, 0));
+  EXPECT_EQ(windowExStyle(window), WS_EX_TOPMOST);
+  EXPECT_TRUE(setWindowExStyle(window, WS_EX_APPWINDOW | WS_EX_TOPMOST));
+  EXPECT_TRUE(setWindowZOrder(window, ZOrder::NotTopmost));
+  EXPECT_EQ(windowExStyle(window), WS_EX_APPWINDOW);
+  EXPECT_TRUE(setWindowZOrder(window, ZOrder::Top));
+  EXPECT_EQ(windowExStyle(window), WS_EX_APPWINDOW);
+
+  // A disabled window takes no input, but the key state still follows it.
+  showWindow(window, SW_SHOW);
+  pump();
+  EXPECT_FALSE(enableWindow(window, false));
+  EXPECT_FALSE(isWindowEnabled(window));
+  injectInput(key(ScriptedInput::Kind::KeyDown, 'A'));
+  injectInput(mouse(ScriptedInput::Kind::Click, 0, 5, 6));
+  injectInput(text("a"));
+  EXPECT_TRUE(pump().empty());
+  EXPECT_NE(getAsyncKeyState('A') & 0x8000, 0);
+  EXPECT_TRUE(enableWindow(window, true));
+  injectInput(key(ScriptedInput::Kind::KeyUp, 'A'));
+  const auto seen = pump();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, WM_KEYUP);
+
+  Window nothing = nullptr;
+  EXPECT_FALSE(setWindowZOrder(nothing, ZOrder::Top));
+  EXPECT_FALSE(enableWindow(nothing, true));
+  EXPECT_FALSE(setWindowExStyle(nothing, 0));
+}
+
+TEST_F(WindowTest, ActivationWithoutRaisingAndTheArrowCursor) {
+  Window other = createWindow(0, "Example", "Other", WS_POPUP, 0, 0, 10, 10);
+  showWindow(window, SW_SHOW);
+  EXPECT_EQ(setActiveWindow(other), window);
+  EXPECT_EQ(activeWindow(), other);
+  EXPECT_EQ(systemCursor(), 0);
+  EXPECT_EQ(setSystemCursor(IDC_ARROW), 0);
+  EXPECT_EQ(systemCursor(), IDC_ARROW);
+  EXPECT_EQ(setSystemCursor(12345), IDC_ARROW);  // not offered: unchanged
+  EXPECT_EQ(systemCursor(), IDC_ARROW);
+}
+
 TEST_F(WindowTest, QuitComesAfterQueuedMessages) {
   postMessage(window, WM_USER, 1, 2);
   postQuitMessage(3);
