@@ -38,7 +38,9 @@ bool GridEntry::Test(PhysicalObject& mover, bool) {
 bool GridEntry::Overlaps(const PhysicalObject&) {
   return false;
 }
-void GridEntry::Step() {}
+void GridEntry::Step() {
+  leastCall("GridEntry::Step", object);
+}
 
 bool Unit::Spawn(int32_t newType, int32_t newSubtype, int32_t newId, int32_t x, int32_t y,
                  int32_t z, int32_t newHeading, int32_t newPitch, int32_t newSpeed,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/sim_least.h"
 #include "client/sim/pool_sizes.h"
 #include "world_fixture.h"
 
@@ -346,6 +347,35 @@ TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {
   EXPECT_EQ(IdRegistry::count(), 0);
   EXPECT_EQ(World::Vehicles(), nullptr);
   EXPECT_EQ(make(E_HTANK), -1);
+}
+
+// The frame reaches the unit grid only through the entry points the program
+// installs; without them every insert would be refused.
+TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
+  InstallWorld(&World::EntryPoints());
+  WorldObjectGrid::Init();
+  const int32_t a = make(E_HTANK, 0, 1, 0);
+  const int32_t b = make(E_TOWER, 0, 1, 0x30000);
+  PhysicalObject* oa = object(a);
+  PhysicalObject* ob = object(b);
+  oa->gridEntry = UnitGrid().Insert(oa);
+  ob->gridEntry = UnitGrid().Insert(ob);
+  ASSERT_NE(oa->gridEntry, nullptr);
+  ASSERT_NE(ob->gridEntry, nullptr);
+  EXPECT_EQ(ob->gridEntry->cell, GridCellOf(0x30000, 0)) << "beyond the edge: the border cell";
+
+  recorder.calls.clear();
+  WorldObjectGrid::DebugStep();
+  EXPECT_EQ(recorder.count("GridEntry::Step"), 2);
+
+  // The world goes first at the end of a mission and takes its entries out.
+  const int32_t cell = oa->gridEntry->cell;
+  World::Shutdown();
+  EXPECT_EQ(UnitGrid().listOf(cell)->count(), 0);
+  WorldObjectGrid::Free();
+  PhysicalObject stray;
+  EXPECT_EQ(UnitGrid().Insert(&stray), nullptr);
+  InstallWorld(nullptr);
 }
 
 TEST_F(WorldTest, DrawAllWalksEveryList) {
