@@ -47,6 +47,9 @@ bool Unit::Spawn(int32_t newType, int32_t newSubtype, int32_t newId, int32_t x, 
                  int32_t newOwner, uint32_t newStatus, int32_t newTeam) {
   launchSpeed = newSpeed;
   status = newStatus;
+  // The spawn's flag word is also the value word: a tower's state and team,
+  // a static object's trigger value.
+  value = newStatus;
   owner = newOwner;
   age = 0;
   spare = 0;
