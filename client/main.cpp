@@ -14,13 +14,7 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  static const WorldEntryPoints kWorld = {&World::Init,
-                                          &World::Shutdown,
-                                          &World::UpdateAll,
-                                          &World::DrawAll,
-                                          &World::SetEnvironmentTexture,
-                                          &World::DumpUnitAi};
-  InstallWorld(&kWorld);
+  InstallWorld(&World::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

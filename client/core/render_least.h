@@ -95,6 +95,8 @@ class Object3D {
   const char* Name() const { return name_; }
   // Draws at the transform's world matrix; true when culled.
   bool Draw(const Transform& transform, int32_t skin);
+  // The same with every polygon in one packed ARGB colour.
+  bool DrawTinted(const Transform& transform, uint32_t colour);
 
   char name_[16] = {};
   int32_t extents_[6] = {};

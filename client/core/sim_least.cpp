@@ -42,12 +42,15 @@ void DumpUnitAi() {
 
 namespace WorldObjectGrid {
 void Init() {
+  if (gWorld && gWorld->initObjectGrid) return gWorld->initObjectGrid();
   leastLayerCall("ObjectGrid::Init");
 }
 void Free() {
+  if (gWorld && gWorld->freeObjectGrid) return gWorld->freeObjectGrid();
   leastLayerCall("ObjectGrid::Free");
 }
 void DebugStep() {
+  if (gWorld && gWorld->stepObjectGrid) return gWorld->stepObjectGrid();
   leastLayerCall("ObjectGrid::DebugStep");
 }
 }  // namespace WorldObjectGrid

@@ -18,6 +18,10 @@ struct WorldEntryPoints {
   void (*drawAll)(const Transform& camera, int32_t view);
   void (*setEnvironmentTexture)(const char* name);
   void (*dumpUnitAi)();
+  // The object grid the world's units collide through.
+  void (*initObjectGrid)();
+  void (*freeObjectGrid)();
+  void (*stepObjectGrid)();
 };
 // Null puts the do-nothing world back.
 void InstallWorld(const WorldEntryPoints* world);
@@ -31,7 +35,8 @@ void SetEnvironmentTexture(const char* name);
 void DumpUnitAi();
 }  // namespace WorldLink
 
-// The object grid the world's collision runs on.
+// The object grid the world's collision runs on; through the installed
+// world's entry points, else nothing.
 namespace WorldObjectGrid {
 void Init();
 void Free();

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "client/util/random.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/util/random.h"
 
 namespace {
 // rand() % (hi - lo) + lo, with the span taken in 64 bits so extreme bounds
 // cannot overflow; the C remainder keeps the sign of rand(), so hi < lo
-// yields lo .. lo + |hi - lo| - 1 as the original did.
+// yields lo .. lo + |hi - lo| - 1 (a reversed range still fills forward).
 int32_t drawBetween(int32_t lo, int32_t hi) {
   const int64_t span = static_cast<int64_t>(hi) - lo;
   return static_cast<int32_t>(static_cast<int64_t>(randomNext()) % span + lo);
@@ -28,8 +28,8 @@ void RandomTable::FillFloat(RandomFloatTable& table, float lo, float hi) {
     if (hi == lo) {
       table.values[i] = lo;
     } else {
-      // Float span times the draw, then scaled in double as the original
-      // expression promoted it.
+      // Float span times the draw, then scaled in double (the constant is a
+      // double), which fixes the last bit of each entry.
       table.values[i] = static_cast<float>(
           lo + (hi - lo) * static_cast<float>(randomNext() & 0x7fff) * 0.000030517578);
     }

@@ -14,8 +14,7 @@ namespace {
 constexpr double kAngleStep = 0.0015339814126491547;
 static_assert(static_cast<double>(static_cast<float>(kAngleStep)) == kAngleStep);
 
-// Radians to 12-bit units at full precision (4096 / 2pi as the original
-// code wrote it).
+// Radians to 12-bit units at full precision (4096 / 2pi to 16 digits).
 constexpr double kRadiansToUnits = 651.8983813976079;
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "client/render/transform.h"
 
+#include "client/render/vec3.h"
+
 Transform::Transform() {
   Mat34Init(local);
   Mat34Init(working);
@@ -98,4 +100,30 @@ void Transform::TranslateLocal(float dx, float dy, float dz) {
   local.m[3] += r[0];
   local.m[7] += r[1];
   local.m[11] += r[2];
+}
+
+namespace {
+void cross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+}  // namespace
+
+float Transform::SetFacing(const float direction[3]) {
+  float side[3] = {0.0f, -direction[2], direction[1]};
+  const float length = Vec3::Normalize(side);
+  if (length == 0.0f) return 0.0f;
+  float forward[3] = {direction[0], direction[1], direction[2]};
+  if (Vec3::Normalize(forward) == 0.0f) return 0.0f;
+  float up[3];
+  cross(forward, side, up);
+  float last[3];
+  cross(side, up, last);
+  const float* rows[3] = {side, up, last};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) local.m[row * 4 + col] = rows[row][col];
+  }
+  working = local;
+  return length;
 }

@@ -35,6 +35,13 @@ class Transform {
   void TransformPoint(const float in[3], float out[3]) const;
   // Moves the local translation along the local axes.
   void TranslateLocal(float dx, float dy, float dz);
+  // Local rotation from a direction, by rows: the side axis, normalised
+  // (0, -dz, dy); the up axis, direction x side; then side x up, which is
+  // the normalised direction. The translation is kept and working = local.
+  // Returns the side axis's length before normalising. A direction along
+  // the x axis (or zero, or not finite) has no side axis: the rotation is
+  // left as it is and 0 returned.
+  float SetFacing(const float direction[3]);
 
   Matrix34 local;
   Matrix34 working;

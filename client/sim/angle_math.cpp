@@ -9,8 +9,9 @@
 
 namespace {
 // Radians to 12-bit units. The float constant is a hair below 4096 / 2pi
-// (651.898647...); headings must round exactly as the original's did, so it
-// is kept as it was.
+// (651.898647...); headings are compared bit for bit between machines and
+// with stored data, and near half steps the slightly smaller factor decides
+// the rounding, so the float value is kept rather than the true ratio.
 constexpr float kHeadingScale = 651.8984f;
 
 int32_t wrappingSub(int32_t a, int32_t b) {
@@ -62,8 +63,8 @@ int32_t TurnToward(int32_t current, int32_t target, int32_t rate, uint8_t* flag,
 int32_t HeadingTo(const WorldPoint& a, const WorldPoint& b) {
   const float dx = static_cast<float>(wrappingSub(b.x, a.x));
   const float dz = static_cast<float>(wrappingSub(b.z, a.z));
-  // atan2 in double, rounded to float, then the product in double: exactly
-  // the original's sequence of roundings.
+  // atan2 in double, rounded to float, then the product in double: this
+  // sequence of roundings fixes which way a heading near a half step goes.
   const float h = static_cast<float>(std::atan2(static_cast<double>(dx), static_cast<double>(dz)));
   const double units = static_cast<double>(h) * static_cast<double>(kHeadingScale);
   // |units| <= pi * 652 always, so the conversion is in range; nearbyint
@@ -86,9 +87,9 @@ int32_t IntSqrt(int32_t n) {
 }
 
 int32_t IntDistance(const WorldPoint& a, const WorldPoint& b) {
-  // The original summed the squares in 32 bits, which overflows for points
-  // about 46341 whole units apart; the 64-bit sum gives the true distance
-  // (identical to the original wherever that did not overflow).
+  // A 32-bit sum of the squares would overflow for points about 46341
+  // whole units apart; the 64-bit sum gives the true distance everywhere
+  // (and the same result as a 32-bit sum wherever that would not overflow).
   const int64_t dx = (int64_t{a.x} - b.x) >> 4;
   const int64_t dy = (int64_t{a.y} - b.y) >> 4;
   const int64_t dz = (int64_t{a.z} - b.z) >> 4;

@@ -416,7 +416,14 @@ void PhysicalObject::StartTracking(int32_t targetId) {
   if (!tracker) tracker = new (std::nothrow) TargetTracker();
   if (!tracker) return;
   tracker->Init();
-  tracker->Start(targetId, 40, 2, 0, 1024);
+  // The range is the target's descriptor value; a target that is gone, or
+  // has no descriptor (a pod), gives 0. The descriptor has no range field of
+  // its own: its weight is the one value every row carries (its link, else
+  // W_DEFAULT).
+  const auto* target =
+      reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(targetId, MSG_RPHYSICS));
+  const int32_t range = target && target->hasTypeDesc ? target->typeDesc.weight : 0;
+  tracker->Start(targetId, 40, 2, range, 1024);
 }
 
 void PhysicalObject::RestartTracking() {

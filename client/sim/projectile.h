@@ -18,6 +18,8 @@ class Projectile : public PhysicalObject {
   void Detonate();
 
   int32_t lifetime = 0;
+  // The plasma shot's sprite size in steps of 8 x 70000 (0 draws nothing).
+  int32_t sizeWord = 1;
   ObjectFx fx;
 };
 

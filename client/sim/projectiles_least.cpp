@@ -25,6 +25,7 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   handle = MessageSystem::Register(MSG_PROJECTILE, static_cast<Projectile*>(this));
   const int32_t registered = IdRegistry::Add(newId, handle, newType);
   lifetime = newLifetime;
+  sizeWord = 1;
   status = newStatus;
   owner = newOwner;
   age = 0;

@@ -35,7 +35,17 @@ std::map<std::string, std::unique_ptr<Sprite>>& sprites() {
   static std::map<std::string, std::unique_ptr<Sprite>> store;
   return store;
 }
+
+std::vector<LeastDraw>* gDrawLog = nullptr;
+
+void logDraw(const LeastDraw& draw) {
+  if (gDrawLog) gDrawLog->push_back(draw);
+}
 }  // namespace
+
+void setLeastDrawLog(std::vector<LeastDraw>* log) {
+  gDrawLog = log;
+}
 
 void Object3D::SetDefaultAlpha(int32_t) {}
 Object3D* Object3D::LoadMesh(const char* name) {
@@ -43,15 +53,43 @@ Object3D* Object3D::LoadMesh(const char* name) {
   mesh->scale_ = Object3D::LoadScale();
   return mesh;
 }
-bool Object3D::Draw(const Transform&, int32_t) {
+bool Object3D::Draw(const Transform&, int32_t skin) {
+  LeastDraw d;
+  d.call = "Object3D::Draw";
+  d.asset = this;
+  d.skin = skin;
+  logDraw(d);
   return leastCall("Object3D::Draw", this, false);
+}
+bool Object3D::DrawTinted(const Transform&, uint32_t colour) {
+  LeastDraw d;
+  d.call = "Object3D::DrawTinted";
+  d.asset = this;
+  d.colour = colour;
+  logDraw(d);
+  return leastCall("Object3D::DrawTinted", this, false);
 }
 
 Hierarchy* Hierarchy::Load(const char* name) {
   return placeholder(hierarchies(), name);
 }
-bool Hierarchy::Draw(const Transform&, int32_t) {
+bool Hierarchy::Draw(const Transform&, int32_t skin, uint32_t members) {
+  LeastDraw d;
+  d.call = "Hierarchy::Draw";
+  d.asset = this;
+  d.skin = skin;
+  d.members = members;
+  logDraw(d);
   return leastCall("Hierarchy::Draw", this, false);
+}
+void Hierarchy::SetMemberRotation(int32_t member, int32_t heading, int32_t pitch, int32_t roll) {
+  if (member < 0 || member >= memberCount_) return;
+  memberRotation_[member][0] = heading;
+  memberRotation_[member][1] = pitch;
+  memberRotation_[member][2] = roll;
+}
+const int32_t* Hierarchy::MemberRotation(int32_t member) const {
+  return member >= 0 && member < memberCount_ ? memberRotation_[member] : nullptr;
 }
 
 Sprite* Sprite::Create(const char* texture, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -73,8 +111,14 @@ Sprite* Sprite::BindTexture(const char* texture) {
 void Sprite::UseFrameTextures(int32_t count) {
   if (count > 0) frameCount = count;
 }
-void Sprite::SelectFrame(int32_t f) {
-  frame = frameCount > 0 ? ((f % frameCount) + frameCount) % frameCount : 0;
+bool Sprite::SelectFrame(int32_t f, int32_t playMode, int32_t newOrientation) {
+  const int32_t count = frameCount > 0 ? frameCount : 1;
+  if (playMode == 0 && (f < 0 || f >= count)) return false;
+  int32_t index = ((f % count) + count) % count;
+  if (playMode == 2 && index > count / 2) index = 2 * (count / 2) - index;
+  frame = index;
+  orientation = newOrientation;
+  return true;
 }
 
 namespace TextureDb {
@@ -88,7 +132,19 @@ const void* Find(const char*) {
 }  // namespace TextureDb
 
 namespace RenderPipe {
-bool DrawSprite(Sprite* sprite, int32_t, int32_t, int32_t, float, int32_t) {
+bool DrawSprite(Sprite* sprite, int32_t, int32_t, int32_t, float size, int32_t kind) {
+  if (sprite) {
+    LeastDraw d;
+    d.call = "RenderPipe::DrawSprite";
+    d.asset = sprite;
+    d.kind = kind;
+    d.colour = sprite->colour;
+    d.secondColour = sprite->secondColour;
+    d.frame = sprite->frame;
+    d.orientation = sprite->orientation;
+    d.size = size;
+    logDraw(d);
+  }
   return leastCall("RenderPipe::DrawSprite", sprite, false);
 }
 }  // namespace RenderPipe

@@ -38,13 +38,18 @@ bool GridEntry::Test(PhysicalObject& mover, bool) {
 bool GridEntry::Overlaps(const PhysicalObject&) {
   return false;
 }
-void GridEntry::Step() {}
+void GridEntry::Step() {
+  leastCall("GridEntry::Step", object);
+}
 
 bool Unit::Spawn(int32_t newType, int32_t newSubtype, int32_t newId, int32_t x, int32_t y,
                  int32_t z, int32_t newHeading, int32_t newPitch, int32_t newSpeed,
                  int32_t newOwner, uint32_t newStatus, int32_t newTeam) {
   launchSpeed = newSpeed;
   status = newStatus;
+  // The spawn's flag word is also the value word: a tower's state and team,
+  // a static object's trigger value.
+  value = newStatus;
   owner = newOwner;
   age = 0;
   spare = 0;

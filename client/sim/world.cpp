@@ -5,6 +5,7 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/sim_least.h"
 #include "client/render/transform.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
@@ -56,7 +57,14 @@ void destroyPool(EntityPool<T>& p) {
 // would otherwise name freed memory.
 template <class T>
 void releaseUnits(EntityPool<T>& p) {
-  forEach(p.list, [](T* u) { u->Unregister(); });
+  forEach(p.list, [](T* u) {
+    // The grid outlives the world's pools: leave no entry pointing into them.
+    if (u->gridEntry) {
+      UnitGrid().Remove(u->gridEntry);
+      u->gridEntry = nullptr;
+    }
+    u->Unregister();
+  });
 }
 
 // A unit of the kind from its pool, spawned; its id or -1.
@@ -227,6 +235,10 @@ void Init() {
   Effect::ClassInit();
   TowerList::Init();
   Raindrop::ClassInit();
+  s.steps = 0;
+  // With the debug log on, a run shows that the mission made its world and
+  // that the frame steps it.
+  DebugPrint("World created.\n");
 }
 
 void Shutdown() {
@@ -260,10 +272,26 @@ void Shutdown() {
   gCurrentSun = nullptr;
   gModuleStagger = 0;
   s.initialised = false;
+  DebugPrint("World shut down after %u steps.\n", s.steps);
 }
 
 bool initialised() {
   return state().initialised;
+}
+
+const WorldEntryPoints& EntryPoints() {
+  static const WorldEntryPoints kEntries = {
+      &Init,
+      &Shutdown,
+      &UpdateAll,
+      &DrawAll,
+      &SetEnvironmentTexture,
+      &DumpUnitAi,
+      [] { UnitGrid().Init(); },
+      [] { UnitGrid().Shutdown(); },
+      [] { UnitGrid().StepAll(); },
+  };
+  return kEntries;
 }
 
 int32_t CreateEntity(int32_t type, int32_t subtype, int32_t id, int32_t x, int32_t y, int32_t z,
@@ -521,6 +549,7 @@ SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t 
 void UpdateAll() {
   WorldState& s = state();
   if (!s.initialised) return;
+  if (s.steps++ == 0) DebugPrint("World stepped.\n");
   if (gModuleStagger > 0) --gModuleStagger;
   tickList(s.projectiles, [](Projectile* p) {
     if (p->Update()) return true;

@@ -24,6 +24,7 @@ class Transform;
 class Object3D;
 class Hierarchy;
 class Sprite;
+struct WorldEntryPoints;
 
 // A colour as its four channels.
 struct ColourArgb {
@@ -45,6 +46,10 @@ namespace World {
 void Init();
 void Shutdown();
 bool initialised();
+// What the program installs in the core (InstallWorld): the world's frame
+// calls and its unit grid (UnitGrid), which the frame sets up before the
+// world and frees after it.
+const WorldEntryPoints& EntryPoints();
 
 // The new object's id, or -1 when the type, subtype, kind or team is not one
 // the factory makes, or the kind's pool is exhausted; nothing is taken from

@@ -53,6 +53,8 @@ struct WorldState {
   RandomTable rainOffset;      // 500..19999
 
   bool initialised = false;
+  // Steps since Init; wraps harmlessly.
+  uint32_t steps = 0;
   int32_t view = 0;
   ColourArgb environment;
   uint32_t environmentPacked = 0;

@@ -51,14 +51,73 @@ void setCount(PooledList<T>* list, int32_t type, int32_t n) {
   for (int32_t i = seen; i < n; ++i) Pod::RequestDelivery(type, gPlayerId);
 }
 
-void drawObject(PhysicalObject* o, Object3D* m, Hierarchy* h, int32_t skin,
-                const Transform& camera) {
-  if (!m && !h) return;
+void place(PhysicalObject* o, const Transform& camera) {
   o->transform.SetPosition(o->position.x, o->position.y, o->position.z);
   o->transform.SetRotation(o->pitch, 0, o->heading);
   o->transform.Compose(camera);
-  const bool culled = m ? m->Draw(o->transform, skin) : h->Draw(o->transform, skin);
+}
+
+void defer(PhysicalObject* o, bool culled) {
   if (culled && o->visEntry) VisTest::Defer(o->visEntry);
+}
+
+void drawObject(PhysicalObject* o, Object3D* m, Hierarchy* h, int32_t skin, const Transform& camera,
+                uint32_t members = Hierarchy::kAllMembers) {
+  if (!m && !h) return;
+  place(o, camera);
+  defer(o, m ? m->Draw(o->transform, skin) : h->Draw(o->transform, skin, members));
+}
+
+void drawTinted(PhysicalObject* o, Object3D* m, uint32_t colour, const Transform& camera) {
+  if (!m) return;
+  place(o, camera);
+  defer(o, m->DrawTinted(o->transform, colour));
+}
+
+// Towers by team (the low two bits of their value word), and the grey of a
+// tower in state 2.
+constexpr uint32_t kTowerTeamColours[4] = {0xFFFF40FF, 0xFFFF4040, 0xFF40FF40, 0xFF4040FF};
+constexpr uint32_t kTowerGrey = 0xC0707070;
+// Bombs by team index; a team without a colour of its own draws white.
+constexpr uint32_t kBombTeamColours[4] = {0xC1FF40FF, 0xC1FF4040, 0xC140FF40, 0xC14040FF};
+constexpr uint32_t kBombNoTeam = 0xC1FFFFFF;
+
+// The parts of a tower: its body and the spinner on top in its colour, and
+// for a shielded tower (state 3) the shield dome in the dome's own colours.
+void drawTower(TowerUnit* u, const Transform& camera) {
+  const uint32_t state = u->value >> 30;
+  const uint32_t colour = state == 2 ? kTowerGrey : kTowerTeamColours[u->value & 3];
+  Object3D* body = mesh(state == 1 ? "mtower" : "tower");
+  if (!body) return;
+  place(u, camera);
+  const bool culled = body->DrawTinted(u->transform, colour);
+  if (Object3D* spinner = mesh(state == 1 ? "mspin" : "spin")) {
+    spinner->DrawTinted(u->transform, colour);
+  }
+  if (Object3D* dome = state == 3 ? mesh("shock") : nullptr) dome->Draw(u->transform, 0);
+  defer(u, culled);
+}
+
+// A dropship's second hierarchy member is its cargo hold, shown only while
+// something rides in it.
+constexpr uint32_t kDropshipHold = 1u << 1;
+bool loaded(const AircraftUnit* a) {
+  for (int32_t i = 0; i < kCargoSlots; ++i) {
+    if (a->cargoUsed[i]) return true;
+  }
+  return false;
+}
+
+// A base defence's turret, posed as the unit poses it to aim: member 1
+// turns with the turret heading plus half a turn, members 2 and 3 (the
+// guns) turn with it and tilt by the turret pitch.
+void poseTurret(DefenceUnit* u) {
+  if (!u->hierarchy) return;
+  const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(u->turretHeading) + 2048u);
+  const int32_t pitch = static_cast<int32_t>(0u - static_cast<uint32_t>(u->turretPitch));
+  u->hierarchy->SetMemberRotation(1, heading, 0, 0);
+  u->hierarchy->SetMemberRotation(2, heading, pitch, 0);
+  u->hierarchy->SetMemberRotation(3, heading, pitch, 0);
 }
 
 template <class T, class Fn>
@@ -271,7 +330,10 @@ void DrawAll(const Transform& camera, int32_t view) {
     } else if (kind >= 124 && kind <= 127) {
       drawObject(p, mesh("roller"), nullptr, kind - 124, camera);
     } else if (kind == 130) {
-      drawSprite(plasmaSprite(), p->visEntry, p->position, 8.0f * 70000.0f, 3);
+      if (p->sizeWord > 0) {
+        drawSprite(plasmaSprite(), p->visEntry, p->position,
+                   8.0f * 70000.0f * static_cast<float>(p->sizeWord), 3);
+      }
     } else if (kind == 131) {
       drawObject(p, mesh("proton"), nullptr, 0, camera);
     } else if (p->model) {
@@ -282,7 +344,12 @@ void DrawAll(const Transform& camera, int32_t view) {
     if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
     drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera);
   };
-  drawList(s.aircraft.list, drawUnit);
+  drawList(s.aircraft.list, [&](AircraftUnit* u) {
+    if (u->type != E_DROPSHIP) return drawUnit(u);
+    if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
+    const uint32_t members = loaded(u) ? Hierarchy::kAllMembers : ~kDropshipHold;
+    drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera, members);
+  });
   drawList(s.vehicles.list, [&](VehicleUnit* u) {
     if (u->type == E_HTANK && !u->alive) {
       drawObject(u, mesh("tankdest"), nullptr, 0, camera);
@@ -290,14 +357,17 @@ void DrawAll(const Transform& camera, int32_t view) {
       drawUnit(u);
     }
   });
-  drawList(s.defences.list, drawUnit);
-  drawList(s.towers.list, [&](TowerUnit* u) {
-    const uint32_t state = u->value >> 30;
-    drawObject(u, mesh(state == 1 ? "mtower" : "tower"), nullptr, 0, camera);
+  drawList(s.defences.list, [&](DefenceUnit* u) {
+    poseTurret(u);
+    drawUnit(u);
   });
+  drawList(s.towers.list, [&](TowerUnit* u) { drawTower(u, camera); });
   drawList(s.modules.list, [&](ModuleUnit* u) {
     if (u->sprite && u->age >= 0) u->sprite->SelectFrame(u->age / 4);
-    drawUnit(u);
+    if (u->subtype != M_BOMB) return drawUnit(u);
+    if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
+    const int32_t t = PhysicalObject::TeamIndex(u->team);
+    drawTinted(u, u->model, t >= 0 && t <= 3 ? kBombTeamColours[t] : kBombNoTeam, camera);
   });
   drawList(s.outposts.list, [&](OutpostUnit* u) {
     if (u->type == E_OUTPOST && !u->alive) {
@@ -329,20 +399,24 @@ void DrawAll(const Transform& camera, int32_t view) {
       if (a < 2) a = 2;
       sprite = e->age < 2 ? exhaustSprite() : flameSprite();
       if (e->age < 2) size *= 0.5f;
-      if (sprite) sprite->colour = 0xFF000000u + static_cast<uint32_t>(a) * 0x10101u;
+      if (sprite) sprite->SetColour(0xFF000000u + static_cast<uint32_t>(a) * 0x10101u);
     } else if (e->type == E_EXHAUST3) {
       if (a < 10) a = 10;
       const uint32_t c = a * 2 > 255 ? 255u : static_cast<uint32_t>(a * 2);
+      const uint32_t rg = (c << 16) | (static_cast<uint32_t>(a & 0xFF) << 8);
       sprite = flameSprite();
-      if (sprite) sprite->colour = 0xFF000000u | (c << 16) | (static_cast<uint32_t>(a & 0xFF) << 8);
+      if (sprite) {
+        sprite->SetColour(0xFF000000u | rg);
+        sprite->SetSecondColour(rg);
+      }
     } else {
       if (a < 2) a = 2;
       sprite = smokeSprite();
       const uint32_t g = static_cast<uint32_t>(a & 0xFF);
-      if (sprite) sprite->colour = 0xF4000000u | (g << 16) | (g << 8) | g;
+      if (sprite) sprite->SetColour(0xF4000000u | (g << 16) | (g << 8) | g);
     }
     if (!sprite) return;
-    sprite->SelectFrame(e->frame);
+    sprite->SelectFrame(e->frame, 1, e->flip);
     drawSprite(sprite, e->visEntry, e->position, size, 3);
   });
   Sprite* drop = rainSprite();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "client/render/matrix.h"
 #include "client/render/sin_cos_tables.h"
@@ -137,6 +138,52 @@ TEST_F(TransformTest, ScaleAndTransposeHelpers) {
   EXPECT_EQ(tr.m[4], m.m[1]);
   EXPECT_EQ(tr.m[3], -5.0f);
   EXPECT_EQ(tr.flag, kMatrixMadeFlag);
+}
+
+TEST_F(TransformTest, SetFacingBuildsARotationAroundTheDirection) {
+  const float directions[][3] = {{0, 0, 5}, {1, 2, 3}, {-3, 0.5f, -2}, {0.25f, -7, 0}};
+  for (const auto& d : directions) {
+    Transform t;
+    t.SetPosition(10, 20, 30);
+    const float length = t.SetFacing(d);
+    EXPECT_FLOAT_EQ(length, std::hypot(d[1], d[2]));
+    const float* m = t.local.m;
+    // Row 0 is the side axis: no x part, square to the direction.
+    EXPECT_EQ(m[0], 0.0f);
+    EXPECT_NEAR(m[1] * d[1] + m[2] * d[2], 0.0f, 1e-6f);
+    // Row 2 is the direction itself.
+    const double n = std::sqrt(double{d[0]} * d[0] + double{d[1]} * d[1] + double{d[2]} * d[2]);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[8 + c], d[c] / n, 1e-6);
+    // Orthonormal and right-handed: a rotation, nothing else.
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        const float dot =
+            m[a * 4] * m[b * 4] + m[a * 4 + 1] * m[b * 4 + 1] + m[a * 4 + 2] * m[b * 4 + 2];
+        EXPECT_NEAR(dot, a == b ? 1.0f : 0.0f, 1e-6f) << a << b;
+      }
+    }
+    const float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                      m[2] * (m[4] * m[9] - m[5] * m[8]);
+    EXPECT_NEAR(det, 1.0f, 1e-6f);
+    EXPECT_EQ(m[3], 10.0f);
+    EXPECT_EQ(m[7], 20.0f);
+    EXPECT_EQ(m[11], 30.0f);
+    EXPECT_EQ(std::memcmp(t.working.m, t.local.m, sizeof t.local.m), 0);
+  }
+}
+
+TEST_F(TransformTest, SetFacingWithoutASideAxisKeepsTheRotation) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float directions[][3] = {{4, 0, 0},   {-1, 0, 0},  {0, 0, 0},
+                                 {nan, 1, 1}, {inf, 0, 1}, {0, nan, 1}};
+  for (const auto& d : directions) {
+    Transform t;
+    t.SetRotation(100, 200, 300);
+    const Matrix34 before = t.local;
+    EXPECT_EQ(t.SetFacing(d), 0.0f);
+    EXPECT_EQ(std::memcmp(t.local.m, before.m, sizeof before.m), 0);
+  }
 }
 
 }  // namespace

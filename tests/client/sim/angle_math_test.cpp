@@ -46,7 +46,7 @@ TEST(AngleMathTest, TurnTowardStepsTheShortWayAndReportsTheNearWindow) {
   }
 }
 
-TEST(AngleMathTest, HeadingToRoundsAsTheOriginal) {
+TEST(AngleMathTest, HeadingToRoundsHalfStepsByTheFloatScale) {
   const struct {
     int32_t dx, dz, want;
   } cases[] = {

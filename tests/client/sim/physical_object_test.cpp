@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "client/sim/motion_least.h"
 #include "world_fixture.h"
 
 namespace {
@@ -95,6 +96,25 @@ TEST_F(PhysicalObjectTest, UpdateStopsEverythingButARaven) {
   EXPECT_EQ(object(tank)->moving, 0);
   EXPECT_EQ(object(tank)->position.z, 48);
   EXPECT_EQ(object(tank)->value, 9u);
+}
+
+TEST_F(PhysicalObjectTest, TrackingTakesItsRangeFromTheTargetsDescriptor) {
+  gValues.W_DEFAULT = 77;
+  const int32_t tank = make(E_HTANK);
+  const int32_t tower = make(E_TOWER, 0, 1, 4000);
+  PhysicalObject* self = object(tower);
+  const struct {
+    int32_t target;
+    int32_t range;
+  } cases[] = {{tank, 77}, {12345, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    self->StartTracking(c.target);
+    ASSERT_NE(self->tracker, nullptr);
+    EXPECT_EQ(self->tracker->targetId, c.target);
+    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+    self->RestartTracking();
+    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+  }
 }
 
 TEST_F(PhysicalObjectTest, QueryAndTeamMessages) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "client/core/sim_least.h"
 #include "client/sim/pool_sizes.h"
+#include "client/sim/render_assets.h"
 #include "world_fixture.h"
 
 namespace {
@@ -348,6 +350,35 @@ TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {
   EXPECT_EQ(make(E_HTANK), -1);
 }
 
+// The frame reaches the unit grid only through the entry points the program
+// installs; without them every insert would be refused.
+TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
+  InstallWorld(&World::EntryPoints());
+  WorldObjectGrid::Init();
+  const int32_t a = make(E_HTANK, 0, 1, 0);
+  const int32_t b = make(E_TOWER, 0, 1, 0x30000);
+  PhysicalObject* oa = object(a);
+  PhysicalObject* ob = object(b);
+  oa->gridEntry = UnitGrid().Insert(oa);
+  ob->gridEntry = UnitGrid().Insert(ob);
+  ASSERT_NE(oa->gridEntry, nullptr);
+  ASSERT_NE(ob->gridEntry, nullptr);
+  EXPECT_EQ(ob->gridEntry->cell, GridCellOf(0x30000, 0)) << "beyond the edge: the border cell";
+
+  recorder.calls.clear();
+  WorldObjectGrid::DebugStep();
+  EXPECT_EQ(recorder.count("GridEntry::Step"), 2);
+
+  // The world goes first at the end of a mission and takes its entries out.
+  const int32_t cell = oa->gridEntry->cell;
+  World::Shutdown();
+  EXPECT_EQ(UnitGrid().listOf(cell)->count(), 0);
+  WorldObjectGrid::Free();
+  PhysicalObject stray;
+  EXPECT_EQ(UnitGrid().Insert(&stray), nullptr);
+  InstallWorld(nullptr);
+}
+
 TEST_F(WorldTest, DrawAllWalksEveryList) {
   make(E_HTANK);
   World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0, 1);
@@ -355,6 +386,118 @@ TEST_F(WorldTest, DrawAllWalksEveryList) {
   Transform camera;
   World::DrawAll(camera, 3);
   EXPECT_EQ(World::CurrentView(), 3);
+}
+
+// The drawing pass as the least renderer saw it: call, asset name, colour.
+class WorldDrawTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    setLeastDrawLog(&log);
+  }
+  void TearDown() override {
+    setLeastDrawLog(nullptr);
+    WorldTest::TearDown();
+  }
+  struct Seen {
+    std::string call, name;
+    uint32_t colour;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> draw() {
+    log.clear();
+    Transform camera;
+    World::DrawAll(camera, 0);
+    std::vector<Seen> seen;
+    for (const LeastDraw& d : log) {
+      const std::string call = d.call;
+      const char* name =
+          call.rfind("Object3D", 0) == 0    ? static_cast<const Object3D*>(d.asset)->Name()
+          : call.rfind("Hierarchy", 0) == 0 ? static_cast<const Hierarchy*>(d.asset)->Name()
+                                            : static_cast<const Sprite*>(d.asset)->Name();
+      seen.push_back({call, name, d.colour});
+    }
+    return seen;
+  }
+  std::vector<LeastDraw> log;
+};
+
+TEST_F(WorldDrawTest, TowersByStateAndTeam) {
+  const uint32_t kState1 = 1u << 30, kState2 = 2u << 30, kState3 = 3u << 30;
+  for (uint32_t value : {2u, kState1 | 1u, kState2 | 3u, kState3}) {
+    World::CreateEntity(E_TOWER, 0, -1, 0, 0, 0, 0, 0, 0, -1, value, 1);
+  }
+  const std::string tinted = "Object3D::DrawTinted";
+  const std::vector<Seen> want = {
+      {tinted, "tower", 0xFF40FF40}, {tinted, "spin", 0xFF40FF40},  {tinted, "mtower", 0xFFFF4040},
+      {tinted, "mspin", 0xFFFF4040}, {tinted, "tower", 0xC0707070}, {tinted, "spin", 0xC0707070},
+      {tinted, "tower", 0xFFFF40FF}, {tinted, "spin", 0xFFFF40FF},  {"Object3D::Draw", "shock", 0},
+  };
+  EXPECT_EQ(draw(), want);
+}
+
+TEST_F(WorldDrawTest, BombsByTeamAndOtherModulesPlain) {
+  for (int32_t team : {7, 2, 4}) object(make(E_MODULE, M_BOMB, team))->age = 0;
+  object(make(E_MODULE, 50, 1))->age = 0;
+  const std::vector<Seen> want = {{"Object3D::DrawTinted", "bomb", 0xC1FF40FF},
+                                  {"Object3D::DrawTinted", "bomb", 0xC140FF40},
+                                  {"Object3D::DrawTinted", "bomb", 0xC1FFFFFF},
+                                  {"Object3D::Draw", "mod02", 0}};
+  EXPECT_EQ(draw(), want);
+}
+
+TEST_F(WorldDrawTest, DropshipHoldShowsOnlyWhileLoadedAndTurretsFollowTheirAim) {
+  auto* ship = static_cast<AircraftUnit*>(object(make(E_DROPSHIP)));
+  PhysicalObject* defence = object(make(E_BASED));
+  defence->turretHeading = 100;
+  defence->turretPitch = 30;
+  draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].members, ~(1u << 1)) << "empty: no hold";
+  const int32_t* turret = defence->hierarchy->MemberRotation(1);
+  const int32_t* gun = defence->hierarchy->MemberRotation(3);
+  EXPECT_EQ(std::vector<int32_t>(turret, turret + 3), (std::vector<int32_t>{2148, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(gun, gun + 3), (std::vector<int32_t>{2148, -30, 0}));
+  ASSERT_TRUE(ship->TakeCargo(defence));
+  draw();
+  EXPECT_EQ(log[0].members, Hierarchy::kAllMembers);
+}
+
+TEST_F(WorldDrawTest, SmokeAndPlasmaSprites) {
+  SmokeEmitter* flame = World::SpawnSmoke(E_EXHAUST3, 0, 0, 0, 0);
+  ASSERT_NE(flame, nullptr);
+  flame->alpha = 100;
+  flame->frame = 5;
+  flame->flip = 2;
+  Projectile* plasma = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 130, 0, 1);
+  ASSERT_NE(plasma, nullptr);
+  plasma->sizeWord = 3;
+  draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_FLOAT_EQ(log[0].size, 8.0f * 70000.0f * 3);
+  // c = 2a, the alpha's own value for green; the second colour has no alpha.
+  EXPECT_EQ(log[1].colour, 0xFFC86400u);
+  EXPECT_EQ(log[1].secondColour, 0x00C86400u);
+  EXPECT_EQ(log[1].orientation, 2);
+  plasma->sizeWord = 0;
+  draw();
+  ASSERT_EQ(log.size(), 1u) << "a plasma shot of size 0 is not drawn";
+  EXPECT_EQ(log[0].secondColour, 0x00C86400u) << "only the flame is left";
+}
+
+TEST(LeastSprite, SelectFramePlayModes) {
+  Sprite* once = Sprite::Create("once", 64, 64, 32, 32, 0, 4, 0, 0xFFFFFFFF);
+  EXPECT_TRUE(once->SelectFrame(3, 0));
+  EXPECT_FALSE(once->SelectFrame(4, 0));
+  EXPECT_EQ(once->frame, 3) << "a refused frame leaves the last one";
+  Sprite* swing = Sprite::Create("swing", 64, 64, 32, 32, 0, 5, 0, 0xFFFFFFFF);
+  std::vector<int32_t> frames;
+  for (int32_t f = 0; f < 7; ++f) {
+    swing->SelectFrame(f, 2, 1);
+    frames.push_back(swing->frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2, 1, 0, 0, 1}));
+  EXPECT_EQ(swing->orientation, 1);
 }
 
 }  // namespace
