@@ -1,4 +1,4 @@
-#include "client/core/direct_scene_least.h"
+#include "client/core/direct_scene.h"
 
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
