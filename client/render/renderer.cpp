@@ -5,6 +5,9 @@
 
 #include "client/render/direct_textures.h"
 
+int32_t ScreenWidth = 640;
+int32_t ScreenHeight = 480;
+
 namespace {
 
 Direct3DRenderer gDirect;

@@ -103,6 +103,12 @@ class RecordingRenderer final : public Renderer {
   bool UnlockTexture(int32_t texture) override;
 };
 
+// The screen size the game runs at: set once before the game starts by the
+// chosen path's mode request (640x480 until then); HUD and screen-space code
+// read it.
+extern int32_t ScreenWidth;
+extern int32_t ScreenHeight;
+
 // The Glide back end lives above this library until it is built here; the
 // client core hands its stand-in in before the choice. Null forgets it.
 void SetGlideRenderer(Renderer* renderer);
