@@ -17,6 +17,7 @@
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/renderer.h"
+#include "client/render/test_polygon.h"
 #include "client/render/transform.h"
 #include "client/util/debug_log.h"
 #include "client/util/fps_meter.h"
@@ -398,6 +399,7 @@ int32_t AppFrame() {
   const bool viewingTarget = target != -1 && GetViewPod() == target;
   if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
     DrawDebugShapes();
+  TestPolygon::Draw(gAppState.screenWidth, gAppState.screenHeight);
   endFrame();
 
   AppConnectState();

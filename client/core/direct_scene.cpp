@@ -8,6 +8,7 @@
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct.h"
+#include "client/render/test_polygon.h"
 
 bool DirectInitScene() {
   return true;
@@ -40,6 +41,7 @@ bool DirectInitFrameworkView(int width, int height) {
 
 void DirectReleaseTextures() {
   DirectDetach();
+  TestPolygon::Forget();
 }
 
 void DirectInstallSceneHooks() {

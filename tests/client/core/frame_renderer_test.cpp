@@ -7,6 +7,7 @@
 #include "client/core/glide_renderer_least.h"
 #include "client/core/timed_messages.h"
 #include "client/render/renderer.h"
+#include "client/render/test_polygon.h"
 #include "tests/client/core/client_fixture.h"
 
 namespace {
@@ -20,9 +21,11 @@ class FrameRendererTest : public ClientTest {
     MessageSystem::Init();
     TimedMessages::Init();
     gGame.useTimer = 0;
+    TestPolygon::Forget();
   }
   void TearDown() override {
     SetRendererForTest(nullptr);
+    TestPolygon::Forget();
     ClientTest::TearDown();
   }
   LeastRecorder recorder_;
