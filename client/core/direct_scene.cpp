@@ -2,7 +2,6 @@
 
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
-#include "client/core/least_layer.h"
 #include "client/core/settings.h"
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_device.h"
