@@ -16,6 +16,8 @@
 #include "client/core/sim_least.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/renderer.h"
+#include "client/render/test_polygon.h"
 #include "client/render/transform.h"
 #include "client/util/debug_log.h"
 #include "client/util/fps_meter.h"
@@ -59,35 +61,22 @@ int32_t randomBetween(int32_t low, int32_t high) {  // low..high inclusive
 }
 
 void beginFrame() {
-  if (gGlideActive) {
-    GlideBeginFrame();
-    GlideSetCombine(1);
-  } else {
-    DirectBeginScene(gAppState.clearRequested);
-    gAppState.clearRequested = false;
-    DirectSetTextureState(1);
-  }
+  Renderer& renderer = ActiveRenderer();
+  renderer.BeginFrame(gAppState.clearRequested);
+  gAppState.clearRequested = false;
+  renderer.SetTextureState(1);
 }
 
 void endFrame() {
-  if (gGlideActive)
-    GlideEndFrame();
-  else
-    DirectEndScene();
+  ActiveRenderer().EndFrame();
 }
 
 void loadingScreenFrame() {
-  if (gGlideActive) {
-    GlideBeginFrame();
-    GlideSetCombine(1);
-    GlideSetFilter(1);
-    GlideSetDepthMode(0);
-  } else {
-    DirectBeginScene(false);
-    DirectSetTextureState(1);
-    DirectSetFilter(1);
-    DirectSetZMode(0);
-  }
+  Renderer& renderer = ActiveRenderer();
+  renderer.BeginFrame(false);
+  renderer.SetTextureState(1);
+  renderer.SetFilter(1);
+  renderer.SetDepthMode(0);
   // Once for each buffer, so the picture stays whichever one is shown.
   for (int i = 0; i < 2; ++i)
     ScreenImage::Draw(0, 0, gAppState.screenWidth - 1, gAppState.screenHeight - 1);
@@ -261,13 +250,8 @@ void AppFirstFrame() {
   InitPods();
   DropRequests::Create();
   Inventory::Create(gGame.scriptName);
-  if (gGlideActive) {
-    GlideSetDepthMode(1);
-    GlideSetFilter(1);
-  } else {
-    DirectSetZMode(1);
-    DirectSetFilter(1);
-  }
+  ActiveRenderer().SetDepthMode(1);
+  ActiveRenderer().SetFilter(1);
   DropRequests::Init();
   gAppState.gameRunning = true;
   if (!gGame.multiplayer) {
@@ -424,6 +408,7 @@ int32_t AppFrame() {
   const bool viewingTarget = target != -1 && GetViewPod() == target;
   if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
     DrawDebugShapes();
+  TestPolygon::Draw(gAppState.screenWidth, gAppState.screenHeight);
   endFrame();
 
   AppConnectState();

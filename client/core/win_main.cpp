@@ -2,9 +2,10 @@
 
 #include "client/core/app_frame.h"
 #include "client/core/command_line.h"
-#include "client/core/direct_scene_least.h"
+#include "client/core/direct_scene.h"
 #include "client/core/game.h"
 #include "client/core/glide_least.h"
+#include "client/core/glide_renderer_least.h"
 #include "client/core/render_least.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
@@ -42,6 +43,7 @@ int WinMain(void* instance, void* previous, const char* commandLine, int show) {
   GameLoadData(commandLine);
   const bool glide = GlidePathChosen();
   // The renderer's operations go to the back end of the chosen path.
+  SetGlideRenderer(&GlideRendererLeast());
   SelectRenderer(glide ? 1 : 0);
   const ScreenSize size = ScreenSizeForMode(gMode);
   gAppState.screenWidth = size.width;

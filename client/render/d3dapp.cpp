@@ -9,6 +9,7 @@
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_error_text.h"
 #include "client/render/d3dapp_least.h"
+#include "client/render/renderer.h"
 #include "client/util/debug_log.h"
 #include "platform/os/message_box.h"
 #include "platform/window/messages.h"
@@ -104,6 +105,8 @@ void D3DAppSetRequestedMode(int32_t driver, int32_t width, int32_t height) {
   gD3DAppRequested.driver = driver;
   gD3DAppRequested.width = width;
   gD3DAppRequested.height = height;
+  ScreenWidth = width;
+  ScreenHeight = height;
 }
 
 void D3DAppGetRequestedSize(int32_t* width, int32_t* height) {
@@ -482,6 +485,8 @@ void resetD3DApp() {
   if (gD3DApp.hwnd && isWindow(gD3DApp.hwnd)) destroyWindow(gD3DApp.hwnd);
   gD3DApp = D3DAppApplication{};
   gD3DAppRequested = D3DAppRequestedMode{};
+  ScreenWidth = 640;
+  ScreenHeight = 480;
   gHooks = D3DAppSceneHooks{};
   D3DAppResetState();
 }

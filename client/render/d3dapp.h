@@ -64,6 +64,7 @@ inline constexpr const char* kD3DAppTitle = "Vorantis 2";
 void D3DAppSetSceneHooks(const D3DAppSceneHooks& hooks);
 const D3DAppSceneHooks& D3DAppGetSceneHooks();
 
+// Also the shared screen size (ScreenWidth, ScreenHeight of renderer.h).
 void D3DAppSetRequestedMode(int32_t driver, int32_t width, int32_t height);
 void D3DAppGetRequestedSize(int32_t* width, int32_t* height);
 

@@ -686,11 +686,11 @@ bool D3DAppOnResize(Window hwnd, uintptr_t sizeType, intptr_t packedSize) {
   d3dappi.szClient = {w, h};
   const D3DAppSize have = d3dapp.szBuffers;
   const bool rebuild = w > have.cx || h > have.cy || w < have.cx / 2 || h < have.cy / 2;
+  auto fail = [] {
+    releaseAllSurfaces();
+    return false;
+  };
   if (rebuild) {
-    auto fail = [] {
-      releaseAllSurfaces();
-      return false;
-    };
     if (d3dapp.hooks.releaseDevice && !d3dapp.hooks.releaseDevice()) return fail();
     releaseAllSurfaces();
     const int driver = d3dappi.CurrDriver;
@@ -701,7 +701,7 @@ bool D3DAppOnResize(Window hwnd, uintptr_t sizeType, intptr_t packedSize) {
     if (d3dapp.hooks.createDevice && !d3dapp.hooks.createDevice(driver)) return fail();
     if (d3dapp.hooks.reloadTextures && !d3dapp.hooks.reloadTextures()) return fail();
   }
-  if (!callDeviceCreated(w, h)) return false;
+  if (!callDeviceCreated(w, h)) return fail();
   D3DAppResetDirtyRects();
   defWindowProc(hwnd, WM_SIZE, sizeType, packedSize);
   return true;

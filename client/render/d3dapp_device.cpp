@@ -100,10 +100,15 @@ void releaseEverything() {
   d3dappd.bCreated = false;
 }
 
+void callDeviceDestroyed() {
+  d3dappd.bViewMade = false;
+  if (d3dapp.DeviceDestroyedCallback) d3dapp.DeviceDestroyedCallback(d3dapp.DeviceDestroyedContext);
+}
+
 // What the view of a device is torn down with before a rebuild.
 void tearDownForRebuild() {
   D3DAppReleaseAllTextures();
-  if (d3dapp.DeviceDestroyedCallback) d3dapp.DeviceDestroyedCallback(d3dapp.DeviceDestroyedContext);
+  callDeviceDestroyed();
   releaseDevice();
   releaseSurfaces();
 }
@@ -197,10 +202,14 @@ bool buildForMode(int driver, int mode) {
   if (!D3DAppCreateDevice(driver)) return false;
   if (!D3DAppLoadAllTextures()) return false;
   D3DAppMarkModes(driver);
-  if (d3dapp.DeviceCreatedCallback &&
-      !d3dapp.DeviceCreatedCallback(d3dappi.szClient.cx, d3dappi.szClient.cy,
-                                    d3dapp.DeviceCreatedContext))
-    return false;
+  if (d3dapp.DeviceCreatedCallback) {
+    // Set before the call: a callback that fails half way has made things
+    // too.
+    d3dappd.bViewMade = true;
+    if (!d3dapp.DeviceCreatedCallback(d3dappi.szClient.cx, d3dappi.szClient.cy,
+                                      d3dapp.DeviceCreatedContext))
+      return false;
+  }
   if (!D3DAppSetRenderState()) return false;
   D3DAppResetDirtyRects();
   d3dappi.bRenderingIsOK = true;
@@ -292,7 +301,11 @@ bool D3DAppCreate(uint32_t flags, Window hwnd, D3DAppDeviceCreatedCallback creat
   int mode = findMode(gD3DAppRequested.width, gD3DAppRequested.height, gD3DAppRequested.bpp);
   if (!D3DAppVerifyDriverAndMode(driver, mode)) return fail();
   d3dappi.CurrDriver = driver;
-  if (!buildForMode(driver, mode)) return fail();
+  if (!buildForMode(driver, mode)) {
+    // What the device-created callback made goes before the device does.
+    if (d3dappd.bViewMade) callDeviceDestroyed();
+    return fail();
+  }
   d3dappd.bCreated = true;
   // The window was activated before the framework listened for it.
   d3dappi.bAppActive = activeWindow() == hwnd;
@@ -566,8 +579,8 @@ bool D3DAppReleaseAll() {
   d3dappi.bRenderingIsOK = false;
   if (!had) return true;
   D3DAppReleaseAllTextures();
-  if (d3dappd.bCreated && d3dapp.DeviceDestroyedCallback)
-    d3dapp.DeviceDestroyedCallback(d3dapp.DeviceDestroyedContext);
+  // Also in the middle of a create, when the device-created callback quits.
+  if (d3dappd.bCreated || d3dappd.bViewMade) callDeviceDestroyed();
   releaseEverything();
   d3dappi.hwnd = nullptr;
   return true;

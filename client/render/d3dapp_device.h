@@ -37,6 +37,9 @@ struct D3DAppDeviceInfo {
   D3DAppTextureFormat ThisTextureFormat;
   bool bTexturesDisabled = false;
   bool bCreated = false;
+  // The device-created callback ran for the current device and its view
+  // has not been destroyed since: a failure after it must undo it.
+  bool bViewMade = false;
   // The client size before full screen, for the way back to a window.
   D3DAppSize szWindowSaved;
   bool bWindowSaved = false;

@@ -141,9 +141,15 @@ void DirectFindTextureFormats() {
     const DdPixelFormat& pf = offer.pixelFormat;
     const bool hasAlpha = (pf.flags & DDPF_ALPHAPIXELS) != 0;
     const bool pal = (pf.flags & DDPF_PALETTEINDEXED8) != 0;
-    DebugPrint("FindTexture: %d %s%s%08X %08X %08X %08X", pf.bitCount, hasAlpha ? "ALPHA " : "",
-               pal ? "PAL " : "RGB ", pf.redMask, pf.greenMask, pf.blueMask, pf.alphaMask);
-    if (pf.bitCount == 16 && !hasAlpha && !gFormats.opaqueFound) {
+    DebugPrint("FindTexture: %d %s%s%s %08X %08X %08X %08X", pf.bitCount, hasAlpha ? "ALPHA " : "",
+               pal ? "PAL " : "", pal ? "" : "RGB ", pf.redMask, pf.greenMask, pf.blueMask,
+               pf.alphaMask);
+    // Any 16-bit format serves opaque textures, one with alpha bits too (its
+    // 1555 conversion sets the alpha bit of every colour but black). A 4444
+    // layout is passed over: the 565 conversion it would get scrambles the
+    // colours.
+    const bool is4444 = pf.redMask == 0x0F00 && pf.greenMask == 0x00F0 && pf.blueMask == 0x000F;
+    if (pf.bitCount == 16 && !is4444 && !gFormats.opaqueFound) {
       gFormats.opaque = offer;
       gFormats.opaqueFound = true;
       if (pf.redMask == 0x7C00 && pf.greenMask == 0x03E0 && pf.blueMask == 0x001F) {

@@ -5,10 +5,14 @@
 
 #include "client/render/direct_textures.h"
 
+int32_t ScreenWidth = 640;
+int32_t ScreenHeight = 480;
+
 namespace {
 
 Direct3DRenderer gDirect;
 Renderer* gChosen = &gDirect;
+Renderer* gGlide = nullptr;
 Renderer* gTest = nullptr;
 
 std::string line(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -137,7 +141,15 @@ bool RecordingRenderer::UnlockTexture(int32_t texture) {
   return false;
 }
 
+void SetGlideRenderer(Renderer* renderer) {
+  gGlide = renderer;
+}
+
 bool SelectRenderer(int32_t glideFlag) {
+  if (glideFlag != 0 && gGlide) {
+    gChosen = gGlide;
+    return true;
+  }
   gChosen = &gDirect;
   return glideFlag == 0;
 }

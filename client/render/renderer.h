@@ -103,8 +103,17 @@ class RecordingRenderer final : public Renderer {
   bool UnlockTexture(int32_t texture) override;
 };
 
-// Chooses the back end from the back-end flag (non-zero: Glide). The Glide
-// back end is not built yet: asking for it fails and keeps Direct3D.
+// The screen size the game runs at: set once before the game starts by the
+// chosen path's mode request (640x480 until then); HUD and screen-space code
+// read it.
+extern int32_t ScreenWidth;
+extern int32_t ScreenHeight;
+
+// The Glide back end lives above this library until it is built here; the
+// client core hands its stand-in in before the choice. Null forgets it.
+void SetGlideRenderer(Renderer* renderer);
+// Chooses the back end from the back-end flag (non-zero: Glide). Without a
+// Glide back end, asking for it fails and keeps Direct3D.
 bool SelectRenderer(int32_t glideFlag);
 Renderer& ActiveRenderer();
 // Tests put a renderer of their own in place; null restores the chosen one.

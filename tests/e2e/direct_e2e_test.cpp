@@ -1,12 +1,16 @@
 // The client program run headless, as the front end starts it.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
+#include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
 
 namespace {
@@ -78,6 +82,86 @@ TEST(DirectE2e, FrameworkWindowRendersCapturedFramesThroughDirect3D) {
   }
   // The loading screen's frame and running frames after it.
   EXPECT_GE(frames, 3);
+}
+
+struct Rgb {
+  std::vector<uint8_t> bytes;  // r, g, b a pixel
+  int width = 0, height = 0;
+  const uint8_t* at(int x, int y) const {
+    return &bytes[(size_t(y) * size_t(width) + size_t(x)) * 3];
+  }
+};
+
+Rgb readPng(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Rgb out;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.bytes.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr)) return {};
+  out.width = int(image.width);
+  out.height = int(image.height);
+  return out;
+}
+
+// Where a colour shows in a frame: how often, and the middle of it.
+struct Found {
+  int count = 0;
+  double x = 0, y = 0;
+};
+Found find(const Rgb& frame, const uint8_t* colour) {
+  Found f;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const uint8_t* p = frame.at(x, y);
+      // 16-bit frame buffers keep 5 or 6 bits of each component.
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(int(p[c]) - int(colour[c])) <= 12;
+      if (!same) continue;
+      ++f.count;
+      f.x += x;
+      f.y += y;
+    }
+  if (f.count) {
+    f.x /= f.count;
+    f.y /= f.count;
+  }
+  return f;
+}
+
+TEST(DirectE2e, TheCapturedFrameShowsTheSampleWorldsTestPicture) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("close.txt", "8 close\n");
+  fs::create_directories(dir / "capture");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "close.txt").string(),
+                               "VORANTIS_CAPTURE=" + (dir / "capture").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  std::vector<fs::path> frames;
+  for (const auto& entry : fs::directory_iterator(dir / "capture")) frames.push_back(entry.path());
+  ASSERT_FALSE(frames.empty());
+  std::sort(frames.begin(), frames.end());
+  const Rgb frame = readPng(frames.back());
+  ASSERT_GT(frame.width, 0) << frames.back();
+
+  // Each quarter of the picture fills a quarter of the square, half the
+  // screen's shorter side, in the picture's order.
+  const sample_world::TestPicture picture = sample_world::testPicture();
+  Found quarter[4];
+  const int side = std::min(frame.width, frame.height) / 2;
+  for (int i = 0; i < 4; ++i) {
+    quarter[i] = find(frame, &picture.palette[size_t(i + 1) * 3]);
+    EXPECT_GE(quarter[i].count, side * side / 4 * 9 / 10) << "colour " << i + 1;
+    EXPECT_LE(quarter[i].count, side * side / 4 * 11 / 10) << "colour " << i + 1;
+  }
+  EXPECT_LT(quarter[0].x, quarter[1].x);  // red left of green
+  EXPECT_LT(quarter[0].y, quarter[2].y);  // red above blue
+  EXPECT_LT(quarter[2].x, quarter[3].x);  // blue left of yellow
+  EXPECT_LT(quarter[1].y, quarter[3].y);  // green above yellow
+  EXPECT_NEAR((quarter[0].x + quarter[3].x) / 2, frame.width / 2.0, 2);
+  EXPECT_NEAR((quarter[0].y + quarter[3].y) / 2, frame.height / 2.0, 2);
 }
 
 TEST(DirectE2e, GlidePathEndsWhenNoGlideLibraryOpens) {

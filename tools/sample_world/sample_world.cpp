@@ -6,6 +6,7 @@
 
 #include "client/util/game_values.h"
 #include "tools/sample_sounds/sound_writer.h"
+#include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
 
 namespace sample_world {
@@ -78,7 +79,9 @@ bool build(const std::string& directory) {
   return writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&
          writeLibrary(dir, "ART.SLB", {note("Art of the sample world")}) &&
-         writeLibrary(dir, "LORES.SLB", {note("Low-resolution textures of the sample world")}) &&
+         writeLibrary(dir, "LORES.SLB",
+                      {note("Low-resolution textures of the sample world"),
+                       {kTestPictureName, encodeTestPicture(testPicture())}}) &&
          writeLibrary(dir, "MISSIONS.SLB", std::move(missions));
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "client/core/direct_scene_least.h"
+#include "client/core/direct_scene.h"
 #include "client/render/d3dapp.h"
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"

@@ -245,6 +245,14 @@ TEST_F(D3DAppDDrawTest, WindowBuffersAndTheResizeRule) {
                                              "created 300x200", "destroyed", "created 50x50"}));
   EXPECT_EQ(d3dapp.CurrDirtyList.count, 1);
   EXPECT_EQ(d3dapp.CurrDirtyList.rects[0], (Rect{0, 0, 50, 50}));
+
+  // A view that cannot be made again leaves no surfaces behind, kept
+  // buffers included.
+  d3dapp.DeviceCreatedCallback = [](int, int, void*) { return false; };
+  EXPECT_FALSE(D3DAppOnResize(w, SIZE_RESTORED, packSize(50, 50)));
+  EXPECT_EQ(d3dappi.lpBackBuffer, DdSurface::none);
+  EXPECT_EQ(d3dappi.lpFrontBuffer, DdSurface::none);
+  EXPECT_EQ(d3dappi.lpZBuffer, DdSurface::none);
 }
 
 TEST_F(D3DAppDDrawTest, FullscreenChainPaletteAndZBuffer) {

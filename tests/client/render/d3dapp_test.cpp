@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,9 @@
 
 #include "client/render/d3dapp_ddraw.h"
 #include "client/render/d3dapp_device.h"
+#include "client/render/direct.h"
+#include "client/render/direct_textures.h"
+#include "client/render/renderer.h"
 #include "platform/d3d/d3d.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
@@ -27,6 +31,7 @@ class D3DAppTest : public ::testing::Test {
     resetD3DApp();
     resetDirect3D();
     resetDirectDraw();
+    DirectReset();
     resetGdi();
     resetDisplay();
     resetWindows();
@@ -79,23 +84,66 @@ class D3DAppTest : public ::testing::Test {
   }
 };
 
-// Counts the stand-in objects that were made and not released again.
+// Counts the stand-in objects that were made and not released again, and
+// the surfaces asked for in system memory (the back end's texture sources
+// and copies).
 int liveObjects() {
   const std::map<std::string, std::string> releaseOf = {
       {"DirectDrawCreate", "Release DirectDraw"}, {"QueryInterface Direct3D", "Release Direct3D"},
       {"CreateDevice", "Release Device"},         {"CreateViewport", "Release Viewport"},
-      {"CreatePalette", "Release Palette"},       {"CreateClipper", "Release Clipper"}};
+      {"CreatePalette", "Release Palette"},       {"CreateClipper", "Release Clipper"},
+      {"CreateMaterial", "Release Material"}};
   std::map<std::string, int> live;
+  const auto systemMemory = [](const std::string& line, const std::string& call) {
+    unsigned caps = 0;
+    return line.starts_with(call + " caps=0x") &&
+           std::sscanf(line.c_str() + call.size() + 8, "%x", &caps) == 1 &&
+           (caps & DDSCAPS_SYSTEMMEMORY) && !(caps & (DDSCAPS_3DDEVICE | DDSCAPS_ZBUFFER));
+  };
   for (const std::string& line : ddRecordedCalls()) {
     if (!line.ends_with("-> 00000000")) continue;
     for (const auto& [create, release] : releaseOf) {
       if (line.starts_with(create + " ")) ++live[create];
       if (line.starts_with(release + " ")) --live[create];
     }
+    if (systemMemory(line, "CreateSurface")) ++live["system memory surface"];
+    if (systemMemory(line, "Release")) --live["system memory surface"];
   }
   int n = 0;
   for (const auto& [name, count] : live) n += count;
   return n;
+}
+
+// The client's view on each new device, as the game sets it up: the back
+// end attached, with one texture made. Tests steer the steps around it.
+struct ViewSteps {
+  std::function<void()> beforeCreated;  // ahead of the device-created callback
+  std::function<void()> afterCreated;   // after it succeeded
+  bool viewFails = false;               // the game's view cannot be made
+};
+ViewSteps gViewSteps;
+
+bool createdForTest(int width, int height, void* context) {
+  if (gViewSteps.beforeCreated) gViewSteps.beforeCreated();
+  if (!D3DAppDeviceCreated(width, height, context)) return false;
+  if (gViewSteps.afterCreated) gViewSteps.afterCreated();
+  return true;
+}
+
+void installClientView() {
+  D3DAppSceneHooks hooks;
+  hooks.initView = [](int width, int height) {
+    DirectSetViewHook([](int, int) {
+      const std::vector<uint8_t> pixels(16, 1), palette(768, 255);
+      DirectCreateTexture(pixels.data(), 4, 4, palette.data(), 0, false, false, "t", 1);
+      return !gViewSteps.viewFails;
+    });
+    return DirectInitView(d3dappi.lpDD, d3dappd.lpD3D, d3dappd.lpD3DDevice, d3dappd.lpD3DViewport,
+                          d3dappi.lpBackBuffer, d3dappi.Driver[d3dappi.CurrDriver].bIsHardware,
+                          width, height);
+  };
+  hooks.releaseTextures = DirectDetach;
+  D3DAppSetSceneHooks(hooks);
 }
 
 // Whether a display mode that was set is given back by the end.
@@ -250,20 +298,36 @@ TEST_F(D3DAppTest, EveryFailedCreateLeavesNothingBehind) {
          installDevices({device("first", false), d, d});
        },
        "Create D3D device failed."},
+      // Failures once the device exists, around the client's view on it.
+      {"the viewport cannot be set",
+       [] { gViewSteps.beforeCreated = [] { ddMakeSurfaceLost(d3dappi.lpBackBuffer); }; },
+       "SetViewport failed."},
+      {"the game's view cannot be made", [] { gViewSteps.viewFails = true; }, ""},
+      {"the render state cannot be set",
+       [] {
+         // A scene left open makes the render state's own scene fail.
+         gViewSteps.afterCreated = [] { deviceBeginScene(d3dappd.lpD3DDevice); };
+       },
+       "BeginScene failed in SetRenderState."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     resetAll();
+    gViewSteps = ViewSteps{};
     row.setUp();
+    installClientView();
     ddSetRecording(true);
     D3DAppSetRequestedMode(1, 640, 480);
     registerWindowClass("Example", 0, D3DAppWindowProc);
     Window w = createWindow(0, "Example", "x", WS_POPUP, 0, 0, 648, 526);
     D3DAppInfo* info = nullptr;
-    EXPECT_FALSE(D3DAppCreate(0, w, nullptr, nullptr, nullptr, nullptr, &info));
+    EXPECT_FALSE(
+        D3DAppCreate(0, w, createdForTest, nullptr, D3DAppDeviceDestroyed, nullptr, &info));
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(std::string(D3DAppLastErrorText()).rfind(row.error, 0), 0u) << D3DAppLastErrorText();
     EXPECT_EQ(liveObjects(), 0);
+    EXPECT_FALSE(DirectState().attached);
+    EXPECT_EQ(DirectTextureSlotAt(0)->source, DdSurface::none);
     for (const DriverProfile& d : adapterProfile().drivers) EXPECT_EQ(ddVideoMemoryUsed(&d), 0u);
     EXPECT_TRUE(displayModeRestored());
     EXPECT_EQ(d3dappi.lpDD, DirectDraw::none);
@@ -277,6 +341,16 @@ TEST_F(D3DAppTest, EveryFailedCreateLeavesNothingBehind) {
     EXPECT_EQ(gD3DApp.bQuit, 1);
     ddSetRecording(false);
   }
+}
+
+TEST_F(D3DAppTest, RequestedModeIsTheScreenSize) {
+  D3DAppSetRequestedMode(0, 800, 600);
+  EXPECT_EQ(ScreenWidth, 800);
+  EXPECT_EQ(ScreenHeight, 600);
+  int32_t w = 0, h = 0;
+  D3DAppGetRequestedSize(&w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
 }
 
 TEST_F(D3DAppTest, ReleaseAndQuitAfterASuccessfulStart) {

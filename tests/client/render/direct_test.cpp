@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "client/render/direct_textures.h"
+#include "client/render/palette_table.h"
 #include "client/render/renderer.h"
+#include "client/util/debug_log.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -307,6 +311,11 @@ TEST_F(DirectTest, TexturedPolygonThroughTheRendererInterface) {
   int32_t selections = 0, uploads = 0;
   DirectGetTextureStats(&selections, &uploads);
   EXPECT_EQ(selections, 1);
+  // Selecting the current slot again counts, but sets no state.
+  EXPECT_EQ(statesOf([&] { r.SelectTexture(slot); }), S{});
+  DirectGetTextureStats(&selections, &uploads);
+  EXPECT_EQ(selections, 2);
+  EXPECT_EQ(DirectState().currentTexture, slot);
 
   // Slots outside the table select none; a second -1 sets no state.
   EXPECT_EQ(statesOf([] { DirectSetTexture(2000); }), S{"TEXTUREHANDLE 0"});
@@ -325,6 +334,100 @@ TEST_F(DirectTest, TexturedPolygonThroughTheRendererInterface) {
   EXPECT_EQ(bits[1], 2);
   ASSERT_TRUE(r.UnlockTexture(slot));
   EXPECT_TRUE(DirectTextureSlotAt(slot)->needsUpload);
+}
+
+// The device's texture offers and what the back end makes of them, with the
+// debug log's line for each offer.
+TEST_F(DirectTest, TextureFormatChoiceTakesTheFirstUsable16BitOffer) {
+  const DdPixelFormat argb1555{DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
+  const DdPixelFormat argb4444{DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+  const DdPixelFormat pal8{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0};
+  struct Row {
+    const char* name;
+    std::vector<DdPixelFormat> offers;
+    int32_t chipset;
+    uint32_t formatCode;
+    uint16_t alphaMask;  // of the opaque format
+    bool alphaFound;
+    uint16_t red;        // index 1 (pure red) as a texel; 0 for an 8-bit texture
+    const char* logged;  // one of the lines written
+  } rows[] = {
+      {"alpha formats only: 1555 serves opaque textures",
+       {argb1555, argb4444},
+       0,
+       PaletteTable::kArgb1555,
+       0x8000,
+       false,
+       0xFC00,
+       "FindTexture: 16 ALPHA RGB  00007C00 000003E0 0000001F 00008000"},
+      {"a 4444 offer first is passed over",
+       {argb4444, argb1555},
+       0,
+       PaletteTable::kArgb1555,
+       0x8000,
+       false,
+       0xFC00,
+       "Treating as 1555"},
+      {"565 first, then the 4444 alpha format on class 2",
+       {ddFormatForDepth(16), argb4444, argb1555},
+       13,
+       PaletteTable::kRgb565,
+       0,
+       true,
+       0xF820,
+       "Found alpha 4444 alpha texture format."},
+      {"8-bit palettized on class 0 over a 16-bit choice",
+       {ddFormatForDepth(16), pal8},
+       0,
+       PaletteTable::kNone,
+       0,
+       false,
+       0,
+       "FindTexture: 8 PAL  00000000 00000000 00000000 00000000"},
+  };
+  const std::filesystem::path old = std::filesystem::current_path();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    resetAll();
+    AdapterProfile profile = adapterProfile();
+    for (auto& d : profile.drivers[0].devices) d.textureFormats = row.offers;
+    installAdapterProfile(profile);
+    test_support::TempDir dir;
+    std::filesystem::current_path(dir.path());
+    gLogFile = 1;
+    debugLogReset();
+    attach(32, 32, row.chipset);
+    debugLogShutdown();
+    gLogFile = 0;
+    std::filesystem::current_path(old);
+
+    const DirectTextureFormats& f = DirectTextureFormatInfo();
+    ASSERT_TRUE(f.opaqueFound);
+    EXPECT_EQ(f.formatCode, row.formatCode);
+    EXPECT_EQ(f.opaque.pixelFormat.alphaMask, row.alphaMask);
+    EXPECT_EQ(f.alphaFound, row.alphaFound);
+    EXPECT_NE(test_support::readText(dir / "bug.lst").find(row.logged), std::string::npos)
+        << test_support::readText(dir / "bug.lst");
+
+    // An opaque texture can be made in the chosen format.
+    const auto pixels = picture(2, 2);
+    const auto pal = paletteRgb();
+    const int32_t slot =
+        DirectCreateTexture(pixels.data(), 2, 2, pal.data(), 0, false, true, "t", 1);
+    ASSERT_EQ(slot, 0);
+    uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    ASSERT_TRUE(DirectLockTexture(slot, &bits, &pitch));
+    if (row.red) {
+      uint16_t texel;
+      std::memcpy(&texel, bits + pitch + 2, 2);  // (1,1): red
+      EXPECT_EQ(texel, row.red);
+    } else {
+      EXPECT_EQ(bits[pitch + 1], 1);
+    }
+    DirectUnlockTexture(slot);
+    DirectReset();
+  }
 }
 
 TEST_F(DirectTest, TexturesBorrowDeviceSurfacesWhenVideoMemoryRunsOut) {

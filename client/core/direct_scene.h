@@ -1,6 +1,7 @@
-// The Direct3D back end's callbacks of the application framework, until the
-// back end is built: the title and clear defaults, one game frame per
-// render, and the game's view for each new device.
+// The game's side of the Direct3D application framework: the title and
+// clear defaults, one game frame per render, the back end attached to each
+// new device with the game's view on it, and the back end let go before the
+// device goes.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "client/core/direct_scene_least.h"
+#include "client/core/direct_scene.h"
 
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
-#include "client/core/least_layer.h"
 #include "client/core/settings.h"
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct.h"
+#include "client/render/test_polygon.h"
 
 bool DirectInitScene() {
   return true;
@@ -40,6 +40,7 @@ bool DirectInitFrameworkView(int width, int height) {
 
 void DirectReleaseTextures() {
   DirectDetach();
+  TestPolygon::Forget();
 }
 
 void DirectInstallSceneHooks() {

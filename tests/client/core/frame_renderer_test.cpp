@@ -1,0 +1,76 @@
+// The game frame draws through the one renderer chosen at start-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/core/glide_renderer_least.h"
+#include "client/core/timed_messages.h"
+#include "client/render/renderer.h"
+#include "client/render/test_polygon.h"
+#include "tests/client/core/client_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class FrameRendererTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    MessageSystem::Init();
+    TimedMessages::Init();
+    gGame.useTimer = 0;
+    TestPolygon::Forget();
+  }
+  void TearDown() override {
+    SetRendererForTest(nullptr);
+    TestPolygon::Forget();
+    ClientTest::TearDown();
+  }
+  LeastRecorder recorder_;
+};
+
+TEST_F(FrameRendererTest, LoadingFirstAndRunningFramesInOrder) {
+  RecordingRenderer fake;
+  SetRendererForTest(&fake);
+  gAppState.frameState = kFrameLoading;
+  AppFrame();
+  EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "SetFilter 1", "SetDepthMode 0",
+                               "EndFrame"}));
+
+  // The dump request goes to the next frame's begin, once.
+  fake.calls.clear();
+  gAppState.clearRequested = true;
+  AppFrame();
+  EXPECT_FALSE(gAppState.clearRequested);
+  EXPECT_EQ(fake.calls, (Calls{"SetDepthMode 1", "SetFilter 1", "BeginFrame 1", "SetTextureState 1",
+                               "EndFrame"}));
+  fake.calls.clear();
+  AppFrame();
+  EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "EndFrame"}));
+}
+
+TEST_F(FrameRendererTest, TheGlideSideReachesItsTwins) {
+  SetRendererForTest(&GlideRendererLeast());
+  gAppState.frameState = kFrameLoading;
+  AppFrame();
+  const Calls twins = {"GlideBeginFrame", "GlideSetCombine", "GlideSetFilter", "GlideSetDepthMode",
+                       "GlideEndFrame"};
+  EXPECT_EQ(recorder_.only(twins), twins);
+  EXPECT_EQ(GlideRendererLeast().CreateTexture(nullptr, 1, 1, nullptr, 0, false, false, "t", 1),
+            -1);
+}
+
+TEST_F(FrameRendererTest, GlideIsChosenOnlyWhenABackEndIsThere) {
+  SetGlideRenderer(nullptr);
+  EXPECT_FALSE(SelectRenderer(1));
+  SetGlideRenderer(&GlideRendererLeast());
+  EXPECT_TRUE(SelectRenderer(1));
+  EXPECT_EQ(&ActiveRenderer(), &GlideRendererLeast());
+  EXPECT_TRUE(SelectRenderer(0));
+  EXPECT_NE(&ActiveRenderer(), &GlideRendererLeast());
+  SetGlideRenderer(nullptr);
+}
+
+}  // namespace
