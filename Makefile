@@ -39,7 +39,7 @@ world: all
 	build/bin/gfx_fixture_seeds world build/world
 
 play: world
-	@echo "The game cannot be played yet: the client starts and runs headless, but draws nothing." >&2; exit 1
+	@echo "The game cannot be played yet: the client starts and runs headless, but shows only a test square." >&2; exit 1
 
 clean:
 	rm -rf build build-asan build-fuzz
