@@ -57,6 +57,15 @@ TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
   EXPECT_NE(log.find("Ground start"), std::string::npos) << log;
   EXPECT_NE(log.find("Appload complete."), std::string::npos) << log;
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+  // Sound comes up first, input last, once the game's modules have started.
+  const size_t audio = log.find("Available 3D audio providers");
+  const size_t modules = log.find("Ground start");
+  const size_t input = log.find("JOYSTICK: ");
+  ASSERT_NE(audio, std::string::npos) << log;
+  ASSERT_NE(input, std::string::npos) << log;
+  EXPECT_LT(audio, modules);
+  EXPECT_LT(modules, input);
+  EXPECT_LT(input, log.find("Appload complete."));
 }
 
 TEST(DirectE2e, FrameworkWindowRendersCapturedFramesThroughDirect3D) {
