@@ -56,35 +56,17 @@ int32_t fail(int32_t code) {
   return -1;
 }
 
-// Names compare without regard to case, and "/" and "\" are one separator:
-// callers and library members may spell a path either way.
-unsigned char folded(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  if (c == '/') return '\\';
-  return static_cast<unsigned char>(c);
-}
-
-int compareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = folded(a[i]);
-    const unsigned char y = folded(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 void sortIndex(std::vector<IndexRecord>& index) {
   std::stable_sort(index.begin(), index.end(), [](const IndexRecord& a, const IndexRecord& b) {
-    return compareNoCase(a.key(), b.key()) < 0;
+    return CompareNames(a.key(), b.key()) < 0;
   });
 }
 
 const IndexRecord* findIn(const std::vector<IndexRecord>& index, std::string_view name) {
   auto it = std::lower_bound(
       index.begin(), index.end(), name,
-      [](const IndexRecord& r, std::string_view n) { return compareNoCase(r.key(), n) < 0; });
-  if (it == index.end() || compareNoCase(it->key(), name) != 0) return nullptr;
+      [](const IndexRecord& r, std::string_view n) { return CompareNames(r.key(), n) < 0; });
+  if (it == index.end() || CompareNames(it->key(), name) != 0) return nullptr;
   return &*it;
 }
 
@@ -234,6 +216,24 @@ bool nextSource(int32_t& directory, int32_t& library, bool forward) {
 }
 
 }  // namespace
+
+// Names compare without regard to case, and "/" and "\" are one separator:
+// callers and library members may spell a path either way.
+static unsigned char folded(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c == '/') return '\\';
+  return static_cast<unsigned char>(c);
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = folded(a[i]);
+    const unsigned char y = folded(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 SlFile::SlFile(std::shared_ptr<platform::File> file, int64_t start, bool shared)
     : file_(std::move(file)), position_(start), shared_(shared) {}

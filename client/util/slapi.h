@@ -35,6 +35,10 @@ inline constexpr int32_t kErrBadSlot = -13;
 inline constexpr int32_t kErrLibraryLogged = -14;
 inline constexpr int32_t kErrDirectoryLogged = -15;
 
+// Orders member and file names as the manager looks them up: without regard
+// to case, with "/" and "\" as one separator. Returns <0, 0 or >0.
+int CompareNames(std::string_view a, std::string_view b);
+
 // The client and the front end run the same manager with different rules.
 enum class Variant {
   Client,

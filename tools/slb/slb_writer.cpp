@@ -25,13 +25,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-bool lessNoCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) <
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 std::string shortNameOf(const std::string& name) {
@@ -44,11 +37,13 @@ std::string shortNameOf(const std::string& name) {
 }
 
 std::vector<uint8_t> buildLibrary(std::vector<Member> members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return lessNoCase(a.name, b.name); });
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+    return SLAPI::CompareNames(a.name, b.name) < 0;
+  });
   for (size_t i = 0; i < members.size(); ++i) {
     if (members[i].name.empty()) return {};
-    if (i > 0 && platform::equalsIgnoreCase(members[i - 1].name, members[i].name)) return {};
+    // Names the manager cannot tell apart would shadow each other.
+    if (i > 0 && SLAPI::CompareNames(members[i - 1].name, members[i].name) == 0) return {};
   }
   const size_t count = members.size();
   const size_t directoryEnd = 12 + 29 * count;

@@ -242,6 +242,19 @@ TEST_F(SlapiTest, ListingStepsBothWays) {
   EXPECT_FALSE(SLAPI::MatchPattern("beta.txt", "alpha*"));
 }
 
+// The writer refuses names the manager could not tell apart, so no member
+// of a library shadows another.
+TEST_F(SlapiTest, WriterRefusesNamesTheManagerCannotTellApart) {
+  for (auto [a, b] : {std::pair{"maps/x.dat", "MAPS\\X.DAT"}, std::pair{"a.dat", "A.Dat"}}) {
+    SCOPED_TRACE(a);
+    EXPECT_TRUE(slb_writer::buildLibrary({{a, bytes("1")}, {b, bytes("2")}}).empty());
+  }
+  EXPECT_FALSE(
+      slb_writer::buildLibrary({{"maps/x.dat", bytes("1")}, {"maps/y.dat", bytes("2")}}).empty());
+  EXPECT_LT(SLAPI::CompareNames("a/b", "A\\C"), 0);
+  EXPECT_EQ(SLAPI::CompareNames("Dir/File", "dir\\file"), 0);
+}
+
 // Library images with one field broken each; every one fails with its code
 // and leaves no slot behind.
 TEST_F(SlapiTest, MalformedLibrariesFailCleanly) {
