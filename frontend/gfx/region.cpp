@@ -189,6 +189,20 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
   SegmentList out;
   int state = 0;
   while (a && b) {
+    if constexpr (op == Op::Sect) {
+      // Outside both rows, a pair ending before the other row's next edge
+      // touches nothing of it: passing its two edges writes none.
+      if (state == 0) {
+        if (a->next && a->next->x < b->x) {
+          a = a->next->next;
+          continue;
+        }
+        if (b->next && b->next->x < a->x) {
+          b = b->next->next;
+          continue;
+        }
+      }
+    }
     int16_t xa = a->x;
     int16_t xb = moved(b->x);
     int before = state;
