@@ -94,23 +94,50 @@ ZVGSpan* makeSpan(int16_t y, ZVGSegment* segments) {
   return s;
 }
 
+// Gives spans back as ZVG_freeSpan does, one after the other, with both
+// free-list heads held locally for the length of the list.
 void freeSpanList(ZVGSpan* s) {
+  void* segments = gSegments.freeList;
+  void* spans = gSpans.freeList;
   while (s) {
     ZVGSpan* next = s->next;
-    ZVG_freeSpan(s);
+    if (ZVGSegment* g = s->segments) {
+      while (g->next) g = g->next;
+      g->next = static_cast<ZVGSegment*>(segments);
+      segments = s->segments;
+    }
+    setNext(s, spans);
+    spans = s;
     s = next;
   }
+  gSegments.freeList = segments;
+  gSpans.freeList = spans;
 }
 
+// Builds one segment list. The pool's free-list head is held here while the
+// list grows and put back by finish(): popping through the global would make
+// every take wait for the previous one's store. Nothing else may take or give
+// segments between construction and finish().
 struct SegmentList {
   ZVGSegment* head = nullptr;
   ZVGSegment** tail = &head;
+  void* free = gSegments.freeList;
   void add(int16_t x) {
-    auto* s = static_cast<ZVGSegment*>(take(&gSegments));
-    s->next = nullptr;
+    if (!free) {
+      gSegments.freeList = nullptr;
+      refill(&gSegments);
+      free = gSegments.freeList;
+    }
+    auto* s = static_cast<ZVGSegment*>(free);
+    free = s->next;
     s->x = x;
     *tail = s;
     tail = &s->next;
+  }
+  ZVGSegment* finish() {
+    *tail = nullptr;
+    gSegments.freeList = free;
+    return head;
   }
 };
 
@@ -162,6 +189,20 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
   SegmentList out;
   int state = 0;
   while (a && b) {
+    if constexpr (op == Op::Sect) {
+      // Outside both rows, a pair ending before the other row's next edge
+      // touches nothing of it: passing its two edges writes none.
+      if (state == 0) {
+        if (a->next && a->next->x < b->x) {
+          a = a->next->next;
+          continue;
+        }
+        if (b->next && b->next->x < a->x) {
+          b = b->next->next;
+          continue;
+        }
+      }
+    }
     int16_t xa = a->x;
     int16_t xb = moved(b->x);
     int before = state;
@@ -183,7 +224,7 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
   } else if constexpr (op == Op::Diff) {
     for (; a; a = a->next) out.add(a->x);
   }
-  return out.head;
+  return out.finish();
 }
 
 ZVGSegment* mergeRow(Op op, const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
@@ -436,7 +477,7 @@ ZVGSegment* ZVG_copySegmentsOffset(const ZVGSegment* list, int32_t dx) {
   } else {
     for (; list; list = list->next) out.add(clamp16(int64_t{list->x} + dx));
   }
-  return out.head;
+  return out.finish();
 }
 
 ZVGSpan* ZVG_newSpanOffset(const ZVGSpan* span, int32_t dx, int32_t dy) {
@@ -508,7 +549,7 @@ ZVGSpan* ZVG_rectToSpans(ZVGRegion* region) {
   SegmentList row;
   row.add(clamp16(r.left));
   row.add(clamp16(r.right));
-  ZVGSpan* first = makeSpan(clamp16(r.top), row.head);
+  ZVGSpan* first = makeSpan(clamp16(r.top), row.finish());
   first->next = makeSpan(clamp16(r.bottom), nullptr);
   region->spans = first;
   return first;
