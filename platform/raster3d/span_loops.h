@@ -267,23 +267,82 @@ inline __m128i loadDest4(const uint8_t* p) {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
   }
 }
-// The four-tap filter of lerpTexel with all channels at once.
-inline uint32_t bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i top = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
-  __m128i bot = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
-  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
-  __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
-  top = _mm_mullo_epi16(top, wx);
-  bot = _mm_mullo_epi16(bot, wx);
-  top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
-  bot = _mm_srli_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), 8);
-  __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bot), wy);
-  v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
-  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+// Four texels, one per pixel, as a register of 8888 words.
+inline __m128i gather4(const uint32_t* texels, const int32_t idx[4]) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[idx[0]])),
+                                               _mm_cvtsi32_si128(int(texels[idx[1]]))),
+                            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[idx[2]])),
+                                               _mm_cvtsi32_si128(int(texels[idx[3]]))));
 }
+// One 16-bit value per pixel (four 32-bit lanes) repeated over the four
+// channels: pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void spread4(__m128i v, __m128i& lo, __m128i& hi) {
+  __m128i p = _mm_packs_epi32(v, v);
+  p = _mm_unpacklo_epi16(p, p);
+  lo = _mm_unpacklo_epi32(p, p);
+  hi = _mm_unpackhi_epi32(p, p);
+}
+// (a * g + b * f) >> 8 with g = 256 - f, as lerpTexel: the sum never
+// exceeds 255 * 256, so 16 bits hold it.
+inline __m128i lerp256(__m128i a, __m128i b, __m128i f, __m128i g) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+}
+// The four-tap filter of lerpTexel for four pixels at once, from the texel
+// words of each tap and the fractions fx, fy (0..255, one 32-bit lane per
+// pixel); the result is in the 16-bit channel layout of the pixel loop.
+inline void bilerp4(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i fx, __m128i fy,
+                    __m128i& out01, __m128i& out23) {
+  const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+  __m128i fxl, fxh, fyl, fyh;
+  spread4(fx, fxl, fxh);
+  spread4(fy, fyl, fyh);
+  const __m128i gxl = _mm_sub_epi16(c256, fxl), gxh = _mm_sub_epi16(c256, fxh);
+  const __m128i gyl = _mm_sub_epi16(c256, fyl), gyh = _mm_sub_epi16(c256, fyh);
+  __m128i top = lerp256(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fxl, gxl);
+  __m128i bot = lerp256(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fxl, gxl);
+  out01 = lerp256(top, bot, fyl, gyl);
+  top = lerp256(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fxh, gxh);
+  bot = lerp256(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fxh, gxh);
+  out23 = lerp256(top, bot, fyh, gyh);
+}
+// Two horizontally adjacent texels per pixel from one 64-bit load each:
+// the left ones in a, the right ones in b.
+inline void gatherPairs4(const uint32_t* texels, const int32_t idx[4], __m128i& a, __m128i& b) {
+  auto pair = [&](int k) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + idx[k]));
+  };
+  __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+  __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+  a = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+  b = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+// fogFromTable for four values of w.
+inline __m128i fogFromTable4(const uint8_t* table, __m128 w) {
+  const __m128i bits = _mm_castps_si128(w);
+  // Signed from here on: the top bits are below 2^14.
+  __m128i idx =
+      _mm_sub_epi32(_mm_srli_epi32(bits, 23 - kFogOctaveBits), _mm_set1_epi32(int(kFogBase)));
+  __m128i frac = _mm_and_si128(_mm_srli_epi32(bits, 15 - kFogOctaveBits), _mm_set1_epi32(255));
+  const __m128i low = _mm_cmplt_epi32(idx, _mm_setzero_si128());
+  const __m128i high = _mm_cmpgt_epi32(idx, _mm_set1_epi32(kFogEntries - 1));
+  idx = _mm_andnot_si128(low, idx);
+  idx = _mm_or_si128(_mm_andnot_si128(high, idx), _mm_and_si128(high, _mm_set1_epi32(kFogEntries)));
+  // Outside the table the fraction is zero, so the second entry only needs
+  // to stay inside it.
+  frac = _mm_andnot_si128(_mm_or_si128(low, high), frac);
+  alignas(16) int32_t ix[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(ix), idx);
+  auto next = [](int32_t i) { return i + int32_t(i < kFogEntries); };
+  const __m128i f0 = _mm_setr_epi32(table[ix[0]], table[ix[1]], table[ix[2]], table[ix[3]]);
+  const __m128i f1 = _mm_setr_epi32(table[next(ix[0])], table[next(ix[1])], table[next(ix[2])],
+                                    table[next(ix[3])]);
+  // (f1 - f0) * frac: the low 16 bits of each lane hold the signed
+  // difference and the fraction, the high ones of the fraction are zero.
+  const __m128i prod = _mm_madd_epi16(_mm_sub_epi32(f1, f0), frac);
+  return _mm_add_epi32(f0, _mm_srai_epi32(prod, 8));
+}
+// Pixels written for each lane mask.
+inline constexpr uint8_t kLiveCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 #endif
 
 // PLAIN: no alpha test, specular, colour key or blending and (when
@@ -451,35 +510,10 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (TEX != kNoTex) {
-          // Wrapped power-of-two bilinear: the four taps of each pixel at once.
-          alignas(16) int32_t b00[4], b10[4], b01[4], b11[4], bfx[4], bfy[4];
-          if constexpr (TEX == kBilinear) {
-            if (bilinearWrap) {
-              const __m128i wm = _mm_set1_epi32(tw - 1), hm = _mm_set1_epi32(th - 1);
-              const __m128i one = _mm_set1_epi32(1), c128 = _mm_set1_epi32(128);
-              const __m128i shift = _mm_cvtsi32_si128(wShift);
-              __m128i bu =
-                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), c128);
-              __m128i bv =
-                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), c128);
-              __m128i x0 = _mm_srai_epi32(bu, 8), y0 = _mm_srai_epi32(bv, 8);
-              __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wm);
-              __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
-              x0 = _mm_and_si128(x0, wm);
-              y0 = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
-              _mm_store_si128(reinterpret_cast<__m128i*>(b00), _mm_or_si128(y0, x0));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b10), _mm_or_si128(y0, x1));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b01), _mm_or_si128(y1, x0));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b11), _mm_or_si128(y1, x1));
-              _mm_store_si128(reinterpret_cast<__m128i*>(bfx),
-                              _mm_and_si128(bu, _mm_set1_epi32(255)));
-              _mm_store_si128(reinterpret_cast<__m128i*>(bfy),
-                              _mm_and_si128(bv, _mm_set1_epi32(255)));
-            }
-          }
-          uint32_t tx[4];
-          for (int k = 0; k < 4; ++k) {
-            if constexpr (TEX == kPoint) {
+          __m128i t01, t23;
+          if constexpr (TEX == kPoint) {
+            uint32_t tx[4];
+            for (int k = 0; k < 4; ++k) {
               std::size_t idx;
               if (fastWrap) {
                 idx = std::size_t(tidx[k]);
@@ -490,33 +524,76 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
               tx[k] = texels[idx];
               if (colorKey && (keyRgb ? (tx[k] & 0xFFFFFFu) : raws[idx]) == keyValue)
                 live &= ~(1u << k);
-            } else {
-              if (colorKey) {
+            }
+            __m128i t4 = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[0])), _mm_cvtsi32_si128(int(tx[1]))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[2])), _mm_cvtsi32_si128(int(tx[3]))));
+            t01 = _mm_unpacklo_epi8(t4, _mm_setzero_si128());
+            t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
+          } else {
+            if (colorKey) {
+              for (int k = 0; k < 4; ++k) {
+                // The key is decided by the texel nearest the sample point.
                 std::size_t idx = std::size_t(wrapCoord(fv[k] >> 8, th, clampV, pow2)) * tw +
                                   std::size_t(wrapCoord(fu[k] >> 8, tw, clampU, pow2));
                 if ((keyRgb ? (texels[idx] & 0xFFFFFFu) : raws[idx]) == keyValue)
                   live &= ~(1u << k);
               }
-              if (bilinearWrap) {
-                tx[k] = bilerp(texels[b00[k]], texels[b10[k]], texels[b01[k]], texels[b11[k]],
-                               bfx[k], bfy[k]);
-              } else {
-                int bu = fu[k] - 128, bv = fv[k] - 128;
-                int x0 = wrapCoord(bu >> 8, tw, clampU, pow2);
-                int x1 = wrapCoord((bu >> 8) + 1, tw, clampU, pow2);
-                int y0 = wrapCoord(bv >> 8, th, clampV, pow2);
-                int y1 = wrapCoord((bv >> 8) + 1, th, clampV, pow2);
-                const uint32_t* row0 = texels + std::size_t(y0) * tw;
-                const uint32_t* row1 = texels + std::size_t(y1) * tw;
-                tx[k] = bilerp(row0[x0], row0[x1], row1[x0], row1[x1], (bu & 255), (bv & 255));
+            }
+            // Texel indices of the four taps and the fractions between them.
+            alignas(16) int32_t b00[4], b10[4], b01[4], b11[4];
+            __m128i fx, fy;
+            bool adjacent;  // every right tap is the texel after its left one
+            const __m128i c128 = _mm_set1_epi32(128), c255 = _mm_set1_epi32(255);
+            const __m128i bu =
+                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), c128);
+            const __m128i bv =
+                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), c128);
+            fx = _mm_and_si128(bu, c255);
+            fy = _mm_and_si128(bv, c255);
+            if (bilinearWrap) {
+              const __m128i wm = _mm_set1_epi32(tw - 1), hm = _mm_set1_epi32(th - 1);
+              const __m128i one = _mm_set1_epi32(1);
+              const __m128i shift = _mm_cvtsi32_si128(wShift);
+              __m128i x0 = _mm_and_si128(_mm_srai_epi32(bu, 8), wm);
+              __m128i y0 = _mm_srai_epi32(bv, 8);
+              __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
+              y0 = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
+              adjacent = _mm_movemask_epi8(_mm_cmpeq_epi32(x0, wm)) == 0;
+              _mm_store_si128(reinterpret_cast<__m128i*>(b00), _mm_or_si128(y0, x0));
+              _mm_store_si128(reinterpret_cast<__m128i*>(b01), _mm_or_si128(y1, x0));
+              if (!adjacent) {
+                __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wm);
+                _mm_store_si128(reinterpret_cast<__m128i*>(b10), _mm_or_si128(y0, x1));
+                _mm_store_si128(reinterpret_cast<__m128i*>(b11), _mm_or_si128(y1, x1));
+              }
+            } else {
+              adjacent = true;
+              for (int k = 0; k < 4; ++k) {
+                const int bx = (fu[k] - 128) >> 8, by = (fv[k] - 128) >> 8;
+                const int x0 = wrapCoord(bx, tw, clampU, pow2);
+                const int x1 = wrapCoord(bx + 1, tw, clampU, pow2);
+                const int y0 = wrapCoord(by, th, clampV, pow2) * tw;
+                const int y1 = wrapCoord(by + 1, th, clampV, pow2) * tw;
+                adjacent = adjacent && x1 == x0 + 1;
+                b00[k] = y0 + x0;
+                b10[k] = y0 + x1;
+                b01[k] = y1 + x0;
+                b11[k] = y1 + x1;
               }
             }
+            __m128i t00v, t10v, t01v, t11v;
+            if (adjacent) {
+              gatherPairs4(texels, b00, t00v, t10v);
+              gatherPairs4(texels, b01, t01v, t11v);
+            } else {
+              t00v = gather4(texels, b00);
+              t10v = gather4(texels, b10);
+              t01v = gather4(texels, b01);
+              t11v = gather4(texels, b11);
+            }
+            bilerp4(t00v, t10v, t01v, t11v, fx, fy, t01, t23);
           }
-          __m128i t4 = _mm_unpacklo_epi64(
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[0])), _mm_cvtsi32_si128(int(tx[1]))),
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[2])), _mm_cvtsi32_si128(int(tx[3]))));
-          __m128i t01 = _mm_unpacklo_epi8(t4, _mm_setzero_si128());
-          __m128i t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
           __m128i a01 = c01, a23 = c23;
           if constexpr (!PLAIN) {
             switch (alphaOp) {
@@ -566,19 +643,13 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (FOG) {
-          int f[4];
+          __m128i f01, f23;
           if (vertexFog) {
-            f[0] = _mm_extract_epi16(s01, 3);
-            f[1] = _mm_extract_epi16(s01, 7);
-            f[2] = _mm_extract_epi16(s23, 3);
-            f[3] = _mm_extract_epi16(s23, 7);
+            f01 = alpha8(s01);
+            f23 = alpha8(s23);
           } else {
-            for (int k = 0; k < 4; ++k) f[k] = fogFromTable(fogTable, wq[k]);
+            spread4(fogFromTable4(fogTable, _mm_loadu_ps(wq)), f01, f23);
           }
-          __m128i f01 = _mm_set_epi16(short(f[1]), short(f[1]), short(f[1]), short(f[1]),
-                                      short(f[0]), short(f[0]), short(f[0]), short(f[0]));
-          __m128i f23 = _mm_set_epi16(short(f[3]), short(f[3]), short(f[3]), short(f[3]),
-                                      short(f[2]), short(f[2]), short(f[2]), short(f[2]));
           if constexpr (PLAIN) {
             c01 = lerp8(c01, fog2, f01);
             c23 = lerp8(c23, fog2, f23);
@@ -645,7 +716,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
                                _mm_or_si128(_mm_and_si128(m32, dnew), _mm_andnot_si128(m32, old)));
             }
           }
-          written += unsigned(std::popcount(live));
+          written += kLiveCount[live];
         }
       }
       cp += 4 * kBpp;
