@@ -193,16 +193,12 @@ inline __m128i alpha8(__m128i a) {
 inline __m128i withAlpha8(__m128i c, __m128i a) {
   return _mm_or_si128(_mm_andnot_si128(kAlphaLanes, c), _mm_and_si128(kAlphaLanes, a));
 }
-inline __m128i div255x32(__m128i x) {
-  x = _mm_add_epi32(x, _mm_set1_epi32(128));
-  return _mm_srli_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), 8);
-}
-// round((a * f + b * (255 - f)) / 255) on eight channels.
+// round((a * f + b * (255 - f)) / 255) on eight channels. The sum stays
+// within 255 * 255 and the rounding step within 65535, so 16 bits do.
 inline __m128i lerp8(__m128i a, __m128i b, __m128i f) {
-  __m128i g = inv8(f);
-  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(f, g));
-  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(f, g));
-  return _mm_packs_epi32(div255x32(lo), div255x32(hi));
+  __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, f), _mm_mullo_epi16(b, inv8(f)));
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 inline __m128i factor8(BlendFactor f, __m128i src, __m128i srcA, __m128i dst) {
   switch (f) {
@@ -242,29 +238,34 @@ inline unsigned liveBits(__m128i mask16) {
   unsigned m = unsigned(_mm_movemask_epi8(mask16));
   return (m & 1) | ((m >> 1) & 2) | ((m >> 2) & 4) | ((m >> 3) & 8);
 }
-// Four stored pixels as 8888 words.
+// Four stored pixels in the 16-bit channel layout: pixels 0 and 1 in d01,
+// 2 and 3 in d23. For 16-bit targets each pixel is repeated over its four
+// lanes; a per-lane multiply moves each field to the top of its lane, and a
+// high multiply then scales it to eight bits with the bit replication of
+// loadDest (x * 33 / 4 for five bits, x * 65 / 16 for six).
 template <ColorFormat F>
-inline __m128i loadDest4(const uint8_t* p) {
+inline void loadDest16(const uint8_t* p, __m128i& d01, __m128i& d23) {
   if constexpr (F == ColorFormat::Xrgb8888) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    d01 = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    d23 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
   } else {
-    __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                   _mm_setzero_si128());
-    const __m128i m5 = _mm_set1_epi32(31);
-    __m128i r, g, b;
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    v = _mm_unpacklo_epi16(v, v);
+    __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
+    __m128i up, mask, scale;
     if constexpr (F == ColorFormat::Rgb565) {
-      r = _mm_and_si128(_mm_srli_epi32(v, 11), m5);
-      g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
-      g = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+      up = _mm_setr_epi16(1 << 11, 1 << 5, 1, 0, 1 << 11, 1 << 5, 1, 0);
+      mask = _mm_setr_epi16(short(0xF800), short(0xFC00), short(0xF800), 0, short(0xF800),
+                            short(0xFC00), short(0xF800), 0);
+      scale = _mm_setr_epi16(264, 260, 264, 0, 264, 260, 264, 0);
     } else {
-      r = _mm_and_si128(_mm_srli_epi32(v, 10), m5);
-      g = _mm_and_si128(_mm_srli_epi32(v, 5), m5);
-      g = _mm_or_si128(_mm_slli_epi32(g, 3), _mm_srli_epi32(g, 2));
+      up = _mm_setr_epi16(1 << 11, 1 << 6, 1 << 1, 0, 1 << 11, 1 << 6, 1 << 1, 0);
+      mask = _mm_set1_epi16(short(0xF800));
+      scale = _mm_setr_epi16(264, 264, 264, 0, 264, 264, 264, 0);
     }
-    b = _mm_and_si128(v, m5);
-    r = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
-    b = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+    d01 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(lo, up), mask), scale);
+    d23 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(hi, up), mask), scale);
   }
 }
 // Four texels, one per pixel, as a register of 8888 words.
@@ -403,6 +404,11 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const __m128i depthEqual = _mm_set1_epi32((depthBits & 2) ? -1 : 0);
   const __m128i depthGreater = _mm_set1_epi32((depthBits & 4) ? -1 : 0);
   const __m128i fog2 = _mm_unpacklo_epi64(fogColor.v, fogColor.v);
+  // The usual texture combine and blend, without the switches.
+  [[maybe_unused]] const bool modulateBoth =
+      colorOp == ColorOp::Modulate && alphaOp == AlphaOp::Modulate;
+  [[maybe_unused]] const bool blendSrcAlpha =
+      srcBlend == BlendFactor::SrcAlpha && dstBlend == BlendFactor::InvSrcAlpha;
 #endif
 
   for (int i0 = 0; i0 < n; i0 += 4) {
@@ -594,39 +600,45 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             }
             bilerp4(t00v, t10v, t01v, t11v, fx, fy, t01, t23);
           }
-          __m128i a01 = c01, a23 = c23;
-          if constexpr (!PLAIN) {
-            switch (alphaOp) {
-              case AlphaOp::Diffuse:
+          if (!PLAIN && modulateBoth) {
+            // The alpha lanes take the same product as the colour ones.
+            c01 = mul8x(t01, c01);
+            c23 = mul8x(t23, c23);
+          } else {
+            __m128i a01 = c01, a23 = c23;
+            if constexpr (!PLAIN) {
+              switch (alphaOp) {
+                case AlphaOp::Diffuse:
+                  break;
+                case AlphaOp::Texture:
+                  a01 = t01, a23 = t23;
+                  break;
+                default:
+                  a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
+                  break;
+              }
+            }
+            switch (colorOp) {
+              case ColorOp::Diffuse:
                 break;
-              case AlphaOp::Texture:
-                a01 = t01, a23 = t23;
+              case ColorOp::Texture:
+                c01 = t01, c23 = t23;
                 break;
-              default:
-                a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
+              case ColorOp::Modulate:
+                c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
+                break;
+              case ColorOp::DecalAlpha:
+                c01 = lerp8(t01, c01, alpha8(t01));
+                c23 = lerp8(t23, c23, alpha8(t23));
+                break;
+              case ColorOp::Add:
+                c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
                 break;
             }
-          }
-          switch (colorOp) {
-            case ColorOp::Diffuse:
-              break;
-            case ColorOp::Texture:
-              c01 = t01, c23 = t23;
-              break;
-            case ColorOp::Modulate:
-              c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
-              break;
-            case ColorOp::DecalAlpha:
-              c01 = lerp8(t01, c01, alpha8(t01));
-              c23 = lerp8(t23, c23, alpha8(t23));
-              break;
-            case ColorOp::Add:
-              c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
-              break;
-          }
-          if constexpr (!PLAIN) {
-            c01 = withAlpha8(c01, a01);
-            c23 = withAlpha8(c23, a23);
+            if constexpr (!PLAIN) {
+              c01 = withAlpha8(c01, a01);
+              c23 = withAlpha8(c23, a23);
+            }
           }
         }
 
@@ -660,14 +672,18 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (BLEND) {
-          __m128i d4 = loadDest4<F>(cp);
-          __m128i d01 = _mm_unpacklo_epi8(d4, _mm_setzero_si128());
-          __m128i d23 = _mm_unpackhi_epi8(d4, _mm_setzero_si128());
+          __m128i d01, d23;
+          loadDest16<F>(cp, d01, d23);
           __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
-          c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
-                        mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
-          c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
-                        mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
+          if (blendSrcAlpha) {
+            c01 = addSat8(mul8x(c01, sa01), mul8x(d01, inv8(sa01)));
+            c23 = addSat8(mul8x(c23, sa23), mul8x(d23, inv8(sa23)));
+          } else {
+            c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
+                          mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
+            c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
+                          mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
+          }
         }
 
         if (live) {
@@ -676,8 +692,10 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           if constexpr (F == ColorFormat::Xrgb8888) {
             __m128i out = _mm_or_si128(argb, _mm_set1_epi32(int(0xFF000000u)));
             __m128i m32 = _mm_unpacklo_epi16(mask, mask);
-            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-            out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+            if (live != 15) {
+              __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+              out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), out);
           } else {
             __m128i px;
@@ -695,25 +713,32 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             // Unsigned 32 to 16 bits without saturating.
             px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
             px = _mm_add_epi16(_mm_packs_epi32(px, px), _mm_set1_epi16(short(0x8000)));
-            __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
-            px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
+            if (live != 15) {
+              __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
+              px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
+            }
             _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
           }
           if constexpr (D == DepthFormat::U16) {
             if (depthWrite) {
               uint8_t* p = dp + i0 * 2;
-              __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-              _mm_storel_epi64(
-                  reinterpret_cast<__m128i*>(p),
-                  _mm_or_si128(_mm_and_si128(mask, dnew), _mm_andnot_si128(mask, old)));
+              __m128i out = dnew;
+              if (live != 15) {
+                __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                out = _mm_or_si128(_mm_and_si128(mask, out), _mm_andnot_si128(mask, old));
+              }
+              _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
             }
           } else if constexpr (D == DepthFormat::F32) {
             if (depthWrite) {
               uint8_t* p = dp + i0 * 4;
               __m128i m32 = _mm_unpacklo_epi16(mask, mask);
-              __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-              _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                               _mm_or_si128(_mm_and_si128(m32, dnew), _mm_andnot_si128(m32, old)));
+              __m128i out = dnew;
+              if (live != 15) {
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+              }
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
             }
           }
           written += kLiveCount[live];
