@@ -234,9 +234,9 @@ inline __m128i laneMask(unsigned live) {
       0xFFFFFFFF00000000, 0xFFFFFFFF0000FFFF, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFFFF};
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kMasks[live & 15]));
 }
+// Four live bits from the first four 16-bit lanes of a mask.
 inline unsigned liveBits(__m128i mask16) {
-  unsigned m = unsigned(_mm_movemask_epi8(mask16));
-  return (m & 1) | ((m >> 1) & 2) | ((m >> 2) & 4) | ((m >> 3) & 8);
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(mask16, mask16))) & 15;
 }
 // Four stored pixels in the 16-bit channel layout: pixels 0 and 1 in d01,
 // 2 and 3 in d23. For 16-bit targets each pixel is repeated over its four
@@ -317,8 +317,8 @@ inline void gatherPairs4(const uint32_t* texels, const int32_t idx[4], __m128i& 
   a = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
   b = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
-// fogFromTable for four values of w.
-inline __m128i fogFromTable4(const uint8_t* table, __m128 w) {
+// fogFromTable for four values of w, from the table of fogPair words.
+inline __m128i fogFromTable4(const uint32_t* pairs, __m128 w) {
   const __m128i bits = _mm_castps_si128(w);
   // Signed from here on: the top bits are below 2^14.
   __m128i idx =
@@ -328,19 +328,17 @@ inline __m128i fogFromTable4(const uint8_t* table, __m128 w) {
   const __m128i high = _mm_cmpgt_epi32(idx, _mm_set1_epi32(kFogEntries - 1));
   idx = _mm_andnot_si128(low, idx);
   idx = _mm_or_si128(_mm_andnot_si128(high, idx), _mm_and_si128(high, _mm_set1_epi32(kFogEntries)));
-  // Outside the table the fraction is zero, so the second entry only needs
-  // to stay inside it.
+  // Outside the table the fraction is zero.
   frac = _mm_andnot_si128(_mm_or_si128(low, high), frac);
-  alignas(16) int32_t ix[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(ix), idx);
-  auto next = [](int32_t i) { return i + int32_t(i < kFogEntries); };
-  const __m128i f0 = _mm_setr_epi32(table[ix[0]], table[ix[1]], table[ix[2]], table[ix[3]]);
-  const __m128i f1 = _mm_setr_epi32(table[next(ix[0])], table[next(ix[1])], table[next(ix[2])],
-                                    table[next(ix[3])]);
-  // (f1 - f0) * frac: the low 16 bits of each lane hold the signed
-  // difference and the fraction, the high ones of the fraction are zero.
-  const __m128i prod = _mm_madd_epi16(_mm_sub_epi32(f1, f0), frac);
-  return _mm_add_epi32(f0, _mm_srai_epi32(prod, 8));
+  // Indices fit in 16 bits.
+  const __m128i p = _mm_unpacklo_epi64(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 0)])),
+                         _mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 2)]))),
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 4)])),
+                         _mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 6)]))));
+  // step * frac: the entry in the low half meets a zero.
+  const __m128i prod = _mm_madd_epi16(p, _mm_slli_epi32(frac, 16));
+  return _mm_add_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFFFF)), _mm_srai_epi32(prod, 8));
 }
 // Pixels written for each lane mask.
 inline constexpr uint8_t kLiveCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
@@ -367,6 +365,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
   const uint8_t* fogTable = ctx.fogTable;
+  [[maybe_unused]] const uint32_t* fogPairs = ctx.fogPairs;
   const Px fogColor =
       fromArgb(uint32_t(ctx.fogR) << 16 | uint32_t(ctx.fogG) << 8 | uint32_t(ctx.fogB));
   const TextureData* tex = ctx.tex;
@@ -460,7 +459,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
               _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), depthLess),
                                         _mm_and_si128(_mm_cmpeq_epi16(a, b), depthEqual)),
                            _mm_and_si128(_mm_cmpgt_epi16(a, b), depthGreater));
-          live &= liveBits(_mm_unpacklo_epi64(pass, _mm_setzero_si128()));
+          live &= liveBits(pass);
         }
       } else if constexpr (D == DepthFormat::F32) {
         float zz[4];
@@ -485,6 +484,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           __m128 w4 = _mm_loadu_ps(wq);
           __m128i c[4], sp[4];
           __m128 cd = cfD.v, cs = cfS.v;
+#pragma GCC unroll 4
           for (int k = 0; k < 4; ++k) {
             __m128 wk = laneSplat(w4, k);
             c[k] = colorOf(cd, wk);
@@ -503,6 +503,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         } else {
           __m128i c[4], sp[4];
           __m128i cd = ciD.v, cs = ciS.v;
+#pragma GCC unroll 4
           for (int k = 0; k < 4; ++k) {
             c[k] = _mm_srai_epi32(cd, 16);
             sp[k] = _mm_srai_epi32(cs, 16);
@@ -519,6 +520,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           __m128i t01, t23;
           if constexpr (TEX == kPoint) {
             uint32_t tx[4];
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
               std::size_t idx;
               if (fastWrap) {
@@ -538,6 +540,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
           } else {
             if (colorKey) {
+#pragma GCC unroll 4
               for (int k = 0; k < 4; ++k) {
                 // The key is decided by the texel nearest the sample point.
                 std::size_t idx = std::size_t(wrapCoord(fv[k] >> 8, th, clampV, pow2)) * tw +
@@ -575,6 +578,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
               }
             } else {
               adjacent = true;
+#pragma GCC unroll 4
               for (int k = 0; k < 4; ++k) {
                 const int bx = (fu[k] - 128) >> 8, by = (fv[k] - 128) >> 8;
                 const int x0 = wrapCoord(bx, tw, clampU, pow2);
@@ -660,15 +664,12 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             f01 = alpha8(s01);
             f23 = alpha8(s23);
           } else {
-            spread4(fogFromTable4(fogTable, _mm_loadu_ps(wq)), f01, f23);
+            spread4(fogFromTable4(fogPairs, _mm_loadu_ps(wq)), f01, f23);
           }
-          if constexpr (PLAIN) {
-            c01 = lerp8(c01, fog2, f01);
-            c23 = lerp8(c23, fog2, f23);
-          } else {
-            c01 = withAlpha8(lerp8(c01, fog2, f01), c01);
-            c23 = withAlpha8(lerp8(c23, fog2, f23), c23);
-          }
+          // A factor of 255 in the alpha lanes keeps alpha as it is.
+          const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+          c01 = lerp8(c01, fog2, _mm_or_si128(f01, keepAlpha));
+          c23 = lerp8(c23, fog2, _mm_or_si128(f23, keepAlpha));
         }
 
         if constexpr (BLEND) {
