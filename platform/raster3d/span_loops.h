@@ -346,21 +346,27 @@ inline constexpr uint8_t kLiveCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2
 
 // PLAIN: no alpha test, specular, colour key or blending and (when
 // textured) modulation, so the alpha channel never matters.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+// COMMON: the usual textured state (texture and colour through 1/w, depth
+// tested on z, a wrapped power-of-two texture, no colour key, alpha test or
+// specular) with those choices fixed at compile time; see isCommon.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN,
+          bool COMMON = false>
 [[gnu::always_inline]] inline uint64_t spanBody(const Ctx& ctx, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
   // Everything the loop reads stays in locals: the pixel stores go through
   // byte pointers, which would otherwise force reloads of the context.
-  const bool needW = ctx.needW, perspective = ctx.perspective;
-  const bool perspColor = ctx.perspectiveColor, specular = !PLAIN && ctx.specular;
-  const bool depthTest = ctx.depthTest, depthWrite = ctx.depthWrite, depthW = ctx.depthW;
+  const bool needW = COMMON || ctx.needW, perspective = COMMON || ctx.perspective;
+  const bool perspColor = COMMON || ctx.perspectiveColor;
+  const bool specular = !PLAIN && !COMMON && ctx.specular;
+  const bool depthTest = COMMON || ctx.depthTest, depthWrite = ctx.depthWrite;
+  const bool depthW = !COMMON && ctx.depthW;
   const Compare depthFunc = ctx.depthFunc;
-  const bool alphaTest = !PLAIN && ctx.alphaTest;
+  const bool alphaTest = !PLAIN && !COMMON && ctx.alphaTest;
   const Compare alphaFunc = ctx.alphaFunc;
   const int alphaRef = ctx.alphaRef;
   const ColorOp colorOp = PLAIN ? ColorOp::Modulate : ctx.colorOp;
   const AlphaOp alphaOp = ctx.alphaOp;
-  const bool colorKey = !PLAIN && ctx.colorKey, keyRgb = ctx.keyRgb;
+  const bool colorKey = !PLAIN && !COMMON && ctx.colorKey, keyRgb = ctx.keyRgb;
   const uint32_t keyValue = ctx.keyValue;
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
@@ -372,8 +378,8 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const uint32_t* texels = tex ? tex->argb.data() : nullptr;
   const uint32_t* raws = tex ? tex->raw.data() : nullptr;
   const int tw = ctx.texW, th = ctx.texH;
-  const bool clampU = ctx.clampU, clampV = ctx.clampV;
-  const bool pow2 = tex ? tex->pow2 : false;
+  const bool clampU = !COMMON && ctx.clampU, clampV = !COMMON && ctx.clampV;
+  const bool pow2 = COMMON || (tex ? tex->pow2 : false);
 
   uint8_t* cp = ctx.color + s.y * ctx.pitch + std::ptrdiff_t(s.x) * kBpp;
   uint8_t* dp = nullptr;
@@ -910,10 +916,17 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
   return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(local, s);
 }
 
+// Whether a state is one that spanBody's COMMON variant draws.
+inline bool isCommon(const Ctx& c) {
+  return c.needW && c.perspective && c.perspectiveColor && c.depthTest && !c.depthW &&
+         !c.specular && !c.alphaTest && !c.colorKey && !c.clampU && !c.clampV && c.tex &&
+         c.tex->pow2;
+}
+
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
-uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON>
+uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
   const Ctx c = ctx;
   uint64_t written = 0;
   Span s{};
@@ -964,7 +977,7 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
           }
         }
       }
-      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN>(c, s);
+      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON>(c, s);
     }
     for (EdgeStep& E : t.e) {
       E.K += E.step;
@@ -979,6 +992,14 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
     }
   }
   return written;
+}
+
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+  if constexpr (TEX != kNoTex && D != DepthFormat::None) {
+    if (isCommon(ctx)) return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t);
+  }
+  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t);
 }
 
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
