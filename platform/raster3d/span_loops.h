@@ -390,6 +390,8 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
 
   float q = s.q, u = s.u, v = s.v, z = s.z;
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
+  const float dq4 = 4.0f * dq, du4 = 4.0f * du, dv4 = 4.0f * dv;
+  [[maybe_unused]] const float dz4 = 4.0f * dz;
   F4 cfD = loadF4(s.cf), cfS = loadF4(s.cf + 4);
   const F4 dcfD = loadF4(s.dcf), dcfS = loadF4(s.dcf + 4);
   [[maybe_unused]] const F4 dcfD4 = add(add(dcfD, dcfD), add(dcfD, dcfD));
@@ -752,10 +754,10 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
       }
       cp += 4 * kBpp;
-      z += 4.0f * dz;
-      q += 4.0f * dq;
-      u += 4.0f * du;
-      v += 4.0f * dv;
+      z += dz4;
+      q += dq4;
+      u += du4;
+      v += dv4;
       if (perspColor) {
         cfD = add(cfD, dcfD4);
         cfS = add(cfS, dcfS4);
@@ -902,9 +904,9 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         ciS = add(ciS, dciS);
       }
     }
-    q += 4.0f * dq;
-    u += 4.0f * du;
-    v += 4.0f * dv;
+    q += dq4;
+    u += du4;
+    v += dv4;
   }
   return written;
 }
