@@ -34,6 +34,12 @@ inline int mul8(int a, int b) {
 inline constexpr int kFogOctaveBits = 5;
 inline constexpr int kFogEntries = 32 << kFogOctaveBits;
 inline constexpr uint32_t kFogBase = (127u - 8u) << kFogOctaveBits;
+// An entry with the step to the next one in its high 16 bits (signed), so
+// that the four-pixel loop reads one word per pixel.
+inline uint32_t fogPair(const uint8_t* table, int i) {
+  int next = table[i + (i < kFogEntries)] - table[i];
+  return uint32_t(table[i]) | uint32_t(uint16_t(int16_t(next))) << 16;
+}
 
 enum class ColorOp : uint8_t { Diffuse, Texture, Modulate, DecalAlpha, Add };
 enum class AlphaOp : uint8_t { Diffuse, Texture, Modulate };
@@ -128,6 +134,7 @@ struct Ctx {
   Fog fog = Fog::None;
   int fogR = 0, fogG = 0, fogB = 0;
   const uint8_t* fogTable = nullptr;
+  const uint32_t* fogPairs = nullptr;  // fogPair of each entry
 
   SpanFn span = nullptr;
   RowsFn rows = nullptr;

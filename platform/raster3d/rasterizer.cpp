@@ -100,6 +100,7 @@ struct Rasterizer::Impl {
 
   // Table fog, rebuilt when its parameters change.
   std::array<uint8_t, detail::kFogEntries + 1> fogTable{};
+  std::array<uint32_t, detail::kFogEntries + 1> fogPairs{};
   bool fogValid = false;
   FogTableMode fogMode = FogTableMode::Linear;
   float fogStart = 0, fogEnd = 0, fogDensity = 0;
@@ -341,6 +342,7 @@ void Rasterizer::Impl::buildFogTable(const State& st) {
     if (f > 1.0) f = 1.0;
     fogTable[i] = static_cast<uint8_t>(std::lround(f * 255.0));
   }
+  for (int i = 0; i <= detail::kFogEntries; ++i) fogPairs[i] = detail::fogPair(fogTable.data(), i);
 }
 
 void Rasterizer::Impl::compile(const State& st, DrawStats&) {
@@ -421,6 +423,7 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
   if (fog == Fog::Table) {
     buildFogTable(st);
     c.fogTable = fogTable.data();
+    c.fogPairs = fogPairs.data();
   }
   c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
             (c.depthW && depthFormat != DepthFormat::None) || fog == Fog::Table;

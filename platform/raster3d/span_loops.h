@@ -193,16 +193,12 @@ inline __m128i alpha8(__m128i a) {
 inline __m128i withAlpha8(__m128i c, __m128i a) {
   return _mm_or_si128(_mm_andnot_si128(kAlphaLanes, c), _mm_and_si128(kAlphaLanes, a));
 }
-inline __m128i div255x32(__m128i x) {
-  x = _mm_add_epi32(x, _mm_set1_epi32(128));
-  return _mm_srli_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), 8);
-}
-// round((a * f + b * (255 - f)) / 255) on eight channels.
+// round((a * f + b * (255 - f)) / 255) on eight channels. The sum stays
+// within 255 * 255 and the rounding step within 65535, so 16 bits do.
 inline __m128i lerp8(__m128i a, __m128i b, __m128i f) {
-  __m128i g = inv8(f);
-  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(f, g));
-  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(f, g));
-  return _mm_packs_epi32(div255x32(lo), div255x32(hi));
+  __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, f), _mm_mullo_epi16(b, inv8(f)));
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 inline __m128i factor8(BlendFactor f, __m128i src, __m128i srcA, __m128i dst) {
   switch (f) {
@@ -238,83 +234,152 @@ inline __m128i laneMask(unsigned live) {
       0xFFFFFFFF00000000, 0xFFFFFFFF0000FFFF, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFFFF};
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kMasks[live & 15]));
 }
+// Four live bits from the first four 16-bit lanes of a mask.
 inline unsigned liveBits(__m128i mask16) {
-  unsigned m = unsigned(_mm_movemask_epi8(mask16));
-  return (m & 1) | ((m >> 1) & 2) | ((m >> 2) & 4) | ((m >> 3) & 8);
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(mask16, mask16))) & 15;
 }
-// Four stored pixels as 8888 words.
+// Four stored pixels in the 16-bit channel layout: pixels 0 and 1 in d01,
+// 2 and 3 in d23. For 16-bit targets each pixel is repeated over its four
+// lanes; a per-lane multiply moves each field to the top of its lane, and a
+// high multiply then scales it to eight bits with the bit replication of
+// loadDest (x * 33 / 4 for five bits, x * 65 / 16 for six).
 template <ColorFormat F>
-inline __m128i loadDest4(const uint8_t* p) {
+inline void loadDest16(const uint8_t* p, __m128i& d01, __m128i& d23) {
   if constexpr (F == ColorFormat::Xrgb8888) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    d01 = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    d23 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
   } else {
-    __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                   _mm_setzero_si128());
-    const __m128i m5 = _mm_set1_epi32(31);
-    __m128i r, g, b;
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    v = _mm_unpacklo_epi16(v, v);
+    __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
+    __m128i up, mask, scale;
     if constexpr (F == ColorFormat::Rgb565) {
-      r = _mm_and_si128(_mm_srli_epi32(v, 11), m5);
-      g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
-      g = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+      up = _mm_setr_epi16(1 << 11, 1 << 5, 1, 0, 1 << 11, 1 << 5, 1, 0);
+      mask = _mm_setr_epi16(short(0xF800), short(0xFC00), short(0xF800), 0, short(0xF800),
+                            short(0xFC00), short(0xF800), 0);
+      scale = _mm_setr_epi16(264, 260, 264, 0, 264, 260, 264, 0);
     } else {
-      r = _mm_and_si128(_mm_srli_epi32(v, 10), m5);
-      g = _mm_and_si128(_mm_srli_epi32(v, 5), m5);
-      g = _mm_or_si128(_mm_slli_epi32(g, 3), _mm_srli_epi32(g, 2));
+      up = _mm_setr_epi16(1 << 11, 1 << 6, 1 << 1, 0, 1 << 11, 1 << 6, 1 << 1, 0);
+      mask = _mm_set1_epi16(short(0xF800));
+      scale = _mm_setr_epi16(264, 264, 264, 0, 264, 264, 264, 0);
     }
-    b = _mm_and_si128(v, m5);
-    r = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
-    b = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+    d01 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(lo, up), mask), scale);
+    d23 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(hi, up), mask), scale);
   }
 }
-// The four-tap filter of lerpTexel with all channels at once.
-inline uint32_t bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fx, int fy) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i top = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
-  __m128i bot = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
-  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
-  __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
-  top = _mm_mullo_epi16(top, wx);
-  bot = _mm_mullo_epi16(bot, wx);
-  top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
-  bot = _mm_srli_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), 8);
-  __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bot), wy);
-  v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
-  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+// Four texels, one per pixel, as a register of 8888 words.
+inline __m128i gather4(const uint32_t* texels, const int32_t idx[4]) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[idx[0]])),
+                                               _mm_cvtsi32_si128(int(texels[idx[1]]))),
+                            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[idx[2]])),
+                                               _mm_cvtsi32_si128(int(texels[idx[3]]))));
 }
+// One 16-bit value per pixel (four 32-bit lanes) repeated over the four
+// channels: pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void spread4(__m128i v, __m128i& lo, __m128i& hi) {
+  __m128i p = _mm_packs_epi32(v, v);
+  p = _mm_unpacklo_epi16(p, p);
+  lo = _mm_unpacklo_epi32(p, p);
+  hi = _mm_unpackhi_epi32(p, p);
+}
+// (a * g + b * f) >> 8 with g = 256 - f, as lerpTexel: the sum never
+// exceeds 255 * 256, so 16 bits hold it.
+inline __m128i lerp256(__m128i a, __m128i b, __m128i f, __m128i g) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), 8);
+}
+// The four-tap filter of lerpTexel for four pixels at once, from the texel
+// words of each tap and the fractions fx, fy (0..255, one 32-bit lane per
+// pixel); the result is in the 16-bit channel layout of the pixel loop.
+inline void bilerp4(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i fx, __m128i fy,
+                    __m128i& out01, __m128i& out23) {
+  const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+  __m128i fxl, fxh, fyl, fyh;
+  spread4(fx, fxl, fxh);
+  spread4(fy, fyl, fyh);
+  const __m128i gxl = _mm_sub_epi16(c256, fxl), gxh = _mm_sub_epi16(c256, fxh);
+  const __m128i gyl = _mm_sub_epi16(c256, fyl), gyh = _mm_sub_epi16(c256, fyh);
+  __m128i top = lerp256(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fxl, gxl);
+  __m128i bot = lerp256(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fxl, gxl);
+  out01 = lerp256(top, bot, fyl, gyl);
+  top = lerp256(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fxh, gxh);
+  bot = lerp256(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fxh, gxh);
+  out23 = lerp256(top, bot, fyh, gyh);
+}
+// Two horizontally adjacent texels per pixel from one 64-bit load each:
+// the left ones in a, the right ones in b.
+inline void gatherPairs4(const uint32_t* texels, const int32_t idx[4], __m128i& a, __m128i& b) {
+  auto pair = [&](int k) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + idx[k]));
+  };
+  __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+  __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+  a = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+  b = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+// fogFromTable for four values of w, from the table of fogPair words.
+inline __m128i fogFromTable4(const uint32_t* pairs, __m128 w) {
+  const __m128i bits = _mm_castps_si128(w);
+  // Signed from here on: the top bits are below 2^14.
+  __m128i idx =
+      _mm_sub_epi32(_mm_srli_epi32(bits, 23 - kFogOctaveBits), _mm_set1_epi32(int(kFogBase)));
+  __m128i frac = _mm_and_si128(_mm_srli_epi32(bits, 15 - kFogOctaveBits), _mm_set1_epi32(255));
+  const __m128i low = _mm_cmplt_epi32(idx, _mm_setzero_si128());
+  const __m128i high = _mm_cmpgt_epi32(idx, _mm_set1_epi32(kFogEntries - 1));
+  idx = _mm_andnot_si128(low, idx);
+  idx = _mm_or_si128(_mm_andnot_si128(high, idx), _mm_and_si128(high, _mm_set1_epi32(kFogEntries)));
+  // Outside the table the fraction is zero.
+  frac = _mm_andnot_si128(_mm_or_si128(low, high), frac);
+  // Indices fit in 16 bits.
+  const __m128i p = _mm_unpacklo_epi64(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 0)])),
+                         _mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 2)]))),
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 4)])),
+                         _mm_cvtsi32_si128(int(pairs[_mm_extract_epi16(idx, 6)]))));
+  // step * frac: the entry in the low half meets a zero.
+  const __m128i prod = _mm_madd_epi16(p, _mm_slli_epi32(frac, 16));
+  return _mm_add_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFFFF)), _mm_srai_epi32(prod, 8));
+}
+// Pixels written for each lane mask.
+inline constexpr uint8_t kLiveCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 #endif
 
 // PLAIN: no alpha test, specular, colour key or blending and (when
 // textured) modulation, so the alpha channel never matters.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+// COMMON: the usual textured state (texture and colour through 1/w, depth
+// tested on z, a wrapped power-of-two texture, no colour key, alpha test or
+// specular) with those choices fixed at compile time; see isCommon.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN,
+          bool COMMON = false>
 [[gnu::always_inline]] inline uint64_t spanBody(const Ctx& ctx, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
   // Everything the loop reads stays in locals: the pixel stores go through
   // byte pointers, which would otherwise force reloads of the context.
-  const bool needW = ctx.needW, perspective = ctx.perspective;
-  const bool perspColor = ctx.perspectiveColor, specular = !PLAIN && ctx.specular;
-  const bool depthTest = ctx.depthTest, depthWrite = ctx.depthWrite, depthW = ctx.depthW;
+  const bool needW = COMMON || ctx.needW, perspective = COMMON || ctx.perspective;
+  const bool perspColor = COMMON || ctx.perspectiveColor;
+  const bool specular = !PLAIN && !COMMON && ctx.specular;
+  const bool depthTest = COMMON || ctx.depthTest, depthWrite = ctx.depthWrite;
+  const bool depthW = !COMMON && ctx.depthW;
   const Compare depthFunc = ctx.depthFunc;
-  const bool alphaTest = !PLAIN && ctx.alphaTest;
+  const bool alphaTest = !PLAIN && !COMMON && ctx.alphaTest;
   const Compare alphaFunc = ctx.alphaFunc;
   const int alphaRef = ctx.alphaRef;
   const ColorOp colorOp = PLAIN ? ColorOp::Modulate : ctx.colorOp;
   const AlphaOp alphaOp = ctx.alphaOp;
-  const bool colorKey = !PLAIN && ctx.colorKey, keyRgb = ctx.keyRgb;
+  const bool colorKey = !PLAIN && !COMMON && ctx.colorKey, keyRgb = ctx.keyRgb;
   const uint32_t keyValue = ctx.keyValue;
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
   const uint8_t* fogTable = ctx.fogTable;
+  [[maybe_unused]] const uint32_t* fogPairs = ctx.fogPairs;
   const Px fogColor =
       fromArgb(uint32_t(ctx.fogR) << 16 | uint32_t(ctx.fogG) << 8 | uint32_t(ctx.fogB));
   const TextureData* tex = ctx.tex;
   const uint32_t* texels = tex ? tex->argb.data() : nullptr;
   const uint32_t* raws = tex ? tex->raw.data() : nullptr;
   const int tw = ctx.texW, th = ctx.texH;
-  const bool clampU = ctx.clampU, clampV = ctx.clampV;
-  const bool pow2 = tex ? tex->pow2 : false;
+  const bool clampU = !COMMON && ctx.clampU, clampV = !COMMON && ctx.clampV;
+  const bool pow2 = COMMON || (tex ? tex->pow2 : false);
 
   uint8_t* cp = ctx.color + s.y * ctx.pitch + std::ptrdiff_t(s.x) * kBpp;
   uint8_t* dp = nullptr;
@@ -325,6 +390,8 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
 
   float q = s.q, u = s.u, v = s.v, z = s.z;
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
+  const float dq4 = 4.0f * dq, du4 = 4.0f * du, dv4 = 4.0f * dv;
+  [[maybe_unused]] const float dz4 = 4.0f * dz;
   F4 cfD = loadF4(s.cf), cfS = loadF4(s.cf + 4);
   const F4 dcfD = loadF4(s.dcf), dcfS = loadF4(s.dcf + 4);
   [[maybe_unused]] const F4 dcfD4 = add(add(dcfD, dcfD), add(dcfD, dcfD));
@@ -344,6 +411,11 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const __m128i depthEqual = _mm_set1_epi32((depthBits & 2) ? -1 : 0);
   const __m128i depthGreater = _mm_set1_epi32((depthBits & 4) ? -1 : 0);
   const __m128i fog2 = _mm_unpacklo_epi64(fogColor.v, fogColor.v);
+  // The usual texture combine and blend, without the switches.
+  [[maybe_unused]] const bool modulateBoth =
+      colorOp == ColorOp::Modulate && alphaOp == AlphaOp::Modulate;
+  [[maybe_unused]] const bool blendSrcAlpha =
+      srcBlend == BlendFactor::SrcAlpha && dstBlend == BlendFactor::InvSrcAlpha;
 #endif
 
   for (int i0 = 0; i0 < n; i0 += 4) {
@@ -395,7 +467,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
               _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi16(a, b), depthLess),
                                         _mm_and_si128(_mm_cmpeq_epi16(a, b), depthEqual)),
                            _mm_and_si128(_mm_cmpgt_epi16(a, b), depthGreater));
-          live &= liveBits(_mm_unpacklo_epi64(pass, _mm_setzero_si128()));
+          live &= liveBits(pass);
         }
       } else if constexpr (D == DepthFormat::F32) {
         float zz[4];
@@ -420,6 +492,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           __m128 w4 = _mm_loadu_ps(wq);
           __m128i c[4], sp[4];
           __m128 cd = cfD.v, cs = cfS.v;
+#pragma GCC unroll 4
           for (int k = 0; k < 4; ++k) {
             __m128 wk = laneSplat(w4, k);
             c[k] = colorOf(cd, wk);
@@ -438,6 +511,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         } else {
           __m128i c[4], sp[4];
           __m128i cd = ciD.v, cs = ciS.v;
+#pragma GCC unroll 4
           for (int k = 0; k < 4; ++k) {
             c[k] = _mm_srai_epi32(cd, 16);
             sp[k] = _mm_srai_epi32(cs, 16);
@@ -451,35 +525,11 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (TEX != kNoTex) {
-          // Wrapped power-of-two bilinear: the four taps of each pixel at once.
-          alignas(16) int32_t b00[4], b10[4], b01[4], b11[4], bfx[4], bfy[4];
-          if constexpr (TEX == kBilinear) {
-            if (bilinearWrap) {
-              const __m128i wm = _mm_set1_epi32(tw - 1), hm = _mm_set1_epi32(th - 1);
-              const __m128i one = _mm_set1_epi32(1), c128 = _mm_set1_epi32(128);
-              const __m128i shift = _mm_cvtsi32_si128(wShift);
-              __m128i bu =
-                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), c128);
-              __m128i bv =
-                  _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), c128);
-              __m128i x0 = _mm_srai_epi32(bu, 8), y0 = _mm_srai_epi32(bv, 8);
-              __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wm);
-              __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
-              x0 = _mm_and_si128(x0, wm);
-              y0 = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
-              _mm_store_si128(reinterpret_cast<__m128i*>(b00), _mm_or_si128(y0, x0));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b10), _mm_or_si128(y0, x1));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b01), _mm_or_si128(y1, x0));
-              _mm_store_si128(reinterpret_cast<__m128i*>(b11), _mm_or_si128(y1, x1));
-              _mm_store_si128(reinterpret_cast<__m128i*>(bfx),
-                              _mm_and_si128(bu, _mm_set1_epi32(255)));
-              _mm_store_si128(reinterpret_cast<__m128i*>(bfy),
-                              _mm_and_si128(bv, _mm_set1_epi32(255)));
-            }
-          }
-          uint32_t tx[4];
-          for (int k = 0; k < 4; ++k) {
-            if constexpr (TEX == kPoint) {
+          __m128i t01, t23;
+          if constexpr (TEX == kPoint) {
+            uint32_t tx[4];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
               std::size_t idx;
               if (fastWrap) {
                 idx = std::size_t(tidx[k]);
@@ -490,66 +540,117 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
               tx[k] = texels[idx];
               if (colorKey && (keyRgb ? (tx[k] & 0xFFFFFFu) : raws[idx]) == keyValue)
                 live &= ~(1u << k);
-            } else {
-              if (colorKey) {
+            }
+            __m128i t4 = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[0])), _mm_cvtsi32_si128(int(tx[1]))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[2])), _mm_cvtsi32_si128(int(tx[3]))));
+            t01 = _mm_unpacklo_epi8(t4, _mm_setzero_si128());
+            t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
+          } else {
+            if (colorKey) {
+#pragma GCC unroll 4
+              for (int k = 0; k < 4; ++k) {
+                // The key is decided by the texel nearest the sample point.
                 std::size_t idx = std::size_t(wrapCoord(fv[k] >> 8, th, clampV, pow2)) * tw +
                                   std::size_t(wrapCoord(fu[k] >> 8, tw, clampU, pow2));
                 if ((keyRgb ? (texels[idx] & 0xFFFFFFu) : raws[idx]) == keyValue)
                   live &= ~(1u << k);
               }
-              if (bilinearWrap) {
-                tx[k] = bilerp(texels[b00[k]], texels[b10[k]], texels[b01[k]], texels[b11[k]],
-                               bfx[k], bfy[k]);
-              } else {
-                int bu = fu[k] - 128, bv = fv[k] - 128;
-                int x0 = wrapCoord(bu >> 8, tw, clampU, pow2);
-                int x1 = wrapCoord((bu >> 8) + 1, tw, clampU, pow2);
-                int y0 = wrapCoord(bv >> 8, th, clampV, pow2);
-                int y1 = wrapCoord((bv >> 8) + 1, th, clampV, pow2);
-                const uint32_t* row0 = texels + std::size_t(y0) * tw;
-                const uint32_t* row1 = texels + std::size_t(y1) * tw;
-                tx[k] = bilerp(row0[x0], row0[x1], row1[x0], row1[x1], (bu & 255), (bv & 255));
+            }
+            // Texel indices of the four taps and the fractions between them.
+            alignas(16) int32_t b00[4], b10[4], b01[4], b11[4];
+            __m128i fx, fy;
+            bool adjacent;  // every right tap is the texel after its left one
+            const __m128i c128 = _mm_set1_epi32(128), c255 = _mm_set1_epi32(255);
+            const __m128i bu =
+                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)), c128);
+            const __m128i bv =
+                _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fv)), c128);
+            fx = _mm_and_si128(bu, c255);
+            fy = _mm_and_si128(bv, c255);
+            if (bilinearWrap) {
+              const __m128i wm = _mm_set1_epi32(tw - 1), hm = _mm_set1_epi32(th - 1);
+              const __m128i one = _mm_set1_epi32(1);
+              const __m128i shift = _mm_cvtsi32_si128(wShift);
+              __m128i x0 = _mm_and_si128(_mm_srai_epi32(bu, 8), wm);
+              __m128i y0 = _mm_srai_epi32(bv, 8);
+              __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y0, one), hm), shift);
+              y0 = _mm_sll_epi32(_mm_and_si128(y0, hm), shift);
+              adjacent = _mm_movemask_epi8(_mm_cmpeq_epi32(x0, wm)) == 0;
+              _mm_store_si128(reinterpret_cast<__m128i*>(b00), _mm_or_si128(y0, x0));
+              _mm_store_si128(reinterpret_cast<__m128i*>(b01), _mm_or_si128(y1, x0));
+              if (!adjacent) {
+                __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wm);
+                _mm_store_si128(reinterpret_cast<__m128i*>(b10), _mm_or_si128(y0, x1));
+                _mm_store_si128(reinterpret_cast<__m128i*>(b11), _mm_or_si128(y1, x1));
+              }
+            } else {
+              adjacent = true;
+#pragma GCC unroll 4
+              for (int k = 0; k < 4; ++k) {
+                const int bx = (fu[k] - 128) >> 8, by = (fv[k] - 128) >> 8;
+                const int x0 = wrapCoord(bx, tw, clampU, pow2);
+                const int x1 = wrapCoord(bx + 1, tw, clampU, pow2);
+                const int y0 = wrapCoord(by, th, clampV, pow2) * tw;
+                const int y1 = wrapCoord(by + 1, th, clampV, pow2) * tw;
+                adjacent = adjacent && x1 == x0 + 1;
+                b00[k] = y0 + x0;
+                b10[k] = y0 + x1;
+                b01[k] = y1 + x0;
+                b11[k] = y1 + x1;
               }
             }
+            __m128i t00v, t10v, t01v, t11v;
+            if (adjacent) {
+              gatherPairs4(texels, b00, t00v, t10v);
+              gatherPairs4(texels, b01, t01v, t11v);
+            } else {
+              t00v = gather4(texels, b00);
+              t10v = gather4(texels, b10);
+              t01v = gather4(texels, b01);
+              t11v = gather4(texels, b11);
+            }
+            bilerp4(t00v, t10v, t01v, t11v, fx, fy, t01, t23);
           }
-          __m128i t4 = _mm_unpacklo_epi64(
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[0])), _mm_cvtsi32_si128(int(tx[1]))),
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[2])), _mm_cvtsi32_si128(int(tx[3]))));
-          __m128i t01 = _mm_unpacklo_epi8(t4, _mm_setzero_si128());
-          __m128i t23 = _mm_unpackhi_epi8(t4, _mm_setzero_si128());
-          __m128i a01 = c01, a23 = c23;
-          if constexpr (!PLAIN) {
-            switch (alphaOp) {
-              case AlphaOp::Diffuse:
+          if (!PLAIN && modulateBoth) {
+            // The alpha lanes take the same product as the colour ones.
+            c01 = mul8x(t01, c01);
+            c23 = mul8x(t23, c23);
+          } else {
+            __m128i a01 = c01, a23 = c23;
+            if constexpr (!PLAIN) {
+              switch (alphaOp) {
+                case AlphaOp::Diffuse:
+                  break;
+                case AlphaOp::Texture:
+                  a01 = t01, a23 = t23;
+                  break;
+                default:
+                  a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
+                  break;
+              }
+            }
+            switch (colorOp) {
+              case ColorOp::Diffuse:
                 break;
-              case AlphaOp::Texture:
-                a01 = t01, a23 = t23;
+              case ColorOp::Texture:
+                c01 = t01, c23 = t23;
                 break;
-              default:
-                a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
+              case ColorOp::Modulate:
+                c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
+                break;
+              case ColorOp::DecalAlpha:
+                c01 = lerp8(t01, c01, alpha8(t01));
+                c23 = lerp8(t23, c23, alpha8(t23));
+                break;
+              case ColorOp::Add:
+                c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
                 break;
             }
-          }
-          switch (colorOp) {
-            case ColorOp::Diffuse:
-              break;
-            case ColorOp::Texture:
-              c01 = t01, c23 = t23;
-              break;
-            case ColorOp::Modulate:
-              c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
-              break;
-            case ColorOp::DecalAlpha:
-              c01 = lerp8(t01, c01, alpha8(t01));
-              c23 = lerp8(t23, c23, alpha8(t23));
-              break;
-            case ColorOp::Add:
-              c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
-              break;
-          }
-          if constexpr (!PLAIN) {
-            c01 = withAlpha8(c01, a01);
-            c23 = withAlpha8(c23, a23);
+            if constexpr (!PLAIN) {
+              c01 = withAlpha8(c01, a01);
+              c23 = withAlpha8(c23, a23);
+            }
           }
         }
 
@@ -566,37 +667,32 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         }
 
         if constexpr (FOG) {
-          int f[4];
+          __m128i f01, f23;
           if (vertexFog) {
-            f[0] = _mm_extract_epi16(s01, 3);
-            f[1] = _mm_extract_epi16(s01, 7);
-            f[2] = _mm_extract_epi16(s23, 3);
-            f[3] = _mm_extract_epi16(s23, 7);
+            f01 = alpha8(s01);
+            f23 = alpha8(s23);
           } else {
-            for (int k = 0; k < 4; ++k) f[k] = fogFromTable(fogTable, wq[k]);
+            spread4(fogFromTable4(fogPairs, _mm_loadu_ps(wq)), f01, f23);
           }
-          __m128i f01 = _mm_set_epi16(short(f[1]), short(f[1]), short(f[1]), short(f[1]),
-                                      short(f[0]), short(f[0]), short(f[0]), short(f[0]));
-          __m128i f23 = _mm_set_epi16(short(f[3]), short(f[3]), short(f[3]), short(f[3]),
-                                      short(f[2]), short(f[2]), short(f[2]), short(f[2]));
-          if constexpr (PLAIN) {
-            c01 = lerp8(c01, fog2, f01);
-            c23 = lerp8(c23, fog2, f23);
-          } else {
-            c01 = withAlpha8(lerp8(c01, fog2, f01), c01);
-            c23 = withAlpha8(lerp8(c23, fog2, f23), c23);
-          }
+          // A factor of 255 in the alpha lanes keeps alpha as it is.
+          const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+          c01 = lerp8(c01, fog2, _mm_or_si128(f01, keepAlpha));
+          c23 = lerp8(c23, fog2, _mm_or_si128(f23, keepAlpha));
         }
 
         if constexpr (BLEND) {
-          __m128i d4 = loadDest4<F>(cp);
-          __m128i d01 = _mm_unpacklo_epi8(d4, _mm_setzero_si128());
-          __m128i d23 = _mm_unpackhi_epi8(d4, _mm_setzero_si128());
+          __m128i d01, d23;
+          loadDest16<F>(cp, d01, d23);
           __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
-          c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
-                        mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
-          c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
-                        mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
+          if (blendSrcAlpha) {
+            c01 = addSat8(mul8x(c01, sa01), mul8x(d01, inv8(sa01)));
+            c23 = addSat8(mul8x(c23, sa23), mul8x(d23, inv8(sa23)));
+          } else {
+            c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
+                          mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
+            c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
+                          mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
+          }
         }
 
         if (live) {
@@ -605,8 +701,10 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           if constexpr (F == ColorFormat::Xrgb8888) {
             __m128i out = _mm_or_si128(argb, _mm_set1_epi32(int(0xFF000000u)));
             __m128i m32 = _mm_unpacklo_epi16(mask, mask);
-            __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-            out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+            if (live != 15) {
+              __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+              out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), out);
           } else {
             __m128i px;
@@ -624,35 +722,42 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             // Unsigned 32 to 16 bits without saturating.
             px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
             px = _mm_add_epi16(_mm_packs_epi32(px, px), _mm_set1_epi16(short(0x8000)));
-            __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
-            px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
+            if (live != 15) {
+              __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
+              px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
+            }
             _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
           }
           if constexpr (D == DepthFormat::U16) {
             if (depthWrite) {
               uint8_t* p = dp + i0 * 2;
-              __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-              _mm_storel_epi64(
-                  reinterpret_cast<__m128i*>(p),
-                  _mm_or_si128(_mm_and_si128(mask, dnew), _mm_andnot_si128(mask, old)));
+              __m128i out = dnew;
+              if (live != 15) {
+                __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                out = _mm_or_si128(_mm_and_si128(mask, out), _mm_andnot_si128(mask, old));
+              }
+              _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
             }
           } else if constexpr (D == DepthFormat::F32) {
             if (depthWrite) {
               uint8_t* p = dp + i0 * 4;
               __m128i m32 = _mm_unpacklo_epi16(mask, mask);
-              __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-              _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                               _mm_or_si128(_mm_and_si128(m32, dnew), _mm_andnot_si128(m32, old)));
+              __m128i out = dnew;
+              if (live != 15) {
+                __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
+              }
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
             }
           }
-          written += unsigned(std::popcount(live));
+          written += kLiveCount[live];
         }
       }
       cp += 4 * kBpp;
-      z += 4.0f * dz;
-      q += 4.0f * dq;
-      u += 4.0f * du;
-      v += 4.0f * dv;
+      z += dz4;
+      q += dq4;
+      u += du4;
+      v += dv4;
       if (perspColor) {
         cfD = add(cfD, dcfD4);
         cfS = add(cfS, dcfS4);
@@ -799,9 +904,9 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         ciS = add(ciS, dciS);
       }
     }
-    q += 4.0f * dq;
-    u += 4.0f * du;
-    v += 4.0f * dv;
+    q += dq4;
+    u += du4;
+    v += dv4;
   }
   return written;
 }
@@ -813,10 +918,17 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
   return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(local, s);
 }
 
+// Whether a state is one that spanBody's COMMON variant draws.
+inline bool isCommon(const Ctx& c) {
+  return c.needW && c.perspective && c.perspectiveColor && c.depthTest && !c.depthW &&
+         !c.specular && !c.alphaTest && !c.colorKey && !c.clampU && !c.clampV && c.tex &&
+         c.tex->pow2;
+}
+
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
-uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON>
+uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
   const Ctx c = ctx;
   uint64_t written = 0;
   Span s{};
@@ -867,7 +979,7 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
           }
         }
       }
-      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN>(c, s);
+      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON>(c, s);
     }
     for (EdgeStep& E : t.e) {
       E.K += E.step;
@@ -882,6 +994,14 @@ uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
     }
   }
   return written;
+}
+
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+  if constexpr (TEX != kNoTex && D != DepthFormat::None) {
+    if (isCommon(ctx)) return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t);
+  }
+  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t);
 }
 
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>

@@ -39,6 +39,7 @@ struct Combo {
   bool depth16 = false;   // 16-bit depth buffer instead of float
   bool target565 = false;
   bool texture565 = false;  // a 5-6-5 texture instead of the palettized one
+  bool target555 = false;
 };
 
 // The texels of the 5-6-5 texture: few values, so the colour key finds them.
@@ -86,7 +87,14 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   Rasterizer r;
   constexpr uint32_t kClear = 0xFF203040u;
   std::vector<uint32_t> color(kW * kH, kClear);
-  std::vector<uint16_t> color565(kW * kH, refmodel::pack565(kClear));
+  const bool target16 = combo.target565 || combo.target555;
+  auto pack16 = [&](uint32_t c) {
+    return combo.target555 ? refmodel::pack555(c) : refmodel::pack565(c);
+  };
+  auto expand16 = [&](uint16_t v) {
+    return combo.target555 ? refmodel::expand555(v) : refmodel::expand565(v);
+  };
+  std::vector<uint16_t> color16(kW * kH, pack16(kClear));
   std::vector<float> depth(kW * kH, 0.5f);
   std::vector<uint16_t> depth16(kW * kH, 32768);
   Target t;
@@ -95,10 +103,10 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   t.height = kH;
   t.pitch = kW * 4;
   t.format = ColorFormat::Xrgb8888;
-  if (combo.target565) {
-    t.color = color565.data();
+  if (target16) {
+    t.color = color16.data();
     t.pitch = kW * 2;
-    t.format = ColorFormat::Rgb565;
+    t.format = combo.target555 ? ColorFormat::Rgb555 : ColorFormat::Rgb565;
   }
   t.depth = depth.data();
   t.depthPitch = kW * 4;
@@ -115,8 +123,8 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
   fb.h = kH;
   fb.color = color;
   fb.rgb565 = combo.target565;
-  if (combo.target565)
-    std::fill(fb.color.begin(), fb.color.end(), refmodel::expand565(color565[0]));
+  fb.rgb555 = combo.target555;
+  if (target16) std::fill(fb.color.begin(), fb.color.end(), expand16(color16[0]));
   fb.depth = depth;
   fb.depth16 = combo.depth16;
   if (combo.depth16) std::fill(fb.depth.begin(), fb.depth.end(), 32768.0f);
@@ -155,8 +163,8 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
     refmodel::triangle(fb, st, combo.textured ? &rtex : nullptr, v[0], v[1], v[2], v[0]);
   }
 
-  if (combo.target565) {
-    for (int i = 0; i < kW * kH; ++i) color[i] = refmodel::expand565(color565[i]);
+  if (target16) {
+    for (int i = 0; i < kW * kH; ++i) color[i] = expand16(color16[i]);
   }
   int bad = 0, worst = 0;
   for (int i = 0; i < kW * kH; ++i) {
@@ -340,6 +348,36 @@ const Combo kCombos[] = {
        s.fogColor = 0xC0C0C0;
      },
      true, 9, 0.002, false, true, true},
+    // The usual textured state with every stage on: depth-tested
+    // perspective bilinear texturing, table fog and alpha blending.
+    {"Depth16BilinearTableFogBlended",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthFunc = Compare::GreaterEqual;
+       s.filter = Filter::Bilinear;
+       s.textureBlend = TextureBlend::ModulateAlpha;
+       s.fog = Fog::Table;
+       s.fogTableMode = FogTableMode::Exp2;
+       s.fogDensity = 0.6f;
+       s.fogColor = 0x3060A0;
+       s.blend = true;
+       s.srcBlend = BlendFactor::SrcAlpha;
+       s.dstBlend = BlendFactor::InvSrcAlpha;
+     },
+     true, 2, 0.002, true},
+    {"Target555Texture565BilinearVertexFogBlendedDepth16",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::GreaterEqual;
+       s.filter = Filter::Bilinear;
+       s.fog = Fog::Vertex;
+       s.fogColor = 0xE08020;
+       s.blend = true;
+       s.srcBlend = BlendFactor::InvSrcColor;
+       s.dstBlend = BlendFactor::DestColor;
+     },
+     true, 9, 0.002, true, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Combos, ReferenceTest, ::testing::ValuesIn(kCombos),

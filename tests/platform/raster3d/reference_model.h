@@ -29,6 +29,7 @@ struct Frame {
   std::vector<float> depth;     // z or w as the state says
   bool depth16 = false;         // values quantised as a 16-bit buffer holds them
   bool rgb565 = false;          // colours kept as a 5-6-5 target keeps them
+  bool rgb555 = false;          // or as a 5-5-5 one
 };
 
 // A 5-6-5 pixel: stored by truncation, read back by bit replication.
@@ -38,6 +39,15 @@ inline uint16_t pack565(uint32_t c) {
 inline uint32_t expand565(uint16_t v) {
   uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
   return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+         ((b << 3) | (b >> 2));
+}
+
+inline uint16_t pack555(uint32_t c) {
+  return uint16_t(((c >> 9) & 0x7C00u) | ((c >> 6) & 0x03E0u) | ((c >> 3) & 0x001Fu));
+}
+inline uint32_t expand555(uint16_t v) {
+  uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+  return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) |
          ((b << 3) | (b >> 2));
 }
 
@@ -211,6 +221,7 @@ inline void shadePixel(Frame& fb, const State& st, const Texture* tex, int px, i
   }
   fb.color[i] = 0xFF000000u | uint32_t(r << 16) | uint32_t(g << 8) | uint32_t(b);
   if (fb.rgb565) fb.color[i] = expand565(pack565(fb.color[i]));
+  if (fb.rgb555) fb.color[i] = expand555(pack555(fb.color[i]));
   if (st.depthWrite) fb.depth[i] = float(depthValue);
 }
 
