@@ -1,39 +1,17 @@
 // The Direct3D demo run headless: it must show its scene in captured frames.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Rgb {
-  std::vector<uint8_t> bytes;
-  int width = 0, height = 0;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &bytes[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-};
-
-Rgb readPng(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgb out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.bytes.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr)) return {};
-  out.width = int(image.width);
-  out.height = int(image.height);
-  return out;
-}
 
 TEST(D3dDemoE2e, WritesFramesThatShowTheScene) {
   test_support::TempDir dir;
@@ -51,18 +29,18 @@ TEST(D3dDemoE2e, WritesFramesThatShowTheScene) {
   for (const fs::path& f : files) {
     EXPECT_EQ(f.extension(), ".png");
     EXPECT_EQ(f.filename().string().rfind("d3ddemo-", 0), 0u) << f;
-    const Rgb image = readPng(f);
+    const test_support::RgbImage image = test_support::readPngRgb(f);
     ASSERT_EQ(image.width, 640) << f;
     ASSERT_EQ(image.height, 480) << f;
     // Sky in the fog colour above, the floor's two tiles below, and much
     // more in between.
-    EXPECT_EQ(image.at(320, 10), 0x7392B5u) << f;
+    EXPECT_EQ(image.rgb(320, 10), 0x7392B5u) << f;
     std::set<uint32_t> colours;
     for (int y = 0; y < image.height; y += 2)
-      for (int x = 0; x < image.width; x += 2) colours.insert(image.at(x, y));
+      for (int x = 0; x < image.width; x += 2) colours.insert(image.rgb(x, y));
     EXPECT_GT(colours.size(), 200u) << f;
     std::set<uint32_t> floor;
-    for (int x = 0; x < 640; x += 8) floor.insert(image.at(x, 470));
+    for (int x = 0; x < 640; x += 8) floor.insert(image.rgb(x, 470));
     EXPECT_GE(floor.size(), 2u) << f;
     EXPECT_EQ(floor.count(0x7392B5u), 0u) << f;
     distinct.insert(image.bytes);

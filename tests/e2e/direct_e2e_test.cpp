@@ -1,6 +1,5 @@
 // The client program run headless, as the front end starts it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
 #include "tools/sample_world/test_picture.h"
@@ -93,33 +93,12 @@ TEST(DirectE2e, FrameworkWindowRendersCapturedFramesThroughDirect3D) {
   EXPECT_GE(frames, 3);
 }
 
-struct Rgb {
-  std::vector<uint8_t> bytes;  // r, g, b a pixel
-  int width = 0, height = 0;
-  const uint8_t* at(int x, int y) const {
-    return &bytes[(size_t(y) * size_t(width) + size_t(x)) * 3];
-  }
-};
-
-Rgb readPng(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgb out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.bytes.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr)) return {};
-  out.width = int(image.width);
-  out.height = int(image.height);
-  return out;
-}
-
 // Where a colour shows in a frame: how often, and the middle of it.
 struct Found {
   int count = 0;
   double x = 0, y = 0;
 };
-Found find(const Rgb& frame, const uint8_t* colour) {
+Found find(const test_support::RgbImage& frame, const uint8_t* colour) {
   Found f;
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) {
@@ -152,7 +131,7 @@ TEST(DirectE2e, TheCapturedFrameShowsTheSampleWorldsTestPicture) {
   for (const auto& entry : fs::directory_iterator(dir / "capture")) frames.push_back(entry.path());
   ASSERT_FALSE(frames.empty());
   std::sort(frames.begin(), frames.end());
-  const Rgb frame = readPng(frames.back());
+  const test_support::RgbImage frame = test_support::readPngRgb(frames.back());
   ASSERT_GT(frame.width, 0) << frames.back();
 
   // Each quarter of the picture fills a quarter of the square, half the

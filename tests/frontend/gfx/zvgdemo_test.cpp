@@ -1,7 +1,6 @@
 // The demonstration program run headless: it must show, frame by frame,
 // what its back buffer holds.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,41 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Image readPng(const std::filesystem::path& path) {
-  Image img;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return img;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return Image{};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_alpha(png);
-  png_set_expand(png);
-  png_read_update_info(png, info);
-  img.width = int(png_get_image_width(png, info));
-  img.height = int(png_get_image_height(png, info));
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  img.rgb.resize(rowBytes * size_t(img.height));
-  for (int y = 0; y < img.height; y++)
-    png_read_row(png, img.rgb.data() + rowBytes * size_t(y), nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return img;
-}
 
 TEST(ZvgDemo, CapturedFramesShowTheBackBuffer) {
   test_support::TempDir dir;
@@ -59,14 +27,14 @@ TEST(ZvgDemo, CapturedFramesShowTheBackBuffer) {
   std::sort(frames.begin(), frames.end());
   ASSERT_GE(frames.size(), 3u);  // the whole frame, then passes of dirty rectangles
   EXPECT_EQ(frames.front().filename().string(), "zvgdemo-000001.png");
-  const Image shown = readPng(frames.back());
-  const Image expected = readPng(back);
+  const test_support::RgbImage shown = test_support::readPngRgb(frames.back());
+  const test_support::RgbImage expected = test_support::readPngRgb(back);
   ASSERT_EQ(shown.width, 640);
   ASSERT_EQ(shown.height, 480);
   ASSERT_EQ(expected.width, 640);
-  EXPECT_TRUE(shown.rgb == expected.rgb);
+  EXPECT_TRUE(shown.bytes == expected.bytes);
   // The first frame already differs from the last where the box moved.
-  EXPECT_FALSE(readPng(frames.front()).rgb == shown.rgb);
+  EXPECT_FALSE(test_support::readPngRgb(frames.front()).bytes == shown.bytes);
 }
 
 TEST(ZvgDemo, AClosedWindowEndsItAtOnce) {

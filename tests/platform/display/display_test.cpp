@@ -1,12 +1,12 @@
 #include "platform/display/display.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -116,18 +116,6 @@ TEST_F(DisplayTest, DirtyRectanglesTouchOnlyThemselves) {
   EXPECT_EQ(lit, 2 + 4 + 1);
 }
 
-std::vector<uint8_t> readPngRgb(const std::filesystem::path& file, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) return {};
-  w = int(image.width);
-  h = int(image.height);
-  return out;
-}
-
 TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
   test_support::TempDir dir;
   test_support::ScopedEnv capture("VORANTIS_CAPTURE", dir.str());
@@ -143,12 +131,11 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
   platform::presentDisplay();  // frame 1: kept
   const auto file = dir / (program + name);
   ASSERT_TRUE(std::filesystem::exists(file)) << file;
-  int w = 0, h = 0;
-  const auto rgb = readPngRgb(file, w, h);
-  ASSERT_EQ(w, 3);
-  ASSERT_EQ(h, 2);
+  const test_support::RgbImage image = test_support::readPngRgb(file);
+  ASSERT_EQ(image.width, 3);
+  ASSERT_EQ(image.height, 2);
   const std::vector<uint8_t> expected = {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
-  EXPECT_EQ(rgb, expected);
+  EXPECT_EQ(image.bytes, expected);
 
   std::filesystem::remove(file);
   platform::presentDisplay();  // frame 2: skipped
