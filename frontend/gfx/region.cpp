@@ -173,6 +173,139 @@ constexpr bool crosses(int before, int after) {
   return after == 1 || before == 1;
 }
 
+// Intersects two rows a pair of edges at a time, each step going straight to
+// the next pair that can overlap. This reads the same as the edge walk only
+// while each row's edges strictly increase: a zero-width pair (edges clamped
+// to 16 bits can meet) or an odd edge count makes it give up, as does a pool
+// that would have to grow. Giving up leaves everything as it was (the
+// segments taken so far are still chained from the untouched free-list head)
+// and the caller does the row with the edge walk.
+bool sectPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
+  const ZVGSegment* an = a->next;
+  const ZVGSegment* bn = b->next;
+  if (!an || !bn) return false;
+  int a0 = a->x, a1 = an->x, b0 = b->x, b1 = bn->x;
+  if (a0 >= a1 || b0 >= b1) return false;
+  ZVGSegment* head = nullptr;
+  ZVGSegment** tail = &head;
+  auto* free = static_cast<ZVGSegment*>(gSegments.freeList);
+  for (;;) {
+    int lo = std::max(a0, b0), hi = std::min(a1, b1);
+    if (lo < hi) {
+      if (!free || !free->next) return false;
+      ZVGSegment* right = free->next;
+      free->x = static_cast<int16_t>(lo);
+      right->x = static_cast<int16_t>(hi);
+      *tail = free;
+      tail = &right->next;
+      free = right->next;
+    }
+    int end = a1;
+    if (a1 <= b1) {
+      a = an->next;
+      if (!a) break;
+      an = a->next;
+      if (!an) return false;
+      a0 = a->x;
+      a1 = an->x;
+      if (a0 <= end || a1 <= a0) return false;
+    }
+    if (b1 <= end) {
+      b = bn->next;
+      if (!b) break;
+      bn = b->next;
+      if (!bn) return false;
+      int prev = b1;
+      b0 = b->x;
+      b1 = bn->x;
+      if (b0 <= prev || b1 <= b0) return false;
+    }
+  }
+  *tail = nullptr;
+  gSegments.freeList = free;
+  row = head;
+  return true;
+}
+
+// a minus b under the same terms as sectPairs: each pair of a is cut by the
+// pairs of b that overlap it; once b runs out the rest of a is copied as the
+// edge walk copies it.
+bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
+  const ZVGSegment* an = a->next;
+  const ZVGSegment* bn = b->next;
+  if (!an || !bn) return false;
+  int a0 = a->x, a1 = an->x, b0 = b->x, b1 = bn->x;
+  if (a0 >= a1 || b0 >= b1) return false;
+  ZVGSegment* head = nullptr;
+  ZVGSegment** tail = &head;
+  auto* free = static_cast<ZVGSegment*>(gSegments.freeList);
+  auto put = [&](int x) {
+    if (!free) return false;
+    free->x = static_cast<int16_t>(x);
+    *tail = free;
+    tail = &free->next;
+    free = free->next;
+    return true;
+  };
+  // Moves a to its next pair; false at the end of a's row.
+  auto nextA = [&](bool& bad) {
+    a = an->next;
+    if (!a) return false;
+    an = a->next;
+    int end = a1;
+    if (!an || (a0 = a->x) <= end || (a1 = an->x) <= a0) bad = true;
+    return !bad;
+  };
+  auto nextB = [&](bool& bad) {
+    b = bn->next;
+    if (!b) return false;
+    bn = b->next;
+    int end = b1;
+    if (!bn || (b0 = b->x) <= end || (b1 = bn->x) <= b0) bad = true;
+    return !bad;
+  };
+  bool bad = false;
+  int from = a0;  // what is left of a's pair is [from, a1)
+  for (;;) {
+    if (b1 <= from) {
+      if (!nextB(bad)) break;
+      continue;
+    }
+    if (b0 >= a1) {
+      if (!put(from) || !put(a1)) return false;
+      if (!nextA(bad)) {
+        if (bad) return false;
+        goto done;
+      }
+      from = a0;
+      continue;
+    }
+    if (b0 > from && (!put(from) || !put(b0))) return false;
+    if (b1 < a1) {
+      from = b1;
+      if (!nextB(bad)) break;
+      continue;
+    }
+    bool both = b1 == a1;
+    if (!nextA(bad)) {
+      if (bad) return false;
+      goto done;
+    }
+    from = a0;
+    if (both && !nextB(bad)) break;
+  }
+  // b ran out (or stopped making sense): the rest of a as it stands.
+  if (bad) return false;
+  if (!put(from) || !put(a1)) return false;
+  for (a = an->next; a; a = a->next)
+    if (!put(a->x)) return false;
+done:
+  *tail = nullptr;
+  gSegments.freeList = free;
+  row = head;
+  return true;
+}
+
 // One output row from the rows of a and b (b's edges moved by dx).
 template <Op op, bool offset>
 ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
@@ -183,8 +316,12 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
   } else if constexpr (op == Op::Diff) {
     if (!a) return nullptr;
     if (!b) return ZVG_copySegments(a);
+    ZVGSegment* row;
+    if (diffPairs(a, b, row)) return row;
   } else {
     if (!a || !b) return nullptr;
+    ZVGSegment* row;
+    if (sectPairs(a, b, row)) return row;
   }
   SegmentList out;
   int state = 0;
@@ -227,18 +364,6 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
   return out.finish();
 }
 
-ZVGSegment* mergeRow(Op op, const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
-  switch (op) {
-    case Op::Union:
-      return dx ? mergeRowAs<Op::Union, true>(a, b, dx) : mergeRowAs<Op::Union, false>(a, b, 0);
-    case Op::Sect:
-      return mergeRowAs<Op::Sect, false>(a, b, 0);
-    case Op::Diff:
-      return mergeRowAs<Op::Diff, false>(a, b, 0);
-  }
-  return nullptr;
-}
-
 // The shared sweep over two span lists. a's passed spans are given back to
 // the pools when the operation consumes a (union, difference); the one that
 // supplies a's current row is kept until the cursor passes the next.
@@ -258,9 +383,23 @@ struct Sweep {
   }
 
   void run(SpanList& out, bool& outEmpty) {
+    switch (op) {
+      case Op::Union:
+        return dx || dy ? runAs<Op::Union, true>(out, outEmpty)
+                        : runAs<Op::Union, false>(out, outEmpty);
+      case Op::Sect:
+        return runAs<Op::Sect, false>(out, outEmpty);
+      case Op::Diff:
+        return runAs<Op::Diff, false>(out, outEmpty);
+    }
+  }
+
+  // The sweep for one operation, b moved when offset.
+  template <Op kOp, bool offset>
+  void runAs(SpanList& out, bool& outEmpty) {
     while (a && b) {
       int16_t ya = a->y;
-      int16_t yb = clamp16(int64_t{b->y} + dy);
+      int16_t yb = offset ? clamp16(int64_t{b->y} + dy) : b->y;
       int16_t y = std::min(ya, yb);
       if (ya == y) {
         releaseHeld();
@@ -272,8 +411,8 @@ struct Sweep {
         rowB = b->segments;
         b = b->next;
       }
-      ZVGSegment* row = mergeRow(op, rowA, rowB, dx);
-      if (op != Op::Union && !row && outEmpty) continue;
+      ZVGSegment* row = mergeRowAs<kOp, offset>(rowA, rowB, dx);
+      if (kOp != Op::Union && !row && outEmpty) continue;
       out.add(makeSpan(y, row));
       outEmpty = false;
     }
