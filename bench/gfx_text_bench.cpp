@@ -30,9 +30,9 @@ struct LabelTarget {
     (void)started;
     dc = ZVG_createMemoryDC(640, 480, bits, nullptr);
     ZVG_makeCurrentDC(dc);
-    gfxfix::FontSpec spec;
-    spec.fixedWidth = 0;
-    const gfxfix::Bytes bytes = gfxfix::windowsFont(spec);
+    gfxfix::FontSpec desc;
+    desc.fixedWidth = 0;
+    const gfxfix::Bytes bytes = gfxfix::windowsFont(desc);
     gfxfix::ScopedMemoryFileHooks hooks;
     gfxfix::MemoryFile f{bytes.data(), long(bytes.size()), 0};
     font = ZVG_loadFontFile(&f, 0, long(bytes.size()));

@@ -43,11 +43,11 @@ std::vector<Vertex> largeStream(uint32_t alpha, bool fog) {
   for (int l = 0; l < kLayers; ++l) {
     float z = 0.1f + 0.1f * l;
     uint32_t a = alpha << 24;
-    uint32_t spec = fog ? 0x80000000u : 0xFF000000u;
-    Vertex tl{0, 0, z, 1.0f, a | 0xFFFFFF, spec, 0, 0};
-    Vertex tr{kW, 0, z, 0.25f, a | 0x40FF80, spec, 4.0f, 0};
-    Vertex br{kW, kH, z, 0.25f, a | 0x8040FF, spec, 4.0f, 3.0f};
-    Vertex bl{0, kH, z, 1.0f, a | 0xFF8040, spec, 0, 3.0f};
+    uint32_t specular = fog ? 0x80000000u : 0xFF000000u;
+    Vertex tl{0, 0, z, 1.0f, a | 0xFFFFFF, specular, 0, 0};
+    Vertex tr{kW, 0, z, 0.25f, a | 0x40FF80, specular, 4.0f, 0};
+    Vertex br{kW, kH, z, 0.25f, a | 0x8040FF, specular, 4.0f, 3.0f};
+    Vertex bl{0, kH, z, 1.0f, a | 0xFF8040, specular, 0, 3.0f};
     v.insert(v.end(), {tl, tr, br, tl, br, bl});
   }
   return v;

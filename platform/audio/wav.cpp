@@ -116,25 +116,25 @@ std::optional<PcmSound> decodeWav(std::span<const uint8_t> image, std::string* e
   if (!clean) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(clean->data(), static_cast<int>(clean->size()));
   if (!rw) return reject(error, SDL_GetError());
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec loaded{};
   SdlBuffer buffer;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer.data, &length)) return reject(error, SDL_GetError());
-  if (spec.freq <= 0 || spec.channels == 0 || length == 0) return reject(error, "empty sound");
+  if (!SDL_LoadWAV_RW(rw, 1, &loaded, &buffer.data, &length)) return reject(error, SDL_GetError());
+  if (loaded.freq <= 0 || loaded.channels == 0 || length == 0) return reject(error, "empty sound");
 
   PcmSound out;
-  out.rate = spec.freq;
+  out.rate = loaded.freq;
   const bool direct =
-      (spec.format == AUDIO_U8 || spec.format == AUDIO_S16SYS) && spec.channels <= 2;
+      (loaded.format == AUDIO_U8 || loaded.format == AUDIO_S16SYS) && loaded.channels <= 2;
   if (direct) {
-    out.channels = spec.channels;
-    out.bits = spec.format == AUDIO_U8 ? 8 : 16;
+    out.channels = loaded.channels;
+    out.bits = loaded.format == AUDIO_U8 ? 8 : 16;
     out.data.assign(buffer.data, buffer.data + length);
   } else {
-    const Uint8 channels = spec.channels == 1 ? 1 : 2;
+    const Uint8 channels = loaded.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
-                          spec.freq) < 0)
+    if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, AUDIO_S16SYS, channels,
+                          loaded.freq) < 0)
       return reject(error, SDL_GetError());
     const uint64_t need = uint64_t{length} * static_cast<uint64_t>(cvt.len_mult);
     if (need > kMaxPcmBytes || need > std::numeric_limits<int>::max())

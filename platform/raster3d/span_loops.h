@@ -791,13 +791,13 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           }
         }
 
-        Px color, spec;
+        Px color, specColor;
         if (perspColor) {
           color = fromFloat(cfD, w);
-          spec = fromFloat(cfS, w);
+          specColor = fromFloat(cfS, w);
         } else {
           color = fromFixed(ciD);
-          spec = fromFixed(ciS);
+          specColor = fromFixed(ciS);
         }
 
         if constexpr (TEX != kNoTex) {
@@ -864,12 +864,12 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           color = withAlpha(color, a);
         }
 
-        if (specular) color = addSat(color, noAlpha(spec));
+        if (specular) color = addSat(color, noAlpha(specColor));
 
         if (alphaTest && !passes(alphaBits, alpha(color), alphaRef)) break;
 
         if constexpr (FOG) {
-          int f = vertexFog ? lane(spec, 3) : fogFromTable(fogTable, w);
+          int f = vertexFog ? lane(specColor, 3) : fogFromTable(fogTable, w);
           color = withAlpha(lerp(color, fogColor, splat(f)), color);
         }
 

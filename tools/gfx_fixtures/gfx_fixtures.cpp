@@ -26,13 +26,13 @@ void put32(Bytes& b, size_t at, uint32_t v) {
 }
 
 // Row-order glyph of character c: bitWidth / 8 bytes a row.
-Bytes glyphRows(const FontSpec& spec, int c) {
-  int w = glyphWidth(spec, c);
+Bytes glyphRows(const FontSpec& desc, int c) {
+  int w = glyphWidth(desc, c);
   int bytes = (w + 7) / 8;
-  Bytes g(size_t(bytes) * spec.height);
-  for (int r = 0; r < spec.height; r++) {
+  Bytes g(size_t(bytes) * desc.height);
+  for (int r = 0; r < desc.height; r++) {
     for (int x = 0; x < w; x++) {
-      if (glyphBit(spec, c, r, x)) g[size_t(r) * bytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+      if (glyphBit(desc, c, r, x)) g[size_t(r) * bytes + x / 8] |= uint8_t(0x80 >> (x % 8));
     }
   }
   return g;
@@ -40,49 +40,49 @@ Bytes glyphRows(const FontSpec& spec, int c) {
 
 }  // namespace
 
-int glyphWidth(const FontSpec& spec, int c) {
-  if (spec.fixedWidth) return spec.fixedWidth;
+int glyphWidth(const FontSpec& desc, int c) {
+  if (desc.fixedWidth) return desc.fixedWidth;
   return 3 + (c * 7) % 10;
 }
 
-bool glyphBit(const FontSpec& spec, int c, int row, int col) {
-  int w = glyphWidth(spec, c);
-  if (col < 0 || col >= w || row < 0 || row >= spec.height) return false;
+bool glyphBit(const FontSpec& desc, int c, int row, int col) {
+  int w = glyphWidth(desc, c);
+  if (col < 0 || col >= w || row < 0 || row >= desc.height) return false;
   // A frame on the left and top edges and a pattern that differs by
   // character, so rotations and mix-ups show.
   if (col == 0 || row == 0) return true;
   return (c * 31 + row * 7 + col * 13) % 5 == 0;
 }
 
-Bytes nativeBitmapFont(const FontSpec& spec) {
+Bytes nativeBitmapFont(const FontSpec& desc) {
   Bytes out(256, 0);
   std::memcpy(out.data(), ZVG_FONT_MAGIC, sizeof ZVG_FONT_MAGIC);
-  std::memcpy(out.data() + 21, spec.name.data(), std::min<size_t>(spec.name.size(), 234));
+  std::memcpy(out.data() + 21, desc.name.data(), std::min<size_t>(desc.name.size(), 234));
   // Body: the record from fontType on.
   Bytes body(ZVG_BITMAP_GLYPHS - 58, 0);
   Bytes glyphs;
   int maxWidth = 0;
   std::vector<int> offsets(256, 0xFFFF), widths(256, 0), bitWidths(256, 0);
-  for (int c = spec.first; c <= spec.last; c++) {
-    Bytes g = glyphRows(spec, c);
+  for (int c = desc.first; c <= desc.last; c++) {
+    Bytes g = glyphRows(desc, c);
     offsets[c] = int(glyphs.size());
-    widths[c] = glyphWidth(spec, c);
+    widths[c] = glyphWidth(desc, c);
     bitWidths[c] = (widths[c] + 7) & ~7;
     maxWidth = std::max(maxWidth, widths[c]);
     glyphs.insert(glyphs.end(), g.begin(), g.end());
   }
-  int def = spec.first + spec.defaultChar;
+  int def = desc.first + desc.defaultChar;
   offsets[0] = offsets[def];
   widths[0] = widths[def];
   bitWidths[0] = bitWidths[def];
-  put16(body, 0, spec.fixedWidth ? 2 : 3);
+  put16(body, 0, desc.fixedWidth ? 2 : 3);
   put16(body, 2, uint32_t(maxWidth));
   put16(body, 4, 0);
-  put16(body, 6, uint32_t(spec.fixedWidth ? spec.fixedWidth : maxWidth));
-  put16(body, 8, uint32_t(spec.height));
-  put16(body, 10, uint32_t(spec.ascent));
-  put16(body, 12, uint32_t(spec.ascent - spec.height));
-  put16(body, 14, uint32_t(spec.leading));
+  put16(body, 6, uint32_t(desc.fixedWidth ? desc.fixedWidth : maxWidth));
+  put16(body, 8, uint32_t(desc.height));
+  put16(body, 10, uint32_t(desc.ascent));
+  put16(body, 12, uint32_t(desc.ascent - desc.height));
+  put16(body, 14, uint32_t(desc.leading));
   for (int c = 0; c < 256; c++) {
     put8(body, 16 + c, uint32_t(widths[c]));
     put16(body, 272 + 2 * c, uint32_t(offsets[c]));
@@ -94,61 +94,61 @@ Bytes nativeBitmapFont(const FontSpec& spec) {
   return out;
 }
 
-Bytes windowsFont(const FontSpec& spec) {
-  const int count = spec.last - spec.first + 1;
+Bytes windowsFont(const FontSpec& desc) {
+  const int count = desc.last - desc.first + 1;
   const size_t tableAt = 118;
   const size_t bitsAt = tableAt + size_t(count + 1) * 4;
   Bytes out(bitsAt, 0);
   int maxWidth = 0;
   Bytes bits;
-  for (int c = spec.first; c <= spec.last; c++) {
-    int w = glyphWidth(spec, c);
+  for (int c = desc.first; c <= desc.last; c++) {
+    int w = glyphWidth(desc, c);
     maxWidth = std::max(maxWidth, w);
-    size_t i = size_t(c - spec.first);
+    size_t i = size_t(c - desc.first);
     put16(out, tableAt + 4 * i, uint32_t(w));
     put16(out, tableAt + 4 * i + 2, uint32_t(bitsAt + bits.size()));
     // Column by column: all rows of each 8-pixel column in turn.
-    Bytes rows = glyphRows(spec, c);
+    Bytes rows = glyphRows(desc, c);
     int b = (w + 7) / 8;
     for (int col = 0; col < b; col++) {
-      for (int r = 0; r < spec.height; r++) bits.push_back(rows[size_t(r) * b + col]);
+      for (int r = 0; r < desc.height; r++) bits.push_back(rows[size_t(r) * b + col]);
     }
   }
   put16(out, tableAt + 4 * size_t(count), 0);
   put16(out, tableAt + 4 * size_t(count) + 2, uint32_t(bitsAt + bits.size()));
   const size_t faceAt = bitsAt + bits.size();
   put16(out, 0, 0x0200);
-  put32(out, 2, uint32_t(faceAt + spec.name.size() + 1));
+  put32(out, 2, uint32_t(faceAt + desc.name.size() + 1));
   const char copyright[] = "Vorantis test font";
   std::memcpy(out.data() + 6, copyright, sizeof copyright);
   put16(out, 66, 0);
-  put16(out, 68, uint32_t(spec.height * 3 / 4));
+  put16(out, 68, uint32_t(desc.height * 3 / 4));
   put16(out, 70, 96);
   put16(out, 72, 96);
-  put16(out, 74, uint32_t(spec.ascent));
+  put16(out, 74, uint32_t(desc.ascent));
   put16(out, 76, 0);
-  put16(out, 78, uint32_t(spec.leading));
+  put16(out, 78, uint32_t(desc.leading));
   put16(out, 83, 400);
-  put16(out, 86, uint32_t(spec.fixedWidth));
-  put16(out, 88, uint32_t(spec.height));
-  put16(out, 91, uint32_t(spec.fixedWidth ? spec.fixedWidth : maxWidth));
+  put16(out, 86, uint32_t(desc.fixedWidth));
+  put16(out, 88, uint32_t(desc.height));
+  put16(out, 91, uint32_t(desc.fixedWidth ? desc.fixedWidth : maxWidth));
   put16(out, 93, uint32_t(maxWidth));
-  put8(out, 95, uint32_t(spec.first));
-  put8(out, 96, uint32_t(spec.last));
-  put8(out, 97, uint32_t(spec.defaultChar));
+  put8(out, 95, uint32_t(desc.first));
+  put8(out, 96, uint32_t(desc.last));
+  put8(out, 97, uint32_t(desc.defaultChar));
   put8(out, 98, 0);
   put32(out, 105, uint32_t(faceAt));
   put32(out, 113, uint32_t(bitsAt));
   out.insert(out.end(), bits.begin(), bits.end());
-  out.insert(out.end(), spec.name.begin(), spec.name.end());
+  out.insert(out.end(), desc.name.begin(), desc.name.end());
   out.push_back(0);
   return out;
 }
 
-Bytes nativeVectorFont(const VectorSpec& spec) {
+Bytes nativeVectorFont(const VectorSpec& desc) {
   Bytes out(256, 0);
   std::memcpy(out.data(), ZVG_FONT_MAGIC, sizeof ZVG_FONT_MAGIC);
-  std::memcpy(out.data() + 21, spec.name.data(), std::min<size_t>(spec.name.size(), 234));
+  std::memcpy(out.data() + 21, desc.name.data(), std::min<size_t>(desc.name.size(), 234));
   Bytes body(ZVG_VECTOR_GLYPHS - 58, 0);
   Bytes glyphs;
   auto word = [&](int x, int y, bool move) {
@@ -157,8 +157,8 @@ Bytes nativeVectorFont(const VectorSpec& spec) {
     glyphs.push_back(uint8_t(w >> 8));
   };
   std::vector<int> offsets(256, 0xFFFF);
-  const int w = spec.boxWidth, h = spec.boxHeight;
-  for (int c = spec.first; c <= spec.last; c++) {
+  const int w = desc.boxWidth, h = desc.boxHeight;
+  for (int c = desc.first; c <= desc.last; c++) {
     offsets[c] = int(glyphs.size());
     word(0, 0, true);
     word(w, 0, false);
@@ -169,17 +169,17 @@ Bytes nativeVectorFont(const VectorSpec& spec) {
     glyphs.push_back(0);
     glyphs.push_back(0);
   }
-  offsets[0] = offsets[spec.first];
+  offsets[0] = offsets[desc.first];
   put16(body, 0, 1);
   put16(body, 2, uint32_t(w));
   put16(body, 4, 0);
-  put16(body, 6, uint32_t(spec.advance));
+  put16(body, 6, uint32_t(desc.advance));
   put16(body, 8, uint32_t(h + 2));
   put16(body, 10, uint32_t(h));
   put16(body, 12, uint32_t(-2) & 0xFFFF);
   put16(body, 14, 1);
   for (int c = 0; c < 256; c++) {
-    put8(body, 16 + c, offsets[c] == 0xFFFF ? 0 : uint32_t(spec.advance));
+    put8(body, 16 + c, offsets[c] == 0xFFFF ? 0 : uint32_t(desc.advance));
     put16(body, 272 + 2 * c, uint32_t(offsets[c]));
   }
   out.insert(out.end(), body.begin(), body.end());
@@ -187,15 +187,15 @@ Bytes nativeVectorFont(const VectorSpec& spec) {
   return out;
 }
 
-Bytes bmpFile(const BmpSpec& spec) {
-  const int w = spec.width, h = std::abs(spec.height);
-  const int bits = spec.bits;
+Bytes bmpFile(const BmpSpec& desc) {
+  const int w = desc.width, h = std::abs(desc.height);
+  const int bits = desc.bits;
   size_t row = bits == 1   ? (size_t(w) + 7) / 8
                : bits == 4 ? (size_t(w) + 1) / 2
                            : size_t(w) * (bits / 8);
   row = (row + 3) & ~size_t{3};
-  const size_t masks = spec.compression == 3 ? 12 : 0;
-  const size_t pal = bits <= 8 ? spec.palette.size() * 4 : 0;
+  const size_t masks = desc.compression == 3 ? 12 : 0;
+  const size_t pal = bits <= 8 ? desc.palette.size() * 4 : 0;
   const size_t dataAt = 54 + masks + pal;
   Bytes out(dataAt + row * h, 0);
   out[0] = 'B';
@@ -204,31 +204,31 @@ Bytes bmpFile(const BmpSpec& spec) {
   put32(out, 10, uint32_t(dataAt));
   put32(out, 14, 40);
   put32(out, 18, uint32_t(w));
-  put32(out, 22, uint32_t(spec.height));
+  put32(out, 22, uint32_t(desc.height));
   put16(out, 26, 1);
   put16(out, 28, uint32_t(bits));
-  put32(out, 30, spec.compression);
+  put32(out, 30, desc.compression);
   put32(out, 34, uint32_t(row * h));
-  put32(out, 46, bits <= 8 ? uint32_t(spec.palette.size()) : 0);
+  put32(out, 46, bits <= 8 ? uint32_t(desc.palette.size()) : 0);
   size_t at = 54;
   if (masks) {
-    for (uint32_t m : spec.masks) {
+    for (uint32_t m : desc.masks) {
       put32(out, at, m);
       at += 4;
     }
   }
   for (size_t i = 0; i < pal / 4; i++) {
-    out[at++] = spec.palette[i].b;
-    out[at++] = spec.palette[i].g;
-    out[at++] = spec.palette[i].r;
+    out[at++] = desc.palette[i].b;
+    out[at++] = desc.palette[i].g;
+    out[at++] = desc.palette[i].r;
     out[at++] = 0;
   }
   for (int y = 0; y < h; y++) {
     // Bottom-up files store the last row first.
-    int fileRow = spec.height < 0 ? y : h - 1 - y;
+    int fileRow = desc.height < 0 ? y : h - 1 - y;
     uint8_t* p = out.data() + dataAt + row * size_t(fileRow);
     for (int x = 0; x < w; x++) {
-      uint32_t v = spec.pixels[size_t(y) * w + x];
+      uint32_t v = desc.pixels[size_t(y) * w + x];
       switch (bits) {
         case 1:
           if (v & 1) p[x / 8] |= uint8_t(0x80 >> (x % 8));

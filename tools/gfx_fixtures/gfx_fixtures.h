@@ -22,12 +22,12 @@ struct FontSpec {
   int last = 126;
   int defaultChar = 31;  // relative to first ('?')
 };
-int glyphWidth(const FontSpec& spec, int c);
+int glyphWidth(const FontSpec& desc, int c);
 // Whether pixel (col, row) of character c's glyph is set.
-bool glyphBit(const FontSpec& spec, int c, int row, int col);
+bool glyphBit(const FontSpec& desc, int c, int row, int col);
 
-Bytes nativeBitmapFont(const FontSpec& spec);
-Bytes windowsFont(const FontSpec& spec);
+Bytes nativeBitmapFont(const FontSpec& desc);
+Bytes windowsFont(const FontSpec& desc);
 
 // A vector font whose glyph for each character of first..last is a box
 // boxWidth x boxHeight from the origin with one diagonal, drawn as
@@ -40,7 +40,7 @@ struct VectorSpec {
   int boxHeight = 8;
   int advance = 8;
 };
-Bytes nativeVectorFont(const VectorSpec& spec);
+Bytes nativeVectorFont(const VectorSpec& desc);
 
 struct Rgb {
   uint8_t r, g, b;
@@ -58,7 +58,7 @@ struct BmpSpec {
   uint32_t compression = 0;  // 3 adds the three masks
   uint32_t masks[3] = {0, 0, 0};
 };
-Bytes bmpFile(const BmpSpec& spec);
+Bytes bmpFile(const BmpSpec& desc);
 
 // A baseline JPEG of RGB (components 3), grey (1) or CMYK (4) samples, top
 // row first.

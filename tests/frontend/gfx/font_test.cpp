@@ -46,15 +46,15 @@ class FontTest : public gfxtest::CanvasTest {
 
   // Where the glyph of c should put its pixels when drawn at (x, y) with
   // no justification in a direction.
-  static Pixels expectedGlyph(const gfxfix::FontSpec& spec, int c, int32_t x, int32_t y,
+  static Pixels expectedGlyph(const gfxfix::FontSpec& desc, int c, int32_t x, int32_t y,
                               int32_t dir) {
     Pixels out;
-    const int32_t H = spec.height;
-    const int32_t b = (gfxfix::glyphWidth(spec, c) + 7) / 8;
+    const int32_t H = desc.height;
+    const int32_t b = (gfxfix::glyphWidth(desc, c) + 7) / 8;
     const int32_t rb = (H + 7) / 8;
     for (int32_t r = 0; r < H; r++) {
       for (int32_t col = 0; col < 8 * b; col++) {
-        if (!gfxfix::glyphBit(spec, c, r, col)) continue;
+        if (!gfxfix::glyphBit(desc, c, r, col)) continue;
         if (dir == 2) out.emplace(x + col, y + r);
         if (dir == 0) out.emplace(x - col, y + H - 1 - r);
         if (dir == 1) out.emplace(x + r, y - col);
@@ -86,7 +86,7 @@ gfxfix::FontSpec propSpec() {
 TEST_F(FontTest, EveryFormatLoadsOurFontGlyphForGlyph) {
   struct Case {
     const char* what;
-    gfxfix::FontSpec spec;
+    gfxfix::FontSpec desc;
     bool windows;
   } cases[] = {
       {"native fixed", fixedSpec(), false},
@@ -96,34 +96,34 @@ TEST_F(FontTest, EveryFormatLoadsOurFontGlyphForGlyph) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes bytes = c.windows ? gfxfix::windowsFont(c.spec) : gfxfix::nativeBitmapFont(c.spec);
+    Bytes bytes = c.windows ? gfxfix::windowsFont(c.desc) : gfxfix::nativeBitmapFont(c.desc);
     ZVGFont* f = load(bytes);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ZVG_result(), ZVG_RESULT_OK);
-    EXPECT_STREQ(f->name, c.spec.name.c_str());
-    EXPECT_EQ(f->fontType, c.spec.fixedWidth ? ZVG_FONT_FIXED : ZVG_FONT_PROP);
-    EXPECT_EQ(f->fontHeight, c.spec.height);
-    EXPECT_EQ(f->ascent, c.spec.ascent);
-    EXPECT_EQ(f->descent, c.spec.ascent - c.spec.height);
-    EXPECT_EQ(f->leading, c.spec.leading);
+    EXPECT_STREQ(f->name, c.desc.name.c_str());
+    EXPECT_EQ(f->fontType, c.desc.fixedWidth ? ZVG_FONT_FIXED : ZVG_FONT_PROP);
+    EXPECT_EQ(f->fontHeight, c.desc.height);
+    EXPECT_EQ(f->ascent, c.desc.ascent);
+    EXPECT_EQ(f->descent, c.desc.ascent - c.desc.height);
+    EXPECT_EQ(f->leading, c.desc.leading);
     const uint8_t* glyphs = ZVG_fontGlyphs(f);
     for (int ch = 0; ch < 256; ch++) {
       // Outside the font a character shows the default character.
-      const bool inside = ch >= c.spec.first && ch <= c.spec.last;
-      const int shown = inside ? ch : c.spec.first + c.spec.defaultChar;
+      const bool inside = ch >= c.desc.first && ch <= c.desc.last;
+      const int shown = inside ? ch : c.desc.first + c.desc.defaultChar;
       if (!inside && ch != 0) {
         EXPECT_EQ(f->offsets[ch], ZVG_NO_GLYPH);
         continue;
       }
-      const int w = gfxfix::glyphWidth(c.spec, shown);
+      const int w = gfxfix::glyphWidth(c.desc, shown);
       ASSERT_EQ(f->widths[ch], w) << ch;
       ASSERT_EQ(f->bitWidths[ch], (w + 7) & ~7) << ch;
       const int b = f->bitWidths[ch] / 8;
       const uint8_t* g = glyphs + f->offsets[ch];
-      for (int r = 0; r < c.spec.height; r++) {
+      for (int r = 0; r < c.desc.height; r++) {
         for (int x = 0; x < 8 * b; x++) {
           bool bit = (g[r * b + x / 8] >> (7 - x % 8)) & 1;
-          ASSERT_EQ(bit, gfxfix::glyphBit(c.spec, shown, r, x)) << ch << " " << r << " " << x;
+          ASSERT_EQ(bit, gfxfix::glyphBit(c.desc, shown, r, x)) << ch << " " << r << " " << x;
         }
       }
     }
@@ -154,8 +154,8 @@ TEST_F(FontTest, MeasuresFixedAndProportionalText) {
 }
 
 TEST_F(FontTest, BitmapTextInFourDirectionsPlacesEachGlyph) {
-  const gfxfix::FontSpec spec = propSpec();
-  ZVGFont* f = load(gfxfix::windowsFont(spec));
+  const gfxfix::FontSpec desc = propSpec();
+  ZVGFont* f = load(gfxfix::windowsFont(desc));
   ASSERT_NE(f, nullptr);
   const std::string text = "Ab~";
   for (int32_t dir : {2, 0, 1, 3}) {
@@ -168,10 +168,10 @@ TEST_F(FontTest, BitmapTextInFourDirectionsPlacesEachGlyph) {
     Pixels expected;
     int32_t x = 100, y = 100;
     for (char ch : text) {
-      Pixels g = expectedGlyph(spec, ch, x, y, dir);
+      Pixels g = expectedGlyph(desc, ch, x, y, dir);
       expected.insert(g.begin(), g.end());
       // Drawing advances by the glyph width, without the spacing.
-      const int32_t a = gfxfix::glyphWidth(spec, ch);
+      const int32_t a = gfxfix::glyphWidth(desc, ch);
       if (dir == 2) x += a;
       if (dir == 0) x -= a;
       if (dir == 1) y -= a;
@@ -184,27 +184,27 @@ TEST_F(FontTest, BitmapTextInFourDirectionsPlacesEachGlyph) {
 TEST_F(FontTest, CharactersWithoutAnyGlyphOnlyAdvance) {
   // The default character lies past the last one, so character 0 and
   // everything outside the font have no glyph at all.
-  gfxfix::FontSpec spec;
-  spec.first = 'A';
-  spec.last = 'B';
-  spec.defaultChar = 40;
-  ZVGFont* f = load(gfxfix::windowsFont(spec), true);
+  gfxfix::FontSpec desc;
+  desc.first = 'A';
+  desc.last = 'B';
+  desc.defaultChar = 40;
+  ZVGFont* f = load(gfxfix::windowsFont(desc), true);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->offsets[0], ZVG_NO_GLYPH);
   canvas(100, 40);
   ZVGTextSettings ts{0, 4, 2, 1, 1, 1, 1, 0, f};
   ZVG_setTextSettings(&ts);
   ZVG_drawStrXY(10, 10, "xAzB");
-  Pixels expected = expectedGlyph(spec, 'A', 10, 10, 2);
-  Pixels b = expectedGlyph(spec, 'B', 18, 10, 2);
+  Pixels expected = expectedGlyph(desc, 'A', 10, 10, 2);
+  Pixels b = expectedGlyph(desc, 'B', 18, 10, 2);
   expected.insert(b.begin(), b.end());
   EXPECT_EQ(drawn(), expected);
 }
 
 TEST_F(FontTest, JustificationMovesTheStart) {
-  gfxfix::FontSpec spec;
-  spec.fixedWidth = 10;
-  ZVGFont* f = load(gfxfix::nativeBitmapFont(spec));
+  gfxfix::FontSpec desc;
+  desc.fixedWidth = 10;
+  ZVGFont* f = load(gfxfix::nativeBitmapFont(desc));
   ASSERT_NE(f, nullptr);
   canvas(400, 100);
   ZVGTextSettings ts{2, 3, 2, 1, 1, 1, 1, 0, f};
@@ -217,7 +217,7 @@ TEST_F(FontTest, JustificationMovesTheStart) {
   }
   EXPECT_EQ(leftmost, 200);
   // Baseline justification puts the row above the baseline on y.
-  EXPECT_EQ(top, 50 - (spec.ascent - 1));
+  EXPECT_EQ(top, 50 - (desc.ascent - 1));
   // The viewport moves the text with it.
   canvas(400, 100);
   ZVG_setTextSettings(&ts);
@@ -228,8 +228,8 @@ TEST_F(FontTest, JustificationMovesTheStart) {
 }
 
 TEST_F(FontTest, VectorTextDrawsScaledAndRotatedStrokes) {
-  gfxfix::VectorSpec spec;
-  ZVGFont* f = load(gfxfix::nativeVectorFont(spec));
+  gfxfix::VectorSpec desc;
+  ZVGFont* f = load(gfxfix::nativeVectorFont(desc));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->fontType, ZVG_FONT_VECTOR);
   struct Case {
@@ -328,19 +328,19 @@ TEST_F(FontTest, VectorTextWithAWidePenDrawsThePen) {
 }
 
 TEST_F(FontTest, GlyphsLargerThanTheOldTemporaryBufferLoad) {
-  gfxfix::FontSpec spec;
-  spec.fixedWidth = 72;  // 9 bytes a row
-  spec.height = 64;      // 576 bytes a glyph
-  spec.ascent = 50;
-  spec.first = 'A';
-  spec.last = 'C';
-  spec.defaultChar = 0;
-  ZVGFont* f = load(gfxfix::windowsFont(spec), true);
+  gfxfix::FontSpec desc;
+  desc.fixedWidth = 72;  // 9 bytes a row
+  desc.height = 64;      // 576 bytes a glyph
+  desc.ascent = 50;
+  desc.first = 'A';
+  desc.last = 'C';
+  desc.defaultChar = 0;
+  ZVGFont* f = load(gfxfix::windowsFont(desc), true);
   ASSERT_NE(f, nullptr);
   const uint8_t* g = ZVG_fontGlyphs(f) + f->offsets['B'];
   for (int r = 0; r < 64; r++) {
     for (int x = 0; x < 72; x++) {
-      ASSERT_EQ((g[r * 9 + x / 8] >> (7 - x % 8)) & 1, gfxfix::glyphBit(spec, 'B', r, x) ? 1 : 0);
+      ASSERT_EQ((g[r * 9 + x / 8] >> (7 - x % 8)) & 1, gfxfix::glyphBit(desc, 'B', r, x) ? 1 : 0);
     }
   }
 }
