@@ -98,30 +98,6 @@ void BM_PresentWindowed_Whole(benchmark::State& s) {
   present(s, Dirty::Whole, true);
 }
 
-// The reference: one whole-frame upload into a streaming texture, no
-// conversion and no drawing.
-void BM_TextureUpload_Whole(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
-  SDL_Texture* t =
-      r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
-  if (!t) {
-    state.SkipWithError("no SDL texture");
-    return;
-  }
-  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x123456);
-  for (auto _ : state) {
-    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
-  SDL_DestroyRenderer(r);
-  SDL_DestroyWindow(win);
-}
-
 #define SIZES ->Args({640, 480})->Args({800, 600})
 BENCHMARK(BM_Present_OneRect) SIZES;
 BENCHMARK(BM_Present_TenRects) SIZES;
@@ -130,7 +106,6 @@ BENCHMARK(BM_Present_Whole) SIZES;
 BENCHMARK(BM_PresentWindowed_OneRect) SIZES;
 BENCHMARK(BM_PresentWindowed_TenRects) SIZES;
 BENCHMARK(BM_PresentWindowed_Whole) SIZES;
-BENCHMARK(BM_TextureUpload_Whole) SIZES;
 
 }  // namespace
 
