@@ -13,6 +13,7 @@
 #include "client/util/debug_log.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/d3d_setup.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -66,12 +67,7 @@ class DirectTest : public ::testing::Test {
     zd.zBufferBitDepth = 16;
     ASSERT_EQ(ddCreateSurface(dd, zd, z), DD_OK);
     ASSERT_EQ(surfaceAddAttached(back, z), DD_OK);
-    DdGuid hal;
-    d3dEnumDevices(d3d, [&](const DdGuid& g, std::string_view, std::string_view n,
-                            const D3dDeviceDesc&, const D3dDeviceDesc&) {
-      if (n == "Direct3D HAL") hal = g;
-      return true;
-    });
+    const DdGuid hal = test_support::d3dDeviceNamed(d3d, "Direct3D HAL");
     ASSERT_EQ(d3dCreateDevice(d3d, hal, back, dev), DD_OK);
     ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
     ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
@@ -489,28 +485,10 @@ TEST_F(DirectTest, TheTableHoldsTwoThousandSlots) {
 }
 
 TEST_F(DirectTest, TheFlippedFrameShowsTheTexturedPolygon) {
-  registerWindowClass("DirectTest", 0, defWindowProc);
-  Window w = createWindow(0, "DirectTest", "direct", WS_POPUP, 0, 0, 640, 480);
-  showWindow(w, SW_SHOW);
-  setForegroundWindow(w);
-  ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
-  ASSERT_EQ(ddSetCooperativeLevel(dd, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-  ASSERT_EQ(ddSetDisplayMode(dd, 640, 480, 16), DD_OK);
-  ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
-  DdSurfaceDesc d;
-  d.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  d.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE |
-           DDSCAPS_VIDEOMEMORY;
-  d.backBufferCount = 1;
   DdSurface front{};
-  ASSERT_EQ(ddCreateSurface(dd, d, front), DD_OK);
-  ASSERT_EQ(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), DD_OK);
-  DdGuid hal;
-  d3dEnumDevices(d3d, [&](const DdGuid& g, std::string_view, std::string_view n,
-                          const D3dDeviceDesc&, const D3dDeviceDesc&) {
-    if (n == "Direct3D HAL") hal = g;
-    return true;
-  });
+  test_support::makeFullScreenFlipChain("DirectTest", dd, d3d, front, back);
+  if (HasFatalFailure()) return;
+  const DdGuid hal = test_support::d3dDeviceNamed(d3d, "Direct3D HAL");
   ASSERT_EQ(d3dCreateDevice(d3d, hal, back, dev), DD_OK);
   ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
   ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);

@@ -11,6 +11,7 @@
 
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/d3d_setup.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ class D3dTest : public ::testing::Test {
     ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
     ASSERT_EQ(ddSetCooperativeLevel(dd, nullptr, DDSCL_NORMAL), DD_OK);
     ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
-  }
-
-  DdGuid deviceGuid(std::string_view name) {
-    DdGuid found;
-    d3dEnumDevices(d3d, [&](const DdGuid& g, std::string_view, std::string_view n,
-                            const D3dDeviceDesc&, const D3dDeviceDesc&) {
-      if (n == name) found = g;
-      return true;
-    });
-    return found;
   }
 
   DdSurface makeSurface(int w, int h, uint32_t caps, const DdPixelFormat& format) {
@@ -81,7 +72,8 @@ class D3dTest : public ::testing::Test {
                        ddFormatForDepth(16));
     z = makeZ(w, h, DDSCAPS_VIDEOMEMORY);
     ASSERT_EQ(surfaceAddAttached(back, z), DD_OK);
-    ASSERT_EQ(d3dCreateDevice(d3d, deviceGuid("Direct3D HAL"), back, dev), DD_OK);
+    ASSERT_EQ(d3dCreateDevice(d3d, test_support::d3dDeviceNamed(d3d, "Direct3D HAL"), back, dev),
+              DD_OK);
     ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
     ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
     setViewport(0, 0, w, h);
@@ -200,8 +192,8 @@ TEST_F(D3dTest, DevicesAndTextureFormatsComeFromTheProfile) {
 
 TEST_F(D3dTest, DeviceCreationChecksTargetDepthMemoryAndZBuffer) {
   openDirectDraw();
-  const DdGuid hal = deviceGuid("Direct3D HAL");
-  const DdGuid rgb = deviceGuid("RGB Emulation");
+  const DdGuid hal = test_support::d3dDeviceNamed(d3d, "Direct3D HAL");
+  const DdGuid rgb = test_support::d3dDeviceNamed(d3d, "RGB Emulation");
   const uint32_t video3d = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
   const uint32_t system3d = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY;
   D3dDevice d{};
@@ -521,7 +513,8 @@ TEST_F(D3dTest, RenderStatesMapOntoTheAcceleratorState) {
   DdSurface soft =
       makeSurface(8, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, ddFormatForDepth(16));
   D3dDevice rgb{};
-  ASSERT_EQ(d3dCreateDevice(d3d, deviceGuid("RGB Emulation"), soft, rgb), DD_OK);
+  ASSERT_EQ(d3dCreateDevice(d3d, test_support::d3dDeviceNamed(d3d, "RGB Emulation"), soft, rgb),
+            DD_OK);
   ASSERT_EQ(deviceSetRenderState(rgb, D3DRENDERSTATE_FOGENABLE, 1), DD_OK);
   ASSERT_EQ(deviceSetRenderState(rgb, D3DRENDERSTATE_FOGTABLEMODE, D3DFOG_EXP2), DD_OK);
   ASSERT_EQ(deviceSetRenderState(rgb, D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR), DD_OK);
@@ -652,23 +645,11 @@ TEST_F(D3dTest, CallsAreRecordedInTheDirectDrawTimeline) {
 }
 
 TEST_F(D3dTest, TheDeviceFollowsItsBackBufferThroughFlips) {
-  registerWindowClass("D3dTest", 0, defWindowProc);
-  Window w = createWindow(0, "D3dTest", "d3d", WS_POPUP, 0, 0, 640, 480);
-  showWindow(w, SW_SHOW);
-  setForegroundWindow(w);
-  ASSERT_EQ(directDrawCreate(nullptr, dd), DD_OK);
-  ASSERT_EQ(ddSetCooperativeLevel(dd, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-  ASSERT_EQ(ddSetDisplayMode(dd, 640, 480, 16), DD_OK);
-  ASSERT_EQ(d3dCreate(dd, d3d), DD_OK);
-  DdSurfaceDesc d;
-  d.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  d.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE |
-           DDSCAPS_VIDEOMEMORY;
-  d.backBufferCount = 1;
   DdSurface front{};
-  ASSERT_EQ(ddCreateSurface(dd, d, front), DD_OK);
-  ASSERT_EQ(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), DD_OK);
-  ASSERT_EQ(d3dCreateDevice(d3d, deviceGuid("Direct3D HAL"), back, dev), DD_OK);
+  test_support::makeFullScreenFlipChain("D3dTest", dd, d3d, front, back);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(d3dCreateDevice(d3d, test_support::d3dDeviceNamed(d3d, "Direct3D HAL"), back, dev),
+            DD_OK);
   ASSERT_EQ(d3dCreateViewport(d3d, vp), DD_OK);
   ASSERT_EQ(deviceAddViewport(dev, vp), DD_OK);
   setViewport(0, 0, 640, 480);
