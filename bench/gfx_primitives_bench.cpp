@@ -174,20 +174,26 @@ void BM_RegionIntersectOurs(benchmark::State& state) {
   ZVG_freeRegion(b);
 }
 
-void BM_RegionIntersectPixman(benchmark::State& state) {
+// pixman's operation of two such regions into a fresh result.
+template <auto Op>
+void pixmanBinary(benchmark::State& state) {
   pixman_region32_t a, b;
   pixmanFrom(&a, regionRects(1));
   pixmanFrom(&b, regionRects(2));
   for (auto _ : state) {
     pixman_region32_t r;
     pixman_region32_init(&r);
-    pixman_region32_intersect(&r, &a, &b);
+    Op(&r, &a, &b);
     benchmark::DoNotOptimize(&r);
     pixman_region32_fini(&r);
   }
   state.SetItemsProcessed(state.iterations());
   pixman_region32_fini(&a);
   pixman_region32_fini(&b);
+}
+
+void BM_RegionIntersectPixman(benchmark::State& state) {
+  pixmanBinary<pixman_region32_intersect>(state);
 }
 
 // Ours subtracts in place, so each round starts from a copy of a.
@@ -206,19 +212,7 @@ void BM_RegionSubtractOurs(benchmark::State& state) {
 }
 
 void BM_RegionSubtractPixman(benchmark::State& state) {
-  pixman_region32_t a, b;
-  pixmanFrom(&a, regionRects(1));
-  pixmanFrom(&b, regionRects(2));
-  for (auto _ : state) {
-    pixman_region32_t r;
-    pixman_region32_init(&r);
-    pixman_region32_subtract(&r, &a, &b);
-    benchmark::DoNotOptimize(&r);
-    pixman_region32_fini(&r);
-  }
-  state.SetItemsProcessed(state.iterations());
-  pixman_region32_fini(&a);
-  pixman_region32_fini(&b);
+  pixmanBinary<pixman_region32_subtract>(state);
 }
 
 // The copy that the in-place subtraction above starts from, on its own.
