@@ -259,6 +259,27 @@ TEST(CompressHuffTest, KnownStreams) {
   EXPECT_EQ(back[0], 'A');
 }
 
+TEST(CompressHuffTest, KnownStreamAcrossTheTreeRebuild) {
+  // 40000 bytes pass root weight 32768 once, so the tree is rebuilt mid-way.
+  // The size and hash of the stream come from a separate implementation of
+  // the coder; a rebuild one byte early or not at all changes the hash.
+  Bytes data = randomBytes(40000, 11);
+  for (size_t i = 0; i < data.size(); ++i)
+    if (i % 5) data[i] &= 0x0F;
+  CompressHuff huff;
+  Bytes out(data.size());
+  const int32_t n = huff.Compress(data, out);
+  ASSERT_EQ(n, 27745);
+  out.resize(static_cast<size_t>(n));
+  uint32_t hash = 0x811C9DC5u;  // FNV-1a
+  for (uint8_t b : out) hash = (hash ^ b) * 16777619u;
+  EXPECT_EQ(hash, 0xB9F4CB06u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), fromHex("a5001e1a82d67a0a"));
+  Bytes back(data.size());
+  EXPECT_EQ(huff.Expand(out, back), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(back, data);
+}
+
 TEST(CompressHuffTest, HostilePacketsFailCleanly) {
   CompressHuff huff;
   Bytes out(64);
