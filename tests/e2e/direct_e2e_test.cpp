@@ -39,6 +39,17 @@ TEST(DirectE2e, EmptyDirectoryReportsTheMissingSoundLibrary) {
   EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
 }
 
+TEST(DirectE2e, AnArgumentWithABlankReachesTheCommandLineQuoted) {
+  test_support::TempDir dir;
+  const auto run =
+      runProgram(direct(), {"notimer", "cdrom", "/no such/place"}, dir.path(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string text = readText(dir / "gamesout.cfg");
+  EXPECT_NE(text.find("SHUTDOWN=Command Line Passed: 'notimer cdrom \"/no such/place\"'\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
