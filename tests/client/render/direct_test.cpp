@@ -255,6 +255,25 @@ TEST_F(DirectTest, BackBufferAccessIsBoundedAndSizedToTheBuffer) {
   DirectReleaseBackBuffer();
 }
 
+TEST_F(DirectTest, ACopySurfaceThatCannotBeMadeIsFatal) {
+  attach(48, 40);
+  static std::vector<std::string> fatals;
+  fatals.clear();
+  DirectSetFatalHook([](const char* detail, int) { fatals.push_back(detail); });
+  // Without its DirectDraw object no surface can be made.
+  const DirectDraw kept = DirectState().ddraw;
+  DirectState().ddraw = DirectDraw::none;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  EXPECT_FALSE(DirectLockBackBuffer(&bits, &pitch));
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], "surface failed: " + std::to_string(static_cast<long>(
+                                                static_cast<int32_t>(DDERR_INVALIDOBJECT))));
+  DirectState().ddraw = kept;
+  EXPECT_TRUE(DirectLockBackBuffer(&bits, &pitch));
+  EXPECT_EQ(fatals.size(), 1u);
+}
+
 TEST_F(DirectTest, ErrorTexts) {
   EXPECT_STREQ(DirectErrorText(0), "No error.");
   EXPECT_STREQ(DirectErrorText(0x887600FFu), "Requested item was not found.");
