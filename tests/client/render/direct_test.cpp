@@ -490,6 +490,46 @@ TEST_F(DirectTest, TexturesBorrowDeviceSurfacesWhenVideoMemoryRunsOut) {
   EXPECT_EQ(DirectTextureSlotAt(0)->source, DdSurface::none);
 }
 
+TEST_F(DirectTest, ASlotGetsANewDeviceSurfaceWithItsPictureUploaded) {
+  // Room for the target, its Z-buffer and one 16x16 8-bit texture.
+  AdapterProfile profile = adapterProfile();
+  profile.drivers[0].videoMemory = 32 * 32 * 2 * 2 + 16 * 16;
+  installAdapterProfile(profile);
+  attach(32, 32, 0);
+  const auto pixels = picture(16, 16);
+  const auto pal = paletteRgb();
+  const int32_t first =
+      DirectCreateTexture(pixels.data(), 16, 16, pal.data(), 0, false, false, "t", 1);
+  const int32_t second =
+      DirectCreateTexture(pixels.data(), 16, 16, pal.data(), 0, false, false, "t", 1);
+  ASSERT_EQ(second, 1);
+  ASSERT_EQ(DirectTextureSlotAt(second)->device, DdSurface::none);
+  // No video memory left: the slot stays without a device surface.
+  EXPECT_FALSE(DirectRecreateTextureSurface(second));
+  EXPECT_EQ(DirectTextureSlotAt(second)->device, DdSurface::none);
+
+  DirectReleaseTexture(first);
+  ASSERT_TRUE(DirectRecreateTextureSurface(second));
+  const DirectTextureSlot& t = *DirectTextureSlotAt(second);
+  ASSERT_NE(t.device, DdSurface::none);
+  EXPECT_NE(t.handle, 0u);
+  EXPECT_FALSE(t.needsUpload);
+  DdPalette attached = DdPalette::none;
+  EXPECT_EQ(surfaceGetPalette(t.device, attached), DD_OK);
+  EXPECT_EQ(attached, t.palette);
+  paletteRelease(attached);
+  const DdSurfaceMemory src = surfaceMemory(t.source), dst = surfaceMemory(t.device);
+  for (int y = 0; y < 16; ++y)
+    EXPECT_EQ(std::memcmp(src.bits + size_t(y) * size_t(src.pitch),
+                          dst.bits + size_t(y) * size_t(dst.pitch), 16),
+              0)
+        << y;
+  // A second call lets the old surface go before making the new one.
+  EXPECT_TRUE(DirectRecreateTextureSurface(second));
+  EXPECT_FALSE(DirectRecreateTextureSurface(first));  // released: no source
+  EXPECT_FALSE(DirectRecreateTextureSurface(kDirectTextureSlots));
+}
+
 TEST_F(DirectTest, TheTableHoldsTwoThousandSlots) {
   attach(32, 32, 0);
   const auto pixels = picture(1, 1);
