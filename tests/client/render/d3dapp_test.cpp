@@ -272,6 +272,23 @@ TEST_F(D3DAppTest, TextureFormatListAndChoice) {
   EXPECT_EQ(d3dappd.CurrTextureFormat, -1);
 }
 
+TEST_F(D3DAppTest, TexturesOffOffersNoHandlesAndOnGivesThemBack) {
+  d3dappd.NumTextures = 2;
+  d3dappd.TextureHandle[0] = 11;
+  d3dappd.TextureHandle[1] = 12;
+  d3dappd.OfferedTextureHandle[0] = 11;
+  d3dappd.OfferedTextureHandle[1] = 12;
+  ASSERT_TRUE(D3DAppSetTexturesOff(true));
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[0], 0u);
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[1], 0u);
+  EXPECT_EQ(d3dappd.TextureHandle[1], 12u);
+  ASSERT_TRUE(D3DAppSetTexturesOff(true));  // already off: nothing changes
+  ASSERT_TRUE(D3DAppSetTexturesOff(false));
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[0], 11u);
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[1], 12u);
+  EXPECT_FALSE(d3dappd.bTexturesDisabled);
+}
+
 TEST_F(D3DAppTest, EveryFailedCreateLeavesNothingBehind) {
   struct Row {
     const char* name;
