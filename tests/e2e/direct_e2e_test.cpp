@@ -50,6 +50,20 @@ TEST(DirectE2e, AnArgumentWithABlankReachesTheCommandLineQuoted) {
       << text;
 }
 
+TEST(DirectE2e, TheChatLineKeepsCharactersTypedWithShift) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("chat.txt",
+            "5 text '\n6 text hi\n7 keydown SHIFT\n8 text H\n9 keyup SHIFT\n10 text ello\n"
+            "11 key RETURN\n30 close\n");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "chat.txt").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string log = readText(dir / "bug.lst");
+  EXPECT_NE(log.find("GameMessage: player: hiHello"), std::string::npos) << log;
+}
+
 TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
