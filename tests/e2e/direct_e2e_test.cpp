@@ -41,8 +41,7 @@ TEST(DirectE2e, EmptyDirectoryReportsTheMissingSoundLibrary) {
 
 TEST(DirectE2e, AnArgumentWithABlankReachesTheCommandLineQuoted) {
   test_support::TempDir dir;
-  const auto run =
-      runProgram(direct(), {"notimer", "cdrom", "/no such/place"}, dir.path(), {});
+  const auto run = runProgram(direct(), {"notimer", "cdrom", "/no such/place"}, dir.path(), {});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string text = readText(dir / "gamesout.cfg");
   EXPECT_NE(text.find("SHUTDOWN=Command Line Passed: 'notimer cdrom \"/no such/place\"'\n"),

@@ -89,8 +89,8 @@ TEST_F(ChatLineTest, CharactersTypedWithModifiersAreKept) {
   for (int32_t key : {'H' | shift, '!' | shift, '$' | shift, '@' | altGr})
     EXPECT_EQ(ChatLineKey(&line_, key), 0) << std::hex << key;
   // Ctrl or Alt alone, and key presses, stay commands.
-  for (int32_t key : {'a' | static_cast<int32_t>(kKeyCtrl), '2' | static_cast<int32_t>(kKeyAlt),
-                      0x7000 | shift})
+  for (int32_t key :
+       {'a' | static_cast<int32_t>(kKeyCtrl), '2' | static_cast<int32_t>(kKeyAlt), 0x7000 | shift})
     EXPECT_EQ(ChatLineKey(&line_, key), key) << std::hex << key;
   take();
   EXPECT_EQ(ChatLineKey(&line_, kKeyEnter | shift), 0);

@@ -51,9 +51,12 @@ TEST(BaseName, LastComponentAfterEitherSeparatorOrTheDrive) {
     const char* in;
     const char* want;
   } cases[] = {
-      {"C:FILE.DAT", "FILE.DAT"}, {"c:\\games\\vr\\web.dat", "web.dat"},
-      {"maps/x.dat", "x.dat"},    {"plain.txt", "plain.txt"},
-      {"C:", ""},                 {"dir\\", ""},
+      {"C:FILE.DAT", "FILE.DAT"},
+      {"c:\\games\\vr\\web.dat", "web.dat"},
+      {"maps/x.dat", "x.dat"},
+      {"plain.txt", "plain.txt"},
+      {"C:", ""},
+      {"dir\\", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::baseName(c.in), c.want) << c.in;
 }
