@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -453,6 +454,57 @@ TEST_F(ImageTest, MalformedJpegsFailCleanly) {
     EXPECT_EQ(ZVG_getJPEGInfo(&mf, 0, c.length, &w, &h, &bits, nullptr), 0);
     EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
     testing::internal::GetCapturedStderr();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+size_t gLargestAlloc = 0;
+void* countingAlloc(size_t size) {
+  gLargestAlloc = std::max(gLargestAlloc, size);
+  return std::malloc(size);
+}
+
+TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating) {
+  const Bytes small = gfxfix::jpegFile(16, 16, 3, gfxfix::testPictureRGB(16, 16));
+  const long n = long(small.size());
+  // A file describes at most 512 pixels per byte (one bit per 8x8 block).
+  const int plausibleRows = int(n * 512 / 1024);
+  struct Case {
+    const char* what;
+    int width, height;
+    bool loads;
+  } cases[] = {
+      {"widest side", 4096, 1, true},
+      {"one column wider", 4097, 1, false},
+      {"tallest side", 1, 4096, true},
+      {"one row taller", 1, 4097, false},
+      {"as many pixels as the bytes allow", 1024, plausibleRows, true},
+      {"one row more", 1024, plausibleRows + 1, false},
+      {"26000 x 26000", 26000, 26000, false},
+  };
+  gfxfix::ScopedMemoryFileHooks hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = gfxfix::withJpegFrame(small, c.width, c.height);
+    gfxfix::MemoryFile mf{bytes.data(), n, 0};
+    gLargestAlloc = 0;
+    ZVG_setMemoryHooks(countingAlloc, std::free);
+    testing::internal::CaptureStderr();
+    ZVGBitmap* b = keep(ZVG_loadJPEG(&mf, 0, n, 0));
+    testing::internal::GetCapturedStderr();
+    ZVG_resetMemoryHooks();
+    EXPECT_EQ(b != nullptr, c.loads);
+    if (c.loads) {
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->width, c.width);
+      EXPECT_EQ(b->height, c.height);
+    } else {
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      EXPECT_EQ(gLargestAlloc, 0u);  // refused from the header alone
+    }
   }
 }
 

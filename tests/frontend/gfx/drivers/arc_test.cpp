@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -146,6 +147,78 @@ TEST_F(ArcTest, PieTooTallForTheScratchBufferIsFatal) {
   canvas(20, 20);
   expectFatal([] { ZVG_swFillEllipseArc(0, 0, 10, 4096, 0, 90, 0); },
               "Scratch buffer too small for rendering operation!");
+}
+
+// The pie's slots hold the boundary pixels the arc outline draws, and each
+// row is filled through them inclusive: a slice painted under its own
+// outline leaves no gap on the right.
+TEST_F(ArcTest, PieRowsEndOnTheirOutlineOnTheRight) {
+  for (auto [from, to] : {std::pair{0, 90}, std::pair{270, 360}, std::pair{300, 60}}) {
+    SCOPED_TRACE(testing::Message() << from << ".." << to);
+    gBox = {10, 12, 41, 31};
+    static int32_t gFrom, gTo;
+    gFrom = from;
+    gTo = to;
+    Pixels arc = drawWith([] { ZVG_swEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, gFrom, gTo, 0); });
+    Pixels pie =
+        drawWith([] { ZVG_swFillEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, gFrom, gTo, 0); });
+    std::map<int32_t, int32_t> arcRight, pieRight;
+    for (auto [x, y] : arc) arcRight[y] = std::max(arcRight.count(y) ? arcRight[y] : x, x);
+    for (auto [x, y] : pie) pieRight[y] = std::max(pieRight.count(y) ? pieRight[y] : x, x);
+    ASSERT_FALSE(arcRight.empty());
+    for (auto [y, x] : arcRight) EXPECT_EQ(pieRight[y], x) << "row " << y;
+  }
+}
+
+// The span lists of the ellipse fills take ((height + 3) / 2) x 4 bytes
+// (filled) and ((height + pen height + 1) / 2 + pen height) x 8 bytes (wide
+// pen, pen height counted beyond the first row) of the 32768-byte scratch
+// buffer.
+TEST_F(ArcTest, TallestEllipsesTheScratchBufferHolds) {
+  struct Case {
+    const char* what;
+    void (*draw)();
+    bool fits;
+  } cases[] = {
+      {"filled, 16382 rows", [] { ZVG_swFillEllipse(0, 0, 10, 16382, 1); }, true},
+      {"filled, 16383 rows", [] { ZVG_swFillEllipse(0, 0, 10, 16383, 1); }, false},
+      {"pen 2 tall, 8189 rows",
+       [] {
+         ZVG_setPenSize(2, 3);
+         ZVG_swThickEllipse(0, 0, 10, 8189, 1);
+       },
+       true},
+      {"pen 2 tall, 8190 rows",
+       [] {
+         ZVG_setPenSize(2, 3);
+         ZVG_swThickEllipse(0, 0, 10, 8190, 1);
+       },
+       false},
+      {"pen 5 tall, 8180 rows",
+       [] {
+         ZVG_setPenSize(5, 2);
+         ZVG_swThickEllipse(0, 0, 10, 8180, 1);
+       },
+       true},
+      {"pen 5 tall, 8181 rows",
+       [] {
+         ZVG_setPenSize(5, 2);
+         ZVG_swThickEllipse(0, 0, 10, 8181, 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZVG_initCore(nullptr);
+    ZVG_registerPackedDrivers();
+    canvas(20, 20);
+    if (c.fits) {
+      c.draw();
+      EXPECT_NE(at(5, 0), 0u);  // the top of the shape
+    } else {
+      expectFatal(c.draw, "Scratch buffer too small for rendering operation!");
+    }
+  }
 }
 
 TEST_F(ArcTest, WideLinesSweepThePen) {
