@@ -68,6 +68,13 @@ std::vector<uint32_t> pixels(int w, int h, uint64_t modulo) {
   return px;
 }
 
+// The largest request the allocation hook saw (0: nothing was allocated).
+size_t gLargestAlloc = 0;
+void* countingAlloc(size_t size) {
+  gLargestAlloc = std::max(gLargestAlloc, size);
+  return std::malloc(size);
+}
+
 uint32_t bitmapPixel(const ZVGBitmap* b, int x, int y) {
   const auto* row = static_cast<const uint8_t*>(b->surface) + size_t(y) * b->bytesPerLine;
   switch (b->bitsPerPixel) {
@@ -343,6 +350,48 @@ TEST_F(ImageTest, MalformedBmpsFailCleanly) {
   EXPECT_EQ(b->pal[1].red, wide.palette[1].r);
 }
 
+// The rows a header promises are checked against what the file still holds
+// before the bitmap (or the row DC of a direct load) is allocated.
+TEST_F(ImageTest, BmpPromisingMoreRowsThanTheFileHoldsFailsBeforeAllocating) {
+  ZVGDC* dc = canvas(8, 8, 32);
+  gfxfix::ScopedMemoryFileHooks hooks;
+  for (int bits : {1, 4, 8, 16, 24, 32}) {
+    gfxfix::BmpSpec s;
+    s.width = 9;
+    s.height = 3;
+    s.bits = bits;
+    if (bits <= 8) s.palette = palette(size_t(1) << bits);
+    s.pixels = pixels(9, 3, bits >= 24 ? 1u << 24 : 1u << std::min(bits, 16));
+    const Bytes good = gfxfix::bmpFile(s);
+    Bytes tall = good;
+    tall[22] = 0xE8;  // 1000 rows
+    tall[23] = 0x03;
+    struct Case {
+      const char* what;
+      Bytes bytes;
+    } cases[] = {{"last byte missing", Bytes(good.begin(), good.end() - 1)},
+                 {"1000 rows promised", tall}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, " << c.what);
+      gfxfix::MemoryFile mf{c.bytes.data(), long(c.bytes.size()), 0};
+      gLargestAlloc = 0;
+      ZVG_setMemoryHooks(countingAlloc, std::free);
+      EXPECT_EQ(ZVG_loadBitmapFile(&mf, 0, long(c.bytes.size()), 1), nullptr);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      mf.pos = 0;
+      EXPECT_EQ(ZVG_loadBitmapIntoDC(dc, &mf, 0, long(c.bytes.size()), 0, 0, 0), 0);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      ZVG_resetMemoryHooks();
+      EXPECT_EQ(gLargestAlloc, 0u);
+    }
+    // The whole file loads.
+    gfxfix::MemoryFile mf{good.data(), long(good.size()), 0};
+    ZVGBitmap* b = keep(ZVG_loadBitmapFile(&mf, 0, long(good.size()), 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->height, 3);
+  }
+}
+
 TEST_F(ImageTest, JpegLoadsAsTheJpegLibraryDecodesIt) {
   const int w = 37, h = 21;
   const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
@@ -460,12 +509,6 @@ TEST_F(ImageTest, MalformedJpegsFailCleanly) {
 }  // namespace
 
 namespace {
-
-size_t gLargestAlloc = 0;
-void* countingAlloc(size_t size) {
-  gLargestAlloc = std::max(gLargestAlloc, size);
-  return std::malloc(size);
-}
 
 TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating) {
   const Bytes small = gfxfix::jpegFile(16, 16, 3, gfxfix::testPictureRGB(16, 16));
