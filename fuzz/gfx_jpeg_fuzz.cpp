@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gfxfix::ScopedMemoryFileHooks hooks;
   gfxfix::MemoryFile f{data, long(size), 0};
   int32_t w = 0, h = 0, bits = 0;
-  if (!ZVG_getJPEGInfo(&f, 0, long(size), &w, &h, &bits, nullptr)) return 0;
+  // The loads run whatever the query said: each checks the header itself.
+  ZVG_getJPEGInfo(&f, 0, long(size), &w, &h, &bits, nullptr);
   for (int32_t colours : {0, 16}) {
     f.pos = 0;
     // Read less than the whole file too: the source must stop at the length.

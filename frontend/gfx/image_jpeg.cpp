@@ -234,7 +234,9 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
   int32_t ok = 0;
   if (setjmp(job->err.jump) == 0) {
     jpeg_create_decompress(&job->cinfo);
-    if (openPicture(job, file, offset, length)) {
+    // A frame the loader would refuse is not reported either: callers size
+    // their own buffers by it.
+    if (openPicture(job, file, offset, length) && plausibleFrame(job->cinfo, length)) {
       if (width) *width = int32_t(job->cinfo.image_width);
       if (height) *height = int32_t(job->cinfo.image_height);
       if (bitsPerPixel) *bitsPerPixel = 24;

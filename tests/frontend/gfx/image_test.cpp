@@ -539,14 +539,24 @@ TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating
     ZVGBitmap* b = keep(ZVG_loadJPEG(&mf, 0, n, 0));
     testing::internal::GetCapturedStderr();
     ZVG_resetMemoryHooks();
-    EXPECT_EQ(b != nullptr, c.loads);
+    const int32_t loadResult = ZVG_result();
+    // The size query refuses what the loader refuses.
+    mf.pos = 0;
+    int32_t w = 0, h = 0, bits = 0;
+    const int32_t known = ZVG_getJPEGInfo(&mf, 0, n, &w, &h, &bits, nullptr);
     if (c.loads) {
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(b->width, c.width);
       EXPECT_EQ(b->height, c.height);
+      EXPECT_EQ(known, 1);
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
     } else {
-      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      EXPECT_EQ(b, nullptr);
+      EXPECT_EQ(loadResult, ZVG_RESULT_INVALID_BITMAP);
       EXPECT_EQ(gLargestAlloc, 0u);  // refused from the header alone
+      EXPECT_EQ(known, 0);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
     }
   }
 }
