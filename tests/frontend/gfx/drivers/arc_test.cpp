@@ -176,47 +176,33 @@ TEST_F(ArcTest, PieRowsEndOnTheirOutlineOnTheRight) {
 // buffer.
 TEST_F(ArcTest, TallestEllipsesTheScratchBufferHolds) {
   struct Case {
-    const char* what;
-    void (*draw)();
+    int32_t pen;  // pen height in pixels; 0 fills the ellipse
+    int32_t height;
     bool fits;
   } cases[] = {
-      {"filled, 16382 rows", [] { ZVG_swFillEllipse(0, 0, 10, 16382, 1); }, true},
-      {"filled, 16383 rows", [] { ZVG_swFillEllipse(0, 0, 10, 16383, 1); }, false},
-      {"pen 2 tall, 8189 rows",
-       [] {
-         ZVG_setPenSize(2, 3);
-         ZVG_swThickEllipse(0, 0, 10, 8189, 1);
-       },
-       true},
-      {"pen 2 tall, 8190 rows",
-       [] {
-         ZVG_setPenSize(2, 3);
-         ZVG_swThickEllipse(0, 0, 10, 8190, 1);
-       },
-       false},
-      {"pen 5 tall, 8180 rows",
-       [] {
-         ZVG_setPenSize(5, 2);
-         ZVG_swThickEllipse(0, 0, 10, 8180, 1);
-       },
-       true},
-      {"pen 5 tall, 8181 rows",
-       [] {
-         ZVG_setPenSize(5, 2);
-         ZVG_swThickEllipse(0, 0, 10, 8181, 1);
-       },
-       false},
+      {0, 16382, true}, {0, 16383, false}, {2, 8189, true},
+      {2, 8190, false}, {5, 8180, true},   {5, 8181, false},
   };
+  static Case gCase;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", " << c.height << " rows");
+    gCase = c;
+    auto draw = [] {
+      if (gCase.pen == 0) {
+        ZVG_swFillEllipse(0, 0, 10, gCase.height, 1);
+      } else {
+        ZVG_setPenSize(gCase.pen, 3);
+        ZVG_swThickEllipse(0, 0, 10, gCase.height, 1);
+      }
+    };
     ZVG_initCore(nullptr);
     ZVG_registerPackedDrivers();
     canvas(20, 20);
     if (c.fits) {
-      c.draw();
+      draw();
       EXPECT_NE(at(5, 0), 0u);  // the top of the shape
     } else {
-      expectFatal(c.draw, "Scratch buffer too small for rendering operation!");
+      expectFatal(draw, "Scratch buffer too small for rendering operation!");
     }
   }
 }
