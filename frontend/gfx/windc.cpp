@@ -578,12 +578,20 @@ void ZVG_dibStartFullScreen(ZVGDC* dc) {
   // Restoring the desktop from an earlier full-screen mode brings the main
   // window back, so it is put away after that restore, not before.
   ZVG_fdRestoreGDI();
-  if (ZVG_state.registeredWindow) {
-    // The full-screen window takes all input until the desktop comes back.
-    platform::showWindow(asWindow(ZVG_state.registeredWindow), platform::SW_HIDE);
-    platform::enableWindow(asWindow(ZVG_state.registeredWindow), false);
+  const ZVGHandle main = ZVG_state.registeredWindow;
+  if (main) {
+    // The main window is the one the application registered, and it becomes
+    // the full-screen window itself. It is hidden and disabled while its
+    // style and place change, so the desktop never shows it half converted
+    // nor sends it input meanwhile; once it is the full-screen window it is
+    // enabled again, for that window must take all input. (Left disabled,
+    // as a plain hide-then-convert would leave it, full screen would be
+    // deaf to keys and mouse.)
+    platform::showWindow(asWindow(main), platform::SW_HIDE);
+    platform::enableWindow(asWindow(main), false);
   }
   ZVGHandle window = ZVG_createFullScreenWindow();
+  if (main && window == main) platform::enableWindow(asWindow(main), true);
   if (!window) return;
   ZVG_state.fullScreenWindow = window;
   dc->hdc = handleOf(platform::getDc(asWindow(window)));
