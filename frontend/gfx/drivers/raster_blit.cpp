@@ -352,6 +352,32 @@ void putMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t he
 
 // ---- images (27, 28) ----
 
+// One row of an image copy between two surfaces. Rows of rectangles a few
+// dozen pixels wide are short: moved inline, 16 bytes at a time with the
+// last 16 overlapping, they skip a library call per row.
+inline void copyRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n > 256) {
+    std::memcpy(d, s, n);
+  } else if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + n - 8, 8);
+    std::memcpy(d, &head, 8);
+    std::memcpy(d + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, s, 4);
+    std::memcpy(&tail, s + n - 4, 4);
+    std::memcpy(d, &head, 4);
+    std::memcpy(d + n - 4, &tail, 4);
+  } else {
+    for (size_t i = 0; i < n; i++) d[i] = s[i];
+  }
+}
+
 template <int B>
 void getImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
               int32_t dstY, int32_t op, void* dst, int32_t dstBytesPerLine) {
@@ -379,7 +405,7 @@ void putImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
     return;
   }
   for (int32_t y = dstY; y < dstY + (bottom - top); y++, s += srcBytesPerLine) {
-    std::memcpy(address<B>(*dc, dstX, y), s, bytes);
+    copyRow(address<B>(*dc, dstX, y), s, bytes);
   }
 }
 
