@@ -352,6 +352,17 @@ void putMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t he
 
 // ---- images (27, 28) ----
 
+// n bytes, sizeof(T) <= n <= 2 sizeof(T), as a first and a last word that
+// may overlap.
+template <class T>
+inline void copyEnds(uint8_t* d, const uint8_t* s, size_t n) {
+  T head, tail;
+  std::memcpy(&head, s, sizeof head);
+  std::memcpy(&tail, s + n - sizeof tail, sizeof tail);
+  std::memcpy(d, &head, sizeof head);
+  std::memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
 // One row of an image copy between two surfaces. Rows of rectangles a few
 // dozen pixels wide are short: moved inline, 16 bytes at a time with the
 // last 16 overlapping, they skip a library call per row.
@@ -362,17 +373,9 @@ inline void copyRow(uint8_t* d, const uint8_t* s, size_t n) {
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
     std::memcpy(d + n - 16, s + n - 16, 16);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, s, 8);
-    std::memcpy(&tail, s + n - 8, 8);
-    std::memcpy(d, &head, 8);
-    std::memcpy(d + n - 8, &tail, 8);
+    copyEnds<uint64_t>(d, s, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, s, 4);
-    std::memcpy(&tail, s + n - 4, 4);
-    std::memcpy(d, &head, 4);
-    std::memcpy(d + n - 4, &tail, 4);
+    copyEnds<uint32_t>(d, s, n);
   } else {
     for (size_t i = 0; i < n; i++) d[i] = s[i];
   }
