@@ -487,6 +487,7 @@ class WindowsLayer : public ZVGPlatformLayer {
     ZVG_moveMouse(dc->maxX / 2, dc->maxY / 2);
   }
   void removeCursorDC(ZVGDC* dc) override { ZVG_releaseCursorDC(dc); }
+  void moveCursorDC(ZVGDC* from, ZVGDC* to) override { ZVG_moveCursorDC(from, to); }
   void flushEvents() override { ZVG_flushEvents(ZVG_EVT_EVERYEVENT); }
   void stopEventCapture() override { ZVG_platformState.fullScreenActive = false; }
   void resumeEventCapture() override {

@@ -424,6 +424,30 @@ void ZVG_destroyDIBSurface(ZVGDC* dc) {
   dc->surface = nullptr;
 }
 
+bool ZVG_attachGDIBitmap(ZVGDC* dc, ZVGHandle bitmap) {
+  platform::Dc screen = platform::getDc(nullptr);
+  platform::Dc mem = platform::createCompatibleDc(screen);
+  platform::releaseDc(nullptr, screen);
+  if (!mem) {
+    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+    return false;
+  }
+  if (!platform::selectBitmap(mem, reinterpret_cast<platform::Bitmap>(bitmap))) {
+    platform::deleteDc(mem);
+    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
+    return false;
+  }
+  dc->hdc = handleOf(mem);
+  dc->hwnd = bitmap;
+  return true;
+}
+
+void ZVG_releaseGDIBitmap(ZVGDC* dc) {
+  if (dc->hdc) platform::deleteDc(asDc(dc->hdc));
+  dc->hdc = 0;
+  dc->hwnd = 0;
+}
+
 void ZVG_drvMemoryDCPalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t first,
                             int32_t) {
   if (!pal || !dc->hdc) return;
