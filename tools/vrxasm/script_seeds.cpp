@@ -1,9 +1,13 @@
 // script_seeds DIR: compiled scripts for the script fuzz targets, made by
-// the assembler: small programs over every family of opcodes.
+// the assembler: small programs over every family of opcodes and the sample
+// world's missions.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "tools/sample_world/mission_scripts.h"
 #include "tools/vrxasm/vrxasm.h"
 
 namespace {
@@ -37,7 +41,10 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(argv[1]);
   int n = 0;
-  for (const char* source : kSources) {
+  std::vector<const char*> sources(std::begin(kSources), std::end(kSources));
+  sources.push_back(sample_world::kCityScript);
+  sources.push_back(sample_world::kSkirmishScript);
+  for (const char* source : sources) {
     const std::vector<uint8_t> bytes = vrxasm::assembleOrThrow(source);
     const std::filesystem::path path =
         std::filesystem::path(argv[1]) / ("seed" + std::to_string(n++) + ".vrx");
