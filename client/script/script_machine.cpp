@@ -100,17 +100,27 @@ void ScriptMachine::DisableHandler(uint32_t condition) {
 void ScriptMachine::RunHandlers(uint32_t kind) {
   if (stopped()) return;
   status_ = (status_ & ~kKindMask) | kind;
-  std::vector<Handler*> matching;
-  matching.reserve(active_.size());
+  // The snapshot reuses one buffer; a dispatch inside a dispatch (which
+  // events never cause, but a caller might) gets a buffer of its own.
+  std::vector<Handler*> own;
+  std::vector<Handler*>& matching = dispatching_ ? own : dispatchBuffer_;
+  const bool outer = !dispatching_;
+  dispatching_ = true;
+  matching.clear();
   for (Handler* h : active_)
     if (h->mask & kind & kKindMask) matching.push_back(h);
   size_t fired = 0;
+  bool failed = false;
   for (Handler* h : matching) {
     Execute(h->condition);
-    if (stopped()) return;
+    if (stopped()) {
+      failed = true;
+      break;
+    }
     if (top_ == stackWords_) {
       ScriptError("Stack Underflow");
-      return;
+      failed = true;
+      break;
     }
     const int32_t result = stack_[top_++];
     if (result != 0) {
@@ -118,10 +128,11 @@ void ScriptMachine::RunHandlers(uint32_t kind) {
       if (!(h->mask & kPersistent)) DisableHandler(h->condition);
     }
   }
-  for (size_t i = 0; i < fired; ++i) {
+  for (size_t i = 0; i < fired && !failed; ++i) {
     Execute(matching[i]->action);
-    if (stopped()) return;
+    failed = stopped();
   }
+  if (outer) dispatching_ = false;
 }
 
 // --- groups -----------------------------------------------------------------
@@ -255,16 +266,111 @@ void ScriptMachine::doNewPath(uint32_t immAddress, int32_t count) {
 
 void ScriptMachine::Execute(uint32_t entry) {
   if (stopped() || !memory_) return;
+  // Threaded dispatch: one indirect jump per opcode, from the opcode's own
+  // code, so that the branch predictor learns each loop's sequence.
+  static void* const kDispatch[256] = {
+      &&op_NOP, &&op_HALT, &&op_JMP, &&op_JZ, &&op_FORINIT, &&op_FORSTEP,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_DROP, &&op_DUP, &&op_PUSH,
+      &&op_PUSHSTR, &&op_LOAD, &&op_STORE, &&op_LOAD3, &&op_STORE3, &&op_EQ,
+      &&op_GT, &&op_LT, &&op_GE, &&op_LE, &&op_NE, &&op_ADD,
+      &&op_SUB, &&op_MUL, &&op_DIV, &&op_NEG, &&op_NOT, &&op_ANDTHEN,
+      &&op_ORELSE, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+  };
+  // What PUSH does with the opcode after it in the same word.
+  static void* const kPushThen[256] = {
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_LOAD, &&push_STORE, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_ADD,
+      &&push_plain, &&push_MUL, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+      &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+  };
   uint32_t* const mem = memory_.get();
   int32_t* const stack = stack_.get();
+  int32_t* const stackEnd = stack + stackWords_;
   const uint32_t memWords = memoryWords_;
-  const uint32_t stackWords = stackWords_;
   uint32_t pc = entry;
-  uint32_t top = top_;
+  int32_t* sp = stack + top_;  // the top word; stackEnd when empty
   uint32_t reg = 0;
+  uint32_t op = 0;
+  uint32_t value = 0;  // PUSH's constant, for the fused steps after it
   uint64_t left = opcodesLeft_;
 
-#define VM_SAVE() (pc_ = pc, top_ = top, opcodesLeft_ = left)
+#define VM_SAVE() (pc_ = pc, top_ = uint32_t(sp - stack), opcodesLeft_ = left)
 #define VM_FAIL(...)          \
   do {                        \
     VM_SAVE();                \
@@ -272,200 +378,235 @@ void ScriptMachine::Execute(uint32_t entry) {
     return;                   \
   } while (0)
 #define VM_NEED(n) \
-  if (stackWords - top < uint32_t(n)) VM_FAIL("Stack Underflow")
+  if (stackEnd - sp < (n)) [[unlikely]] VM_FAIL("Stack Underflow")
 #define VM_ROOM(n) \
-  if (top < uint32_t(n)) VM_FAIL("Stack Overflow")
-#define VM_IMM(var)                                  \
-  if (pc >= memWords) VM_FAIL("Illegal Address"); \
+  if (sp - stack < (n)) [[unlikely]] VM_FAIL("Stack Overflow")
+#define VM_IMM(var)                                              \
+  if (pc >= memWords) [[unlikely]] VM_FAIL("Illegal Address"); \
   const uint32_t var = mem[pc++]
-#define VM_BINARY(expr)                  \
-  {                                      \
-    VM_NEED(2);                          \
-    const int32_t b = stack[top++];      \
-    const int32_t a = stack[top];        \
-    stack[top] = (expr);                 \
-    break;                               \
+// The opcode budget is charged a word at a time, for the opcodes the word
+// holds: nothing extra per opcode.
+#define VM_FETCH()                                                      \
+  do {                                                                  \
+    reg = mem[pc++];                                                    \
+    const uint32_t ops = reg ? uint32_t(39 - __builtin_clz(reg)) / 8 : 1; \
+    if (left < ops) [[unlikely]] {                                      \
+      left = 0;                                                         \
+      VM_FAIL("Script Timeout");                                        \
+    }                                                                   \
+    left -= ops;                                                        \
+  } while (0)
+#define VM_NEXT()                                                  \
+  do {                                                             \
+    reg >>= 8;                                                     \
+    if (reg == 0) {                                                \
+      if (pc >= memWords) [[unlikely]] VM_FAIL("Illegal Address"); \
+      VM_FETCH();                                                  \
+    }                                                              \
+    op = reg & 0xFF;                                               \
+    goto* kDispatch[op];                                           \
+  } while (0)
+#define VM_BINARY(name, expr)    \
+  op_##name : {                  \
+    VM_NEED(2);                  \
+    const int32_t b = *sp++;     \
+    const int32_t a = *sp;       \
+    *sp = (expr);                \
+    VM_NEXT();                   \
   }
 
-  for (;;) {
-    reg >>= 8;
-    if (reg == 0) {
-      if (pc >= memWords) VM_FAIL("Illegal Address");
-      reg = mem[pc++];
-    }
-    if (--left == 0) {
-      left = 1;
-      VM_FAIL("Script Timeout");
-    }
-    const uint32_t op = reg & 0xFF;
-    switch (op) {
-      case OP_NOP:
-        break;
-      case OP_HALT:
-        VM_SAVE();
-        return;
-      case OP_JMP: {
-        VM_IMM(target);
-        pc = target;
-        break;
-      }
-      case OP_JZ: {
-        VM_NEED(1);
-        VM_IMM(target);
-        if (stack[top++] == 0) pc = target;
-        break;
-      }
-      case OP_FORINIT: {
-        VM_NEED(3);
-        const uint32_t addr = uint32_t(stack[top + 2]);
-        if (addr >= memWords) VM_FAIL("Illegal Address");
-        mem[addr] = uint32_t(stack[top + 1]);
-        break;
-      }
-      case OP_FORSTEP: {
-        VM_NEED(3);
-        VM_IMM(target);
-        const int32_t limit = stack[top];
-        const int32_t value = stack[top + 1];
-        if (value == limit) {
-          top += 3;
-          break;
-        }
-        const uint32_t addr = uint32_t(stack[top + 2]);
-        if (addr >= memWords) VM_FAIL("Illegal Address");
-        const int32_t next = int32_t(value < limit ? uint32_t(value) + 1 : uint32_t(value) - 1);
-        mem[addr] = uint32_t(next);
-        stack[top + 1] = next;
-        pc = target;
-        break;
-      }
-      case OP_HANDLER: {
-        const uint32_t at = pc;
-        VM_IMM(skip);
-        VM_IMM(action);
-        VM_IMM(mask);
-        VM_SAVE();
-        RegisterHandler(mask, pc, at + 1 + action);
-        pc = at + skip;
-        break;
-      }
-      case OP_DROP:
-        VM_NEED(1);
-        ++top;
-        break;
-      case OP_DUP:
-        VM_NEED(1);
-        VM_ROOM(1);
-        --top;
-        stack[top] = stack[top + 1];
-        break;
-      case OP_PUSH: {
-        VM_ROOM(1);
-        VM_IMM(value);
-        stack[--top] = int32_t(value);
-        break;
-      }
-      case OP_PUSHSTR: {
-        VM_ROOM(1);
-        VM_IMM(length);
-        const uint64_t end = uint64_t(pc) + (uint64_t(length) + 4) / 4;
-        if (end > memWords) VM_FAIL("Illegal Address");
-        stack[--top] = int32_t(pc);
-        pc = uint32_t(end);
-        break;
-      }
-      case OP_LOAD: {
-        VM_NEED(1);
-        const uint32_t addr = uint32_t(stack[top]);
-        if (addr >= memWords) VM_FAIL("Illegal Address");
-        stack[top] = int32_t(mem[addr]);
-        break;
-      }
-      case OP_STORE: {
-        VM_NEED(2);
-        const uint32_t addr = uint32_t(stack[top]);
-        if (addr >= memWords) VM_FAIL("Illegal Address");
-        mem[addr] = uint32_t(stack[top + 1]);
-        top += 2;
-        break;
-      }
-      case OP_LOAD3: {
-        VM_NEED(1);
-        VM_ROOM(2);
-        const uint32_t addr = uint32_t(stack[top]);
-        if (memWords < 3 || addr > memWords - 3) VM_FAIL("Illegal Address");
-        top -= 2;
-        stack[top + 2] = int32_t(mem[addr]);
-        stack[top + 1] = int32_t(mem[addr + 1]);
-        stack[top] = int32_t(mem[addr + 2]);
-        break;
-      }
-      case OP_STORE3: {
-        VM_NEED(4);
-        const uint32_t addr = uint32_t(stack[top]);
-        if (memWords < 3 || addr > memWords - 3) VM_FAIL("Illegal Address");
-        mem[addr] = uint32_t(stack[top + 3]);
-        mem[addr + 1] = uint32_t(stack[top + 2]);
-        mem[addr + 2] = uint32_t(stack[top + 1]);
-        top += 4;
-        break;
-      }
-      case OP_EQ: VM_BINARY(a == b)
-      case OP_GT: VM_BINARY(a > b)
-      case OP_LT: VM_BINARY(a < b)
-      case OP_GE: VM_BINARY(a >= b)
-      case OP_LE: VM_BINARY(a <= b)
-      case OP_NE: VM_BINARY(a != b)
-      case OP_ADD: VM_BINARY(int32_t(uint32_t(a) + uint32_t(b)))
-      case OP_SUB: VM_BINARY(int32_t(uint32_t(a) - uint32_t(b)))
-      case OP_MUL: VM_BINARY(int32_t(uint32_t(a) * uint32_t(b)))
-      case OP_DIV: {
-        VM_NEED(2);
-        const int32_t b = stack[top];
-        const int32_t a = stack[top + 1];
-        if (b == 0) VM_FAIL("Division by Zero");
-        ++top;
-        stack[top] = (b == -1) ? int32_t(0u - uint32_t(a)) : a / b;
-        break;
-      }
-      case OP_NEG:
-        VM_NEED(1);
-        stack[top] = int32_t(0u - uint32_t(stack[top]));
-        break;
-      case OP_NOT:
-        VM_NEED(1);
-        stack[top] = stack[top] == 0;
-        break;
-      case OP_ANDTHEN:
-      case OP_ORELSE: {
-        VM_NEED(1);
-        VM_IMM(target);
-        const bool jump = (op == OP_ANDTHEN) ? stack[top] == 0 : stack[top] != 0;
-        if (jump)
-          pc = target;
-        else
-          ++top;
-        break;
-      }
-      default: {
-        if (op >= uint32_t(kScriptOpCount)) VM_FAIL("Invalid Opcode %02Xh", op);
-        const ScriptOpInfo& info = kScriptOps[op];
-        VM_NEED(info.pops);
-        if (uint64_t(top) + info.pops < info.pushes) VM_FAIL("Stack Overflow");
-        VM_SAVE();
-        slowOp(op);
-        if (stopped()) return;
-        pc = pc_;
-        top = top_;
-        if (op == OP_HALT) return;
-        break;
-      }
-    }
+  VM_NEXT();
+
+op_NOP:
+  VM_NEXT();
+op_HALT:
+  VM_SAVE();
+  return;
+op_JMP : {
+  VM_IMM(target);
+  pc = target;
+  VM_NEXT();
+}
+op_JZ : {
+  VM_NEED(1);
+  VM_IMM(target);
+  if (*sp++ == 0) pc = target;
+  VM_NEXT();
+}
+op_FORINIT : {
+  VM_NEED(3);
+  const uint32_t addr = uint32_t(sp[2]);
+  if (addr >= memWords) VM_FAIL("Illegal Address");
+  mem[addr] = uint32_t(sp[1]);
+  VM_NEXT();
+}
+op_FORSTEP : {
+  VM_NEED(3);
+  VM_IMM(target);
+  const int32_t limit = sp[0];
+  const int32_t value = sp[1];
+  if (value == limit) {
+    sp += 3;
+    VM_NEXT();
   }
+  const uint32_t addr = uint32_t(sp[2]);
+  if (addr >= memWords) VM_FAIL("Illegal Address");
+  const int32_t next = int32_t(value < limit ? uint32_t(value) + 1 : uint32_t(value) - 1);
+  mem[addr] = uint32_t(next);
+  sp[1] = next;
+  pc = target;
+  VM_NEXT();
+}
+op_DROP:
+  VM_NEED(1);
+  ++sp;
+  VM_NEXT();
+op_DUP:
+  VM_NEED(1);
+  VM_ROOM(1);
+  --sp;
+  sp[0] = sp[1];
+  VM_NEXT();
+op_PUSH : {
+  VM_ROOM(1);
+  if (pc >= memWords) [[unlikely]] VM_FAIL("Illegal Address");
+  value = mem[pc++];
+  // A constant is most often an address or operand of the very next
+  // opcode of the same word: both run in one step where nothing can fail
+  // differently; otherwise the constant is pushed as it is.
+  goto* kPushThen[(reg >> 8) & 0xFF];
+push_LOAD:
+  if (value >= memWords) goto push_plain;
+  *--sp = int32_t(mem[value]);
+  reg >>= 8;
+  VM_NEXT();
+push_STORE:
+  if (value >= memWords || sp == stackEnd) goto push_plain;
+  mem[value] = uint32_t(*sp++);
+  reg >>= 8;
+  VM_NEXT();
+push_ADD:
+  if (sp == stackEnd) goto push_plain;
+  *sp = int32_t(uint32_t(*sp) + value);
+  reg >>= 8;
+  VM_NEXT();
+push_MUL:
+  if (sp == stackEnd) goto push_plain;
+  *sp = int32_t(uint32_t(*sp) * value);
+  reg >>= 8;
+  VM_NEXT();
+push_plain:
+  *--sp = int32_t(value);
+  VM_NEXT();
+}
+op_PUSHSTR : {
+  VM_ROOM(1);
+  VM_IMM(length);
+  const uint64_t end = uint64_t(pc) + (uint64_t(length) + 4) / 4;
+  if (end > memWords) VM_FAIL("Illegal Address");
+  *--sp = int32_t(pc);
+  pc = uint32_t(end);
+  VM_NEXT();
+}
+op_LOAD : {
+  VM_NEED(1);
+  const uint32_t addr = uint32_t(*sp);
+  if (addr >= memWords) VM_FAIL("Illegal Address");
+  *sp = int32_t(mem[addr]);
+  VM_NEXT();
+}
+op_STORE : {
+  VM_NEED(2);
+  const uint32_t addr = uint32_t(sp[0]);
+  if (addr >= memWords) VM_FAIL("Illegal Address");
+  mem[addr] = uint32_t(sp[1]);
+  sp += 2;
+  VM_NEXT();
+}
+op_LOAD3 : {
+  VM_NEED(1);
+  VM_ROOM(2);
+  const uint32_t addr = uint32_t(*sp);
+  if (memWords < 3 || addr > memWords - 3) VM_FAIL("Illegal Address");
+  sp -= 2;
+  sp[2] = int32_t(mem[addr]);
+  sp[1] = int32_t(mem[addr + 1]);
+  sp[0] = int32_t(mem[addr + 2]);
+  VM_NEXT();
+}
+op_STORE3 : {
+  VM_NEED(4);
+  const uint32_t addr = uint32_t(sp[0]);
+  if (memWords < 3 || addr > memWords - 3) VM_FAIL("Illegal Address");
+  mem[addr] = uint32_t(sp[3]);
+  mem[addr + 1] = uint32_t(sp[2]);
+  mem[addr + 2] = uint32_t(sp[1]);
+  sp += 4;
+  VM_NEXT();
+}
+  VM_BINARY(EQ, a == b)
+  VM_BINARY(GT, a > b)
+  VM_BINARY(LT, a < b)
+  VM_BINARY(GE, a >= b)
+  VM_BINARY(LE, a <= b)
+  VM_BINARY(NE, a != b)
+  VM_BINARY(ADD, int32_t(uint32_t(a) + uint32_t(b)))
+  VM_BINARY(SUB, int32_t(uint32_t(a) - uint32_t(b)))
+  VM_BINARY(MUL, int32_t(uint32_t(a) * uint32_t(b)))
+op_DIV : {
+  VM_NEED(2);
+  const int32_t b = sp[0];
+  const int32_t a = sp[1];
+  if (b == 0) VM_FAIL("Division by Zero");
+  ++sp;
+  // -a in unsigned arithmetic: INT_MIN / -1 stays INT_MIN.
+  *sp = (b == -1) ? int32_t(0u - uint32_t(a)) : a / b;
+  VM_NEXT();
+}
+op_NEG:
+  VM_NEED(1);
+  *sp = int32_t(0u - uint32_t(*sp));
+  VM_NEXT();
+op_NOT:
+  VM_NEED(1);
+  *sp = *sp == 0;
+  VM_NEXT();
+op_ANDTHEN : {
+  VM_NEED(1);
+  VM_IMM(target);
+  if (*sp == 0)
+    pc = target;
+  else
+    ++sp;
+  VM_NEXT();
+}
+op_ORELSE : {
+  VM_NEED(1);
+  VM_IMM(target);
+  if (*sp != 0)
+    pc = target;
+  else
+    ++sp;
+  VM_NEXT();
+}
+op_SLOW : {
+  if (op >= uint32_t(kScriptOpCount)) VM_FAIL("Invalid Opcode %02Xh", op);
+  const ScriptOpInfo& info = kScriptOps[op];
+  VM_NEED(info.pops);
+  if ((sp - stack) + info.pops < info.pushes) VM_FAIL("Stack Overflow");
+  VM_SAVE();
+  slowOp(op);
+  if (stopped()) return;
+  pc = pc_;
+  sp = stack + top_;
+  VM_NEXT();
+}
 #undef VM_SAVE
 #undef VM_FAIL
 #undef VM_NEED
 #undef VM_ROOM
 #undef VM_IMM
+#undef VM_NEXT
+#undef VM_FETCH
 #undef VM_BINARY
 }

@@ -190,6 +190,8 @@ class ScriptMachine {
   uint32_t pc_ = 0;
   std::map<uint32_t, Handler> registry_;
   std::vector<Handler*> active_;  // ascending condition address
+  std::vector<Handler*> dispatchBuffer_;
+  bool dispatching_ = false;
   std::vector<std::vector<uint32_t>> groups_;
   uint64_t pathPoints_ = 0;
   uint32_t specials_[kScriptSpecialCount] = {};
@@ -198,7 +200,4 @@ class ScriptMachine {
   int32_t primary_ = -1;
   uint64_t opcodeBudget_ = kDefaultOpcodeBudget;
   uint64_t opcodesLeft_ = kDefaultOpcodeBudget;
-  // Scratch of the group walks, reused.
-  std::vector<uint8_t> onPath_;
-  std::vector<std::pair<size_t, size_t>> walk_;
 };

@@ -110,6 +110,17 @@ void ScriptMachine::slowOp(uint32_t op) {
   };
 
   switch (op) {
+    case OP_HANDLER: {
+      const uint32_t at = pc_;
+      if (memoryWords_ < 3 || at > memoryWords_ - 3) {
+        ScriptError("Illegal Address");
+        return;
+      }
+      const uint32_t skip = memory_[at], action = memory_[at + 1], mask = memory_[at + 2];
+      RegisterHandler(mask, at + 3, at + 1 + action);
+      pc_ = at + skip;
+      break;
+    }
     case OP_DEFEAT:
       endGame(0, "Defeat");
       break;

@@ -211,7 +211,9 @@ class Assembler {
     const size_t wanted = op == OP_PUSHSTR ? 1 : info.immediates;
     if (ops.size() != wanted)
       return fail(std::string(info.name) + " takes " + std::to_string(wanted) + " operand(s)");
-    if (codeWord_ == SIZE_MAX || slot_ == 4) {
+    // PUSH never takes a word's last slot: beside the opcode that uses its
+    // constant, the machine runs both in one step.
+    if (codeWord_ == SIZE_MAX || slot_ == 4 || (op == OP_PUSH && slot_ == 3)) {
       codeWord_ = emit(0);
       slot_ = 0;
     }

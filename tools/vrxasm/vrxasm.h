@@ -12,7 +12,8 @@
 // Opcodes are packed four to a code word, their immediates after it. A new
 // code word starts at every label and after every opcode that may jump
 // (JMP, JZ, FORSTEP, ANDTHEN, ORELSE, HANDLER, whose condition starts at
-// the next word) or end the run (HALT). HANDLER takes the label after
+// the next word) or end the run (HALT), and before a PUSH that would take
+// a word's last slot (kept beside the opcode that uses its constant). HANDLER takes the label after
 // the handler, the label of its action and the mask, and stores the two
 // offsets the machine expects. PUSHSTR takes a quoted text. Numbers are
 // decimal or 0x hex, optionally negative; label+n and label-n add offsets.
