@@ -1,5 +1,7 @@
 #include "script_fixture.h"
 
+#include "client/script/script_names.h"
+
 namespace {
 
 // Messages the recorded objects received, as "id kind a1 a2 ...", with
@@ -209,3 +211,11 @@ TEST_F(ScriptTest, TextsAndQueriesReachTheGame) {
 }
 
 }  // namespace
+
+TEST(ScriptNames, CodesWithoutEntriesAreUnknown) {
+  EXPECT_STREQ(EventTypeName(0), "ET_START");
+  EXPECT_STREQ(EventTypeName(7), " ET_PATHPOINT");
+  EXPECT_STREQ(EventTypeName(55), " ET_DETACH");
+  for (int32_t code : {-1, 4, 11, 35, 40, 51, 52, 53, 56})
+    EXPECT_STREQ(EventTypeName(code), "UNKNOWN EVENT TYPE") << code;
+}
