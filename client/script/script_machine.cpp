@@ -269,96 +269,31 @@ void ScriptMachine::Execute(uint32_t entry) {
   // Threaded dispatch: one indirect jump per opcode, from the opcode's own
   // code, so that the branch predictor learns each loop's sequence.
   static void* const kDispatch[256] = {
-      &&op_NOP, &&op_HALT, &&op_JMP, &&op_JZ, &&op_FORINIT, &&op_FORSTEP,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_DROP, &&op_DUP, &&op_PUSH,
-      &&op_PUSHSTR, &&op_LOAD, &&op_STORE, &&op_LOAD3, &&op_STORE3, &&op_EQ,
-      &&op_GT, &&op_LT, &&op_GE, &&op_LE, &&op_NE, &&op_ADD,
-      &&op_SUB, &&op_MUL, &&op_DIV, &&op_NEG, &&op_NOT, &&op_ANDTHEN,
-      &&op_ORELSE, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
-      &&op_SLOW, &&op_SLOW, &&op_SLOW, &&op_SLOW,
+#define S1 &&op_SLOW
+#define S4 S1, S1, S1, S1
+#define S16 S4, S4, S4, S4
+      &&op_NOP, &&op_HALT, &&op_JMP, &&op_JZ, &&op_FORINIT, &&op_FORSTEP, S1, S1, S1,
+      &&op_DROP, &&op_DUP, &&op_PUSH, &&op_PUSHSTR, &&op_LOAD, &&op_STORE, &&op_LOAD3,
+      &&op_STORE3, &&op_EQ, &&op_GT, &&op_LT, &&op_GE, &&op_LE, &&op_NE, &&op_ADD, &&op_SUB,
+      &&op_MUL, &&op_DIV, &&op_NEG, &&op_NOT, &&op_ANDTHEN, &&op_ORELSE,
+      S16, S16, S16, S16, S16, S16, S16, S16, S16, S16, S16, S16, S16, S16, S1,
+#undef S16
+#undef S4
+#undef S1
   };
+
   // What PUSH does with the opcode after it in the same word.
   static void* const kPushThen[256] = {
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_LOAD, &&push_STORE, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_ADD,
-      &&push_plain, &&push_MUL, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain, &&push_plain,
-      &&push_plain, &&push_plain, &&push_plain, &&push_plain,
+#define P1 &&push_plain
+#define P4 P1, P1, P1, P1
+#define P16 P4, P4, P4, P4
+      P4, P4, P4, P1, &&push_LOAD, &&push_STORE, P4, P4, &&push_ADD, P1, &&push_MUL,
+      P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P4, P1, P1,
+#undef P16
+#undef P4
+#undef P1
   };
+
   uint32_t* const mem = memory_.get();
   int32_t* const stack = stack_.get();
   int32_t* const stackEnd = stack + stackWords_;

@@ -132,6 +132,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {"badOpcode", ".memory 64\nPUSH 108\nPUSH 40\nSTORE\nJMP 40\n", "Invalid Opcode 6Ch"},
+    {"lastOpcode", ".memory 64\nPUSH 255\nPUSH 40\nSTORE\nJMP 40\n", "Invalid Opcode FFh"},
     {"loadOutside", "PUSH 5000\nLOAD\nHALT\n", "Illegal Address"},
     {"loadNegative", "PUSH -1\nLOAD\nHALT\n", "Illegal Address"},
     {"store3Wrapped", "PUSH 1\nPUSH 2\nPUSH 3\nPUSH -2\nSTORE3\nHALT\n", "Illegal Address"},
