@@ -103,7 +103,8 @@ void BM_RunHandlers200(benchmark::State& state) {
 }
 BENCHMARK(BM_RunHandlers200);
 
-// The same conditions run from a plain vector copied each event.
+// The same conditions run from a plain vector copied each event, each
+// result taken and dropped.
 void BM_NaiveHandlerLoop200(benchmark::State& state) {
   BenchMachine machine(handlerSource());
   machine.Reset();
@@ -114,13 +115,20 @@ void BM_NaiveHandlerLoop200(benchmark::State& state) {
     if ((machine.memoryAt(address) & 0xFF) == OP_HANDLER)
       handlers.push_back({0x80000002u, address + 4, 0, true});
   }
+  std::vector<const ScriptMachine::Handler*> fired;
   for (auto _ : state) {
     std::vector<ScriptMachine::Handler> snapshot = handlers;
+    fired.clear();
     machine.status_ = kKindTick;
-    for (const ScriptMachine::Handler& h : snapshot)
-      if (h.mask & kKindTick) machine.Execute(h.condition);
-    benchmark::DoNotOptimize(machine.stackDepth());
-    machine.Reset();
+    for (const ScriptMachine::Handler& h : snapshot) {
+      if (!(h.mask & kKindTick)) continue;
+      machine.Execute(h.condition);
+      const int32_t result = machine.stackAt(0);
+      machine.Reset();  // drops the result
+      machine.status_ = kKindTick;
+      if (result) fired.push_back(&h);
+    }
+    benchmark::DoNotOptimize(fired.data());
   }
   state.SetItemsProcessed(state.iterations() * 200);
 }

@@ -282,17 +282,7 @@ void ScriptMachine::Execute(uint32_t entry) {
 #undef S1
   };
 
-  // What PUSH does with the opcode after it in the same word.
-  static void* const kPushThen[256] = {
-#define P1 &&push_plain
-#define P4 P1, P1, P1, P1
-#define P16 P4, P4, P4, P4
-      P4, P4, P4, P1, &&push_LOAD, &&push_STORE, P4, P4, &&push_ADD, P1, &&push_MUL,
-      P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P16, P4, P1, P1,
-#undef P16
-#undef P4
-#undef P1
-  };
+
 
   uint32_t* const mem = memory_.get();
   int32_t* const stack = stack_.get();
@@ -409,7 +399,14 @@ op_PUSH : {
   // A constant is most often an address or operand of the very next
   // opcode of the same word: both run in one step where nothing can fail
   // differently; otherwise the constant is pushed as it is.
-  goto* kPushThen[(reg >> 8) & 0xFF];
+  {
+    const uint32_t then = (reg >> 8) & 0xFF;
+    if (then == OP_LOAD) goto push_LOAD;
+    if (then == OP_STORE) goto push_STORE;
+    if (then == OP_MUL) goto push_MUL;
+    if (then == OP_ADD) goto push_ADD;
+    goto push_plain;
+  }
 push_LOAD:
   if (value >= memWords) goto push_plain;
   *--sp = int32_t(mem[value]);
