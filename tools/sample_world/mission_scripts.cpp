@@ -1,12 +1,14 @@
 #include "tools/sample_world/mission_scripts.h"
 
+#include <string>
+
 namespace sample_world {
 
-// Hold the city: a greeting at the start, a report every minute and the
-// victory once the player has held out for three minutes.
-const char* const kCityScript = R"(
-.string1 "Sample City"
-.string2 "Hold the city for three minutes"
+namespace {
+
+// Both missions play the sample city as team 0 and keep the four special
+// variables at the end of their code.
+const char* const kHeader = R"(
 .team 0
 .city 7
 .stack 64
@@ -15,6 +17,20 @@ const char* const kCityScript = R"(
 .tick tick
 .pods pods
 .tanks tanks
+)";
+
+const char* const kSpecialVariables = R"(
+player: .word -1
+tick:   .word 0
+pods:   .word 0
+tanks:  .word 0
+)";
+
+// Hold the city: a greeting at the start, a report every minute and the
+// victory once the player has held out for three minutes.
+const char* const kCityBody = R"(
+.string1 "Sample City"
+.string2 "Hold the city for three minutes"
 
         PUSH 12
         SETCLOCK
@@ -56,25 +72,13 @@ won:    PUSHSTR "The city is ours. Well done."
 won_end:
         HALT
 
-player: .word -1
-tick:   .word 0
-pods:   .word 0
-tanks:  .word 0
 )";
 
-// A skirmish: the pilot's pod joins the battle, and every enemy destroyed is
-// counted aloud.
-const char* const kSkirmishScript = R"(
+// A skirmish: the pilot's pod joins the battle, and every enemy hover tank
+// destroyed is counted on screen.
+const char* const kSkirmishBody = R"(
 .string1 "Skirmish"
 .string2 "Destroy the enemy forces"
-.team 0
-.city 7
-.stack 64
-.memory 512
-.player player
-.tick tick
-.pods pods
-.tanks tanks
 
         PUSHSTR "create_voranpod"
         CONFIG
@@ -102,11 +106,17 @@ kill:   PUSH kills
 kill_end:
         HALT
 
-player: .word -1
-tick:   .word 0
-pods:   .word 0
-tanks:  .word 0
 kills:  .word 0
 )";
+
+}  // namespace
+
+std::string cityScript() {
+  return std::string(kHeader) + kCityBody + kSpecialVariables;
+}
+
+std::string skirmishScript() {
+  return std::string(kHeader) + kSkirmishBody + kSpecialVariables;
+}
 
 }  // namespace sample_world

@@ -2,9 +2,11 @@
 // CITY.VRX and SKIRMISH.VRX of MISSIONS.SLB.
 #pragma once
 
+#include <string>
+
 namespace sample_world {
 
-extern const char* const kCityScript;
-extern const char* const kSkirmishScript;
+std::string cityScript();
+std::string skirmishScript();
 
 }  // namespace sample_world

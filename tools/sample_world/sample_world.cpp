@@ -70,8 +70,8 @@ bool build(const std::string& directory) {
   if (!compressedMember("mpvalues.cmp", values, game)) return false;
 
   std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world")};
-  for (const auto& [name, source] : {std::pair{"CITY.VRX", kCityScript},
-                                     std::pair{"SKIRMISH.VRX", kSkirmishScript}}) {
+  for (const auto& [name, source] : {std::pair{"CITY.VRX", cityScript()},
+                                     std::pair{"SKIRMISH.VRX", skirmishScript()}}) {
     vrxasm::FileImage image;
     std::string problem;
     if (!vrxasm::assemble(source, image, problem)) {

@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(argv[1]);
   int n = 0;
-  std::vector<const char*> sources(std::begin(kSources), std::end(kSources));
-  sources.push_back(sample_world::kCityScript);
-  sources.push_back(sample_world::kSkirmishScript);
-  for (const char* source : sources) {
+  std::vector<std::string> sources(std::begin(kSources), std::end(kSources));
+  sources.push_back(sample_world::cityScript());
+  sources.push_back(sample_world::skirmishScript());
+  for (const std::string& source : sources) {
     const std::vector<uint8_t> bytes = vrxasm::assembleOrThrow(source);
     const std::filesystem::path path =
         std::filesystem::path(argv[1]) / ("seed" + std::to_string(n++) + ".vrx");
