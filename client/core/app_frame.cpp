@@ -11,7 +11,7 @@
 #include "client/core/input.h"
 #include "client/core/net_least.h"
 #include "client/core/render_least.h"
-#include "client/core/script_least.h"
+#include "client/core/mission_script.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/system_services.h"

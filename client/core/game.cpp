@@ -16,7 +16,7 @@
 #include "client/core/message_system.h"
 #include "client/core/net_least.h"
 #include "client/core/render_least.h"
-#include "client/core/script_least.h"
+#include "client/core/mission_script.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
 #include "client/core/sim_least.h"
@@ -40,7 +40,7 @@ std::atomic<uint32_t> gGameTicks{0};
 std::atomic<uint32_t> gSecondTicks{0};
 uint32_t gSimulationTime = 0;
 
-std::unique_ptr<VRLScript> gScript;
+std::unique_ptr<MissionScript> gScript;
 
 // The services the core's lower modules reach the start-up module through.
 class GameServices : public ClientServices {
@@ -256,7 +256,7 @@ void GameStart(const char* commandLine) {
     SLAPI::SlFilePtr file = SLAPI::FOPEN(scriptFile, &size);
     if (!file) fatal(nullptr, "Unable to locate script.\n", __LINE__);
     SLAPI::FCLOSE(file);
-    gScript = std::make_unique<VRLScript>();
+    gScript = CreateMissionScript();
     gGame.script = gScript.get();
     if (gScript->Start(gGame.scriptName) == 0) fatal(nullptr, "Failed to load script.", __LINE__);
     gGame.team = gScript->Team();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class VRLScript;
+class MissionScript;
 
 // Start-up state, read by most of the client.
 struct GameState {
@@ -25,7 +25,7 @@ struct GameState {
   char loginKey[256] = "player";
   char scriptName[256] = "";
   char cityName[64] = "";
-  VRLScript* script = nullptr;
+  MissionScript* script = nullptr;
   // The game's window, kept for the input and audio set-up.
   platform::Window window = nullptr;
 };

@@ -6,8 +6,10 @@
 
 #include "client/util/game_values.h"
 #include "tools/sample_sounds/sound_writer.h"
+#include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
+#include "tools/vrxasm/vrxasm.h"
 
 namespace sample_world {
 
@@ -67,10 +69,17 @@ bool build(const std::string& directory) {
   if (!compressedMember("values.cmp", values, game)) return false;
   if (!compressedMember("mpvalues.cmp", values, game)) return false;
 
-  // The start needs a mission script file; until compiled scripts exist the
-  // city's script is a placeholder that names itself.
-  std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world"),
-                                           {"CITY.VRX", bytesOf("placeholder city script\r\n")}};
+  std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world")};
+  for (const auto& [name, source] : {std::pair{"CITY.VRX", cityScript()},
+                                     std::pair{"SKIRMISH.VRX", skirmishScript()}}) {
+    vrxasm::FileImage image;
+    std::string problem;
+    if (!vrxasm::assemble(source, image, problem)) {
+      std::fprintf(stderr, "sample_world: %s: %s\n", name, problem.c_str());
+      return false;
+    }
+    missions.push_back({name, vrxasm::writeFile(image)});
+  }
 
   std::vector<slb_writer::Member> sounds{note("Sounds of the sample world")};
   for (auto& sound : sound_writer::sampleSounds())

@@ -1,0 +1,30 @@
+// What the client core calls of the mission script. The script lives above
+// this library (client/script); the program installs its factory at start-
+// up. Without one the core makes a stand-in that runs nothing, declares
+// team 0 and no city, and reports its calls (least_layer.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class MissionScript {
+ public:
+  virtual ~MissionScript() = default;
+  // Non-zero when the compiled script was loaded.
+  virtual int32_t Start(const char* missionName) = 0;
+  // Runs the start code and the start handlers; the script's message handle.
+  virtual uint32_t PostStart() = 0;
+  virtual void PostTick() = 0;
+  virtual void PostMenuChoice(int32_t value) = 0;
+  virtual int32_t PrimaryEndGame() const = 0;
+  virtual uint32_t SecondaryEndGame() const = 0;
+  // Stores the code only while no primary end-game code is set.
+  virtual void SetPrimaryEndGameOnce(int32_t code) = 0;
+  virtual int32_t Team() const = 0;
+  virtual int32_t City() const = 0;
+};
+
+using MissionScriptFactory = std::unique_ptr<MissionScript> (*)();
+// Null puts the stand-in back.
+void InstallMissionScript(MissionScriptFactory factory);
+std::unique_ptr<MissionScript> CreateMissionScript();

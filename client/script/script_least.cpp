@@ -1,0 +1,53 @@
+// Stand-ins for the services the mission script calls, until they are built.
+#include "client/script/script_least.h"
+
+#include "client/sim/least_calls.h"
+
+namespace Awareness {
+void AreaAlert(int32_t, const int32_t*, int32_t, uint32_t, int32_t) {
+  leastCall("Awareness::AreaAlert", nullptr);
+}
+}  // namespace Awareness
+
+namespace Sfx {
+void PlayWave(const char* name, int32_t, int32_t) {
+  leastCall("Sfx::PlayWave", const_cast<char*>(name));
+}
+}  // namespace Sfx
+
+namespace Inventory {
+void Add(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  leastCall("Inventory::Add", nullptr);
+}
+bool ConfigFileExists() {
+  return leastCall("Inventory::ConfigFileExists", nullptr, false);
+}
+}  // namespace Inventory
+
+namespace InvFileLines {
+void Add(const char* text) {
+  leastCall("InvFileLines::Add", const_cast<char*>(text));
+}
+void AddTypeNames(const char* list) {
+  leastCall("InvFileLines::AddTypeNames", const_cast<char*>(list));
+}
+}  // namespace InvFileLines
+
+int32_t AppAddMenuCommand(const char* text, int32_t) {
+  return leastCall("AppAddMenuCommand", const_cast<char*>(text), false) ? 1069 : 0;
+}
+void AppRemoveMenuCommand(int32_t) {
+  leastCall("AppRemoveMenuCommand", nullptr);
+}
+void AppEndGame(int32_t, int32_t, const char* text) {
+  leastCall("AppEndGame", const_cast<char*>(text));
+}
+void AppSendPlayerToScript() {
+  leastCall("AppSendPlayerToScript", nullptr);
+}
+void ReceiveChatText(int32_t, int32_t, const char* text) {
+  leastCall("ReceiveChatText", const_cast<char*>(text));
+}
+void SetTimeOfDay(int32_t) {
+  leastCall("SetTimeOfDay", nullptr);
+}

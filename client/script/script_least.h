@@ -1,0 +1,37 @@
+// The services of later subsystems that the mission script calls, by the
+// names their subsystems give them. script_least.cpp stands in until they
+// are built: each call does nothing but report itself (least_calls.h), and
+// queries answer "nothing".
+#pragma once
+
+#include <cstdint>
+
+namespace Awareness {
+// Sends MSG_INRANGE with each matching object's record to the handle.
+void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32_t flags,
+               int32_t source);
+}  // namespace Awareness
+
+namespace Sfx {
+void PlayWave(const char* name, int32_t voice, int32_t volume);
+}  // namespace Sfx
+
+namespace Inventory {
+void Add(int32_t item, int32_t team, int32_t subtype, int32_t quantity, int32_t flag);
+// Whether the mission's .CFG configuration file exists.
+bool ConfigFileExists();
+}  // namespace Inventory
+
+namespace InvFileLines {
+void Add(const char* text);
+void AddTypeNames(const char* list);
+}  // namespace InvFileLines
+
+// The client's command menu and game end.
+int32_t AppAddMenuCommand(const char* text, int32_t value);
+void AppRemoveMenuCommand(int32_t id);
+void AppEndGame(int32_t reason, int32_t detail, const char* text);
+void AppSendPlayerToScript();
+void ReceiveChatText(int32_t sender, int32_t flag, const char* text);
+// The client's time of day in seconds.
+void SetTimeOfDay(int32_t seconds);
