@@ -44,7 +44,8 @@ int messageBox(std::string_view text, std::string_view caption, MessageBoxButton
   const int fallback = set[static_cast<size_t>(defaultIndex)].first;
   const std::string t(text), c(caption);
 
-  if (haveDisplay()) {
+  // Once the system asked the program to end there is nobody to answer.
+  if (haveDisplay() && !systemQuitRequested()) {
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < set.size(); ++i) {
       Uint32 flags = 0;

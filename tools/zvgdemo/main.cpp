@@ -2,11 +2,15 @@
 // back buffer and presents what changed, pass by pass, for a few seconds or
 // until the window is closed (or Escape is pressed).
 //
-//   zvgdemo [--back FILE.png]
+//   zvgdemo [--back FILE.png] [--run-ms N] [--ask-close]
 //
+// --run-ms runs N milliseconds in place of two seconds; 0 runs until the
+// window is closed. --ask-close makes the window's close button ask first,
+// as the front end's does; a quit from the system never asks.
 // --back writes the back buffer as it was last presented, so a test can
 // compare it with the frame the screen showed.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
 #include "platform/display/display.h"
+#include "platform/os/message_box.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
@@ -39,9 +44,14 @@ constexpr uint32_t kPassMs = 150;
 constexpr int kBox = 40;
 
 bool gClosed = false;
+bool gAskClose = false;
 
 intptr_t demoProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == platform::WM_CLOSE) {
+    if (gAskClose && !platform::systemQuitRequested() &&
+        platform::messageBox("Close the demo?", "zvgdemo", platform::MessageBoxButtons::YesNo,
+                             platform::MessageBoxIcon::Question, 1) != platform::kIdYes)
+      return 0;
     gClosed = true;
     return 0;
   }
@@ -143,11 +153,18 @@ bool writeBack(const char* path, ZVGDC* back) {
 
 int main(int argc, char** argv) {
   const char* backPath = nullptr;
+  uint32_t runMs = kRunMs;
   for (int i = 1; i < argc; i++) {
+    char* end = nullptr;
     if (std::strcmp(argv[i], "--back") == 0 && i + 1 < argc) {
       backPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--run-ms") == 0 && i + 1 < argc &&
+               (runMs = uint32_t(std::strtoul(argv[i + 1], &end, 10)), *end == '\0')) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--ask-close") == 0) {
+      gAskClose = true;
     } else {
-      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png]\n");
+      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png] [--run-ms N] [--ask-close]\n");
       return 2;
     }
   }
@@ -186,7 +203,7 @@ int main(int argc, char** argv) {
     while (ZVG_getEvent(&e, ZVG_EVT_EVERYEVENT)) {
       if (e.what == ZVG_EVT_KEYDOWN && (e.message & 0xFF) == 27) gClosed = true;
     }
-    if (gClosed || platform::tickCountMs() - start >= kRunMs) break;
+    if (gClosed || (runMs && platform::tickCountMs() - start >= runMs)) break;
     platform::sleepMs(kPassMs);
     ZVG_makeCurrentDC(back);
     drawBox(box, 0x203048);
