@@ -137,6 +137,20 @@ Window targetWindow() {
   return activeWindow();
 }
 
+bool desktopBounds(SDL_Window* sw, SDL_Rect& out) {
+  return SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sw), 0), &out) == 0;
+}
+
+// Whether the window lies over the whole desktop; a program may have moved
+// or sized it since it went full screen.
+bool coversDesktop(SDL_Window* sw) {
+  SDL_Rect desk, r;
+  if (!desktopBounds(sw, desk)) return true;
+  SDL_GetWindowPosition(sw, &r.x, &r.y);
+  SDL_GetWindowSize(sw, &r.w, &r.h);
+  return r.x == desk.x && r.y == desk.y && r.w == desk.w && r.h == desk.h;
+}
+
 // Full screen covers the desktop with the window's inside: borderless, at
 // the desktop's corner, the desktop's size. Done by hand rather than by
 // asking a window manager, which a bare X server does not have; what the
@@ -145,7 +159,7 @@ void applyFullScreen(SDL_Window* sw, bool fullScreen) {
   Screen& s = screen();
   if (fullScreen) {
     SDL_Rect desk;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sw), 0), &desk) != 0) return;
+    if (!desktopBounds(sw, desk)) return;
     if (!s.savedPlace) {
       SDL_Rect r;
       SDL_GetWindowPosition(sw, &r.x, &r.y);
@@ -202,7 +216,8 @@ void showOnWindow(std::span<const Rect> rects, bool whole) {
   if (isHeadless()) return;
   SDL_Window* sw = sdlWindowOf(targetWindow());
   if (!sw) return;
-  if (s.fullScreenApplied != sw || s.fullScreenState != s.fullScreen) {
+  if (s.fullScreenApplied != sw || s.fullScreenState != s.fullScreen ||
+      (s.fullScreen && !coversDesktop(sw))) {
     if (s.fullScreenApplied != sw) s.savedPlace.reset();
     applyFullScreen(sw, s.fullScreen);
     s.fullScreenApplied = sw;

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 std::atomic<bool> gExitThrows{false};
 volatile sig_atomic_t gQuitSignal = 0;
+std::atomic<void (*)()> gQuitHook{nullptr};
 
 void onQuitSignal(int sig) {
   if (gQuitSignal) {
@@ -22,6 +23,7 @@ void onQuitSignal(int sig) {
     return;
   }
   gQuitSignal = 1;
+  if (void (*hook)() = gQuitHook.load()) hook();
 }
 }  // namespace
 
@@ -31,6 +33,10 @@ void installQuitSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+void setQuitSignalHook(void (*hook)()) {
+  gQuitHook = hook;
 }
 
 bool systemQuitRequested() {

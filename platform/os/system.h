@@ -31,6 +31,9 @@ uint32_t tickCountMs();
 // through their normal path; a second one ends the process at once.
 void installQuitSignalHandlers();
 bool systemQuitRequested();
+// Runs inside the signal handler when the flag goes up, so it may only use
+// what is safe there; null for none.
+void setQuitSignalHook(void (*hook)());
 // Raises the flag as the signals do, or clears it (tests).
 void setSystemQuitRequested(bool on);
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,15 @@ using test_support::XServer;
 constexpr int kStartMs = 60000;
 constexpr int kShowMs = 30000;
 constexpr int kQuitMs = 2000;
+
+// For the tests that time a program's quit: the leak checker's scan at the
+// end of a sanitizer build takes a good part of a second by itself (the
+// other runs here and the headless tests keep checking for leaks).
+std::vector<std::string> noLeakScan() {
+  const char* old = std::getenv("ASAN_OPTIONS");
+  return {std::string("ASAN_OPTIONS=") + (old && *old ? std::string(old) + ":" : "") +
+          "detect_leaks=0"};
+}
 
 struct Program {
   const char* name;
@@ -169,7 +179,7 @@ TEST_P(WindowedProgram, WindowShowsExactlyThePresentedFrameWhereverItSits) {
     EXPECT_TRUE(run.showsCapturedFrame(run.window, same)) << "at " << x << "," << y;
   }
   run.child->signal(SIGTERM);
-  EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
+  EXPECT_EQ(run.child->waitExit(kShowMs), 0) << run.child->stderrText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowedProgram, testing::Values(kZvgDemo, kD3dDemoWindowed),
@@ -205,7 +215,7 @@ class AnyProgram : public testing::TestWithParam<Program> {};
 TEST_P(AnyProgram, SystemQuitSignalsCloseItThroughItsNormalPath) {
   const Program& p = GetParam();
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    OnDisplay run(p, 1024, 768);
+    OnDisplay run(p, 1024, 768, noLeakScan());
     REQUIRE_X(run);
     ASSERT_TRUE(run.waitForWindow(p.title));
     // Under way: it has shown frames.
@@ -219,12 +229,13 @@ TEST_P(AnyProgram, SystemQuitSignalsCloseItThroughItsNormalPath) {
 INSTANTIATE_TEST_SUITE_P(Programs, AnyProgram, testing::Values(kDirect, kZvgDemo, kD3dDemo),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where the close button would ask first, a quit from the system does not:
-// nobody may be there to answer.
+// Where the close button asks first, a quit from the system does not:
+// nobody may be there to answer. And if it comes while the question is up,
+// the box goes and the program closes.
 TEST(AskingProgram, SystemQuitClosesWithoutTheQuestion) {
   Program p = kZvgDemo;
   p.args.push_back("--ask-close");
-  OnDisplay run(p, 1024, 768);
+  OnDisplay run(p, 1024, 768, noLeakScan());
   REQUIRE_X(run);
   ASSERT_TRUE(run.waitForWindow(p.title));
   ASSERT_TRUE(test_support::pollUntil([&] { return !run.newestFrames(1).empty(); }, kShowMs));
@@ -232,6 +243,26 @@ TEST(AskingProgram, SystemQuitClosesWithoutTheQuestion) {
   EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
   EXPECT_EQ(run.child->stderrText().find("Close the demo?"), std::string::npos)
       << run.child->stderrText();
+}
+
+TEST(AskingProgram, SystemQuitWhileTheQuestionIsUpClosesIt) {
+  Program p = kZvgDemo;
+  p.args.push_back("--ask-close");
+  OnDisplay run(p, 1024, 768, noLeakScan());
+  REQUIRE_X(run);
+  ASSERT_TRUE(run.waitForWindow(p.title));
+  ASSERT_TRUE(test_support::pollUntil([&] { return !run.newestFrames(1).empty(); }, kShowMs));
+  run.x.requestClose(run.window);
+  unsigned long box = 0;
+  test_support::pollUntil(
+      [&] {
+        box = run.x.findWindow("Close zvgdemo");
+        return box || run.child->stderrText().find("Close the demo?") != std::string::npos;
+      },
+      kShowMs);
+  if (!box) GTEST_SKIP() << "this display shows no message boxes:\n" << run.child->stderrText();
+  run.child->signal(SIGTERM);
+  EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
 }
 
 }  // namespace

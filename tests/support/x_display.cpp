@@ -50,6 +50,27 @@ int ignoreErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The window's title, from the modern UTF-8 property or the old one.
+std::string titleOf(Display* display, ::Window window) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    out.assign(reinterpret_cast<const char*>(data), count);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) out = name;
+    if (name) XFree(name);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
 }  // namespace
 
 bool pollUntil(const std::function<bool()>& ready, int timeoutMs) {
@@ -129,11 +150,7 @@ unsigned long XServer::findWindow(std::string_view title) {
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
-    char* name = nullptr;
-    if (XFetchName(display_, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
-    }
+    if (titleOf(display_, children[i]) == title) found = children[i];
   }
   if (children) XFree(children);
   return found;
@@ -222,13 +239,7 @@ Child::Child(const std::filesystem::path& program, const std::vector<std::string
   errPath_ = errPath;
   std::vector<std::string> argStore{program.string()};
   argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  for (const auto& e : env) {
-    const std::string key = e.substr(0, e.find('=') + 1);
-    std::erase_if(envStore, [&](const std::string& s) { return s.starts_with(key); });
-    envStore.push_back(e);
-  }
+  std::vector<std::string> envStore = environmentWith(env);
   auto argv = pointers(argStore);
   auto envp = pointers(envStore);
   posix_spawn_file_actions_t actions;

@@ -48,9 +48,12 @@ bool gAskClose = false;
 
 intptr_t demoProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == platform::WM_CLOSE) {
+    // A quit from the system never asks, and ends the question if it came
+    // while the box was up.
     if (gAskClose && !platform::systemQuitRequested() &&
-        platform::messageBox("Close the demo?", "zvgdemo", platform::MessageBoxButtons::YesNo,
-                             platform::MessageBoxIcon::Question, 1) != platform::kIdYes)
+        platform::messageBox("Close the demo?", "Close zvgdemo", platform::MessageBoxButtons::YesNo,
+                             platform::MessageBoxIcon::Question, 1) != platform::kIdYes &&
+        !platform::systemQuitRequested())
       return 0;
     gClosed = true;
     return 0;
