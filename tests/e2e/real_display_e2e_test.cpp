@@ -86,6 +86,14 @@ struct OnDisplay {
     return testing::AssertionFailure() << "no window \"" << title << "\"\n" << child->stderrText();
   }
 
+  // The window there and frames shown in it: the program is under way.
+  testing::AssertionResult waitUntilRunning(const char* title) {
+    if (auto shown = waitForWindow(title); !shown) return shown;
+    if (test_support::pollUntil([&] { return !newestFrames(1).empty(); }, kShowMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no frame shown\n" << child->stderrText();
+  }
+
   // The newest captured frames, newest first.
   std::vector<fs::path> newestFrames(size_t n) const {
     std::vector<fs::path> files;
@@ -217,9 +225,7 @@ TEST_P(AnyProgram, SystemQuitSignalsCloseItThroughItsNormalPath) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     OnDisplay run(p, 1024, 768, noLeakScan());
     REQUIRE_X(run);
-    ASSERT_TRUE(run.waitForWindow(p.title));
-    // Under way: it has shown frames.
-    ASSERT_TRUE(test_support::pollUntil([&] { return !run.newestFrames(1).empty(); }, kShowMs));
+    ASSERT_TRUE(run.waitUntilRunning(p.title));
     run.child->signal(sig);
     EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << "signal " << sig << "\n"
                                                << run.child->stderrText();
@@ -232,37 +238,31 @@ INSTANTIATE_TEST_SUITE_P(Programs, AnyProgram, testing::Values(kDirect, kZvgDemo
 // Where the close button asks first, a quit from the system does not:
 // nobody may be there to answer. And if it comes while the question is up,
 // the box goes and the program closes.
-TEST(AskingProgram, SystemQuitClosesWithoutTheQuestion) {
+TEST(AskingProgram, SystemQuitNeverWaitsForAnAnswer) {
   Program p = kZvgDemo;
   p.args.push_back("--ask-close");
-  OnDisplay run(p, 1024, 768, noLeakScan());
-  REQUIRE_X(run);
-  ASSERT_TRUE(run.waitForWindow(p.title));
-  ASSERT_TRUE(test_support::pollUntil([&] { return !run.newestFrames(1).empty(); }, kShowMs));
-  run.child->signal(SIGTERM);
-  EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
-  EXPECT_EQ(run.child->stderrText().find("Close the demo?"), std::string::npos)
-      << run.child->stderrText();
-}
-
-TEST(AskingProgram, SystemQuitWhileTheQuestionIsUpClosesIt) {
-  Program p = kZvgDemo;
-  p.args.push_back("--ask-close");
-  OnDisplay run(p, 1024, 768, noLeakScan());
-  REQUIRE_X(run);
-  ASSERT_TRUE(run.waitForWindow(p.title));
-  ASSERT_TRUE(test_support::pollUntil([&] { return !run.newestFrames(1).empty(); }, kShowMs));
-  run.x.requestClose(run.window);
-  unsigned long box = 0;
-  test_support::pollUntil(
-      [&] {
-        box = run.x.findWindow("Close zvgdemo");
-        return box || run.child->stderrText().find("Close the demo?") != std::string::npos;
-      },
-      kShowMs);
-  if (!box) GTEST_SKIP() << "this display shows no message boxes:\n" << run.child->stderrText();
-  run.child->signal(SIGTERM);
-  EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
+  for (bool questionUp : {false, true}) {
+    OnDisplay run(p, 1024, 768, noLeakScan());
+    REQUIRE_X(run);
+    ASSERT_TRUE(run.waitUntilRunning(p.title));
+    if (questionUp) {
+      run.x.requestClose(run.window);
+      unsigned long box = 0;
+      test_support::pollUntil(
+          [&] {
+            box = run.x.findWindow("Close zvgdemo");
+            return box || run.child->stderrText().find("Close the demo?") != std::string::npos;
+          },
+          kShowMs);
+      if (!box) GTEST_SKIP() << "this display shows no message boxes:\n" << run.child->stderrText();
+    }
+    run.child->signal(SIGTERM);
+    EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
+    if (!questionUp) {
+      EXPECT_EQ(run.child->stderrText().find("Close the demo?"), std::string::npos)
+          << run.child->stderrText();
+    }
+  }
 }
 
 }  // namespace
