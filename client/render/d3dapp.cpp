@@ -123,9 +123,13 @@ bool D3DAppCreateWindow(const char*) {
   int32_t w = 0, h = 0;
   D3DAppGetRequestedSize(&w, &h);
   DebugPrint("Creating direct3d window %d,%d\n", w, h);
-  Window window = createWindow(WS_EX_APPWINDOW, kD3DAppClassName, kD3DAppTitle,
-                               WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, w + 8, h + 46);
+  // The frame and caption around an inside of the requested size, as this
+  // desktop draws them.
+  const uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+  const Rect frame = nonClientInsets(style);
+  Window window =
+      createWindow(WS_EX_APPWINDOW, kD3DAppClassName, kD3DAppTitle, style, CW_USEDEFAULT,
+                   CW_USEDEFAULT, w + frame.left + frame.right, h + frame.top + frame.bottom);
   if (!window) {
     D3DAppMessageBox("CreateWindowEx failed");
     return false;

@@ -35,15 +35,18 @@ struct Screen {
   Window window = nullptr;
   bool fullScreen = false;
 
-  // SDL presentation.
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  uint32_t rendererWindowId = 0;
-  int textureWidth = 0, textureHeight = 0;
-  bool textureStale = true;
-  bool rendererFailed = false;
+  // SDL presentation, straight into the window's surface: no renderer
+  // (whose set-up may remake the window) and no filtering, so what the
+  // window shows is exactly the frame, or the frame scaled by whole pixels.
+  uint32_t shownWindowId = 0;
+  SDL_Surface* shownSurface = nullptr;
+  int shownWidth = 0, shownHeight = 0;
+  bool shownStale = true;  // the next showing redoes the whole window
+  uint32_t shownExposures = 0;
   SDL_Window* fullScreenApplied = nullptr;
   bool fullScreenState = false;
+  std::optional<SDL_Rect> savedPlace;  // of the window before full screen
+  bool savedBordered = true;
 
   // Capture.
   bool captureRead = false;
@@ -134,19 +137,78 @@ Window targetWindow() {
   return activeWindow();
 }
 
-void dropRenderer() {
+bool desktopBounds(SDL_Window* sw, SDL_Rect& out) {
+  return SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sw), 0), &out) == 0;
+}
+
+// Whether the window lies over the whole desktop; a program may have moved
+// or sized it since it went full screen.
+bool coversDesktop(SDL_Window* sw) {
+  SDL_Rect desk, r;
+  if (!desktopBounds(sw, desk)) return true;
+  SDL_GetWindowPosition(sw, &r.x, &r.y);
+  SDL_GetWindowSize(sw, &r.w, &r.h);
+  return r.x == desk.x && r.y == desk.y && r.w == desk.w && r.h == desk.h;
+}
+
+// Full screen covers the desktop with the window's inside: borderless, at
+// the desktop's corner, the desktop's size. Done by hand rather than by
+// asking a window manager, which a bare X server does not have; what the
+// window was is put back afterwards.
+void applyFullScreen(SDL_Window* sw, bool fullScreen) {
   Screen& s = screen();
-  if (s.renderer) {
-    // SDL takes the renderer down with its window; destroy it only while
-    // the window that owns it still exists.
-    SDL_Window* owner = SDL_GetWindowFromID(s.rendererWindowId);
-    if (owner && SDL_GetRenderer(owner) == s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (fullScreen) {
+    SDL_Rect desk;
+    if (!desktopBounds(sw, desk)) return;
+    if (!s.savedPlace) {
+      SDL_Rect r;
+      SDL_GetWindowPosition(sw, &r.x, &r.y);
+      SDL_GetWindowSize(sw, &r.w, &r.h);
+      s.savedPlace = r;
+      s.savedBordered = !(SDL_GetWindowFlags(sw) & SDL_WINDOW_BORDERLESS);
+    }
+    SDL_SetWindowBordered(sw, SDL_FALSE);
+    SDL_SetWindowPosition(sw, desk.x, desk.y);
+    SDL_SetWindowSize(sw, desk.w, desk.h);
+    SDL_RaiseWindow(sw);
+  } else if (s.savedPlace) {
+    SDL_SetWindowBordered(sw, s.savedBordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(sw, s.savedPlace->w, s.savedPlace->h);
+    SDL_SetWindowPosition(sw, s.savedPlace->x, s.savedPlace->y);
+    s.savedPlace.reset();
   }
-  s.renderer = nullptr;
-  s.texture = nullptr;
-  s.rendererWindowId = 0;
-  s.textureWidth = s.textureHeight = 0;
-  s.textureStale = true;
+}
+
+// Writes the window pixels whose (nearest) source pixel lies in frame
+// rectangle `r`; returns them, in window coordinates.
+SDL_Rect drawScaled(SDL_Surface* surface, const Rect& place, const Rect& r) {
+  Screen& s = screen();
+  const int fw = s.presentedWidth, fh = s.presentedHeight;
+  const int pw = place.width(), ph = place.height();
+  const int x0 = int((int64_t(r.left) * pw + fw - 1) / fw);
+  const int x1 = int((int64_t(r.right) * pw + fw - 1) / fw);
+  const int y0 = int((int64_t(r.top) * ph + fh - 1) / fh);
+  const int y1 = int((int64_t(r.bottom) * ph + fh - 1) / fh);
+  const SDL_PixelFormat* f = surface->format;
+  const bool direct32 =
+      f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+  const uint32_t alpha = f->Amask;
+  for (int oy = y0; oy < y1; ++oy) {
+    const int sy = int(int64_t(oy) * fh / ph);
+    const uint32_t* src = s.presented.data() + size_t(sy) * size_t(fw);
+    uint8_t* row =
+        static_cast<uint8_t*>(surface->pixels) + size_t(oy + place.top) * size_t(surface->pitch);
+    for (int ox = x0; ox < x1; ++ox) {
+      const uint32_t v = src[int64_t(ox) * fw / pw];
+      if (direct32) {
+        reinterpret_cast<uint32_t*>(row)[ox + place.left] = v | alpha;
+      } else {
+        const uint32_t p = SDL_MapRGB(f, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+        std::memcpy(row + size_t(ox + place.left) * f->BytesPerPixel, &p, f->BytesPerPixel);
+      }
+    }
+  }
+  return {place.left + x0, place.top + y0, x1 - x0, y1 - y0};
 }
 
 void showOnWindow(std::span<const Rect> rects, bool whole) {
@@ -154,54 +216,52 @@ void showOnWindow(std::span<const Rect> rects, bool whole) {
   if (isHeadless()) return;
   SDL_Window* sw = sdlWindowOf(targetWindow());
   if (!sw) return;
-  if (s.fullScreenApplied != sw || s.fullScreenState != s.fullScreen) {
-    SDL_SetWindowFullscreen(sw, s.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (s.fullScreenApplied != sw || s.fullScreenState != s.fullScreen ||
+      (s.fullScreen && !coversDesktop(sw))) {
+    if (s.fullScreenApplied != sw) s.savedPlace.reset();
+    applyFullScreen(sw, s.fullScreen);
     s.fullScreenApplied = sw;
     s.fullScreenState = s.fullScreen;
+    s.shownStale = true;
   }
-  if (s.renderer &&
-      (SDL_GetWindowFromID(s.rendererWindowId) != sw || SDL_GetRenderer(sw) != s.renderer))
-    dropRenderer();
-  if (!s.renderer) {
-    if (s.rendererFailed) return;
-    s.renderer = SDL_CreateRenderer(sw, -1, 0);
-    if (!s.renderer) {
-      std::fprintf(stderr, "display: cannot draw into the window (%s)\n", SDL_GetError());
-      s.rendererFailed = true;
-      return;
-    }
-    s.rendererWindowId = SDL_GetWindowID(sw);
+  // SDL would otherwise back the surface with a renderer's texture, whose
+  // set-up may destroy and remake the window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(sw);
+  if (!surface || surface->format->BytesPerPixel < 2) return;
+  if (windowExposures() != s.shownExposures) {
+    s.shownExposures = windowExposures();
+    s.shownStale = true;
   }
-  const int w = s.presentedWidth, h = s.presentedHeight;
-  if (!s.texture || s.textureWidth != w || s.textureHeight != h) {
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s.texture =
-        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!s.texture) {
-      std::fprintf(stderr, "display: no texture of %dx%d (%s)\n", w, h, SDL_GetError());
-      return;
-    }
-    s.textureWidth = w;
-    s.textureHeight = h;
-    s.textureStale = true;
-    // Letterboxed: the picture keeps the mode's aspect ratio in any window.
-    SDL_RenderSetLogicalSize(s.renderer, w, h);
+  if (SDL_GetWindowID(sw) != s.shownWindowId || surface != s.shownSurface ||
+      surface->w != s.shownWidth || surface->h != s.shownHeight) {
+    s.shownWindowId = SDL_GetWindowID(sw);
+    s.shownSurface = surface;
+    s.shownWidth = surface->w;
+    s.shownHeight = surface->h;
+    s.shownStale = true;
   }
-  const int pitch = w * 4;
-  if (whole || s.textureStale) {
-    SDL_UpdateTexture(s.texture, nullptr, s.presented.data(), pitch);
+  const Rect place = framePlacement(s.presentedWidth, s.presentedHeight, surface->w, surface->h);
+  if (place.width() < 1 || place.height() < 1) return;
+  setWindowShownArea(targetWindow(), s.presentedWidth, s.presentedHeight, place);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const bool all = whole || s.shownStale;
+  if (s.shownStale) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  std::vector<SDL_Rect> changed;
+  if (all) {
+    drawScaled(surface, place, {0, 0, s.presentedWidth, s.presentedHeight});
   } else {
     for (const Rect& r : rects) {
-      const SDL_Rect sr{r.left, r.top, r.width(), r.height()};
-      SDL_UpdateTexture(s.texture, &sr, s.presented.data() + size_t(r.top) * size_t(w) + r.left,
-                        pitch);
+      const SDL_Rect area = drawScaled(surface, place, r);
+      if (area.w > 0 && area.h > 0) changed.push_back(area);
     }
   }
-  s.textureStale = false;
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.renderer);
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-  SDL_RenderPresent(s.renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all)
+    SDL_UpdateWindowSurface(sw);
+  else if (!changed.empty())
+    SDL_UpdateWindowSurfaceRects(sw, changed.data(), int(changed.size()));
+  s.shownStale = false;
 }
 
 void capture() {
@@ -310,7 +370,7 @@ PaletteColor displayPaletteEntry(int index) {
 
 void setDisplayWindow(Window window) {
   Screen& s = screen();
-  if (s.window != window) s.textureStale = true;
+  if (s.window != window) s.shownStale = true;
   s.window = window;
 }
 
@@ -344,8 +404,24 @@ uint32_t presentCount() {
   return screen().presents;
 }
 
+Rect framePlacement(int frameWidth, int frameHeight, int areaWidth, int areaHeight) {
+  if (frameWidth < 1 || frameHeight < 1 || areaWidth < 1 || areaHeight < 1) return {};
+  int w = 0, h = 0;
+  if (const int scale = std::min(areaWidth / frameWidth, areaHeight / frameHeight); scale >= 1) {
+    w = frameWidth * scale;
+    h = frameHeight * scale;
+  } else if (int64_t(areaWidth) * frameHeight <= int64_t(areaHeight) * frameWidth) {
+    w = areaWidth;
+    h = std::max(1, int(int64_t(frameHeight) * areaWidth / frameWidth));
+  } else {
+    h = areaHeight;
+    w = std::max(1, int(int64_t(frameWidth) * areaHeight / frameHeight));
+  }
+  const int left = (areaWidth - w) / 2, top = (areaHeight - h) / 2;
+  return {left, top, left + w, top + h};
+}
+
 void resetDisplay() {
-  dropRenderer();  // its textures go with it
   screen() = Screen{};
 }
 

@@ -6,8 +6,10 @@
 // the frame (or only its dirty rectangles) to 0x00RRGGBB, which is what
 // tests read back and what VORANTIS_CAPTURE=<dir> writes as
 // "<program>-<pass>.png" (VORANTIS_CAPTURE_EVERY=N keeps every Nth
-// presented frame). With a display the picture is scaled into the window
-// keeping the mode's aspect ratio; headless nothing is drawn at all.
+// presented frame). With a display the picture fills the window's inside
+// pixel for pixel when the sizes agree; otherwise it is scaled keeping the
+// mode's aspect ratio (see framePlacement), on black. Headless nothing is
+// drawn at all.
 //
 // A mode change never touches the real desktop: a full-screen program gets
 // a borderless desktop-sized window that shows the mode scaled.
@@ -75,6 +77,11 @@ struct PresentedFrame {
 PresentedFrame presentedFrame();
 // Presentations since the last reset.
 uint32_t presentCount();
+
+// Where a frame of the given size lands in an area (a window's inside, the
+// desktop): the largest whole-pixel scale that fits, or, for a frame larger
+// than the area, the largest scale that fits; centred. Empty for empty sizes.
+Rect framePlacement(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
 
 // Writes a 32-bit 0x00RRGGBB image as an 8-bit RGB PNG file (whole or not
 // at all); false on failure.

@@ -20,7 +20,8 @@ inline constexpr int kIdNo = 7;
 // Shows the box and returns the id of the button pressed. Headless (or with
 // no display) it prints one line "<caption>: <text>" to stderr and answers
 // with the default button, the first one of the set unless defaultIndex says
-// otherwise.
+// otherwise; so does it once the system asked the program to end
+// (systemQuitRequested).
 int messageBox(std::string_view text, std::string_view caption,
                MessageBoxButtons buttons = MessageBoxButtons::Ok,
                MessageBoxIcon icon = MessageBoxIcon::None, int defaultIndex = 0);

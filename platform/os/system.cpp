@@ -1,5 +1,6 @@
 #include "platform/os/system.h"
 
+#include <signal.h>
 #include <time.h>
 
 #include <atomic>
@@ -11,6 +12,39 @@
 namespace platform {
 namespace {
 std::atomic<bool> gExitThrows{false};
+volatile sig_atomic_t gQuitSignal = 0;
+std::atomic<void (*)()> gQuitHook{nullptr};
+
+void onQuitSignal(int sig) {
+  if (gQuitSignal) {
+    // Asked twice: the program did not manage to close; end it now.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    return;
+  }
+  gQuitSignal = 1;
+  if (void (*hook)() = gQuitHook.load()) hook();
+}
+}  // namespace
+
+void installQuitSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+void setQuitSignalHook(void (*hook)()) {
+  gQuitHook = hook;
+}
+
+bool systemQuitRequested() {
+  return gQuitSignal != 0;
+}
+
+void setSystemQuitRequested(bool on) {
+  gQuitSignal = on ? 1 : 0;
 }
 
 std::optional<std::string> getEnv(const char* name) {

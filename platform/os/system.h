@@ -24,6 +24,19 @@ uint32_t tickCountMs();
 // process. Pending output is flushed; no static destructors run.
 [[noreturn]] void exitProcess(int code);
 
+// A request from the system to end the program: SIGTERM (a service manager,
+// `kill`, a logout), SIGINT (Ctrl+C) or SIGHUP (the session went away).
+// Once the handlers are installed the first such signal only raises the
+// flag, which the message queue turns into closing the program's windows
+// through their normal path; a second one ends the process at once.
+void installQuitSignalHandlers();
+bool systemQuitRequested();
+// Runs inside the signal handler when the flag goes up, so it may only use
+// what is safe there; null for none.
+void setQuitSignalHook(void (*hook)());
+// Raises the flag as the signals do, or clears it (tests).
+void setSystemQuitRequested(bool on);
+
 struct ProcessExit : std::exception {
   explicit ProcessExit(int c) : code(c) {}
   const char* what() const noexcept override { return "process exit"; }

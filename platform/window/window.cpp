@@ -33,6 +33,9 @@ struct WindowObject {
   bool invalid = false;
   bool enabled = true;
   SDL_Window* sdl = nullptr;
+  // The picture the screen shows scaled in the window (setWindowShownArea).
+  int shownWidth = 0, shownHeight = 0;
+  Rect shownArea;
 };
 
 namespace {
@@ -68,6 +71,8 @@ struct State {
   int lastButton = -1;
   uint32_t lastDownMs = 0;
   Point lastDownAt;
+  bool systemQuitSeen = false;
+  uint32_t exposures = 0;
   // SDL.
   bool sdlTried = false;
   bool sdlOk = false;
@@ -97,6 +102,10 @@ bool ensureSdl() {
   if (s.sdlTried) return s.sdlOk;
   s.sdlTried = true;
   if (isHeadless()) ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  // SIGTERM and SIGINT become a system quit that closes the windows (see
+  // peekMessage), not an SDL quit event that nothing acts on.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  installQuitSignalHandlers();
   s.sdlOk = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!s.sdlOk)
     std::fprintf(stderr, "window: no display (%s); running without one\n", SDL_GetError());
@@ -474,6 +483,25 @@ int vkOfScancode(SDL_Scancode sc) {
   }
 }
 
+// A position in the real window to one in the picture it shows.
+Point pictureOf(Window w, int x, int y) {
+  if (!w || w->shownWidth < 1 || w->shownHeight < 1 || w->shownArea.width() < 1 ||
+      w->shownArea.height() < 1)
+    return {x, y};
+  const Rect& a = w->shownArea;
+  const int px = int(int64_t(x - a.left) * w->shownWidth / a.width());
+  const int py = int(int64_t(y - a.top) * w->shownHeight / a.height());
+  return {std::clamp(px, 0, w->shownWidth - 1), std::clamp(py, 0, w->shownHeight - 1)};
+}
+
+// The inverse: the middle of a picture pixel in the real window.
+Point realOf(Window w, Point p) {
+  if (!w || w->shownWidth < 1 || w->shownHeight < 1) return p;
+  const Rect& a = w->shownArea;
+  return {a.left + int((int64_t(p.x) * 2 + 1) * a.width() / (2 * int64_t(w->shownWidth))),
+          a.top + int((int64_t(p.y) * 2 + 1) * a.height() / (2 * int64_t(w->shownHeight)))};
+}
+
 Window windowOfSdl(uint32_t id) {
   for (const auto& w : state().windows)
     if (w->alive && w->sdl && SDL_GetWindowID(w->sdl) == id) return w.get();
@@ -496,16 +524,20 @@ void pollSdl() {
       case SDL_TEXTINPUT:
         textEvent(e.text.text);
         break;
-      case SDL_MOUSEMOTION:
-        mouseMove(windowOfSdl(e.motion.windowID), e.motion.x, e.motion.y);
+      case SDL_MOUSEMOTION: {
+        Window w = windowOfSdl(e.motion.windowID);
+        const Point p = pictureOf(w, e.motion.x, e.motion.y);
+        mouseMove(w, p.x, p.y);
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int b = e.button.button == SDL_BUTTON_LEFT    ? 0
                       : e.button.button == SDL_BUTTON_RIGHT ? 1
                                                             : 2;
-        mouseButton(windowOfSdl(e.button.windowID), b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x,
-                    e.button.y);
+        Window w = windowOfSdl(e.button.windowID);
+        const Point p = pictureOf(w, e.button.x, e.button.y);
+        mouseButton(w, b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
         break;
       }
       case SDL_WINDOWEVENT: {
@@ -532,6 +564,7 @@ void pollSdl() {
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             w->invalid = true;
+            ++s.exposures;
             break;
           case SDL_WINDOWEVENT_MOVED: {
             const Rect in = nonClientInsets(w->style);
@@ -634,8 +667,11 @@ Window createWindow(uint32_t exStyle, std::string_view className, std::string_vi
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
     if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
-    w->sdl = SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              std::max(client.right, 1), std::max(client.bottom, 1), flags);
+    // Where this module believes the inside is, so that screen coordinates
+    // agree with the display's until a window manager moves it.
+    const Point origin = clientToScreen(w, {0, 0});
+    w->sdl = SDL_CreateWindow(w->title.c_str(), origin.x, origin.y, std::max(client.right, 1),
+                              std::max(client.bottom, 1), flags);
   }
   if (sendMessage(w, WM_CREATE, 0, 0) == -1) {
     destroyWindow(w);
@@ -859,6 +895,14 @@ bool isWindowEnabled(Window w) {
 
 bool peekMessage(Message& out, Window filter, bool remove) {
   State& s = state();
+  if (systemQuitRequested() && !s.systemQuitSeen) {
+    // The system wants the program to end: its windows are closed as their
+    // close buttons would close them. The programs' close handlers ask
+    // systemQuitRequested() before asking the player anything.
+    s.systemQuitSeen = true;
+    for (const auto& w : s.windows)
+      if (w->alive && !w->parent) queueMessage(w.get(), WM_CLOSE, 0, 0);
+  }
   if (s.queue.empty()) {
     pollSdl();
     pollScript();
@@ -966,6 +1010,17 @@ intptr_t defWindowProc(Window w, uint32_t message, uintptr_t wParam, intptr_t) {
   }
 }
 
+void setWindowShownArea(Window w, int width, int height, Rect area) {
+  if (!alive(w)) return;
+  w->shownWidth = width;
+  w->shownHeight = height;
+  w->shownArea = area;
+}
+
+uint32_t windowExposures() {
+  return state().exposures;
+}
+
 uint32_t pumpPass() {
   return state().pass;
 }
@@ -1012,7 +1067,7 @@ bool setCursorPos(int x, int y) {
   s.cursor = {x, y};
   Window w = topLevelTarget();
   if (w && w->sdl && !isHeadless()) {
-    const Point c = screenToClient(w, {x, y});
+    const Point c = realOf(w, screenToClient(w, {x, y}));
     SDL_WarpMouseInWindow(w->sdl, c.x, c.y);
   }
   return true;

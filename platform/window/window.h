@@ -111,6 +111,16 @@ intptr_t defWindowProc(Window window, uint32_t message, uintptr_t wParam, intptr
 // frames.
 uint32_t pumpPass();
 
+// How the screen shows a window's inside when it scales it (full screen, or
+// a window resized by hand): the size of the picture, and where it lands in
+// the real window. Mouse positions are mapped back through it, so that the
+// program sees positions in its picture.
+void setWindowShownArea(Window window, int width, int height, Rect area);
+
+// How often the desktop uncovered a window and lost what it showed: the
+// screen shows its whole frame again after a change.
+uint32_t windowExposures();
+
 // Keyboard and mouse state as the input so far has left it. Bit 15 is set
 // while the key is down.
 int16_t getAsyncKeyState(int vk);

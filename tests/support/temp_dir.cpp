@@ -44,6 +44,17 @@ std::string readText(const std::filesystem::path& file) {
   return s.str();
 }
 
+std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) out.emplace_back(*e);
+  for (const auto& e : env) {
+    const std::string key = e.substr(0, e.find('=') + 1);
+    std::erase_if(out, [&](const std::string& s) { return s.starts_with(key); });
+    out.push_back(e);
+  }
+  return out;
+}
+
 RunResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& dir, const std::vector<std::string>& env) {
   RunResult result;
@@ -57,13 +68,7 @@ RunResult runProgram(const std::filesystem::path& program, const std::vector<std
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  for (const auto& e : env) {
-    const std::string key = e.substr(0, e.find('=') + 1);
-    std::erase_if(envStore, [&](const std::string& s) { return s.starts_with(key); });
-    envStore.push_back(e);
-  }
+  std::vector<std::string> envStore = environmentWith(env);
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -29,6 +29,9 @@ class TempDir {
 
 std::string readText(const std::filesystem::path& file);
 
+// The test's environment with the "NAME=value" entries put in place.
+std::vector<std::string> environmentWith(const std::vector<std::string>& env);
+
 // Runs a program as a child with argv, in dir, with extra environment
 // entries ("NAME=value"); collects its exit code and standard error.
 struct RunResult {

@@ -4,14 +4,22 @@
 // other, and alpha-blended glows in front. With VORANTIS_CAPTURE=<dir> the
 // frames land there as PNG files. Exits 0 when every frame was drawn and
 // shown, 1 with a message otherwise.
+//
+//   d3ddemo [--frames N] [--window]
+//
+// N frames (default 6); 0 keeps drawing until the window closes. --window
+// draws into a window on a 16-bit desktop instead: the frame is copied to
+// the primary surface at the window's inside, through a clipper.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"
+#include "platform/gdi/gdi.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 
@@ -51,14 +59,19 @@ D3dTlVertex project(Point3 p, uint32_t color, float u, float v) {
           v};
 }
 
+bool gClosed = false;
+
 intptr_t demoProc(Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == WM_DESTROY) gClosed = true;
   return defWindowProc(w, message, wParam, lParam);
 }
 
 struct Demo {
   Window window = nullptr;
   DirectDraw dd{};
+  bool windowed = false;
   DdSurface front{}, back{}, zbuffer{};
+  DdClipper clipper{};
   Direct3D d3d{};
   D3dDevice device{};
   D3dViewport viewport{};
@@ -76,6 +89,7 @@ struct Demo {
     if (zbuffer != DdSurface::none) surfaceRelease(zbuffer);
     if (back != DdSurface::none) surfaceRelease(back);
     if (front != DdSurface::none) surfaceRelease(front);
+    if (clipper != DdClipper::none) clipperRelease(clipper);
     if (dd != DirectDraw::none) {
       ddRestoreDisplayMode(dd);
       ddRelease(dd);
@@ -83,13 +97,47 @@ struct Demo {
     if (window) destroyWindow(window);
   }
 
-  bool openScreen() {
+  bool makeWindow(uint32_t style, int x, int y, int width, int height) {
     registerWindowClass("D3dDemo", 0, demoProc);
-    window = createWindow(0, "D3dDemo", "d3ddemo", WS_POPUP, 0, 0, kWidth, kHeight);
+    window = createWindow(0, "D3dDemo", "d3ddemo", style, x, y, width, height);
     if (!window) return check(DDERR_GENERIC, "createWindow");
     showWindow(window, SW_SHOW);
     setForegroundWindow(window);
+    return true;
+  }
+
+  bool openWindow() {
+    const uint32_t style = WS_OVERLAPPEDWINDOW;
+    const Rect in = nonClientInsets(style);
+    if (!makeWindow(style, CW_USEDEFAULT, CW_USEDEFAULT, kWidth + in.left + in.right,
+                    kHeight + in.top + in.bottom))
+      return false;
+    DesktopDescription desktop = currentDesktop();
+    desktop.format = formatForDepth(16);
+    setDesktop(desktop);
     if (!check(directDrawCreate(nullptr, dd), "directDrawCreate") ||
+        !check(ddSetCooperativeLevel(dd, window, DDSCL_NORMAL), "ddSetCooperativeLevel"))
+      return false;
+    DdSurfaceDesc d;
+    d.flags = DDSD_CAPS;
+    d.caps = DDSCAPS_PRIMARYSURFACE;
+    if (!check(ddCreateSurface(dd, d, front), "primary surface") ||
+        !check(ddCreateClipper(dd, clipper), "clipper") ||
+        !check(clipperSetWindow(clipper, window), "clipper window") ||
+        !check(surfaceSetClipper(front, clipper), "SetClipper"))
+      return false;
+    DdSurfaceDesc b;
+    b.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    b.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+    b.width = kWidth;
+    b.height = kHeight;
+    return check(ddCreateSurface(dd, b, back), "back buffer") && makeZBuffer();
+  }
+
+  bool openScreen() {
+    if (windowed) return openWindow();
+    if (!makeWindow(WS_POPUP, 0, 0, kWidth, kHeight) ||
+        !check(directDrawCreate(nullptr, dd), "directDrawCreate") ||
         !check(ddSetCooperativeLevel(dd, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE),
                "ddSetCooperativeLevel") ||
         !check(ddSetDisplayMode(dd, kWidth, kHeight, 16), "ddSetDisplayMode"))
@@ -99,9 +147,12 @@ struct Demo {
     d.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE |
              DDSCAPS_VIDEOMEMORY;
     d.backBufferCount = 1;
-    if (!check(ddCreateSurface(dd, d, front), "front buffer") ||
-        !check(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), "back buffer"))
-      return false;
+    return check(ddCreateSurface(dd, d, front), "front buffer") &&
+           check(surfaceGetAttached(front, DDSCAPS_BACKBUFFER, back), "back buffer") &&
+           makeZBuffer();
+  }
+
+  bool makeZBuffer() {
     DdSurfaceDesc z;
     z.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
     z.caps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
@@ -312,7 +363,12 @@ struct Demo {
     }
     state(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
     if (!check(deviceEndScene(device), "EndScene")) return false;
-    return check(surfaceFlip(front, DdSurface::none, DDFLIP_WAIT), "Flip");
+    if (!windowed) return check(surfaceFlip(front, DdSurface::none, DDFLIP_WAIT), "Flip");
+    // The primary surface is the whole desktop: the frame goes where the
+    // window's inside is now.
+    const Point at = clientToScreen(window, {0, 0});
+    const Rect to{at.x, at.y, at.x + kWidth, at.y + kHeight};
+    return check(surfaceBlt(front, &to, back, nullptr, DDBLT_WAIT, nullptr), "Blt");
   }
 };
 
@@ -320,6 +376,7 @@ struct Demo {
 void pump() {
   Message m;
   while (peekMessage(m, nullptr, true)) {
+    if (m.message == WM_QUIT) gClosed = true;
     translateMessage(m);
     dispatchMessage(m);
   }
@@ -327,17 +384,33 @@ void pump() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int frames = kFrames;
+  bool windowed = false;
+  for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
+    if (std::strcmp(argv[i], "--window") == 0) {
+      windowed = true;
+    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc &&
+               (frames = int(std::strtol(argv[i + 1], &end, 10)), *end == '\0' && frames >= 0)) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: d3ddemo [--frames N] [--window]\n");
+      return 2;
+    }
+  }
   int result = 1;
   {
     Demo demo;
+    demo.windowed = windowed;
     if (demo.openScreen() && demo.openDevice() && demo.makeTextures()) {
       result = 0;
-      for (int n = 0; n < kFrames && result == 0; ++n) {
+      for (int n = 0; (frames == 0 || n < frames) && result == 0; ++n) {
         pump();
+        if (gClosed) break;
         if (!demo.frame(n)) result = 1;
       }
-      pump();
+      if (!gClosed) pump();
     }
   }
   resetDirect3D();

@@ -2,13 +2,17 @@
 // back buffer and presents what changed, pass by pass, for a few seconds or
 // until the window is closed (or Escape is pressed).
 //
-//   zvgdemo [--back FILE.png] [--fullscreen]
+//   zvgdemo [--back FILE.png] [--run-ms N] [--ask-close] [--fullscreen]
 //
+// --run-ms runs N milliseconds in place of two seconds; 0 runs until the
+// window is closed. --ask-close makes the window's close button ask first,
+// as the front end's does; a quit from the system never asks.
 // --back writes the back buffer as it was last presented, so a test can
 // compare it with the frame the screen showed. --fullscreen registers the
 // demo's window for full-screen use and shows the picture in a 640 x 480
 // desktop mode through it: the window's own procedure still hears a close.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "frontend/gfx/windc.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
+#include "platform/os/message_box.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
@@ -42,9 +47,17 @@ constexpr uint32_t kPassMs = 150;
 constexpr int kBox = 40;
 
 bool gClosed = false;
+bool gAskClose = false;
 
 intptr_t demoProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == platform::WM_CLOSE) {
+    // A quit from the system never asks, and ends the question if it came
+    // while the box was up.
+    if (gAskClose && !platform::systemQuitRequested() &&
+        platform::messageBox("Close the demo?", "Close zvgdemo", platform::MessageBoxButtons::YesNo,
+                             platform::MessageBoxIcon::Question, 1) != platform::kIdYes &&
+        !platform::systemQuitRequested())
+      return 0;
     gClosed = true;
     return 0;
   }
@@ -147,13 +160,20 @@ bool writeBack(const char* path, ZVGDC* back) {
 int main(int argc, char** argv) {
   const char* backPath = nullptr;
   bool fullScreen = false;
+  uint32_t runMs = kRunMs;
   for (int i = 1; i < argc; i++) {
+    char* end = nullptr;
     if (std::strcmp(argv[i], "--back") == 0 && i + 1 < argc) {
       backPath = argv[++i];
     } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
       fullScreen = true;
+    } else if (std::strcmp(argv[i], "--run-ms") == 0 && i + 1 < argc &&
+               (runMs = uint32_t(std::strtoul(argv[i + 1], &end, 10)), *end == '\0')) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--ask-close") == 0) {
+      gAskClose = true;
     } else {
-      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png] [--fullscreen]\n");
+      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png] [--run-ms N] [--ask-close] [--fullscreen]\n");
       return 2;
     }
   }
@@ -204,7 +224,7 @@ int main(int argc, char** argv) {
     while (ZVG_getEvent(&e, ZVG_EVT_EVERYEVENT)) {
       if (e.what == ZVG_EVT_KEYDOWN && (e.message & 0xFF) == 27) gClosed = true;
     }
-    if (gClosed || platform::tickCountMs() - start >= kRunMs) break;
+    if (gClosed || (runMs && platform::tickCountMs() - start >= runMs)) break;
     platform::sleepMs(kPassMs);
     ZVG_makeCurrentDC(back);
     drawBox(box, 0x203048);

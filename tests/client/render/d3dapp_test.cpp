@@ -200,6 +200,10 @@ TEST_F(D3DAppTest, SwitchesBetweenFullScreenAndWindow) {
   EXPECT_FALSE(d3dappi.bFullscreen);
   EXPECT_TRUE(d3dappi.bRenderingIsOK);
   EXPECT_EQ(d3dappi.szClient.cx, d3dappd.szWindowSaved.cx);
+  // The window was made with an inside of the requested size.
+  EXPECT_EQ(d3dappi.szClient.cx, 640);
+  EXPECT_EQ(d3dappi.szClient.cy, 480);
+  EXPECT_EQ(clientRect(gD3DApp.hwnd), (Rect{0, 0, 640, 480}));
   EXPECT_TRUE(displayModeRestored());
   EXPECT_NE(d3dappd.lpD3DViewport, D3dViewport::none);
   EXPECT_TRUE(D3DAppRenderFrame());

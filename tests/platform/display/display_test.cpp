@@ -148,6 +148,31 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
 
 namespace {
 
+// Where a frame lands in a window or on the desktop: whole-pixel scales
+// while one fits, centred; a frame larger than the area shrinks with its
+// aspect kept.
+TEST(FramePlacement, WholeScalesCentredElseAspectKept) {
+  struct Row {
+    int fw, fh, aw, ah;
+    Rect want;
+  };
+  const Row rows[] = {
+      {640, 400, 640, 400, {0, 0, 640, 400}},         // the window's inside
+      {640, 400, 1024, 768, {192, 184, 832, 584}},    // scale 1 with bars
+      {640, 400, 1280, 1024, {0, 112, 1280, 912}},    // scale 2
+      {640, 480, 1920, 1080, {320, 60, 1600, 1020}},  // scale 2, bars all round
+      {640, 480, 1920, 1440, {0, 0, 1920, 1440}},     // scale 3, no bars
+      {800, 600, 640, 480, {0, 0, 640, 480}},         // shrinks
+      {800, 600, 1000, 500, {167, 0, 833, 500}},      // shrinks to the height
+      {1000, 100, 500, 300, {0, 125, 500, 175}},      // shrinks to the width
+      {0, 400, 640, 400, {}},
+      {640, 400, 0, 0, {}},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(platform::framePlacement(r.fw, r.fh, r.aw, r.ah), r.want)
+        << r.fw << "x" << r.fh << " in " << r.aw << "x" << r.ah;
+}
+
 // The drawing path as on a desktop, over SDL's dummy video driver: the
 // picture is uploaded and drawn, the window can go away under it, and a
 // new window takes over.

@@ -1,9 +1,12 @@
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <vector>
 
+#include "platform/os/message_box.h"
+#include "platform/os/system.h"
 #include "platform/window/keys.h"
 #include "tests/support/temp_dir.h"
 
@@ -220,6 +223,37 @@ TEST_F(WindowTest, QuitComesAfterQueuedMessages) {
   EXPECT_FALSE(getMessage(m, nullptr));
   EXPECT_EQ(m.message, WM_QUIT);
   EXPECT_EQ(m.wParam, 3u);
+}
+
+// SIGTERM, SIGINT and SIGHUP close the top-level windows once, as their
+// close buttons would, and boxes stop asking.
+TEST_F(WindowTest, SystemQuitClosesEachTopLevelWindowOnce) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    setSystemQuitRequested(false);
+    resetWindows();
+    ASSERT_TRUE(registerWindowClass("Example", 0, recordingProc));
+    window = createWindow(0, "example", "Test", WS_OVERLAPPEDWINDOW, 10, 20, 648, 503);
+    Window other = createWindow(0, "example", "Other", WS_POPUP, 0, 0, 10, 10);
+    Window child = createWindow(0, "example", "Child", 0, 0, 0, 5, 5, other);
+    ASSERT_NE(child, nullptr);
+    pump();
+    installQuitSignalHandlers();
+    ASSERT_EQ(::raise(sig), 0);
+    EXPECT_TRUE(systemQuitRequested()) << sig;
+    EXPECT_EQ(messageBox("Really?", "Test", MessageBoxButtons::YesNo, MessageBoxIcon::Question, 1),
+              kIdNo);
+    size_t closes = 0;
+    for (const Seen& s : pump()) closes += s.message == WM_CLOSE;
+    EXPECT_EQ(closes, 2u) << sig;  // the two top-level windows, not the child
+    EXPECT_FALSE(isWindow(window));
+    EXPECT_FALSE(isWindow(other));
+    // A window made afterwards (a farewell box, say) is left alone.
+    Window later = createWindow(0, "example", "Later", WS_POPUP, 0, 0, 10, 10);
+    pump();
+    EXPECT_TRUE(isWindow(later));
+  }
+  setSystemQuitRequested(false);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
 }
 
 TEST(InputScript, ParsesAndRefuses) {
