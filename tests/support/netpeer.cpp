@@ -120,6 +120,8 @@ int send(int argc, char** argv) {
     NetLibraryShutdown();
     return 1;
   }
+  std::printf("netpeer: connected to %s\n", argv[2]);
+  std::fflush(stdout);
   long sent = 0;
   long inOrder = 0;
   bool sound = true;
