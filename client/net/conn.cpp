@@ -178,10 +178,13 @@ int32_t CONN::SendReliable(int32_t channel, const uint8_t* data, int32_t length)
   return 0;
 }
 
+bool CONN::peerKnown() const { return !accepting_ || trans_->PeerFixed(); }
+
 void CONN::sendLoop(Pending* fresh) {
   bool placed = false;
   bool queued = false;
-  while (state_ != kStateClosed) {
+  // Until someone has asked for this connection there is nobody to send to.
+  while (state_ != kStateClosed && peerKnown()) {
     if (stats_.UpdateRate(0, NetNow()) >= allowedRate_) break;
     Pending message;
     bool fromQueue = false;
@@ -231,7 +234,7 @@ bool CONN::reserveReliable(Pending& message) {
 int32_t CONN::Send(int32_t channel, const uint8_t* data, int32_t length) {
   NetNow();
   if (state_ == kStateClosed) return -1;
-  if (!queue_.empty()) return 0;  // reliable traffic waits: this one is dropped
+  if (!queue_.empty() || !peerKnown()) return 0;  // dropped, as on the way
   if (channel < 0 || channel >= ChannelCount() || length < 1 ||
       length > Datagram::kMaxMessageData || data == nullptr) {
     fail("Can't send: Out of buffer");
@@ -302,7 +305,7 @@ void CONN::Flush() {
       taken.push_back(acks_.front());
       acks_.pop_front();
     }
-    if (builder_.Payload() == 0) return;
+    if (builder_.Payload() == 0 || !peerKnown()) return;
     builder_.Finalise(rateChanged_, highestRate_, reader_.LossPercent());
     const uint8_t* bytes = builder_.Data();
     int32_t length = builder_.Length();
@@ -359,8 +362,24 @@ int32_t CONN::PollAll(uint32_t waitMs, CONN** list) {
       transports[count++] = c->trans_;
   }
   transports[count] = nullptr;
-  if (count > 0 && TRANS::Wait(ready ? 0 : waitMs, transports) < 0) connError() = NetErrorText();
-  for (CONN* c : conns) c->processIncoming();
+  TRANS* waited[TRANS::kMaxWait];
+  std::copy(transports, transports + count, waited);
+  TRANS** waitedEnd = waited + count;
+  int32_t readable = count > 0 ? TRANS::Wait(ready ? 0 : waitMs, transports) : 0;
+  if (readable < 0) {
+    connError() = NetErrorText();
+    readable = -1;
+  }
+  // Only what the wait found readable is read; connections past the wait's
+  // limit, and all of them when the wait failed, are read regardless.
+  for (CONN* c : conns) {
+    bool read = readable < 0 || c->trans_ == nullptr;
+    if (!read) {
+      read = std::find(transports, transports + readable, c->trans_) != transports + readable;
+      read = read || std::find(std::begin(waited), waitedEnd, c->trans_) == waitedEnd;
+    }
+    c->processIncoming(read);
+  }
   size_t out = 0;
   for (CONN* c : conns)
     if (c->state_ == kStateClosed || c->HasDeliverable()) list[out++] = c;
@@ -368,10 +387,10 @@ int32_t CONN::PollAll(uint32_t waitMs, CONN** list) {
   return static_cast<int32_t>(out);
 }
 
-void CONN::processIncoming() {
+void CONN::processIncoming(bool readable) {
   if (state_ == kStateClosed) return;
   uint8_t datagram[TRANS::kReceiveBuffer];
-  for (;;) {
+  while (readable) {
     const int32_t n = trans_->Receive(datagram, sizeof datagram);
     if (n < 0) {
       failSocket();

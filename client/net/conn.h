@@ -135,10 +135,11 @@ class CONN : public DatagramSink {
   void fail(const char* text);
   void failSocket();
   void sendLoop(Pending* fresh);
+  bool peerKnown() const;
   bool reserveReliable(Pending& message);
   bool append(const MessageBlock& block);
   void flushCheck();
-  void processIncoming();
+  void processIncoming(bool readable);
   void takeDatagram(const uint8_t* data, int32_t length);
   void answerRequest();
   void sendReply();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/net/conn.h"
 #include "client/net/trans.h"
 #include "platform/net/net.h"
 
@@ -111,6 +112,7 @@ bool NetLibraryStart(NetClock* clock, NetWait* wait) {
 void NetLibraryShutdown() {
   Library& l = lib();
   if (!l.started) return;
+  CONN::DestroyAll();
   TRANS::DestroyAll();
   l.timers.clear();
   l.started = false;

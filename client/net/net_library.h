@@ -29,7 +29,7 @@ class NetWait {
 // Starts the library over the given clock and wait (the monotonic clock and
 // poll() when null). False when it is already started; shut it down first.
 bool NetLibraryStart(NetClock* clock = nullptr, NetWait* wait = nullptr);
-// Destroys every live transport and stops every timer.
+// Destroys every live connection and transport and stops every timer.
 void NetLibraryShutdown();
 bool NetLibraryStarted();
 

@@ -32,11 +32,11 @@ uint16_t freePort() {
 // port and takes part in every wait from then on.
 class LateServerWait : public NetWait {
  public:
-  explicit LateServerWait(uint16_t port) : port_(port) {}
+  explicit LateServerWait(uint16_t port, uint32_t delayMs = 2000) : port_(port), delay_(delayMs) {}
   int wait(uint32_t ms, std::span<TRANS* const> transports, std::span<bool> ready) override {
     if (!nested_) {
       nested_ = true;
-      if (server == nullptr && platform::net::monotonicMilliseconds() - start_ >= 2000) {
+      if (server == nullptr && platform::net::monotonicMilliseconds() - start_ >= delay_) {
         const std::string local = "udp://127.0.0.1:" + std::to_string(port_);
         server = CONN::Listen(local.c_str(), "alpha", AcceptOptions{});
       }
@@ -60,9 +60,39 @@ class LateServerWait : public NetWait {
 
  private:
   uint16_t port_;
+  uint32_t delay_;
   uint32_t start_ = platform::net::monotonicMilliseconds();
   bool nested_ = false;
 };
+
+TEST(ConnLoopback, AcceptingSideHoldsWhatItSendsUntilAsked) {
+  LateServerWait wait(0);
+  ASSERT_TRUE(NetLibraryStart(nullptr, &wait));
+  wait.server = CONN::Listen("udp://127.0.0.1:0", "alpha", AcceptOptions{});
+  ASSERT_NE(wait.server, nullptr) << CONN::ErrorText();
+  const uint8_t early[5] = {'e', 'a', 'r', 'l', 'y'};
+  EXPECT_EQ(wait.server->SendReliable(0, early, 5), 0);
+  EXPECT_EQ(wait.server->Send(0, early, 5), 0);
+  wait.server->Flush();
+  EXPECT_EQ(wait.server->State(), CONN::kStateWaiting);
+  EXPECT_EQ(wait.server->Queued(), 1u);
+
+  const std::string address = "udp://127.0.0.1:" + std::to_string(wait.server->Transport()->LocalPort());
+  CONN* client = CONN::Create(address.c_str(), "alpha");
+  ASSERT_NE(client, nullptr) << CONN::ErrorText();
+  std::string got;
+  for (int i = 0; i < 200 && got.empty(); ++i) {
+    CONN* list[2] = {client, nullptr};
+    CONN::PollAll(10, list);
+    NetRunTimers();
+    uint8_t buffer[64];
+    int32_t channel = 0;
+    const int32_t n = client->RecieveNext(&channel, buffer, sizeof buffer);
+    if (n > 0) got.assign(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "early");
+  NetLibraryShutdown();
+}
 
 TEST(ConnLoopback, ServerStartedTwoSecondsLateIsReached) {
   const uint16_t port = freePort();
