@@ -134,8 +134,21 @@ TEST_P(ConnTransferTest, ReliableMessagesArriveOnceAndInOrder) {
     ASSERT_EQ(n, i);
   }
   EXPECT_LE(sim.largestDatagram(), static_cast<size_t>(CONN::kMaxDatagram));
+  // The server measured more than the starting 2000 bytes/s and said so.
+  EXPECT_GT(client->AllowedRate(), 2000);
+  int32_t srtt = 0, incomingLoss = -1, peerLoss = -1;
+  uint32_t lastDelivery = 0;
+  server->GetStats(nullptr, &lastDelivery, &incomingLoss, nullptr);
+  EXPECT_GT(lastDelivery, 0u);
+  client->GetStats(&srtt, nullptr, nullptr, &peerLoss);
+  EXPECT_LT(srtt, 1000);
   if (c.toServer.lossPercent > 0) {
+    // Datagrams overtaken on the way count as missed too.
     EXPECT_GT(client->TotalResends(), 0u);
+    EXPECT_GT(incomingLoss, 0);
+    EXPECT_GT(peerLoss, 0);
+  } else {
+    EXPECT_EQ(incomingLoss, 0);
   }
 }
 

@@ -88,6 +88,20 @@ TEST_F(TransTest, CreatesADatagramTransportToThePeer) {
   TRANS::Destroy(trans);
 }
 
+TEST_F(TransTest, DestroyLogsBothMeters) {
+  auto [a, b] = sim.pair();
+  const uint8_t bytes[100] = {};
+  ASSERT_EQ(a->Send(bytes, 100), 0);
+  clock.set(1000);
+  ASSERT_EQ(a->Send(bytes, 10), 0);
+  ::testing::internal::CaptureStderr();
+  TRANS::Destroy(a);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "NetStats:\nIn: Cur: 0  Ave: -1.000000  Max: 0\n"
+            "Out: Cur: 100  Ave: 100.000000  Max: 100\n");
+  TRANS::Destroy(b);
+}
+
 TEST_F(TransTest, SecondStartIsRefused) { EXPECT_FALSE(NetLibraryStart()); }
 
 TEST_F(TransTest, RepeatingTimerFiresOnItsPeriod) {
