@@ -102,6 +102,7 @@ struct TransferCase {
   bool compress;
   LinkFaults toServer;
   LinkFaults toClient;
+  bool noise = false;  // message bytes that do not compress
 };
 
 class ConnTransferTest : public NetFixture, public ::testing::WithParamInterface<TransferCase> {};
@@ -115,12 +116,20 @@ TEST_P(ConnTransferTest, ReliableMessagesArriveOnceAndInOrder) {
   constexpr int kCount = 3000;
   int sent = 0;
   char text[128];
+  uint32_t noise = 1;
   while (serverGot.size() < kCount && clock.milliseconds() < 2000000) {
     while (sent < kCount && client->Queued() < 50) {
       // Lengths from 1 to 90 bytes, text-like like game packets.
-      const int length = std::snprintf(text, sizeof text, "%d:%.*s", sent, sent % 85,
-                                       "the quick brown fox jumps over the lazy dog and then some "
-                                       "more words to pad this line out");
+      int length = std::snprintf(text, sizeof text, "%d:%.*s", sent, sent % 85,
+                                 "the quick brown fox jumps over the lazy dog and then some "
+                                 "more words to pad this line out");
+      if (c.noise) {
+        for (int k = length; k < 110; ++k) {
+          noise = noise * 214013u + 2531011u;
+          text[k] = static_cast<char>(noise >> 16);
+        }
+        length = 110;
+      }
       ASSERT_EQ(client->SendReliable(0, reinterpret_cast<uint8_t*>(text), length), 0);
       ++sent;
     }
@@ -157,8 +166,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TransferCase{"clean", false, {}, {}},
                       TransferCase{"faulty", false, {10, 5, 10, 20, 10, 3}, {10, 5, 10, 20, 10, 4}},
                       TransferCase{"faultyCompressed", true, {10, 5, 10, 20, 10, 5},
-                                   {10, 5, 10, 20, 10, 6}}),
+                                   {10, 5, 10, 20, 10, 6}},
+                      TransferCase{"noiseCompressed", true, {5, 0, 0, 0, 0, 7}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnTest, CodedConnectionOutlastsRepeatedRepliesAndOversizedDatagrams) {
+  AcceptOptions options;
+  options.compressOutgoing = options.expandIncoming = true;
+  connect(options);
+  // The server repeats its reply until it hears from the client.
+  runFor(2000);
+  EXPECT_EQ(server->State(), CONN::kStateWaiting);
+  EXPECT_EQ(client->State(), CONN::kStateConnected);
+  // A coded datagram that expands past 510 bytes is dropped.
+  Bytes plain(600, 'z');
+  Bytes coded(2048);
+  CompressHuff huff;
+  coded.resize(static_cast<size_t>(huff.Compress(plain.data(), coded.data(), 600, 2048)));
+  sim.inject(0, coded);
+  runFor(100);
+  EXPECT_EQ(client->State(), CONN::kStateConnected);
+  const Bytes m = message("still here");
+  ASSERT_EQ(client->SendReliable(0, m.data(), static_cast<int32_t>(m.size())), 0);
+  runFor(500);
+  EXPECT_EQ(serverGot, std::vector<std::string>{"still here"});
+  EXPECT_EQ(server->State(), CONN::kStateConnected);
+}
 
 TEST_F(ConnTest, ResendsCloseTheConnectionOnlyAfter250) {
   connect();

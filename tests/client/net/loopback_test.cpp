@@ -94,6 +94,41 @@ TEST(ConnLoopback, AcceptingSideHoldsWhatItSendsUntilAsked) {
   NetLibraryShutdown();
 }
 
+TEST(ConnLoopback, AcceptingSideKeepsToTheFirstPeerThatAsked) {
+  LateServerWait wait(0);
+  ASSERT_TRUE(NetLibraryStart(nullptr, &wait));
+  wait.server = CONN::Listen("udp://127.0.0.1:0", "alpha", AcceptOptions{});
+  ASSERT_NE(wait.server, nullptr);
+  const uint16_t port = wait.server->Transport()->LocalPort();
+  platform::net::Socket stranger = platform::net::openSocket(platform::net::SocketKind::kDatagram);
+  ASSERT_TRUE(platform::net::bindSocket(stranger, {0x7F000001u, 0}));
+  ASSERT_TRUE(platform::net::setNonBlocking(stranger));
+  // Datagrams before any request connect nobody; an empty one kills nothing.
+  const std::vector<uint8_t> junk(40, 0), empty;
+  platform::net::sendBytesTo(stranger, junk, {0x7F000001u, port});
+  platform::net::sendBytesTo(stranger, empty, {0x7F000001u, port});
+
+  const std::string address = "udp://127.0.0.1:" + std::to_string(port);
+  CONN* client = CONN::Create(address.c_str(), "alpha");
+  ASSERT_NE(client, nullptr) << CONN::ErrorText();
+  // The stranger asks too, later: no reply, and the peer stays.
+  std::vector<uint8_t> request(64, 0);
+  std::memcpy(request.data(), "alpha", 5);
+  platform::net::sendBytesTo(stranger, request, {0x7F000001u, port});
+  for (int i = 0; i < 30; ++i) {
+    CONN* list[2] = {wait.server, nullptr};
+    CONN::PollAll(10, list);
+    NetRunTimers();
+  }
+  uint8_t buffer[128];
+  EXPECT_EQ(platform::net::receiveFrom(stranger, buffer).code, platform::net::NetCode::kWouldBlock);
+  EXPECT_EQ(wait.server->Transport()->PeerPort(), platform::net::localAddress(
+      client->Transport()->Link()->socket())->port);
+  EXPECT_NE(wait.server->State(), CONN::kStateClosed);
+  platform::net::closeSocket(stranger);
+  NetLibraryShutdown();
+}
+
 TEST(ConnLoopback, ServerStartedTwoSecondsLateIsReached) {
   const uint16_t port = freePort();
   LateServerWait wait(port);
