@@ -198,21 +198,28 @@ void TRANS::kill() {
   state_ = 3;
 }
 
-int32_t TRANS::Send(const uint8_t* data, int32_t length) {
-  const uint32_t now = NetNow();
+bool TRANS::usable(const char* uninitialized, const char* bad, bool badArguments) {
   netClearError();
   if (state_ == 3) {
     fail("Socket is dead.");
-    return -1;
+    return false;
   }
   if (state_ != 2) {
-    fail("Sending to uninitialized socket.");
-    return -1;
+    fail(uninitialized);
+    return false;
   }
-  if (!link_ || (!connected_ && peer_.port == 0) || length < 0) {
-    fail("Sending to bad socket.");
-    return -1;
+  if (!link_ || badArguments) {
+    fail(bad);
+    return false;
   }
+  return true;
+}
+
+int32_t TRANS::Send(const uint8_t* data, int32_t length) {
+  const uint32_t now = NetNow();
+  if (!usable("Sending to uninitialized socket.", "Sending to bad socket.",
+              (!connected_ && peer_.port == 0) || length < 0))
+    return -1;
   const std::span<const uint8_t> bytes(data, static_cast<size_t>(length));
   IoResult result;
   // A datagram send that takes nothing is tried again, a few times.
@@ -241,19 +248,9 @@ int32_t TRANS::Send(const uint8_t* data, int32_t length) {
 
 int32_t TRANS::Receive(uint8_t* buffer, int32_t room) {
   const uint32_t now = NetNow();
-  netClearError();
-  if (state_ == 3) {
-    fail("Socket is dead.");
+  if (!usable("Receiving from uninitialized socket.", "Receiving from bad socket.",
+              buffer == nullptr || room < 0))
     return -1;
-  }
-  if (state_ != 2) {
-    fail("Receiving from uninitialized socket.");
-    return -1;
-  }
-  if (!link_ || buffer == nullptr || room < 0) {
-    fail("Receiving from bad socket.");
-    return -1;
-  }
   uint8_t datagram[kReceiveBuffer];
   for (;;) {
     const IoResult result = link_->receive(datagram);

@@ -105,6 +105,8 @@ class TRANS {
   TRANS() = default;
   ~TRANS();
   void kill();
+  // False, with the error text set, when the transport cannot be used.
+  bool usable(const char* uninitialized, const char* bad, bool badArguments);
 
   std::string host_;
   platform::net::Ipv4Address peer_{};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/net/conn.h"
+
 using platform::net::Ipv4Address;
 using platform::net::IoResult;
 using platform::net::NetCode;
@@ -166,4 +168,16 @@ void installLossyLinks(const LinkFaults& faults) {
     f.seed = (*seed)++;
     return std::unique_ptr<DatagramLink>(std::make_unique<LossyLink>(std::move(link), f));
   });
+}
+
+void serviceConnection(CONN* conn, uint32_t waitMs,
+                       const std::function<void(int32_t, std::span<const uint8_t>)>& take) {
+  CONN* list[2] = {conn, nullptr};
+  CONN::PollAll(waitMs, list);
+  NetRunTimers();
+  uint8_t buffer[512];
+  int32_t channel = 0;
+  int32_t n = 0;
+  while ((n = conn->RecieveNext(&channel, buffer, sizeof buffer)) >= 0)
+    take(channel, std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
 }

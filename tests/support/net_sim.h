@@ -109,6 +109,12 @@ class LossyLink : public DatagramLink {
   std::deque<Held> held_;
 };
 
+class CONN;
+// One turn of a connection's owner: polls it (waiting up to waitMs), runs the
+// timers and hands every delivered message to take.
+void serviceConnection(CONN* conn, uint32_t waitMs,
+                       const std::function<void(int32_t channel, std::span<const uint8_t>)>& take);
+
 // Wraps every link the library opens from an address in a LossyLink (the
 // seed advances for each); no faults removes the wrapper.
 void installLossyLinks(const LinkFaults& faults);

@@ -84,14 +84,9 @@ int serve(int argc, char** argv) {
   std::fflush(stdout);
   int status = 0;
   for (;;) {
-    CONN* list[2] = {conn, nullptr};
-    CONN::PollAll(20, list);
-    NetRunTimers();
-    uint8_t message[512];
-    int32_t channel = 0;
-    int32_t length = 0;
-    while ((length = conn->RecieveNext(&channel, message, sizeof message)) >= 0)
-      conn->SendReliable(channel, message, length);
+    serviceConnection(conn, 20, [conn](int32_t channel, std::span<const uint8_t> m) {
+      conn->SendReliable(channel, m.data(), static_cast<int32_t>(m.size()));
+    });
     if (conn->State() == CONN::kStateClosed) {
       std::fprintf(stderr, "netpeer: %s\n", CONN::ErrorText());
       status = 1;
@@ -136,22 +131,15 @@ int send(int argc, char** argv) {
       if (conn->SendReliable(0, reinterpret_cast<const uint8_t*>(text), kMessageSize) < 0) break;
       ++sent;
     }
-    CONN* list[2] = {conn, nullptr};
-    CONN::PollAll(10, list);
-    NetRunTimers();
-    uint8_t message[512];
-    int32_t channel = 0;
-    int32_t length = 0;
-    while ((length = conn->RecieveNext(&channel, message, sizeof message - 1)) >= 0) {
-      message[length] = 0;
+    serviceConnection(conn, 10, [&](int32_t, std::span<const uint8_t> m) {
+      const std::string text(m.begin(), m.end());
       long n = -1;
-      if (length != kMessageSize || std::sscanf(reinterpret_cast<char*>(message), "netpeer %ld", &n) != 1 ||
-          n != inOrder) {
+      if (m.size() != kMessageSize || std::sscanf(text.c_str(), "netpeer %ld", &n) != 1 || n != inOrder) {
         sound = false;
-        continue;
+        return;
       }
       ++inOrder;
-    }
+    });
   }
   conn->Flush();
   int32_t srtt = 0;

@@ -15,6 +15,7 @@
 
 #include "client/net/conn.h"
 #include "platform/net/net.h"
+#include "tests/support/net_sim.h"
 
 extern char** environ;
 
@@ -40,16 +41,10 @@ class LateServerWait : public NetWait {
         const std::string local = "udp://127.0.0.1:" + std::to_string(port_);
         server = CONN::Listen(local.c_str(), "alpha", AcceptOptions{});
       }
-      if (server != nullptr) {
-        CONN* list[2] = {server, nullptr};
-        CONN::PollAll(0, list);
-        NetRunTimers();
-        uint8_t buffer[512];
-        int32_t channel = 0;
-        int32_t n = 0;
-        while ((n = server->RecieveNext(&channel, buffer, sizeof buffer)) >= 0)
-          got.emplace_back(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
-      }
+      if (server != nullptr)
+        serviceConnection(server, 0, [this](int32_t, std::span<const uint8_t> m) {
+          got.emplace_back(m.begin(), m.end());
+        });
       nested_ = false;
     }
     return NetPollWait().wait(std::min<uint32_t>(ms, 20), transports, ready);

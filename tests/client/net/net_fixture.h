@@ -23,14 +23,9 @@ class NetFixture : public ::testing::Test {
   // The server side takes part whenever the client waits.
   void pumpServer(CONN* server) {
     sim.setPump([this, server] {
-      CONN* list[2] = {server, nullptr};
-      CONN::PollAll(0, list);
-      NetRunTimers();
-      uint8_t buffer[512];
-      int32_t channel = 0;
-      int32_t n = 0;
-      while ((n = server->RecieveNext(&channel, buffer, sizeof buffer)) >= 0)
-        serverGot.emplace_back(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+      serviceConnection(server, 0, [this](int32_t, std::span<const uint8_t> m) {
+        serverGot.emplace_back(m.begin(), m.end());
+      });
     });
   }
 
