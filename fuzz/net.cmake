@@ -1,0 +1,5 @@
+# Datagrams and handshakes that reach the transport library from the network.
+vorantis_fuzz(fuzz_net_datagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_datagram_fuzz.cpp
+              DEPS client_net SEEDS net_seeds datagram)
+vorantis_fuzz(fuzz_net_handshake SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_handshake_fuzz.cpp
+              DEPS client_net SEEDS net_seeds handshake)
