@@ -11,7 +11,7 @@ ScreenSwitcher::ScreenSwitcher(int32_t width, int32_t height) : RootGadget("swit
 }
 
 bool ScreenSwitcher::IsA(const char* className) const {
-  return className == kClassName || RootGadget::IsA(className);
+  return ClassNameIs(className, kClassName) || RootGadget::IsA(className);
 }
 
 const char* ScreenSwitcher::ClassName() const {

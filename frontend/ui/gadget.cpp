@@ -116,9 +116,12 @@ void Gadget::DestroyChildren() {
   while (firstChild) firstChild->Destroy();
 }
 
+bool ClassNameIs(const char* asked, const char* own) {
+  return asked && (asked == own || std::strcmp(asked, own) == 0);
+}
+
 bool Gadget::IsA(const char* className) const {
-  if (!className) return false;
-  return className == kClassName || std::strcmp(className, kClassName) == 0;
+  return ClassNameIs(className, kClassName);
 }
 
 const char* Gadget::ClassName() const {
@@ -470,7 +473,7 @@ RootGadget::RootGadget(const char* n) : Gadget(n) {
 }
 
 bool RootGadget::IsA(const char* className) const {
-  return className == kClassName || Gadget::IsA(className);
+  return ClassNameIs(className, kClassName) || Gadget::IsA(className);
 }
 
 const char* RootGadget::ClassName() const {
@@ -485,6 +488,5 @@ void RootGadget::OnChildGone(Gadget* gadget) {
 // ---- memos ----
 
 bool GadgetMemo::IsA(const char* className) const {
-  const char* own = ClassName();
-  return className && (className == own || std::strcmp(className, own) == 0);
+  return ClassNameIs(className, ClassName());
 }

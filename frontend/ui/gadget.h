@@ -12,6 +12,10 @@
 class GameApp;
 class GadgetMemo;
 
+// A class name matches by pointer or, failing that, by its text: names
+// written in another file are other pointers to the same text.
+bool ClassNameIs(const char* asked, const char* own);
+
 enum : uint32_t {
   GF_SHOWN = 0x1,
   GF_NO_TICK = 0x2,
@@ -143,7 +147,7 @@ class GadgetMemo {
     static const char* const kClassName;                                       \
     using Base::Base;                                                          \
     bool IsA(const char* className) const override {                           \
-      return className == kClassName || Base::IsA(className);                  \
+      return ClassNameIs(className, kClassName) || Base::IsA(className);                  \
     }                                                                          \
     const char* ClassName() const override { return kClassName; }              \
     __VA_ARGS__                                                                \
