@@ -22,6 +22,7 @@ GFEventCallback gCallbacks[GF_CB_COUNT] = {};
 GFActivateCallback gActivate = nullptr;
 ZVGSuspendAppCallback gSuspend = nullptr;
 GFWindowHook gHook = nullptr;
+void (*gRegistrationHook)() = nullptr;
 
 constexpr const char* kClassName = "GameFrameworkWindow";
 constexpr uintptr_t kFrameworkCommand = 32767;
@@ -100,6 +101,7 @@ void registerDrivers() {
   ZVG_registerHardwareDrivers(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
   if (w[8]) ZVG_registerOpenGLDrivers();
   ZVG_registerPackedDrivers();
+  if (gRegistrationHook) gRegistrationHook();
   GF_registerStandInDrivers(w[1]);
   int32_t driver = -1, mode = -1;
   ZVG_detectGraph(&driver, &mode);
@@ -536,6 +538,10 @@ void GF_setSuspendCallback(ZVGSuspendAppCallback callback) {
 
 void GF_setWindowHook(GFWindowHook hook) {
   gHook = hook;
+}
+
+void GF_setDriverRegistrationHook(void (*hook)()) {
+  gRegistrationHook = hook;
 }
 
 int32_t GF_onSuspend(ZVGDC* dc, int32_t code) {

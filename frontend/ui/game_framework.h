@@ -119,6 +119,10 @@ int32_t GF_onSuspend(ZVGDC* dc, int32_t code);
 intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wParam,
                        intptr_t lParam);
 
+// Runs after the built-in drivers are registered, before detection (tests
+// add scripted drivers here); null for none.
+void GF_setDriverRegistrationHook(void (*hook)());
+
 // Back-buffer depth for a display depth under a mode option mask; 15 stands
 // for the 5-5-5 format.
 int32_t GF_backBufferBits(int32_t displayBits, int32_t mask, bool windowed, bool oldWindows);
