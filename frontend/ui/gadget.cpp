@@ -21,14 +21,6 @@ namespace {
 
 Gadget* gDyingHead = nullptr;
 
-char* copyText(const char* text) {
-  if (!text) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  char* out = new char[n];
-  std::memcpy(out, text, n);
-  return out;
-}
-
 void requestRedraw() {
   if (GameApp* app = GetFrontEndApp()) app->RequestRedraw();
 }
@@ -56,7 +48,7 @@ Gadget* GetRootGadget() {
   return app ? app->root : nullptr;
 }
 
-Gadget::Gadget(const char* n) : name(copyText(n)), frameStamp(GameApp::FrameCounter() - 1) {}
+Gadget::Gadget(const char* n) : name(CopyText(n)), frameStamp(GameApp::FrameCounter() - 1) {}
 
 Gadget::~Gadget() {
   delete[] name;
@@ -114,6 +106,14 @@ void Gadget::Detach() {
 
 void Gadget::DestroyChildren() {
   while (firstChild) firstChild->Destroy();
+}
+
+char* CopyText(const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* out = new char[n];
+  std::memcpy(out, text, n);
+  return out;
 }
 
 bool ClassNameIs(const char* asked, const char* own) {

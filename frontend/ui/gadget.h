@@ -16,6 +16,9 @@ class GadgetMemo;
 // written in another file are other pointers to the same text.
 bool ClassNameIs(const char* asked, const char* own);
 
+// A heap copy of a text the object keeps (delete[] it); null for null.
+char* CopyText(const char* text);
+
 enum : uint32_t {
   GF_SHOWN = 0x1,
   GF_NO_TICK = 0x2,

@@ -82,14 +82,6 @@ intptr_t windowHookAdapter(platform::Window w, uint32_t message, uintptr_t wPara
   return platform::defWindowProc(w, message, wParam, lParam);
 }
 
-char* copyText(const char* text) {
-  if (!text) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  char* out = new char[n];
-  std::memcpy(out, text, n);
-  return out;
-}
-
 ZVGRegion* checked(ZVGRegion* region) {
   if (!region) FatalError("Out of memory");
   return region;
@@ -177,7 +169,7 @@ void GameApp::AdvanceFrame() {
   gFrameCounter++;
 }
 
-GameApp::GameApp(const char* t) : title(copyText(t)) {
+GameApp::GameApp(const char* t) : title(CopyText(t)) {
   randomSeed(static_cast<uint32_t>(std::time(nullptr)));
   lastTick = platform::tickCountMs();
   lastSampleTick = lastTick - 1000;
