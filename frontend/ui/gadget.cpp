@@ -359,8 +359,8 @@ bool Gadget::IsShown() const {
 void Gadget::InvalidateRect(const ZVGRect& r) {
   GameApp* app = GetFrontEndApp();
   if (!app || !(flags & GF_ATTACHED) || !IsShown() || !(app->appFlags & APP_ACTIVE)) return;
-  ZVGRegion* region = ZVG_newRectRegion(r.left + absLeft, r.top + absTop, r.right + absLeft,
-                                        r.bottom + absTop);
+  ZVGRegion* region =
+      ZVG_newRectRegion(r.left + absLeft, r.top + absTop, r.right + absLeft, r.bottom + absTop);
   if (!region) FatalError("Out of memory");
   const Gadget* cur = this;
   while (!ZVG_isEmptyRect(region)) {

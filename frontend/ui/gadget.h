@@ -93,8 +93,8 @@ class Gadget {
   static Gadget* NextInPaintOrder(Gadget* g, const Gadget* top);
 
   Gadget* parent = nullptr;
-  Gadget* next = nullptr;  // towards the back
-  Gadget* prev = nullptr;  // towards the front
+  Gadget* next = nullptr;        // towards the back
+  Gadget* prev = nullptr;        // towards the front
   Gadget* firstChild = nullptr;  // front-most
   Gadget* lastChild = nullptr;   // back-most
   Gadget* groupNext = this;
@@ -144,16 +144,16 @@ class GadgetMemo {
   Gadget* sender;
 };
 
-#define VORANTIS_MEMO_CLASS(Name, Base, ...)                                   \
-  class Name : public Base {                                                   \
-   public:                                                                     \
-    static const char* const kClassName;                                       \
-    using Base::Base;                                                          \
-    bool IsA(const char* className) const override {                           \
-      return ClassNameIs(className, kClassName) || Base::IsA(className);                  \
-    }                                                                          \
-    const char* ClassName() const override { return kClassName; }              \
-    __VA_ARGS__                                                                \
+#define VORANTIS_MEMO_CLASS(Name, Base, ...)                             \
+  class Name : public Base {                                             \
+   public:                                                               \
+    static const char* const kClassName;                                 \
+    using Base::Base;                                                    \
+    bool IsA(const char* className) const override {                     \
+      return ClassNameIs(className, kClassName) || Base::IsA(className); \
+    }                                                                    \
+    const char* ClassName() const override { return kClassName; }        \
+    __VA_ARGS__                                                          \
   };
 
 class ButtonsMemo : public GadgetMemo {

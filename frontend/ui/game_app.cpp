@@ -371,8 +371,8 @@ void GameApp::OnDraw() {
   RepaintDirty();
   UpdateFrameTiming();
   TrackCursor();
-  const bool pointer = (appFlags & APP_POINTER_VISIBLE) &&
-                       (!windowed || !(appFlags & APP_SYSTEM_POINTER));
+  const bool pointer =
+      (appFlags & APP_POINTER_VISIBLE) && (!windowed || !(appFlags & APP_SYSTEM_POINTER));
   if (pointer) DrawCursor();
   Flip();
 }
@@ -672,6 +672,10 @@ int32_t GameApp::OnModeSwitch(ZVGDC*, int32_t code) {
 
 intptr_t GameApp::WindowProc(platform::Window w, uint32_t message, uintptr_t wParam,
                              intptr_t lParam) {
+  // A disc put in while the program runs starts nothing.
+  static const uint32_t queryCancelAutoPlay =
+      platform::registerWindowMessage("QueryCancelAutoPlay");
+  if (queryCancelAutoPlay && message == queryCancelAutoPlay) return 1;
   if (message == platform::WM_PAINT) InvalidateRect({0, 0, width, height});
   return platform::defWindowProc(w, message, wParam, lParam);
 }

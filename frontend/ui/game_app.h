@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frontend/gfx/types.h"
-#include "frontend/ui/game_framework.h"
 #include "frontend/ui/gadget.h"
+#include "frontend/ui/game_framework.h"
 #include "frontend/ui/key_event.h"
 
 enum : uint32_t {

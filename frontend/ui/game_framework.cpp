@@ -136,8 +136,7 @@ void buildPass(bool retry) {
         added = true;
       } else if (m == 11 && offered(6) && [] {
                    int32_t vx, vy, vb;
-                   return ZVG_modeResolution(6, &vx, &vy, &vb) && vx == 320 && vy == 200 &&
-                          vb == 8;
+                   return ZVG_modeResolution(6, &vx, &vy, &vb) && vx == 320 && vy == 200 && vb == 8;
                  }()) {
         addEntry(6, x, y, bits, 0, false, 0);
         added = true;
@@ -153,8 +152,8 @@ void buildPass(bool retry) {
     const bool fits = x < gState.screenWidth && y < gState.screenHeight;
     const bool noBigger = biggerMode(x, 2 * y, bits) < 0 && biggerMode(2 * x, 2 * y, bits) < 0;
     if (!(mk & GF_REQUIRE_800)) {
-      if ((firstBits == -1 || firstBits == bits) && !hasEntryAt(x, y, 0) &&
-          !offeredAt(x, y, -1) && noBigger && fits) {
+      if ((firstBits == -1 || firstBits == bits) && !hasEntryAt(x, y, 0) && !offeredAt(x, y, -1) &&
+          noBigger && fits) {
         addEntry(-1, x, y, gState.desktopBits, 0, true, 0);
       }
     }
@@ -307,8 +306,8 @@ bool GF_createMainWindow() {
     GF_buildModeList();
     int32_t driver = -1, mode = -1;
     if (!ZVG_init(&driver, &mode, ".")) return false;
-    const uint32_t style = 0x04000000u | 0x02000000u | platform::WS_CAPTION |
-                           platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
+    const uint32_t style = 0x04000000u | 0x02000000u | platform::WS_CAPTION | platform::WS_SYSMENU |
+                           platform::WS_MINIMIZEBOX;
     gState.mainWindow = platform::createWindow(0, kClassName, gState.title, style, 0, 0, 320, 200);
     if (!gState.mainWindow) return false;
     const platform::Rect outer = platform::windowRect(gState.mainWindow);

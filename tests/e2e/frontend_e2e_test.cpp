@@ -27,9 +27,9 @@ FrontEndRun runFrontEnd(const test_support::TempDir& dir, const std::vector<std:
   fs::create_directory(frames);
   dir.write("input.txt", input);
   FrontEndRun r;
-  r.run = test_support::runProgram(test_support::binDir() / "frontend", args, dir.path(),
-                                   {"VORANTIS_INPUT=" + (dir / "input.txt").string(),
-                                    "VORANTIS_CAPTURE=" + frames.string()});
+  r.run = test_support::runProgram(
+      test_support::binDir() / "frontend", args, dir.path(),
+      {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string()});
   for (const auto& e : fs::directory_iterator(frames)) r.frames.push_back(e.path());
   std::sort(r.frames.begin(), r.frames.end());
   return r;
@@ -49,8 +49,7 @@ class FrontEndE2e : public ::testing::Test {
 };
 
 TEST_F(FrontEndE2e, PointerFollowsTheMouseAndCloseAsksFirst) {
-  const auto r =
-      runFrontEnd(dir, {"/W", "/NI"}, "5 move 100 100\n10 move 300 200\n20 close\n");
+  const auto r = runFrontEnd(dir, {"/W", "/NI"}, "5 move 100 100\n10 move 300 200\n20 close\n");
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   EXPECT_NE(r.run.stderrText.find("Confirm Exit: Are you sure you want to quit?"),
             std::string::npos)

@@ -102,7 +102,7 @@ TEST(MemTextFile, Lines) {
       {"a\r\nbb\n", 80, V{"a\r\n", "bb\n"}},
       {std::string(20, 'x') + "\n", 8, V{"xxxxxxx", "xxxxxxx", "xxxxxx\n"}},
       {"\n", 80, V{"\n"}},
-      {"one\ntwo", 80, V{"one\n", "two"}},  // the last line without a line feed
+      {"one\ntwo", 80, V{"one\n", "two"}},        // the last line without a line feed
       {std::string("ab\0cd\n", 6), 80, V{"ab"}},  // a zero byte ends the data
       {"", 80, V{}},
       {"abc\n", 1, V{}},

@@ -127,7 +127,7 @@ TEST_F(UiTest, FindByPath) {
       {item, "^^map", nullptr, map},
       {root, "screen.list.item", nullptr, item},
       {root, ".screen.list", nullptr, list},
-      {root, "scr.list", nullptr, list},  // a non-final element may be a prefix
+      {root, "scr.list", nullptr, list},       // a non-final element may be a prefix
       {root, "screen.lis", nullptr, nullptr},  // the last one may not
       {root, "screen.list.", nullptr, list},
       {root, "screen.list.item", "Gadget", item},
@@ -191,9 +191,9 @@ TEST_F(UiTest, BevelPaintsItsFourEdges) {
     int x, y;
     char want;  // 'l' light, 'd' dark, '0' untouched
   } pixels[] = {
-      {1, 1, 'l'},  {10, 1, 'l'}, {1, 10, 'l'}, {2, 2, 'l'},  {9, 2, 'l'}, {2, 9, 'l'},
-      {2, 10, 'd'}, {10, 2, 'd'}, {10, 10, 'd'}, {3, 9, 'd'}, {9, 3, 'd'}, {9, 9, 'd'},
-      {0, 0, '0'},  {11, 11, '0'}, {3, 3, '0'},  {5, 5, '0'},
+      {1, 1, 'l'},  {10, 1, 'l'},  {1, 10, 'l'},  {2, 2, 'l'}, {9, 2, 'l'}, {2, 9, 'l'},
+      {2, 10, 'd'}, {10, 2, 'd'},  {10, 10, 'd'}, {3, 9, 'd'}, {9, 3, 'd'}, {9, 9, 'd'},
+      {0, 0, '0'},  {11, 11, '0'}, {3, 3, '0'},   {5, 5, '0'},
   };
   for (const P& p : pixels) {
     const ZVGColor got = ZVG_getPixel(p.x, p.y);

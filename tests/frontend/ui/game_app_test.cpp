@@ -160,6 +160,13 @@ TEST_F(UiTest, PointerIsRedrawnWhereItWasNextFrame) {
   ASSERT_NE(app->updated, nullptr);
 }
 
+TEST_F(UiTest, AutoPlayIsCancelledWhileTheProgramRuns) {
+  const uint32_t message = platform::registerWindowMessage("queryCancelAutoPlay");
+  EXPECT_GE(message, 0xC000u);
+  EXPECT_EQ(platform::registerWindowMessage("QueryCancelAutoPlay"), message);
+  EXPECT_EQ(app->WindowProc(nullptr, message, 0, 0), 1);
+}
+
 TEST(CommandLine, SplitsLikeTheEntry) {
   struct Case {
     const char* line;

@@ -10,8 +10,8 @@
 
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/driver.h"
-#include "frontend/gfx/region.h"
 #include "frontend/gfx/drivers/register.h"
+#include "frontend/gfx/region.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/game_framework.h"
