@@ -235,3 +235,67 @@ TEST_F(FrameworkTest, SixteenAndFifteenBitsStandInForEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Gives the display away on its first tick, takes it back after two idle
+// ticks and quits a little later.
+class Cycler : public Gadget {
+ public:
+  Cycler() : Gadget("cycler") {}
+  void Tick(uint32_t) override {
+    GameApp* app = GetFrontEndApp();
+    ticks++;
+    const bool active = app->appFlags & APP_ACTIVE;
+    if (active && phase == 0) {
+      phase = 1;
+      app->SetActive(false);
+    } else if (!active && phase == 1 && ++idleTicks == 2) {
+      phase = 2;
+      app->SetActive(true);
+    } else if (active && phase == 2 && ticks > 10) {
+      app->Quit();
+    }
+  }
+  int phase = 0;
+  int ticks = 0;
+  int idleTicks = 0;
+};
+
+class CyclingApp : public GameApp {
+ public:
+  CyclingApp() : GameApp("cycle") {}
+  void ReleaseDisplay() override {
+    released++;
+    GameApp::ReleaseDisplay();
+  }
+  void RestartDisplay() override {
+    restarted++;
+    GameApp::RestartDisplay();
+    if (!cycler) {
+      cycler = new Cycler;
+      root->AddChild(cycler);
+      cycler->Show(true);
+    }
+  }
+  int released = 0;
+  int restarted = 0;
+  Cycler* cycler = nullptr;
+};
+
+TEST_F(FrameworkTest, DisplayIsGivenAwayAndTakenBackWhileTicksGoOn) {
+  gOffers = {{modeOf(640, 480, 16), 1, 0}};
+  CyclingApp app;
+  app.frameworkOptions.words[1] = 0;
+  app.bitsPerPixel = 16;
+  app.windowed = 1;
+  app.Init();
+  app.Run();
+  EXPECT_EQ(app.released, 1);
+  EXPECT_EQ(app.restarted, 2) << "once at start, once on coming back";
+  EXPECT_EQ(app.cycler->idleTicks, 2);
+  EXPECT_TRUE(app.appFlags & APP_QUIT);
+  EXPECT_FALSE(GF_state().initialised) << "the loop's end closed the framework";
+}
+
+}  // namespace
