@@ -1,24 +1,5 @@
-// Seam of the least layers. The client core calls the rendering, scripting,
-// networking, simulation, input and audio subsystems by the names those
-// subsystems give their operations; until a subsystem is built, the calls
-// land in a stand-in (the *_least.cpp files beside this one) that does
-// nothing and reports its name here, so the core's call order can be
-// watched and a result steered from tests. A file that replaces a stand-in
-// drops its reports.
+// The least-layer seam lives in client/util, so that the front end, which
+// does not link the client core, reports through the same seam.
 #pragma once
 
-#include <cstdint>
-
-class LeastLayerObserver {
- public:
-  virtual ~LeastLayerObserver() = default;
-  // `result` is what the stand-in would answer; the observer may change it.
-  virtual int32_t Called(const char* name, int32_t result) {
-    (void)name;
-    return result;
-  }
-};
-
-// Null restores the silent default. The caller keeps the observer alive.
-void setLeastLayerObserver(LeastLayerObserver* observer);
-int32_t leastLayerCall(const char* name, int32_t result = 0);
+#include "client/util/least_layer.h"

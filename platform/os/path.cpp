@@ -89,6 +89,12 @@ std::filesystem::path driveRoot() {
   return (env && *env) ? std::filesystem::path(env) : std::filesystem::path("/");
 }
 
+int driveType(std::string_view root) {
+  if (root.size() < 2 || root[1] != ':') return DRIVE_NO_ROOT_DIR;
+  if (root[0] == 'c' || root[0] == 'C') return DRIVE_FIXED;
+  return DRIVE_UNKNOWN;
+}
+
 std::filesystem::path resolvePath(std::string_view name) {
   std::string base;
   std::string_view rest = name;

@@ -22,6 +22,19 @@ std::filesystem::path resolvePath(std::string_view name);
 void setDriveRoot(const std::filesystem::path& root);
 std::filesystem::path driveRoot();
 
+// Kind of a drive, coded as the programs test it. Only "C:\" exists: it is
+// the fixed drive at driveRoot(); every other letter answers unknown.
+enum : int {
+  DRIVE_UNKNOWN = 0,
+  DRIVE_NO_ROOT_DIR = 1,
+  DRIVE_REMOVABLE = 2,
+  DRIVE_FIXED = 3,
+  DRIVE_REMOTE = 4,
+  DRIVE_CDROM = 5,
+  DRIVE_RAMDISK = 6,
+};
+int driveType(std::string_view root);
+
 // ASCII case-insensitive equality and wildcard match ("*" and "?"): names
 // that differ only in case are one file.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

@@ -47,7 +47,13 @@ inline constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr uint32_t WM_ENTERMENULOOP = 0x0211;
 inline constexpr uint32_t WM_EXITMENULOOP = 0x0212;
 inline constexpr uint32_t WM_MOVING = 0x0216;
+inline constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr uint32_t WM_PALETTECHANGED = 0x0311;
+inline constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
 inline constexpr uint32_t WM_USER = 0x0400;
+
+// System commands (WM_SYSCOMMAND's word, low four bits masked off).
+inline constexpr uintptr_t SC_MAXIMIZE = 0xF030;
 
 // WM_ACTIVATE
 inline constexpr uintptr_t WA_INACTIVE = 0;

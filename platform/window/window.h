@@ -136,6 +136,10 @@ bool setCursorPos(int x, int y);
 // Feeds one input event as if a player made it (tests).
 void injectInput(const ScriptedInput& event);
 
+// A message number of its own for a name, the same for the same name
+// (compared without regard to case), from 0xC000 on; 0 when they run out.
+uint32_t registerWindowMessage(std::string_view name);
+
 // Ends every window and forgets all state; SDL stays initialised.
 void resetWindows();
 

@@ -1,4 +1,4 @@
-#include "client/core/least_layer.h"
+#include "client/util/least_layer.h"
 
 namespace {
 LeastLayerObserver* gObserver = nullptr;
