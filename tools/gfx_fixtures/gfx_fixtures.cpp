@@ -42,12 +42,20 @@ Bytes glyphRows(const FontSpec& desc, int c) {
 
 int glyphWidth(const FontSpec& desc, int c) {
   if (desc.fixedWidth) return desc.fixedWidth;
+  if (desc.face) {
+    const glyphs::Ink ink = glyphs::inkOf(*desc.face, c);
+    return ink.empty() ? (desc.face->width + 1) / 2 : ink.right - ink.left + 2;
+  }
   return 3 + (c * 7) % 10;
 }
 
 bool glyphBit(const FontSpec& desc, int c, int row, int col) {
   int w = glyphWidth(desc, c);
   if (col < 0 || col >= w || row < 0 || row >= desc.height) return false;
+  if (desc.face) {
+    const int left = desc.fixedWidth ? 0 : glyphs::inkOf(*desc.face, c).left;
+    return desc.face->pixel(c, row, col + left);
+  }
   // A frame on the left and top edges and a pattern that differs by
   // character, so rotations and mix-ups show.
   if (col == 0 || row == 0) return true;
@@ -158,8 +166,19 @@ Bytes nativeVectorFont(const VectorSpec& desc) {
   };
   std::vector<int> offsets(256, 0xFFFF);
   const int w = desc.boxWidth, h = desc.boxHeight;
+  const int ascent = desc.face ? glyphs::ascentOf(*desc.face) : h;
   for (int c = desc.first; c <= desc.last; c++) {
     offsets[c] = int(glyphs.size());
+    if (desc.face) {
+      // Pixel rows above the baseline have y 0, 1, ...; below it -1, -2, ...
+      for (const glyphs::Segment& s : glyphs::strokesOf(*desc.face, c)) {
+        word(s.x0, ascent - 1 - s.y0, true);
+        word(s.x1, ascent - 1 - s.y1, false);
+      }
+      glyphs.push_back(0);
+      glyphs.push_back(0);
+      continue;
+    }
     word(0, 0, true);
     word(w, 0, false);
     word(w, h, false);
@@ -170,13 +189,14 @@ Bytes nativeVectorFont(const VectorSpec& desc) {
     glyphs.push_back(0);
   }
   offsets[0] = offsets[desc.first];
+  const int height = desc.face ? desc.face->height : h + 2;
   put16(body, 0, 1);
   put16(body, 2, uint32_t(w));
   put16(body, 4, 0);
   put16(body, 6, uint32_t(desc.advance));
-  put16(body, 8, uint32_t(h + 2));
-  put16(body, 10, uint32_t(h));
-  put16(body, 12, uint32_t(-2) & 0xFFFF);
+  put16(body, 8, uint32_t(height));
+  put16(body, 10, uint32_t(ascent));
+  put16(body, 12, uint32_t(ascent - height) & 0xFFFF);
   put16(body, 14, 1);
   for (int c = 0; c < 256; c++) {
     put8(body, 16 + c, offsets[c] == 0xFFFF ? 0 : uint32_t(desc.advance));
@@ -185,6 +205,82 @@ Bytes nativeVectorFont(const VectorSpec& desc) {
   out.insert(out.end(), body.begin(), body.end());
   out.insert(out.end(), glyphs.begin(), glyphs.end());
   return out;
+}
+
+Bytes psfFont(int version, const glyphs::BitmapFont& font,
+              const std::vector<std::vector<uint32_t>>& codes) {
+  Bytes out;
+  const bool table = !codes.empty();
+  if (version == 1) {
+    out = {0x36, 0x04, uint8_t((font.glyphCount > 256 ? 1 : 0) | (table ? 2 : 0)),
+           uint8_t(font.height)};
+  } else {
+    out.assign(32, 0);
+    put32(out, 0, 0x864AB572u);
+    put32(out, 8, 32);
+    put32(out, 12, table ? 1 : 0);
+    put32(out, 16, uint32_t(font.glyphCount));
+    put32(out, 20, uint32_t(font.rowBytes * font.height));
+    put32(out, 24, uint32_t(font.height));
+    put32(out, 28, uint32_t(font.width));
+  }
+  out.insert(out.end(), font.bits.begin(), font.bits.end());
+  for (const auto& list : codes) {
+    for (uint32_t u : list) {
+      if (version == 1) {
+        out.push_back(uint8_t(u));
+        out.push_back(uint8_t(u >> 8));
+      } else if (u == 0xFFFE) {
+        out.push_back(0xFE);  // the glyph's sequences follow
+      } else if (u < 0x80) {
+        out.push_back(uint8_t(u));
+      } else if (u < 0x800) {
+        out.push_back(uint8_t(0xC0 | u >> 6));
+        out.push_back(uint8_t(0x80 | (u & 0x3F)));
+      } else {
+        out.push_back(uint8_t(0xE0 | u >> 12));
+        out.push_back(uint8_t(0x80 | (u >> 6 & 0x3F)));
+        out.push_back(uint8_t(0x80 | (u & 0x3F)));
+      }
+    }
+    if (version == 1) {
+      out.push_back(0xFF);
+      out.push_back(0xFF);
+    } else {
+      out.push_back(0xFF);
+    }
+  }
+  return out;
+}
+
+const glyphs::BitmapFont* worldFace(std::string* error) {
+  static glyphs::BitmapFont face;
+  static std::string problem;
+  static const bool loaded = glyphs::loadPsf(glyphs::kConsoleFont, face, problem);
+  if (!loaded && error) *error = problem;
+  return loaded ? &face : nullptr;
+}
+
+FontSpec faceFont(const glyphs::BitmapFont& face, const std::string& name, bool proportional) {
+  FontSpec desc;
+  desc.name = name;
+  desc.face = &face;
+  desc.height = face.height;
+  desc.ascent = glyphs::ascentOf(face);
+  desc.leading = 1;
+  desc.fixedWidth = proportional ? 0 : face.width;
+  return desc;
+}
+
+VectorSpec faceStrokes(const glyphs::BitmapFont& face, const std::string& name) {
+  VectorSpec desc;
+  desc.name = name;
+  desc.face = &face;
+  desc.first = 32;
+  desc.last = 126;
+  desc.boxWidth = face.width;
+  desc.advance = face.width;
+  return desc;
 }
 
 Bytes bmpFile(const BmpSpec& desc) {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/glyph_source/glyph_source.h"
+
 namespace gfxfix {
 
 using Bytes = std::vector<uint8_t>;
 
 // Our bitmap font: characters first..last, a fixed width or widths that
 // vary by character (3 to 12 pixels, so some glyphs need two bytes a row).
+// With a face the glyphs are its letters: a fixed font takes the cell, a
+// proportional one each glyph's inked columns and one blank column.
 struct FontSpec {
   std::string name = "Vorantis Test";
   int height = 16;
@@ -21,6 +25,7 @@ struct FontSpec {
   int first = 32;
   int last = 126;
   int defaultChar = 31;  // relative to first ('?')
+  const glyphs::BitmapFont* face = nullptr;
 };
 int glyphWidth(const FontSpec& desc, int c);
 // Whether pixel (col, row) of character c's glyph is set.
@@ -32,6 +37,8 @@ Bytes windowsFont(const FontSpec& desc);
 // A vector font whose glyph for each character of first..last is a box
 // boxWidth x boxHeight from the origin with one diagonal, drawn as
 // move (0,0), line (w,0), line (w,h), line (0,h), line (0,0), line (w,h).
+// With a face each glyph is instead the face's strokes (glyphs::strokesOf)
+// one unit a pixel, y up from the baseline, advancing by the cell width.
 struct VectorSpec {
   std::string name = "Vorantis Strokes";
   int first = 'A';
@@ -39,8 +46,23 @@ struct VectorSpec {
   int boxWidth = 6;
   int boxHeight = 8;
   int advance = 8;
+  const glyphs::BitmapFont* face = nullptr;
 };
 Bytes nativeVectorFont(const VectorSpec& desc);
+
+// A console font image (version 1 or 2) of font's cells; codes[i] lists the
+// code points of glyph i for the character table (none written when empty;
+// 0xFFFE starts the glyph's sequences).
+// Version 1 keeps only the first 256 or 512 cells and a height below 256.
+Bytes psfFont(int version, const glyphs::BitmapFont& font,
+              const std::vector<std::vector<uint32_t>>& codes);
+
+// The sample world's typeface, the console font glyphs::kConsoleFont, read
+// on first use; null (and the reason in error) when it cannot be read.
+const glyphs::BitmapFont* worldFace(std::string* error = nullptr);
+// Fonts of every character 32..126 made from a face.
+FontSpec faceFont(const glyphs::BitmapFont& face, const std::string& name, bool proportional);
+VectorSpec faceStrokes(const glyphs::BitmapFont& face, const std::string& name);
 
 struct Rgb {
   uint8_t r, g, b;

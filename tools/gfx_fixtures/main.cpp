@@ -1,6 +1,6 @@
 // Writes seed inputs for the graphics loaders' fuzz targets, or the fonts
 // and pictures of the sample world:
-//   gfx_fixture_seeds bmp|jpeg|font|fnt|world DIR
+//   gfx_fixture_seeds bmp|jpeg|font|fnt|psf|world DIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,16 +104,42 @@ bool fntSeeds(const std::filesystem::path& dir) {
          put(dir, "prop.fnt", gfxfix::windowsFont(prop));
 }
 
+// Console fonts of both versions with character tables, and the system's
+// gzip-compressed one when it is there.
+bool psfSeeds(const std::filesystem::path& dir) {
+  glyphs::BitmapFont cells;
+  cells.width = 10;
+  cells.height = 6;
+  cells.rowBytes = 2;
+  cells.glyphCount = 3;
+  for (int i = 0; i < 36; i++) cells.bits.push_back(uint8_t(i * 37));
+  glyphs::BitmapFont wide = cells;
+  wide.width = 8;
+  wide.rowBytes = 1;
+  wide.glyphCount = 256;
+  wide.bits.resize(256 * 6);
+  bool ok =
+      put(dir, "v2.psf", gfxfix::psfFont(2, cells, {{'A', 0xE9}, {'B', 0xFFFE, 'C', 0x301}, {}})) &&
+      put(dir, "v1.psf", gfxfix::psfFont(1, wide, std::vector<std::vector<uint32_t>>(256, {'x'})));
+  if (auto console = platform::readWholeFile(glyphs::kConsoleFont); ok && console) {
+    ok = put(dir, "console.psf.gz", *console);
+  }
+  return ok;
+}
+
 // Fonts and pictures for the sample world: a fixed and a proportional raster
-// font, their native conversions, a stroke font, and a screen-sized picture
-// as JPEG and as 8- and 24-bit BMP.
+// font, their native conversions and a stroke font, all drawn from the
+// console font, and a screen-sized picture as JPEG and as 8- and 24-bit BMP.
 bool worldFiles(const std::filesystem::path& dir) {
-  gfxfix::FontSpec fixed;
-  fixed.name = "Vorantis Fixed";
-  gfxfix::FontSpec prop;
-  prop.fixedWidth = 0;
-  prop.name = "Vorantis Sans";
-  gfxfix::VectorSpec strokes;
+  std::string error;
+  const glyphs::BitmapFont* face = gfxfix::worldFace(&error);
+  if (!face) {
+    std::fprintf(stderr, "gfx_fixture_seeds: %s\n", error.c_str());
+    return false;
+  }
+  const gfxfix::FontSpec fixed = gfxfix::faceFont(*face, "Vorantis Fixed", false);
+  const gfxfix::FontSpec prop = gfxfix::faceFont(*face, "Vorantis Sans", true);
+  const gfxfix::VectorSpec strokes = gfxfix::faceStrokes(*face, "Vorantis Strokes");
   bool ok = put(dir, "FIXED.FNT", gfxfix::windowsFont(fixed)) &&
             put(dir, "SANS.FNT", gfxfix::windowsFont(prop)) &&
             put(dir, "FIXED.ZVF", gfxfix::nativeBitmapFont(fixed)) &&
@@ -145,7 +171,7 @@ bool worldFiles(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gfx_fixture_seeds bmp|jpeg|font|fnt|world DIR\n");
+    std::fprintf(stderr, "usage: gfx_fixture_seeds bmp|jpeg|font|fnt|psf|world DIR\n");
     return 2;
   }
   std::filesystem::path dir = argv[2];
@@ -156,6 +182,7 @@ int main(int argc, char** argv) {
             : kind == "jpeg"  ? jpegSeeds(dir)
             : kind == "font"  ? fontSeeds(dir)
             : kind == "fnt"   ? fntSeeds(dir)
+            : kind == "psf"   ? psfSeeds(dir)
             : kind == "world" ? worldFiles(dir)
                               : false;
   return ok ? 0 : 1;

@@ -70,9 +70,9 @@ bool drawScene(ZVGDC* back) {
   fill(30, 30, 290, 60, 0xE0E0E0);
   for (int i = 0; i < 8; i++) fill(320 + i * 36, 30, 350 + i * 36, 60, 0x202020u + 0x1C0C04u * i);
 
-  gfxfix::FontSpec desc;
-  desc.fixedWidth = 0;
-  desc.name = "Demo";
+  const glyphs::BitmapFont* face = gfxfix::worldFace();
+  if (!face) return false;
+  const gfxfix::FontSpec desc = gfxfix::faceFont(*face, "Demo", true);
   const gfxfix::Bytes fnt = gfxfix::windowsFont(desc);
   const gfxfix::Bytes jpeg = gfxfix::jpegFile(200, 150, 3, gfxfix::testPictureRGB(200, 150), 90);
   ZVGFont* font = nullptr;

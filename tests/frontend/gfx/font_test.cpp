@@ -93,6 +93,8 @@ TEST_F(FontTest, EveryFormatLoadsOurFontGlyphForGlyph) {
       {"native proportional", propSpec(), false},
       {"raster fixed", fixedSpec(), true},
       {"raster proportional", propSpec(), true},
+      {"console fixed", gfxfix::faceFont(*gfxfix::worldFace(), "Fixed", false), false},
+      {"console proportional", gfxfix::faceFont(*gfxfix::worldFace(), "Sans", true), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,6 +271,32 @@ TEST_F(FontTest, VectorTextDrawsScaledAndRotatedStrokes) {
   const uint16_t empty[] = {0x0202};
   ZVG_dc.r.drawStrokeGlyph(50, 50, empty, 1, 1, 1, 1);
   EXPECT_TRUE(setPixels().empty());
+}
+
+// At scale 1 the stroke font made from the console font draws exactly the
+// console glyph's pixels, the cell's baseline on the text position.
+TEST_F(FontTest, ConsoleStrokeFontRetracesTheBitmapGlyphs) {
+  const glyphs::BitmapFont* face = gfxfix::worldFace();
+  ASSERT_NE(face, nullptr);
+  ZVGFont* f = load(gfxfix::nativeVectorFont(gfxfix::faceStrokes(*face, "Strokes")));
+  ASSERT_NE(f, nullptr);
+  const int ascent = glyphs::ascentOf(*face);
+  EXPECT_EQ(f->ascent, ascent);
+  EXPECT_EQ(f->descent, ascent - face->height);
+  for (int c = 33; c <= 126; c++) {
+    canvas(40, 40);
+    ZVGTextSettings ts{0, 4, 2, 1, 1, 1, 1, 0, f};
+    ZVG_setTextSettings(&ts);
+    const char text[2] = {char(c), 0};
+    ZVG_drawStrXY(10, 20, text);
+    Pixels want;
+    for (int r = 0; r < face->height; r++) {
+      for (int x = 0; x < face->width; x++) {
+        if (face->pixel(c, r, x)) want.emplace(10 + x, 20 - (ascent - 1 - r));
+      }
+    }
+    ASSERT_EQ(drawn(), want) << char(c) << "\n" << picture(8, 0, 20, 30);
+  }
 }
 
 TEST_F(FontTest, VectorTextIsClippedAtTheClipRectangle) {
