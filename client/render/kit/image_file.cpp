@@ -8,6 +8,7 @@
 
 size_t MemoryImageStream::Read(void* buffer, size_t bytes) {
   const size_t n = std::min(bytes, bytes_.size() - position_);
+  if (n == 0) return 0;
   std::memcpy(buffer, bytes_.data() + position_, n);
   position_ += n;
   return n;
