@@ -195,14 +195,16 @@ void byteRun1(Bytes& b, const uint8_t* row, size_t n) {
   for (size_t i = 0; i < n;) {
     size_t run = 1;
     while (i + run < n && row[i + run] == row[i] && run < 128) ++run;
-    if (run >= 2) {
+    // Runs of three or more repeat; shorter ones stay in the literal.
+    if (run >= 3 || (run == 2 && i + 2 == n)) {
       b.push_back(uint8_t(257 - run));
       b.push_back(row[i]);
       i += run;
       continue;
     }
     size_t lit = 1;
-    while (i + lit < n && lit < 128 && !(i + lit + 1 < n && row[i + lit] == row[i + lit + 1]))
+    while (i + lit < n && lit < 128 &&
+           !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]))
       ++lit;
     b.push_back(uint8_t(lit - 1));
     b.insert(b.end(), row + i, row + i + lit);

@@ -1,8 +1,10 @@
 #include "client/render/kit/image_decoders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,19 @@ void copyPalette(const uint8_t* src, size_t bytes, uint8_t palette[768]) {
 }
 
 // ------------------------------------------------------------------ LBM
+
+// For each plane byte, its eight bits as the low bits of eight pixel bytes,
+// the leftmost pixel in the lowest byte.
+const uint64_t* spreadTable() {
+  static const auto table = [] {
+    std::vector<uint64_t> t(256);
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k)
+        if (b & (0x80 >> k)) t[size_t(b)] |= uint64_t{1} << (8 * k);
+    return t;
+  }();
+  return table.data();
+}
 
 struct LbmHeader {
   uint16_t width, height;
@@ -182,16 +197,27 @@ int32_t LbmDecode(const RasterView& view, ImageBytes file) {
       while (n < rowBytes) {
         if (in >= end) return fault("LBM BODY ends early"), h.transparent;
         const uint8_t c = *in++;
+        // Runs are mostly short: plain loops beat library calls here.
         if (c < 128) {
           const int32_t count = c + 1;
           if (end - in < count) return fault("LBM BODY ends early"), h.transparent;
-          std::memcpy(raw + n, in, size_t(count));
+          if (count >= 16) {
+            std::memcpy(raw + n, in, size_t(count));
+          } else {
+            for (int32_t k = 0; k < count; ++k) raw[n + k] = in[k];
+          }
           in += count;
           n += count;
         } else if (c > 128) {
           if (in >= end) return fault("LBM BODY ends early"), h.transparent;
-          std::memset(raw + n, *in++, size_t(257 - c));
-          n += 257 - c;
+          const uint8_t v = *in++;
+          const int32_t count = 257 - c;
+          if (count >= 16) {
+            std::memset(raw + n, v, size_t(count));
+          } else {
+            for (int32_t k = 0; k < count; ++k) raw[n + k] = v;
+          }
+          n += count;
         }
       }
     } else {
@@ -203,12 +229,17 @@ int32_t LbmDecode(const RasterView& view, ImageBytes file) {
       RasterPutRow(view, y, raw, pixels);
       continue;
     }
-    std::memset(out, 0, size_t(std::max(pixels, 0)));
-    for (int32_t p = 0; p < planes; ++p) {
-      const uint8_t* plane = raw + p * planeRow;
-      const uint8_t bit = uint8_t(1u << p);
-      for (int32_t i = 0; i < pixels; ++i)
-        if (plane[i >> 3] & (0x80 >> (i & 7))) out[i] |= bit;
+    // Eight pixels at a time: each plane byte spreads its bits over the
+    // eight pixel bytes, shifted to the plane's bit.
+    const uint64_t* spread = spreadTable();
+    for (int32_t j = 0; j * 8 < pixels; ++j) {
+      uint64_t v = 0;
+      for (int32_t p = 0; p < planes; ++p) v |= spread[raw[p * planeRow + j]] << p;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out + 8 * j, &v, 8);
+      } else {
+        for (int k = 0; k < 8; ++k) out[8 * j + k] = uint8_t(v >> (8 * k));
+      }
     }
     RasterPutRow(view, y, out, pixels);
   }
@@ -283,38 +314,19 @@ void gifInitTable(GifState* s, uint32_t clear) {
   s->codeLimit = 2 * clear;
 }
 
-// Reads the data sub-blocks of one image.
-struct GifReader {
-  const uint8_t* in;
-  const uint8_t* end;
-  GifState* s;
-  bool ended = false;  // a zero-length block or the file's end was met
-
-  // -1 when the data ends.
-  int nextByte() {
-    if (s->blockLeft == 0) {
-      if (in >= end) return ended = true, -1;
-      s->blockLeft = *in++;
-      if (s->blockLeft == 0) return ended = true, -1;
-    }
-    if (in >= end) return ended = true, -1;
-    --s->blockLeft;
-    return *in++;
+// The image's data sub-blocks joined into one run of bytes, up to the
+// zero-length block or the file's end.
+void gatherBlocks(ImageBytes f, size_t pos, std::vector<uint8_t>* out) {
+  out->clear();
+  while (pos < f.size()) {
+    const size_t n = f[pos++];
+    if (n == 0) break;
+    const size_t take = std::min(n, f.size() - pos);
+    out->insert(out->end(), f.begin() + long(pos), f.begin() + long(pos + take));
+    pos += take;
+    if (take < n) break;
   }
-  // -1 when the data ends.
-  int32_t readCode() {
-    while (s->bitCount < s->codeSize) {
-      const int b = nextByte();
-      if (b < 0) return -1;
-      s->bitBuffer |= uint32_t(b) << s->bitCount;
-      s->bitCount += 8;
-    }
-    const int32_t code = int32_t(s->bitBuffer & ((1u << s->codeSize) - 1));
-    s->bitBuffer >>= s->codeSize;
-    s->bitCount -= s->codeSize;
-    return code;
-  }
-};
+}
 
 }  // namespace
 
@@ -341,6 +353,19 @@ int32_t GifDecode(const RasterView& view, ImageBytes file, GifState* s) {
   uint8_t* row = rasterRowScratch();
   int32_t rowsDone = 0;
   bool imageDone = false;
+  auto rowDone = [&] {
+    if (!imageDone) RasterPutRow(view, s->y, row, s->width);
+    ++rowsDone;
+    s->x = 0;
+    s->missing = s->width;
+    if (s->interlaced) {
+      s->y += kStep[s->pass];
+      while (s->y >= s->height && s->pass < 3) s->y = kStart[++s->pass];
+      if (s->y >= s->height) imageDone = true;
+    } else if (++s->y >= s->height) {
+      s->y = 0;
+    }
+  };
   auto putPixels = [&](const uint8_t* px, int32_t n) {
     while (n > 0) {
       const int32_t take = std::min(n, s->missing);
@@ -349,73 +374,85 @@ int32_t GifDecode(const RasterView& view, ImageBytes file, GifState* s) {
       s->missing -= take;
       px += take;
       n -= take;
-      if (s->missing) break;
-      if (!imageDone) RasterPutRow(view, s->y, row, s->width);
-      ++rowsDone;
-      s->x = 0;
-      s->missing = s->width;
-      if (s->interlaced) {
-        s->y += kStep[s->pass];
-        while (s->y >= s->height && s->pass < 3) s->y = kStart[++s->pass];
-        if (s->y >= s->height) imageDone = true;
-      } else if (++s->y >= s->height) {
-        s->y = 0;
-      }
+      if (s->missing == 0) rowDone();
     }
   };
-  GifReader rd{file.data() + h.dataAt + 1, file.data() + file.size(), s};
+  static std::vector<uint8_t> data;
+  gatherBlocks(file, h.dataAt + 1, &data);
+  const uint8_t* in = data.data();
+  const size_t dataSize = data.size();
+  size_t at = 0;
+  uint64_t bits = 0;
+  int32_t bitCount = 0;
+  // String lengths of the codes, kept beside the table so that a string
+  // that fits the row is written straight into it, back to front.
+  static uint16_t length[4096];
+  for (uint32_t c = 0; c < clear; ++c) length[c] = 1;
   int32_t prev = -1;
   for (;;) {
-    const int32_t code = rd.readCode();
-    if (code < 0) break;
-    if (uint32_t(code) == clear) {
+    if (bitCount < s->codeSize) {
+      while (bitCount <= 56 && at < dataSize) {
+        bits |= uint64_t(in[at++]) << bitCount;
+        bitCount += 8;
+      }
+      if (bitCount < s->codeSize) break;  // the data ends
+    }
+    const uint32_t code = uint32_t(bits) & ((1u << s->codeSize) - 1);
+    bits >>= s->codeSize;
+    bitCount -= s->codeSize;
+    if (code == clear) {
       gifInitTable(s, clear);
       s->codeSize = int32_t(m) + 1;
       prev = -1;
       continue;
     }
-    if (uint32_t(code) == endCode) {
-      while (rd.nextByte() >= 0) {
-      }
-      break;
-    }
-    if (uint32_t(code) > s->nextFree) return fault("GIF code stream is corrupt"), result;
+    if (code == endCode) break;
+    if (code > s->nextFree) return fault("GIF code stream is corrupt"), result;
     bool added = false;
-    if (uint32_t(code) == s->nextFree) {
+    const uint32_t n = s->nextFree;
+    if (code == n) {
       // The string being defined: the previous string plus its own first
       // character.
       if (prev < 0) return fault("GIF code stream is corrupt"), result;
       const uint8_t f = s->first[prev];
-      s->prefix[code] = uint16_t(prev);
-      s->suffix[code] = f;
-      s->first[code] = f;
+      s->prefix[n] = uint16_t(prev);
+      s->suffix[n] = f;
+      s->first[n] = f;
       added = true;
-    } else if (prev >= 0 && s->nextFree < 4096) {
-      const uint32_t n = s->nextFree;
+    } else if (prev >= 0 && n < 4096) {
       s->prefix[n] = uint16_t(prev);
       s->suffix[n] = s->first[code];
       s->first[n] = s->first[prev];
       added = true;
     }
-    if (added && ++s->nextFree == s->codeLimit && s->codeSize < 12) {
-      ++s->codeSize;
-      s->codeLimit *= 2;
+    if (added) {
+      length[n] = uint16_t(length[prev] + 1);
+      if (++s->nextFree == s->codeLimit && s->codeSize < 12) {
+        ++s->codeSize;
+        s->codeLimit *= 2;
+      }
     }
-    if (uint32_t(code) < clear) {
-      const uint8_t px = uint8_t(code);
-      putPixels(&px, 1);
+    const int32_t len = length[code];
+    if (len <= s->missing) {
+      uint8_t* p = row + s->x + len - 1;
+      uint32_t c = code;
+      for (int32_t k = 0; k < len; ++k) {
+        *p-- = s->suffix[c];
+        c = s->prefix[c];
+      }
+      s->x += len;
+      s->missing -= len;
+      if (s->missing == 0) rowDone();
     } else {
       int32_t depth = 4096;
-      uint32_t c = uint32_t(code);
-      for (;;) {
-        if (depth == 0) return fault("GIF code stream is corrupt"), result;
+      uint32_t c = code;
+      for (int32_t k = 0; k < len; ++k) {
         s->stack[--depth] = s->suffix[c];
-        if (s->prefix[c] == 0xFFFF) break;
         c = s->prefix[c];
       }
       putPixels(s->stack + depth, 4096 - depth);
     }
-    prev = code;
+    prev = int32_t(code);
   }
   if (rowsDone < s->height) fault("GIF image data ends early");
   return result;
