@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/client/render/kit/kit_canvas.h"
 #include "tools/image_writers/image_writers.h"
 
 namespace {
@@ -23,18 +24,9 @@ Picture pattern(int32_t w, int32_t h, int colours, uint32_t seed = 1) {
   return p;
 }
 
-struct Target {
-  std::vector<uint8_t> pixels;
-  RasterBitmap bitmap;
-  RasterView view;
-  Target(int32_t w, int32_t h, uint8_t fill = 0xEE) : pixels(size_t(w) * size_t(h), fill) {
-    RasterView::SetSurface(&bitmap, pixels.data(), w, h);
-    RasterView::SetViewport(&view, &bitmap, w, h);
-  }
-};
 
 std::vector<uint8_t> gifDecode(const std::vector<uint8_t>& file, int32_t w, int32_t h) {
-  Target t(w, h);
+  Canvas t(w, h, 0xEE);
   auto state = std::make_unique<GifState>();
   GifDecode(t.view, file, state.get());
   return t.pixels;
@@ -141,7 +133,7 @@ TEST(PcxDecoder, OddWidthRunsAndRowEnds) {
     o.runsAcrossRows = across;
     const auto file = image_writers::writePcx(p, o);
     EXPECT_EQ(PcxGetSize(file), uint32_t(37 << 16 | 9));
-    Target t(37, 9);
+    Canvas t(37, 9, 0xEE);
     PcxDecode(t.view, file);
     EXPECT_EQ(t.pixels, p.pixels);  // the padding byte of each row is not written
     uint8_t pal[768];
@@ -155,7 +147,7 @@ TEST(PcxDecoder, ZeroCountRunConsumesItsByte) {
   auto file = image_writers::writePcx(p);
   // Data: 7 9; put a 0xC0 run (count 0) of 0x55 in front.
   file.insert(file.begin() + 128, {0xC0, 0x55});
-  Target t(2, 1);
+  Canvas t(2, 1, 0xEE);
   PcxDecode(t.view, file);
   EXPECT_EQ(t.pixels, (std::vector<uint8_t>{7, 9}));
 }
@@ -163,7 +155,7 @@ TEST(PcxDecoder, ZeroCountRunConsumesItsByte) {
 TEST(PcxDecoder, RefusesBadHeaders) {
   const auto good = image_writers::writePcx(pattern(8, 4, 16));
   auto check = [](std::vector<uint8_t> f, const char* fault) {
-    Target t(8, 4);
+    Canvas t(8, 4, 0xEE);
     PcxDecode(t.view, f);
     EXPECT_STREQ(ImageDecodeFault(), fault);
     EXPECT_EQ(t.pixels, std::vector<uint8_t>(32, 0xEE));
@@ -192,7 +184,7 @@ TEST(LbmDecoder, ChunkyAndPlanarAgree) {
       o.transparent = 0x1234;
       const auto file = image_writers::writeLbm(p, o);
       EXPECT_EQ(LbmGetSize(file), uint32_t(45 << 16 | 7));
-      Target t(45, 7);
+      Canvas t(45, 7, 0xEE);
       EXPECT_EQ(LbmDecode(t.view, file), 0x34);
       EXPECT_EQ(t.pixels, p.pixels) << planar << compress;
       EXPECT_EQ(ImageDecodeFault(), nullptr);
@@ -204,24 +196,24 @@ TEST(LbmDecoder, TallerHeaderDecodesOnlyTheViewAndMaskPlaneNothing) {
   const Picture p = pattern(16, 6, 256);
   image_writers::LbmOptions o;
   o.headerHeight = 6;
-  Target small(16, 4);
+  Canvas small(16, 4, 0xEE);
   LbmDecode(small.view, image_writers::writeLbm(p, o));
   EXPECT_TRUE(std::equal(small.pixels.begin(), small.pixels.end(), p.pixels.begin()));
   o.masking = 1;
   o.planar = true;
-  Target masked(16, 6);
+  Canvas masked(16, 6, 0xEE);
   LbmDecode(masked.view, image_writers::writeLbm(p, o));
   EXPECT_EQ(masked.pixels, std::vector<uint8_t>(96, 0xEE));
 }
 
 TEST(LbmDecoder, RefusesOversizedRowsAndStopsAtTheEnd) {
   Picture wide{1537, 1, std::vector<uint8_t>(1537), std::vector<uint8_t>(768)};
-  Target t(8, 1);
+  Canvas t(8, 1, 0xEE);
   LbmDecode(t.view, image_writers::writeLbm(wide));
   EXPECT_STREQ(ImageDecodeFault(), "LBM rows are too wide");
   const auto good = image_writers::writeLbm(pattern(8, 8, 256));
   const std::vector<uint8_t> cut(good.begin(), good.end() - 20);
-  Target t2(8, 8);
+  Canvas t2(8, 8, 0xEE);
   LbmDecode(t2.view, cut);
   EXPECT_STREQ(ImageDecodeFault(), "LBM BODY ends early");
   // A chunk whose length runs past the end ends the search.
@@ -232,7 +224,7 @@ TEST(LbmDecoder, RefusesOversizedRowsAndStopsAtTheEnd) {
 }
 
 TEST(RasterPutRow, ClipsToTheViewAndReportsErrors) {
-  Target t(6, 2, 0);
+  Canvas t(6, 2, 0);
   RasterView v{&t.bitmap, -2, 1, 3, 1};
   const uint8_t row[6] = {1, 2, 3, 4, 5, 6};
   RasterPutRow(v, 0, row, 6);

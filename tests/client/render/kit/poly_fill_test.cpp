@@ -6,22 +6,10 @@
 #include <vector>
 
 #include "client/render/kit/rle_sprite.h"
+#include "tests/client/render/kit/kit_canvas.h"
 
 namespace {
 
-struct Canvas {
-  int32_t w, h;
-  std::vector<uint8_t> pixels;
-  RasterBitmap bitmap;
-  RasterView view;
-  Canvas(int32_t width, int32_t height, uint8_t fill = 0)
-      : w(width), h(height), pixels(size_t(width) * size_t(height), fill) {
-    RasterView::SetSurface(&bitmap, pixels.data(), w, h);
-    RasterView::SetViewport(&view, &bitmap, w, h);
-  }
-  uint8_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
-  size_t count(uint8_t v) const { return size_t(std::count(pixels.begin(), pixels.end(), v)); }
-};
 
 PolyVertex vtx(int32_t x, int32_t y, int32_t colour = 0, int32_t u = 0, int32_t v = 0) {
   return PolyVertex{x, y, colour, u, v, 0};

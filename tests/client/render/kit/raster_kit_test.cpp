@@ -7,28 +7,10 @@
 #include <vector>
 
 #include "client/render/kit/rle_sprite.h"
+#include "tests/client/render/kit/kit_canvas.h"
 
 namespace {
 
-struct Canvas {
-  int32_t w, h;
-  std::vector<uint8_t> pixels;
-  RasterBitmap bitmap;
-  RasterView view;
-  Canvas(int32_t width, int32_t height, uint8_t fill = 0)
-      : w(width), h(height), pixels(size_t(width) * size_t(height), fill) {
-    RasterView::SetSurface(&bitmap, pixels.data(), w, h);
-    RasterView::SetViewport(&view, &bitmap, w, h);
-  }
-  uint8_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
-  std::set<std::pair<int, int>> set(uint8_t colour) const {
-    std::set<std::pair<int, int>> s;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (at(x, y) == colour) s.insert({x, y});
-    return s;
-  }
-};
 
 TEST(RasterKit, ClipsViewsAndReportsErrorCodes) {
   Canvas c(8, 8);
