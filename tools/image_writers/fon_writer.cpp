@@ -9,7 +9,9 @@ std::vector<uint8_t> writeFon(const FonFont& font) {
   for (const auto& [c, g] : font.glyphs) last = std::max(last, c);
   std::vector<uint8_t> b(1 + 3 * size_t(last - 32), 0);
   b[0] = font.height;
-  for (const auto& [c, g] : font.glyphs) {
+  for (const auto& entry : font.glyphs) {
+    const int c = entry.first;
+    const FonGlyph& g = entry.second;
     if (c < 33 || c > 255) continue;
     const size_t at = 1 + 3 * size_t(c - 33);
     if (b.size() > 0xFFFF) return {};
