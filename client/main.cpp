@@ -6,14 +6,12 @@
 #include "client/core/win_main.h"
 #include "client/render/direct_settings.h"
 #include "client/sim/world.h"
+#include "platform/os/process.h"
 #include "platform/os/system.h"
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+  // Arguments with blanks come back quoted, as the front end passed them.
+  const std::string commandLine = platform::commandLineTail(argc, argv);
   InstallWorld(&World::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());

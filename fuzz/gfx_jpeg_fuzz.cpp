@@ -1,5 +1,6 @@
 // JPEG files through our data source: size query, then 24-bit and
-// quantised loads of pictures small enough to decode quickly.
+// quantised loads of whatever frame the header declares; the loader itself
+// refuses frames the file is too small to describe.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,10 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gfxfix::ScopedMemoryFileHooks hooks;
   gfxfix::MemoryFile f{data, long(size), 0};
   int32_t w = 0, h = 0, bits = 0;
-  if (!ZVG_getJPEGInfo(&f, 0, long(size), &w, &h, &bits, nullptr)) return 0;
-  const int64_t pixels = int64_t{w} * h;
+  // The loads run whatever the query said: each checks the header itself.
+  ZVG_getJPEGInfo(&f, 0, long(size), &w, &h, &bits, nullptr);
   for (int32_t colours : {0, 16}) {
-    if (pixels > (colours ? 64 * 1024 : 256 * 1024)) continue;
     f.pos = 0;
     // Read less than the whole file too: the source must stop at the length.
     long length = colours ? long(size) / 2 : long(size);

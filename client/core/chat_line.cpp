@@ -6,6 +6,7 @@
 
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
+#include "client/core/system_services.h"
 
 ChatLine gChatLine;
 
@@ -63,7 +64,16 @@ int32_t ChatLineKey(ChatLine* line, int32_t key) {
     return key;
   }
 
-  switch (key) {
+  // Queued characters carry the modifiers held when they were typed: Shift
+  // gives capitals and punctuation, Ctrl with Alt is how AltGr characters
+  // arrive. Ctrl or Alt alone makes a command key, which the menus take.
+  const uint32_t modifiers = static_cast<uint32_t>(key) & (kKeyCtrl | kKeyAlt);
+  const bool command = modifiers == kKeyCtrl || modifiers == kKeyAlt;
+  const bool character = (static_cast<uint32_t>(key) & 0xFF00u) == 0;
+  if (command || !character) return key;
+  const int32_t typed = key & 0xFF;
+
+  switch (typed) {
     case kKeyBackspace:
       if (line->length > 0) {
         --line->length;
@@ -84,9 +94,9 @@ int32_t ChatLineKey(ChatLine* line, int32_t key) {
       break;
   }
 
-  if (key >= 32 && key < 127) {
+  if (typed >= 32 && typed < 127) {
     if (line->length >= ChatLine::kMaxLength) return 0;
-    line->text[line->length++] = static_cast<char>(key);
+    line->text[line->length++] = static_cast<char>(typed);
     if (echoTyped(line) != 0) {
       --line->length;
       clientServices().SfxPlay2D(kErrorSample, kCueVolume);

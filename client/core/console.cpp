@@ -616,7 +616,8 @@ bool ConsoleCommand(const char* line, bool privileged) {
 void RunConsoleScript(const char* fileName) {
   if (!fileName) return;
   LineReader reader{std::string_view(fileName)};
-  while (const char* line = reader.NextLine()) ConsoleCommand(line, false);
+  while (const char* line = reader.NextLine())
+    if (!SetConfigLine(line)) ConsoleCommand(line, false);
 }
 
 void ConsoleEnable() {

@@ -30,7 +30,10 @@ extern ConsoleState gConsole;
 
 // True when the line was handled.
 bool ConsoleCommand(const char* line, bool privileged);
-// Runs every line of the file unprivileged; a missing file runs nothing.
+// Runs every line of the player's own options file with the rights of the
+// player's configuration: setting lines take effect as they do from the
+// settings files, game values stay with privileged lines, and commands pass
+// the gates of an unprivileged line. A missing file runs nothing.
 void RunConsoleScript(const char* fileName);
 void ConsoleEnable();
 

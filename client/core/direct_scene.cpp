@@ -3,6 +3,7 @@
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
 #include "client/core/settings.h"
+#include "client/core/shutdown.h"
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
@@ -54,4 +55,7 @@ void DirectInstallSceneHooks() {
   hooks.chipset = DirectGetChipset;
   hooks.skyDomeActive = [] { return gSkyDome != 0; };
   D3DAppSetSceneHooks(hooks);
+  DirectSetFatalHook([](const char* detail, int line) {
+    ShutdownGame(nullptr, detail, "GameClient\\d3d\\direct", line);
+  });
 }

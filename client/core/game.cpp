@@ -92,24 +92,6 @@ constexpr CityName kCityNames[] = {
     {23, "Geslo"},
 };
 
-// Game values that later code divides by, or uses as the size of a volley:
-// checked once here, so a bad values file fails at start-up and not in the
-// middle of a mission.
-bool gameValuesValid() {
-  const int32_t divisors[] = {
-      gValues.heal_timer_period, gValues.phalanx_rate, gValues.trocket_rate, gValues.rockeye_rate,
-      gValues.mortar_rate,       gValues.cluster_rate, gValues.grenade_rate, gValues.roller_rate,
-      gValues.pulse_rate,        gValues.mass_rate,    gValues.plasma_rate,  gValues.proton_rate,
-      gValues.gauss_rate,        gValues.blaster_rate,
-  };
-  for (int32_t v : divisors)
-    if (v <= 0) return false;
-  const int32_t counts[] = {gValues.bomblet_count, gValues.cmortar_count, gValues.mmortar_count};
-  for (int32_t v : counts)
-    if (v < 0 || v > 64) return false;
-  return true;
-}
-
 }  // namespace
 
 uint32_t GetGameTicks(int32_t* rate) {
@@ -215,7 +197,7 @@ void GameLoadData(const char* commandLine) {
 
   LoadSettingsAndApply(true);
 
-  if (!LoadConfigValues(true, gGame.multiplayer) || !gameValuesValid())
+  if (!LoadConfigValues(true, gGame.multiplayer) || !GameValuesValid(gValues))
     fatal("Invalid config file.", "Failed to load configuration file.", __LINE__);
 
   RunConsoleScript("game.cfg");

@@ -291,6 +291,11 @@ uint32_t D3DAppClearPixel(uint32_t rgb, bool layout555) {
 }
 
 void D3DAppSetClearColor(uint32_t rgb) {
+  // The clear fills the back buffer, so the back buffer's own green mask
+  // decides between 5-5-5 and 5-6-5. The packing code that the texture
+  // format choice keeps describes the textures instead: a device whose first
+  // 16-bit texture offer is 1555 (the alphatex adapter) still renders into a
+  // 5-6-5 back buffer, which a 5-5-5 clear pixel would paint in wrong colours.
   DdSurfaceDesc desc;
   const bool layout555 = d3dappi.lpBackBuffer != DdSurface::none &&
                          !ddFailed(surfaceGetDesc(d3dappi.lpBackBuffer, desc)) &&

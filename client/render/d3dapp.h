@@ -77,6 +77,7 @@ bool D3DAppRestoreLost();
 bool D3DAppShowBackBuffer(uint32_t flags);
 bool D3DAppClearBackBuffer();
 bool D3DAppClearRects(int count, const platform::Rect* rects, uint32_t flags);
+// The clear pixel in the back buffer's 16-bit layout (by its green mask).
 void D3DAppSetClearColor(uint32_t rgb);
 // The clear pixel of a colour 0x00RRGGBB in 5-5-5 or 5-6-5.
 uint32_t D3DAppClearPixel(uint32_t rgb, bool layout555);

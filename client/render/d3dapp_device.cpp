@@ -474,9 +474,11 @@ bool D3DAppSetRenderState() {
 }
 
 bool D3DAppSetTexturesOff(bool off) {
-  // Handles come from the framework's texture list, which the client never
-  // fills; the switch is kept for when it does.
+  if (d3dappd.bTexturesDisabled == off) return true;
   d3dappd.bTexturesDisabled = off;
+  // Off draws untextured; on gives the kept device handles back.
+  for (int i = 0; i < d3dappd.NumTextures && i < D3DAPP_MAXTEXTURES; ++i)
+    d3dappd.OfferedTextureHandle[i] = off ? 0 : d3dappd.TextureHandle[i];
   return true;
 }
 

@@ -36,6 +36,12 @@ struct D3DAppDeviceInfo {
   D3DAppTextureFormat TextureFormat[D3DAPP_MAXTEXTUREFORMATS];
   D3DAppTextureFormat ThisTextureFormat;
   bool bTexturesDisabled = false;
+  // The framework's own textures (its texture files; the client queues
+  // none): each one's handle on the device, and the handle offered for
+  // drawing, which is 0 while textures are switched off.
+  int32_t NumTextures = 0;
+  uint32_t TextureHandle[D3DAPP_MAXTEXTURES] = {};
+  uint32_t OfferedTextureHandle[D3DAPP_MAXTEXTURES] = {};
   bool bCreated = false;
   // The device-created callback ran for the current device and its view
   // has not been destroyed since: a failure after it must undo it.

@@ -7,6 +7,8 @@
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct_dump_least.h"
 #include "client/render/direct_textures.h"
+#include "client/util/debug_log.h"
+#include "platform/os/system.h"
 
 using namespace platform;
 
@@ -14,6 +16,17 @@ namespace {
 
 DirectBackEndState gState;
 DirectViewHook gViewHook = nullptr;
+DirectFatalHook gFatalHook = nullptr;
+
+void fatal(const char* detail, int line) {
+  if (gFatalHook) {
+    gFatalHook(detail, line);
+    return;
+  }
+  DebugPrint("Direct3D back end: %s (line %d)\n", detail, line);
+  std::fprintf(stderr, "direct: %s\n", detail);
+  platform::exitProcess(1);
+}
 DdSurface gTestFront = DdSurface::none;
 DdSurface gTestBack = DdSurface::none;
 
@@ -139,6 +152,10 @@ void DirectEnableFog(int32_t on) {
 
 void DirectSetViewHook(DirectViewHook hook) {
   gViewHook = hook;
+}
+
+void DirectSetFatalHook(DirectFatalHook hook) {
+  gFatalHook = hook;
 }
 
 bool DirectInitView(DirectDraw ddraw, Direct3D d3d, D3dDevice device, D3dViewport viewport,
@@ -444,6 +461,10 @@ bool DirectLockBackBuffer(uint8_t** pixels, int32_t* pitch) {
     gState.lastResult = ddCreateSurface(gState.ddraw, desc, gState.copySurface);
     if (ddFailed(gState.lastResult)) {
       gState.copySurface = DdSurface::none;
+      char detail[64];
+      std::snprintf(detail, sizeof detail, "surface failed: %ld",
+                    static_cast<long>(static_cast<int32_t>(gState.lastResult)));
+      fatal(detail, __LINE__);
       return false;
     }
     DdSurfaceDesc locked;
@@ -478,5 +499,6 @@ void DirectReset() {
   DirectReleaseAllTextures();
   gState = DirectBackEndState{};
   gViewHook = nullptr;
+  gFatalHook = nullptr;
   gTestFront = gTestBack = DdSurface::none;
 }

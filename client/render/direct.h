@@ -43,6 +43,12 @@ void DirectEnableFog(int32_t on);
 using DirectViewHook = bool (*)(int width, int height);
 void DirectSetViewHook(DirectViewHook hook);
 
+// Fatal conditions of the back end: the detail text and the source line.
+// The game installs its shutdown; without a hook the text goes to the debug
+// log and standard error and the process ends.
+using DirectFatalHook = void (*)(const char* detail, int line);
+void DirectSetFatalHook(DirectFatalHook hook);
+
 // Makes the black background material, attaches the back end and runs the
 // view hook. False when the material cannot be made.
 bool DirectInitView(platform::DirectDraw ddraw, platform::Direct3D d3d, platform::D3dDevice device,
@@ -95,7 +101,8 @@ void DirectFlip();
 // locked.
 bool DirectGetBackBuffer(uint8_t** pixels, int32_t* pitch);
 void DirectReleaseBackBuffer();
-// A system-memory copy of the back buffer, as large as the back buffer.
+// A system-memory copy of the back buffer, as large as the back buffer. A
+// copy surface that cannot be made is fatal ("surface failed: %ld").
 bool DirectLockBackBuffer(uint8_t** pixels, int32_t* pitch);
 
 // The text of a DirectDraw or Direct3D result code; an unknown code is

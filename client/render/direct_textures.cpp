@@ -284,6 +284,41 @@ int32_t DirectCreateTexture(const uint8_t* pixels, int32_t width, int32_t height
   return slot;
 }
 
+bool DirectRecreateTextureSurface(int32_t slot) {
+  if (!validSlot(slot)) return false;
+  DirectTextureSlot& t = gSlots[slot];
+  if (t.source == DdSurface::none) return false;
+  if (!DirectState().hardware) return t.device != DdSurface::none;
+  releaseDeviceSurface(t);
+  // The device's texture state may name the handle just let go.
+  if (DirectState().currentTexture == slot) DirectState().currentTexture = -1;
+  DdSurface device;
+  const uint32_t caps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY | DDSCAPS_ALLOCONLOAD;
+  if (ddFailed(ddCreateSurface(DirectState().ddraw,
+                               formatDesc(t.alphaFormat, t.width, t.height, caps), device)))
+    return false;
+  t.device = device;
+  if (t.palette != DdPalette::none && opaqueIs8Bit() && !t.alphaFormat)
+    surfaceSetPalette(t.device, t.palette);
+  DdColorKey key{};
+  if (!ddFailed(surfaceGetColorKey(t.source, DDCKEY_SRCBLT, key)))
+    surfaceSetColorKey(t.device, DDCKEY_SRCBLT, &key);
+  D3dTextureHandle handle = 0;
+  if (ddFailed(textureGetHandle(t.device, DirectState().device, handle))) {
+    releaseDeviceSurface(t);
+    return false;
+  }
+  t.handle = handle;
+  if (!upload(t, slot)) {
+    // A failed restore inside the upload has released the whole slot
+    // already; otherwise the new surface goes again.
+    releaseDeviceSurface(t);
+    return false;
+  }
+  t.needsUpload = false;
+  return true;
+}
+
 void DirectSetTexture(int32_t slot) {
   DirectBackEndState& s = DirectState();
   if (DirectDumping()) DirectDumpLine("SetTexture %d", slot);

@@ -42,6 +42,12 @@ const DirectTextureFormats& DirectTextureFormatInfo();
 int32_t DirectCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
                             const uint8_t* palette, int32_t alpha, bool discardSource, bool opaque,
                             const char* sourceFile, int32_t sourceLine);
+// Gives a slot with a source a new device surface of its size and format,
+// with its palette and handle, and uploads the source into it (a device
+// surface it still held is let go first). False when the slot has no source
+// or the surface cannot be made or loaded; the slot then has none. On a
+// software device the source is the device surface and stays.
+bool DirectRecreateTextureSurface(int32_t slot);
 // Slots outside 0..1999 select none.
 void DirectSetTexture(int32_t slot);
 bool DirectLockTexture(int32_t slot, uint8_t** pixels, int32_t* pitch);

@@ -62,10 +62,12 @@ class NodePool {
 
   // Gives an element of `list` back. An element that is not alive in this
   // list (already given back, or another list's) is refused: pushing it on
-  // the free list a second time would hand it out twice.
+  // the free list a second time would hand it out twice. So is a list over
+  // another pool and an address outside this pool's array, which is checked
+  // before the element is read at all.
   bool Delete(PooledList<T>& list, T* element) {
     const uint32_t alive = kNodeAliveTag | static_cast<uint32_t>(list.listId());
-    if (!element || element->tag != alive || (list.pool() == &free_ && !Owns(element))) {
+    if (!element || list.pool() != &free_ || !Owns(element) || element->tag != alive) {
       DebugPrint("NodePool: refused to free an element not alive in list %d.\n", list.listId());
       return false;
     }

@@ -299,8 +299,10 @@ int32_t CreateEntity(int32_t type, int32_t subtype, int32_t id, int32_t x, int32
                      int32_t team) {
   WorldState& s = state();
   // The type, subtype, id and team can come from the server: anything the
-  // factory does not make is refused before a pool is touched.
-  if (!validTeam(team) || id < -2) return -1;
+  // factory does not make is refused before a pool is touched. Ids below 1
+  // ask for a new id: -1 a new object, -2 a dormant one, -3 a module
+  // scattered from a pod.
+  if (!validTeam(team) || id < -3) return -1;
   switch (type) {
     case E_MODULE:
       if (subtype < 36 || subtype > 106) return -1;
@@ -368,7 +370,12 @@ Projectile* FireProjectile(int32_t type, int32_t id, int32_t x, int32_t y, int32
                            int32_t heading, int32_t pitch, int32_t speed, int32_t owner,
                            int32_t kind, uint32_t flags, int32_t team) {
   WorldState& s = state();
-  if (kind < 108 || kind > 168 || !validTeam(team) || id < -2) return nullptr;
+  // The team is a team code, or for a copy of another player's shot the
+  // shot's whole value word: state bits such as the volley lead above, the
+  // team in its low two bits (as in an entity's create packet), so every word
+  // names a team slot. The word stays whole in the shot; nothing indexes by
+  // it (team colours go through the team index and its range check).
+  if (kind < 108 || kind > 168 || id < -2) return nullptr;
   if (clientServices().Multiplayer() && owner >= 33) {
     IdRegistry::SendToId(owner, MSG_FIRETURRET, heading, pitch);
   }

@@ -27,7 +27,7 @@ constexpr int kDictSize = 64 << kDictBits;
 
 constexpr std::array<uint16_t, kLengthSymbols> kLengthBase = {3,  2,  4,  5,  6,  7,  8,   9,
                                                               10, 12, 16, 24, 40, 72, 136, 264};
-constexpr std::array<uint8_t, kLengthSymbols> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 1,
+constexpr std::array<uint8_t, kLengthSymbols> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0,
                                                               1, 2, 3, 4, 5, 6, 7, 8};
 constexpr std::array<uint8_t, kLengthSymbols> kLengthCodeBits = {2, 3, 3, 3, 4, 4, 4, 5,
                                                                  5, 5, 5, 6, 6, 6, 7, 7};

@@ -30,7 +30,13 @@ const ValueRow* GameValueRows();
 // passes the start-up's multi-player flag.
 bool LoadConfigValues(bool applyDefaults, bool multiplayer);
 
-// One "name value" line for the game values (console and server).
+// False when a value that later code divides by is not positive, or a
+// volley count lies outside 0..64.
+bool GameValuesValid(const GameValues& values);
+
+// One "name value" line for the game values (console, scripts and server);
+// false when it names no value. A value that GameValuesValid refuses keeps
+// the old one and is logged.
 bool SetValueLine(const char* line);
 
 // The table, or null before LoadConfigValues.

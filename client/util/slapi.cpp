@@ -305,7 +305,6 @@ int32_t LogLib(std::string_view fileName) {
   lib.fileName = std::string(fileName);
   lib.used = true;
   *slot = std::move(lib);
-  if (gState.variant == Variant::FrontEnd) CheckDuplicates();
   return static_cast<int32_t>(slot - gState.libraries.begin());
 }
 

@@ -93,6 +93,8 @@ std::unique_ptr<uint8_t[]> FLOAD(std::string_view name, int32_t* size);
 
 // Duplicate report: for every name held by two logged libraries, writes
 // "Duplicate file name located." and where to the debug log. True when any.
+// The front end runs it once, after it has logged its libraries; logging a
+// library does not, so no pair is reported twice.
 bool CheckDuplicates();
 
 // Listing: steps over every indexed name of the directories, then of the

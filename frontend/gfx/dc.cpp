@@ -99,6 +99,9 @@ bool destroyListed(ZVGList*& list, ZVGDC* dc) {
   ZVG_free(dc->palette);
   dc->palette = nullptr;
   if (dc->v && dc->v->close) dc->v->close(dc);
+  // What is left in the GDI fields of a memory DC is the DC made for a
+  // caller's bitmap (a surface of the driver's own was released with it).
+  if (dc->type == ZVG_DC_MEMORY) ZVG_releaseGDIBitmap(dc);
   ZVG_freeListed(dc);
   if (list->count == 0) {
     LST_destroy(list, nullptr);
@@ -192,8 +195,9 @@ ZVGDC* ZVG_createMemoryDCEx(int32_t width, int32_t height, int32_t bits, const Z
     ZVG_setResult(ZVG_RESULT_NO_MEMORY);
     return nullptr;
   }
-  if (bitmap) {
-    // Memory DCs over a desktop bitmap need the desktop back end.
+  if (bitmap && !surface) {
+    // The pixels are the bitmap's: a surface of the driver's own would be
+    // drawn into while the GDI DC shows something else.
     ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
     return nullptr;
   }
@@ -217,6 +221,13 @@ ZVGDC* ZVG_createMemoryDCEx(int32_t width, int32_t height, int32_t bits, const Z
   }
   dc->surfaceOwner = 0;
   if (!ZVG_initDisplayDC(dc, ZVG_driverHeader(driver), 0, -1, -1, 1, 0, -1)) {
+    ZVG_freeListed(dc);
+    dropEmptyList(gMemoryList);
+    return nullptr;
+  }
+  if (bitmap && !ZVG_attachGDIBitmap(dc, bitmap)) {
+    ZVG_free(dc->palette);
+    if (dc->v && dc->v->close) dc->v->close(dc);
     ZVG_freeListed(dc);
     dropEmptyList(gMemoryList);
     return nullptr;
@@ -351,7 +362,17 @@ bool ZVG_destroyOffscreenDC(ZVGDC* dc) {
 }
 
 bool ZVG_destroyDisplayDC(ZVGDC* dc) {
-  if (gDisplayList && gDisplayList->count > 1) return destroyListed(gDisplayList, dc);
+  if (gDisplayList && gDisplayList->count > 1) {
+    if (!LST_findPrev(gDisplayList, dc)) {
+      ZVG_setResult(ZVG_RESULT_INVALID_DC);
+      return false;
+    }
+    // The cursor may live on this DC; it goes on with a surviving one.
+    auto* survivor = static_cast<ZVGDC*>(LST_first(gDisplayList));
+    if (survivor == dc) survivor = reinterpret_cast<ZVGDC*>(LST_node(dc)->next + 1);
+    ZVG_platform().moveCursorDC(dc, survivor);
+    return destroyListed(gDisplayList, dc);
+  }
   if (!gDisplayList || LST_first(gDisplayList) != dc) {
     ZVG_setResult(ZVG_RESULT_INVALID_DC);
     return false;

@@ -184,8 +184,9 @@ struct CursorState {
   ZVGDC* dc = nullptr;
   int32_t x = 0, y = 0;
   ZVGRect rect{0, 0, 32, 32};
-  void* save[2] = {nullptr, nullptr};
-  bool saved[2] = {false, false};
+  // What lies under the cursor, one buffer for every page of the DC.
+  void* save[ZVG_MAX_CURSOR_PAGES] = {};
+  bool saved[ZVG_MAX_CURSOR_PAGES] = {};
 };
 CursorState gCursor;
 
@@ -228,8 +229,8 @@ ZVGDeviceRecord* cursorRecord() {
 }
 
 int32_t pageCount() {
-  ZVGDeviceRecord* rec = cursorRecord();
-  return rec ? 2 : 1;
+  if (!cursorRecord()) return 1;
+  return std::clamp(gCursor.dc->maxPage + 1, 1, ZVG_MAX_CURSOR_PAGES);
 }
 
 ZVGDC* cursorDC() {
@@ -248,7 +249,7 @@ void selectPage(ZVGDC* dc, ZVGDeviceRecord* rec, int32_t page) {
 
 int32_t visualPage() {
   ZVGDeviceRecord* rec = cursorRecord();
-  return rec ? std::clamp(rec->visualPage, 0, 1) : 0;
+  return rec ? std::clamp(rec->visualPage, 0, pageCount() - 1) : 0;
 }
 
 void drawOnPage(int32_t page) {
@@ -285,7 +286,7 @@ void freeSaveBuffers() {
     ZVG_free(p);
     p = nullptr;
   }
-  gCursor.saved[0] = gCursor.saved[1] = false;
+  for (bool& s : gCursor.saved) s = false;
 }
 
 // Far beyond any screen, and far enough from the int32 limits that the
@@ -381,6 +382,12 @@ int32_t ZVG_queuedEvents() {
 
 void ZVG_releaseCursorDC(ZVGDC* dc) {
   if (dc && gCursor.dc == dc) ZVG_initCursor(nullptr);
+}
+
+void ZVG_moveCursorDC(ZVGDC* from, ZVGDC* to) {
+  // The DCs share the device and its pages, so what the buffers saved and
+  // where the cursor shows stay true.
+  if (from && gCursor.dc == from) gCursor.dc = to;
 }
 
 void ZVG_initCursor(ZVGDC* dc) {

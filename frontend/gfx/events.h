@@ -66,6 +66,8 @@ void ZVG_pumpEvents();
 // Events queued now (tests and diagnostics).
 int32_t ZVG_queuedEvents();
 
+// Save-under buffers the software cursor keeps at most: one a page.
+inline constexpr int32_t ZVG_MAX_CURSOR_PAGES = 8;
 void ZVG_initCursor(ZVGDC* dc);
 void ZVG_setCursor(const ZVGCursor* cursor);
 const ZVGCursor* ZVG_defaultCursor();
@@ -84,3 +86,6 @@ void ZVG_pushCursorHidden();
 void ZVG_popCursorShow();
 // Detaches the cursor from a DC that is going away.
 void ZVG_releaseCursorDC(ZVGDC* dc);
+// Hands the cursor from a display DC that is going away to another on the
+// same device (nothing when the cursor is not on `from`).
+void ZVG_moveCursorDC(ZVGDC* from, ZVGDC* to);

@@ -22,6 +22,15 @@ namespace {
 
 constexpr size_t kSourceBuffer = 4096;
 
+// Every picture the front end shows fits this side; a larger header is a
+// hostile or broken file, not a screen.
+constexpr int64_t kMaxSide = 4096;
+// Every 8x8 block of a baseline or progressive picture costs at least one
+// bit of entropy-coded data, so a file cannot honestly describe more than
+// 512 pixels per byte. A tiny file claiming a huge frame would otherwise be
+// "decoded" from the decoder's fill after the inserted end marker.
+constexpr int64_t kMaxPixelsPerByte = 8 * 64;
+
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
@@ -114,6 +123,17 @@ bool openPicture(Job* job, void* file, long offset, long length) {
   return job->cinfo.num_components == 1 || job->cinfo.num_components == 3;
 }
 
+// Whether the frame the header declares is one this loader will decode from
+// a file of the given length: checked before anything is allocated.
+bool plausibleFrame(const jpeg_decompress_struct& cinfo, long length) {
+  const int64_t w = cinfo.image_width, h = cinfo.image_height;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+  // The original decoder has no arithmetic decoding, and with it a few bytes
+  // could stand for any number of blocks.
+  if (cinfo.arith_code) return false;
+  return w * h <= int64_t{length} * kMaxPixelsPerByte;
+}
+
 ZVGBitmap* allocBitmap(Job* job, int32_t bits) {
   const int64_t w = job->cinfo.image_width, h = job->cinfo.image_height;
   const int64_t bpl = bits == 24 ? 3 * w : w;
@@ -147,6 +167,7 @@ ZVGBitmap* allocBitmap(Job* job, int32_t bits) {
 void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
   jpeg_decompress_struct* cinfo = &job->cinfo;
   if (!openPicture(job, file, offset, length)) return;
+  if (!plausibleFrame(*cinfo, length)) return;
   const bool colour = cinfo->num_components == 3;
   if (colour && numColors > 0) {
     cinfo->out_color_space = JCS_RGB;
@@ -213,7 +234,9 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
   int32_t ok = 0;
   if (setjmp(job->err.jump) == 0) {
     jpeg_create_decompress(&job->cinfo);
-    if (openPicture(job, file, offset, length)) {
+    // A frame the loader would refuse is not reported either: callers size
+    // their own buffers by it.
+    if (openPicture(job, file, offset, length) && plausibleFrame(job->cinfo, length)) {
       if (width) *width = int32_t(job->cinfo.image_width);
       if (height) *height = int32_t(job->cinfo.image_height);
       if (bitsPerPixel) *bitsPerPixel = 24;

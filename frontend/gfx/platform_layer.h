@@ -56,6 +56,8 @@ class ZVGPlatformLayer {
   virtual void hideCursorOnPage(int32_t) {}
   virtual void installCursorDC(ZVGDC*) {}
   virtual void removeCursorDC(ZVGDC*) {}
+  // A display DC goes while another of the device stays: the cursor moves.
+  virtual void moveCursorDC(ZVGDC* /*from*/, ZVGDC* /*to*/) {}
   virtual void flushEvents() {}
   virtual void stopEventCapture() {}
   virtual void resumeEventCapture() {}

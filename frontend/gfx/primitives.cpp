@@ -209,7 +209,9 @@ void ZVG_rectOutline(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   int64_t h = int64_t{ZVG_dc.penHeight} + 1;
   int64_t l = left, t = top, r = right, b = bottom;
   // Too small for a ring: the inclusive right and bottom are at most one
-  // past left and top.
+  // past left and top. An outline two pixels tall or wide would be a solid
+  // 2 x n block with no inside, so it draws nothing at all, like the
+  // narrower ones; three pixels make the first true ring.
   if (b - 1 <= t + 1 || r - 1 <= l + 1) return;
   drawLineInt(l, t, r - 1, t);
   drawLineInt(l, b - 1, r - 1, b - 1);
@@ -515,8 +517,9 @@ struct FillCollector {
   }
 };
 
+// Rows of the filled scan: from the top to the middle.
 int32_t fillRowsNeeded(int32_t height) {
-  return (height + 3) / 2 + 1;
+  return (height + 3) / 2;
 }
 
 }  // namespace
@@ -537,13 +540,19 @@ void ZVG_thickEllipseSpans(ZVGEllipseSpans* spans, int32_t left, int32_t top, in
   height = std::max(height, 0);
   penWidth = std::max(penWidth, 0);
   penHeight = std::max(penHeight, 0);
-  int32_t thinCapacity = fillRowsNeeded(height);
-  int64_t rows = (int64_t{height} + penHeight) / 2 + 1;
-  size_t thickBytes = size_t(rows) * 8;
-  auto* base = static_cast<uint8_t*>(ZVG_scratchFront(thickBytes + size_t(thinCapacity) * 4));
-  auto* thick = reinterpret_cast<int16_t*>(base);
-  auto* thin = reinterpret_cast<int16_t*>(base + thickBytes);
-  FillCollector c{thin, thinCapacity};
+  const int32_t thinCapacity = fillRowsNeeded(height);
+  const int64_t rows = (int64_t{height} + penHeight) / 2 + 1;
+  // The thick list may take ((height + pen height + 1) / 2 + pen height)
+  // rows of 8 bytes. The filled scan it is built from lives in the same
+  // bytes (at most half of them): the thick rows are made from the last one
+  // up, and thick row i overwrites only thin rows 2i and 2i + 1, while rows
+  // up to i never read a thin row past i. A pen one pixel tall needs one
+  // row more than that budget for an even height.
+  const int64_t budget = (int64_t{height} + penHeight + 1) / 2 + penHeight;
+  auto* base = static_cast<int16_t*>(ZVG_scratchFront(size_t(std::max(budget, rows)) * 8));
+  int16_t* thick = base;
+  const int16_t* thin = base;
+  FillCollector c{base, thinCapacity};
   ZVG_ellipseScan(left, top, width, height, FillCollector::callbacks(&c));
   // Filled span of thin row r (0..height), mirrored below the middle.
   auto filled = [&](int64_t r, int32_t& a, int32_t& b) {
@@ -552,7 +561,7 @@ void ZVG_thickEllipseSpans(ZVGEllipseSpans* spans, int32_t left, int32_t top, in
     a = thin[2 * m];
     b = thin[2 * m + 1];
   };
-  for (int64_t i = 0; i < rows; i++) {
+  for (int64_t i = rows - 1; i >= 0; i--) {
     int32_t ol, orr;
     filled(std::min<int64_t>(i, height / 2), ol, orr);
     // A pixel stays clear when no pen placement on the outline rows at or

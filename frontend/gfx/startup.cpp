@@ -213,9 +213,9 @@ void ZVG_exit() {
   p.unloadOpenGL();
   if (ZVG_state.initDone && ZVG_state.registeredWindow) p.destroyWindow(ZVG_state.registeredWindow);
   p.setSystemPaletteStatic(true);
+  ZVG_destroyRegionPools();
   if (ZVG_state.scratch) ZVG_free(ZVG_state.scratch);
   ZVG_state.scratch = nullptr;
-  ZVG_destroyRegionPools();
   p.releaseDirectDraw();
   ZVG_state.suspendCallback = nullptr;
   ZVG_state.coreStarted = 0;

@@ -168,28 +168,43 @@ void ZVG_restoreAutorun() {
 // ---- the full-screen window ----
 
 ZVGHandle ZVG_createFullScreenWindow() {
-  if (!gClassRegistered) {
-    if (!platform::registerWindowClass(kWindowClass, platform::CS_DBLCLKS, fullScreenProc)) {
-      ZVG_fatalError("Unable to register Window Class!");
+  ZVGPlatformState& s = ZVG_platformState;
+  platform::Window w = nullptr;
+  // The screen size a full-screen start recorded (the mode about to be set),
+  // else the desktop's.
+  const ZVGMouseScale& m = ZVG_mouseScale;
+  const int32_t width = m.screenWidth > 0 ? m.screenWidth : platform::screenWidth();
+  const int32_t height = m.screenHeight > 0 ? m.screenHeight : platform::screenHeight();
+  const ZVGHandle registered = ZVG_state.registeredWindow;
+  if (registered && platform::isWindow(asWindow(registered))) {
+    // The application's own window goes full screen, so its procedure keeps
+    // seeing its messages (paint, close) behind the full-screen one.
+    ZVG_makeWindowFullscreen(registered, width, height);
+    w = asWindow(registered);
+    s.libraryMadeWindow = false;
+  } else {
+    if (!gClassRegistered) {
+      if (!platform::registerWindowClass(kWindowClass, platform::CS_DBLCLKS, fullScreenProc)) {
+        ZVG_fatalError("Unable to register Window Class!");
+      }
+      gClassRegistered = true;
     }
-    gClassRegistered = true;
+    w = platform::createWindow(platform::WS_EX_APPWINDOW, kWindowClass, kWindowTitle,
+                               platform::WS_POPUP | platform::WS_SYSMENU, 0, 0, width, height);
+    if (!w) return 0;
+    s.libraryMadeWindow = true;
   }
-  platform::Window w = platform::createWindow(platform::WS_EX_APPWINDOW, kWindowClass, kWindowTitle,
-                                              platform::WS_POPUP | platform::WS_SYSMENU, 0, 0,
-                                              platform::screenWidth(), platform::screenHeight());
-  if (!w) return 0;
   // The library draws its own cursor full screen; the flag lets the desktop
   // restore show the system one again exactly once.
-  if (!ZVG_platformState.cursorHidden) {
+  if (!s.cursorHidden) {
     platform::showCursor(false);
-    ZVG_platformState.cursorHidden = true;
+    s.cursorHidden = true;
   }
   platform::setWindowZOrder(w, platform::ZOrder::Topmost);
   platform::showWindow(w, platform::SW_SHOW);
   platform::setForegroundWindow(w);
   platform::setDisplayWindow(w);
   platform::setDisplayFullScreen(true);
-  ZVG_platformState.libraryMadeWindow = true;
   return asHandle(w);
 }
 
@@ -472,6 +487,7 @@ class WindowsLayer : public ZVGPlatformLayer {
     ZVG_moveMouse(dc->maxX / 2, dc->maxY / 2);
   }
   void removeCursorDC(ZVGDC* dc) override { ZVG_releaseCursorDC(dc); }
+  void moveCursorDC(ZVGDC* from, ZVGDC* to) override { ZVG_moveCursorDC(from, to); }
   void flushEvents() override { ZVG_flushEvents(ZVG_EVT_EVERYEVENT); }
   void stopEventCapture() override { ZVG_platformState.fullScreenActive = false; }
   void resumeEventCapture() override {

@@ -60,8 +60,9 @@ void ZVG_fdRestoreGDI();
 // The procedure of the library's full-screen window class.
 intptr_t ZVG_fullScreenWindowProc(ZVGHandle window, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam);
-// Makes the library's own full-screen window ("ZVGDirectDrawWindow"),
-// covering the desktop; 0 when it cannot be made.
+// The full-screen window, covering the desktop: the window the application
+// registered for full-screen use, converted, or else the library's own
+// ("ZVGDirectDrawWindow"); 0 when none can be made.
 ZVGHandle ZVG_createFullScreenWindow();
 
 // Alt+Tab, Alt+Esc and Ctrl+Esc: the keys that switch away from a

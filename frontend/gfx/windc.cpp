@@ -424,6 +424,30 @@ void ZVG_destroyDIBSurface(ZVGDC* dc) {
   dc->surface = nullptr;
 }
 
+bool ZVG_attachGDIBitmap(ZVGDC* dc, ZVGHandle bitmap) {
+  platform::Dc screen = platform::getDc(nullptr);
+  platform::Dc mem = platform::createCompatibleDc(screen);
+  platform::releaseDc(nullptr, screen);
+  if (!mem) {
+    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+    return false;
+  }
+  if (!platform::selectBitmap(mem, reinterpret_cast<platform::Bitmap>(bitmap))) {
+    platform::deleteDc(mem);
+    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
+    return false;
+  }
+  dc->hdc = handleOf(mem);
+  dc->hwnd = bitmap;
+  return true;
+}
+
+void ZVG_releaseGDIBitmap(ZVGDC* dc) {
+  if (dc->hdc) platform::deleteDc(asDc(dc->hdc));
+  dc->hdc = 0;
+  dc->hwnd = 0;
+}
+
 void ZVG_drvMemoryDCPalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t first,
                             int32_t) {
   if (!pal || !dc->hdc) return;
@@ -578,12 +602,20 @@ void ZVG_dibStartFullScreen(ZVGDC* dc) {
   // Restoring the desktop from an earlier full-screen mode brings the main
   // window back, so it is put away after that restore, not before.
   ZVG_fdRestoreGDI();
-  if (ZVG_state.registeredWindow) {
-    // The full-screen window takes all input until the desktop comes back.
-    platform::showWindow(asWindow(ZVG_state.registeredWindow), platform::SW_HIDE);
-    platform::enableWindow(asWindow(ZVG_state.registeredWindow), false);
+  const ZVGHandle main = ZVG_state.registeredWindow;
+  if (main) {
+    // The main window is the one the application registered, and it becomes
+    // the full-screen window itself. It is hidden and disabled while its
+    // style and place change, so the desktop never shows it half converted
+    // nor sends it input meanwhile; once it is the full-screen window it is
+    // enabled again, for that window must take all input. (Left disabled,
+    // as a plain hide-then-convert would leave it, full screen would be
+    // deaf to keys and mouse.)
+    platform::showWindow(asWindow(main), platform::SW_HIDE);
+    platform::enableWindow(asWindow(main), false);
   }
   ZVGHandle window = ZVG_createFullScreenWindow();
+  if (main && window == main) platform::enableWindow(asWindow(main), true);
   if (!window) return;
   ZVG_state.fullScreenWindow = window;
   dc->hdc = handleOf(platform::getDc(asWindow(window)));

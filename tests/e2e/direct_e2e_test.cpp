@@ -39,6 +39,30 @@ TEST(DirectE2e, EmptyDirectoryReportsTheMissingSoundLibrary) {
   EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
 }
 
+TEST(DirectE2e, AnArgumentWithABlankReachesTheCommandLineQuoted) {
+  test_support::TempDir dir;
+  const auto run = runProgram(direct(), {"notimer", "cdrom", "/no such/place"}, dir.path(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string text = readText(dir / "gamesout.cfg");
+  EXPECT_NE(text.find("SHUTDOWN=Command Line Passed: 'notimer cdrom \"/no such/place\"'\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(DirectE2e, TheChatLineKeepsCharactersTypedWithShift) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("chat.txt",
+            "5 text '\n6 text hi\n7 keydown SHIFT\n8 text H\n9 keyup SHIFT\n10 text ello\n"
+            "11 key RETURN\n30 close\n");
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "chat.txt").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string log = readText(dir / "bug.lst");
+  EXPECT_NE(log.find("GameMessage: player: hiHello"), std::string::npos) << log;
+}
+
 TEST(DirectE2e, SampleWorldRunsFramesUntilTheWindowCloses) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));

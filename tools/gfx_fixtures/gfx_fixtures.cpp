@@ -353,6 +353,19 @@ Bytes bmpFile(const BmpSpec& desc) {
   return out;
 }
 
+Bytes withJpegFrame(Bytes jpeg, int width, int height) {
+  for (size_t i = 0; i + 8 < jpeg.size(); i++) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = uint8_t(height >> 8);
+      jpeg[i + 6] = uint8_t(height);
+      jpeg[i + 7] = uint8_t(width >> 8);
+      jpeg[i + 8] = uint8_t(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 Bytes jpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
                int quality) {
   jpeg_compress_struct cinfo{};

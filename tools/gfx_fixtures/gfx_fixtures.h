@@ -87,6 +87,10 @@ Bytes bmpFile(const BmpSpec& desc);
 Bytes jpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
                int quality = 95);
 
+// The same baseline JPEG with the frame size of its header changed (the
+// coded data stays as it was); the bytes unchanged when it has no frame.
+Bytes withJpegFrame(Bytes jpeg, int width, int height);
+
 // The JPEG library's own decode of a file (RGB or grey samples, top row
 // first), with no quantisation; empty when it fails.
 std::vector<uint8_t> decodeJpeg(const Bytes& file, int* width, int* height, int* components);

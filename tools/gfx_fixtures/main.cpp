@@ -74,7 +74,8 @@ bool jpegSeeds(const std::filesystem::path& dir) {
   auto cut = colour;
   cut.resize(cut.size() / 2);
   return put(dir, "colour.jpg", colour) &&
-         put(dir, "grey.jpg", gfxfix::jpegFile(24, 16, 1, grey)) && put(dir, "truncated.jpg", cut);
+         put(dir, "grey.jpg", gfxfix::jpegFile(24, 16, 1, grey)) && put(dir, "truncated.jpg", cut) &&
+         put(dir, "huge_frame.jpg", gfxfix::withJpegFrame(colour, 26000, 26000));
 }
 
 bool fontSeeds(const std::filesystem::path& dir) {

@@ -2,10 +2,12 @@
 // back buffer and presents what changed, pass by pass, for a few seconds or
 // until the window is closed (or Escape is pressed).
 //
-//   zvgdemo [--back FILE.png]
+//   zvgdemo [--back FILE.png] [--fullscreen]
 //
 // --back writes the back buffer as it was last presented, so a test can
-// compare it with the frame the screen showed.
+// compare it with the frame the screen showed. --fullscreen registers the
+// demo's window for full-screen use and shows the picture in a 640 x 480
+// desktop mode through it: the window's own procedure still hears a close.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +27,7 @@
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
 #include "platform/display/display.h"
+#include "platform/gdi/gdi.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
@@ -143,11 +146,14 @@ bool writeBack(const char* path, ZVGDC* back) {
 
 int main(int argc, char** argv) {
   const char* backPath = nullptr;
+  bool fullScreen = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--back") == 0 && i + 1 < argc) {
       backPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
+      fullScreen = true;
     } else {
-      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png]\n");
+      std::fprintf(stderr, "usage: zvgdemo [--back FILE.png] [--fullscreen]\n");
       return 2;
     }
   }
@@ -168,6 +174,18 @@ int main(int argc, char** argv) {
 
   ZVGDC* win = ZVG_createWindowedDC(reinterpret_cast<ZVGHandle>(window));
   if (!win) return fail("cannot open a windowed DC");
+  if (fullScreen) {
+    // The windowed DC serves as the full-screen copy target: the start
+    // converts the registered window and gives the DC that window's device
+    // context again, in the new desktop mode.
+    ZVG_registerFullScreenWindow(reinterpret_cast<ZVGHandle>(window));
+    platform::releaseDc(window, reinterpret_cast<platform::Dc>(win->hdc));
+    win->hdc = 0;
+    ZVG_dibStartFullScreen(win);
+    if (!ZVG_platformState.fullScreenActive || !win->hdc) {
+      return fail("cannot go full screen");
+    }
+  }
   ZVGDC* back = ZVG_createMemoryDC(kWidth, kHeight, 32, &ZVG_pf32ARGB);
   if (!back) return fail("cannot make the back buffer");
   if (!drawScene(back)) return fail("cannot load the font or the picture");

@@ -385,6 +385,10 @@ void ZVG_swFillEllipseArc(int32_t left, int32_t top, int32_t w, int32_t h, int32
   RadiusMarker endRadius{rows, top, int32_t(rowsCount), endQ <= 2};
   ZVG_walkLineFixedContext(fix(cx), fix(cy), fix(s.ex), fix(s.ey), &endRadius, RadiusMarker::mark);
 
+  // The slots hold boundary pixels, the very pixels the arc outline plots,
+  // so each row is filled through its right slot inclusive (as every span
+  // here is): a slice painted under its own outline then meets it with no
+  // gap on the right, and a whole pie is the filled ellipse.
   const bool c = clip != 0;
   for (size_t i = 0; i < rowsCount; i++) {
     const int16_t* r = rows + i * 4;

@@ -170,6 +170,12 @@ int32_t initLow(ZVGDC* dc, int which, int32_t depth, void (*close)(ZVGDC*)) {
   dc->bitsPerPixel = depth;
   dc->deviceWord149 = 1;
   setMemoryDCFields(dc, depth == 4 ? 15 : 1);
+  // The 4- and 1-bit DCs get the GDI-DC and default-palette entries (0, 1)
+  // here and the scanline transfers (12, 13) below, like the deeper ones,
+  // instead of keeping the core's empty routines there: copying a rectangle
+  // out of these DCs (27) and putting an image into them (28) move their
+  // pixels through entries 12 and 13, and would move nothing without them.
+  // Keep these four entries filled.
   commonEntries(dc);
   ZVGRenderVector& r = dc->r;
   r.setColor = ZVG_drvSetColor;

@@ -352,6 +352,35 @@ void putMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t he
 
 // ---- images (27, 28) ----
 
+// n bytes, sizeof(T) <= n <= 2 sizeof(T), as a first and a last word that
+// may overlap.
+template <class T>
+inline void copyEnds(uint8_t* d, const uint8_t* s, size_t n) {
+  T head, tail;
+  std::memcpy(&head, s, sizeof head);
+  std::memcpy(&tail, s + n - sizeof tail, sizeof tail);
+  std::memcpy(d, &head, sizeof head);
+  std::memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
+// One row of an image copy between two surfaces. Rows of rectangles a few
+// dozen pixels wide are short: moved inline, 16 bytes at a time with the
+// last 16 overlapping, they skip a library call per row.
+inline void copyRow(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n > 256) {
+    std::memcpy(d, s, n);
+  } else if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    copyEnds<uint64_t>(d, s, n);
+  } else if (n >= 4) {
+    copyEnds<uint32_t>(d, s, n);
+  } else {
+    for (size_t i = 0; i < n; i++) d[i] = s[i];
+  }
+}
+
 template <int B>
 void getImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
               int32_t dstY, int32_t op, void* dst, int32_t dstBytesPerLine) {
@@ -379,7 +408,7 @@ void putImage(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t botto
     return;
   }
   for (int32_t y = dstY; y < dstY + (bottom - top); y++, s += srcBytesPerLine) {
-    std::memcpy(address<B>(*dc, dstX, y), s, bytes);
+    copyRow(address<B>(*dc, dstX, y), s, bytes);
   }
 }
 

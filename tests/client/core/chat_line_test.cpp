@@ -8,6 +8,7 @@
 #include "client/core/app_halloween.h"
 #include "client/core/game_message.h"
 #include "client/core/rotate_by_angle.h"
+#include "client/core/system_services.h"
 #include "client/core/timed_memory.h"
 #include "tests/client/core/fake_services.h"
 
@@ -77,6 +78,23 @@ TEST_F(ChatLineTest, TypingEditingAndSending) {
     expected.insert(expected.end(), c.sent.begin(), c.sent.end());
     EXPECT_EQ(take(), expected) << c.typed;
   }
+}
+
+TEST_F(ChatLineTest, CharactersTypedWithModifiersAreKept) {
+  ChatLineKey(&line_, kKeyChatAll);
+  type("hi");
+  // Shift for capitals and punctuation, Ctrl with Alt for AltGr characters.
+  const int32_t shift = static_cast<int32_t>(kKeyShift);
+  const int32_t altGr = static_cast<int32_t>(kKeyCtrl | kKeyAlt);
+  for (int32_t key : {'H' | shift, '!' | shift, '$' | shift, '@' | altGr})
+    EXPECT_EQ(ChatLineKey(&line_, key), 0) << std::hex << key;
+  // Ctrl or Alt alone, and key presses, stay commands.
+  for (int32_t key :
+       {'a' | static_cast<int32_t>(kKeyCtrl), '2' | static_cast<int32_t>(kKeyAlt), 0x7000 | shift})
+    EXPECT_EQ(ChatLineKey(&line_, key), key) << std::hex << key;
+  take();
+  EXPECT_EQ(ChatLineKey(&line_, kKeyEnter | shift), 0);
+  EXPECT_EQ(take(), (Calls{"edit null", "line 6 Ace: hiH!$@"}));
 }
 
 TEST_F(ChatLineTest, BackspaceEscapeAndTheLengthLimit) {

@@ -149,15 +149,19 @@ TEST_F(ConsoleTest, TutorialPromptsQueueCardsAndFlashes) {
   EXPECT_EQ(HudFlash::litMask() & 1u, 1u);
 }
 
-TEST_F(ConsoleTest, ScriptFileRunsUnprivileged) {
-  dir_.write("opts.cfg", "difficulty 1\r\nwobbin\r\n");
+TEST_F(ConsoleTest, ScriptFileRunsWithTheRightsOfTheConfiguration) {
+  dir_.write("opts.cfg", "difficulty 1\r\nheal_timer_period 9\r\nwobbin\r\ngod 1\r\n");
   SLAPI::Init(20, 1);
   SLAPI::LogCurrentDirectory();
-  RunConsoleScript("opts.cfg");  // the console is not on yet: nothing
+  const int32_t healPeriod = gValues.heal_timer_period;
+  RunConsoleScript("opts.cfg");  // settings take effect before the console is on
+  EXPECT_EQ(gDifficulty, 1);
+  EXPECT_EQ(gValues.heal_timer_period, healPeriod);  // game values do not
   EXPECT_EQ(gConsole.cheat, 0);
+  gDifficulty = 3;
   ConsoleEnable();
   RunConsoleScript("opts.cfg");
-  EXPECT_EQ(gDifficulty, 3);
+  EXPECT_EQ(gDifficulty, 1);
   EXPECT_EQ(gConsole.cheat, 1);
   RunConsoleScript("missing.cfg");
 }

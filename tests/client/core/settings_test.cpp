@@ -74,14 +74,73 @@ TEST(SettingsTable, RowsAndDefaults) {
   EXPECT_EQ(gFullScreen, 1);
 }
 
-TEST_F(SettingsTest, FreshInstallWritesEverySetting) {
+TEST_F(SettingsTest, FreshInstallWritesEverySettingWithItsDefault) {
   LoadSettings(true);
-  std::vector<std::string> lines = savedLines();
-  ASSERT_EQ(lines.size(), 117u);
-  EXPECT_EQ(lines[0], "# Configuration file 'VR.CFG'\r");
-  EXPECT_EQ(lines[1], "AutoHeadTracking 1\r");
-  EXPECT_EQ(lines[55], "modfkey \r");
-  EXPECT_EQ(lines[116], "bay0f 0\r");
+  // Every setting in table order with its default, as a fresh start saves
+  // them; the 60 package bays follow.
+  std::vector<std::string> expected = {"# Configuration file 'VR.CFG'",
+                                       "AutoHeadTracking 1",
+                                       "NotchedHeadTurning 0",
+                                       "HiresTextures 0",
+                                       "Fog 1",
+                                       "infobox 1",
+                                       "8bitTextures 0",
+                                       "DynamicLighting 1",
+                                       "SoundEffectsOn 1",
+                                       "SoundEffectsVolume 127",
+                                       "mode 1",
+                                       "device 1",
+                                       "Direct3D 1",
+                                       "FullScreen 1",
+                                       "directsound 0",
+                                       "chipset 0",
+                                       "skydome 1",
+                                       "filter 1",
+                                       "difficulty 3",
+                                       "JungleCanopy 1",
+                                       "mapmode 2",
+                                       "bighead 0",
+                                       "baywatch 0",
+                                       "sound3d 0",
+                                       "logfile 0",
+                                       "recordsession 0",
+                                       "singlefile 0",
+                                       "detailmap 1",
+                                       "glow 1",
+                                       "glowlight 1",
+                                       "joymode 0",
+                                       "joy_ztwist 0",
+                                       "joy_pitchrev 0",
+                                       "joy_turnrev 0",
+                                       "joy_standaim 0",
+                                       "Mouse_Enable 1",
+                                       "Mouse_ReverseY 0",
+                                       "Mouse_Sensitivity_X 2",
+                                       "Mouse_Sensitivity_Y 2",
+                                       "Mouse_ControlMode 0",
+                                       "Keyboard_ThrottleMode 1",
+                                       "joy_PantherXL 0",
+                                       "soundmax 200",
+                                       "soundmin 20",
+                                       "drop_black 0",
+                                       "drop_red 0",
+                                       "drop_green 0",
+                                       "drop_blue 0",
+                                       "drop_blacka 0",
+                                       "drop_reda 0",
+                                       "drop_greena 0",
+                                       "drop_bluea 0",
+                                       "map_display 2",
+                                       "UseJoystick 1",
+                                       "huddisplay 2",
+                                       "modfkey ",
+                                       "weapfkey "};
+  for (char package : std::string("abcdef"))
+    for (char bay : std::string("1234567890"))
+      expected.push_back(std::string("bay") + bay + package + " 0");
+  ASSERT_EQ(expected.size(), 117u);
+  for (std::string& line : expected) line += '\r';
+  EXPECT_EQ(savedLines(), expected);
 }
 
 TEST_F(SettingsTest, PrecedenceDefaultsVrCfgGameCfgCommandLine) {

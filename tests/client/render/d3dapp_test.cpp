@@ -272,6 +272,23 @@ TEST_F(D3DAppTest, TextureFormatListAndChoice) {
   EXPECT_EQ(d3dappd.CurrTextureFormat, -1);
 }
 
+TEST_F(D3DAppTest, TexturesOffOffersNoHandlesAndOnGivesThemBack) {
+  d3dappd.NumTextures = 2;
+  d3dappd.TextureHandle[0] = 11;
+  d3dappd.TextureHandle[1] = 12;
+  d3dappd.OfferedTextureHandle[0] = 11;
+  d3dappd.OfferedTextureHandle[1] = 12;
+  ASSERT_TRUE(D3DAppSetTexturesOff(true));
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[0], 0u);
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[1], 0u);
+  EXPECT_EQ(d3dappd.TextureHandle[1], 12u);
+  ASSERT_TRUE(D3DAppSetTexturesOff(true));  // already off: nothing changes
+  ASSERT_TRUE(D3DAppSetTexturesOff(false));
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[0], 11u);
+  EXPECT_EQ(d3dappd.OfferedTextureHandle[1], 12u);
+  EXPECT_FALSE(d3dappd.bTexturesDisabled);
+}
+
 TEST_F(D3DAppTest, EveryFailedCreateLeavesNothingBehind) {
   struct Row {
     const char* name;
@@ -400,6 +417,36 @@ TEST_F(D3DAppTest, SkyDomeSkipsTheClearUnlessTheChipsetDrawsUnderIt) {
   fill(d3dappi.lpBackBuffer, 0x1234, false);
   ASSERT_TRUE(D3DAppClearBackBuffer());
   EXPECT_EQ(pixel(d3dappi.lpBackBuffer), 0xF800);
+}
+
+TEST_F(D3DAppTest, ClearColourFollowsTheBackBufferNotTheTextureFormat) {
+  // alphatex: the textures are 1555, the back buffer of the 16-bit mode 565.
+  selectAdapterProfile("alphatex");
+  ASSERT_TRUE(start()) << D3DAppLastErrorText();
+  ASSERT_TRUE(DirectAttachDevice(d3dappi.lpDD, d3dappd.lpD3D, d3dappd.lpD3DDevice,
+                                 d3dappd.lpD3DViewport, true));
+  ASSERT_EQ(DirectTextureFormatInfo().clearPacking, 2u);
+  D3DAppSetClearColor(0xFF0000);
+  EXPECT_EQ(gD3DApp.clearColor, 0xF800u);
+  fill(d3dappi.lpBackBuffer, 0x1234, false);
+  ASSERT_TRUE(D3DAppClearBackBuffer());
+  EXPECT_EQ(pixel(d3dappi.lpBackBuffer), 0xF800);
+
+  // A 5-5-5 back buffer gets a 5-5-5 pixel whatever the textures are.
+  DdSurfaceDesc d;
+  d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  d.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  d.width = d.height = 8;
+  d.pixelFormat = ddFormatForDepth(15);
+  DdSurface back555;
+  ASSERT_EQ(ddCreateSurface(d3dappi.lpDD, d, back555), DD_OK);
+  const DdSurface kept = d3dappi.lpBackBuffer;
+  d3dappi.lpBackBuffer = back555;
+  D3DAppSetClearColor(0xFF0000);
+  EXPECT_EQ(gD3DApp.clearColor, 0x7C00u);
+  d3dappi.lpBackBuffer = kept;
+  surfaceRelease(back555);
+  DirectDetach();
 }
 
 TEST_F(D3DAppTest, SystemKeysNeverReachTheDefaultProcedure) {

@@ -255,6 +255,25 @@ TEST_F(DirectTest, BackBufferAccessIsBoundedAndSizedToTheBuffer) {
   DirectReleaseBackBuffer();
 }
 
+TEST_F(DirectTest, ACopySurfaceThatCannotBeMadeIsFatal) {
+  attach(48, 40);
+  static std::vector<std::string> fatals;
+  fatals.clear();
+  DirectSetFatalHook([](const char* detail, int) { fatals.push_back(detail); });
+  // Without its DirectDraw object no surface can be made.
+  const DirectDraw kept = DirectState().ddraw;
+  DirectState().ddraw = DirectDraw::none;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  EXPECT_FALSE(DirectLockBackBuffer(&bits, &pitch));
+  ASSERT_EQ(fatals.size(), 1u);
+  EXPECT_EQ(fatals[0], "surface failed: " + std::to_string(static_cast<long>(
+                                                static_cast<int32_t>(DDERR_INVALIDOBJECT))));
+  DirectState().ddraw = kept;
+  EXPECT_TRUE(DirectLockBackBuffer(&bits, &pitch));
+  EXPECT_EQ(fatals.size(), 1u);
+}
+
 TEST_F(DirectTest, ErrorTexts) {
   EXPECT_STREQ(DirectErrorText(0), "No error.");
   EXPECT_STREQ(DirectErrorText(0x887600FFu), "Requested item was not found.");
@@ -469,6 +488,46 @@ TEST_F(DirectTest, TexturesBorrowDeviceSurfacesWhenVideoMemoryRunsOut) {
   EXPECT_EQ(DirectCreateTexture(pixels.data(), 16, 16, pal.data(), 0, true, false, "t", 1), -1);
   DirectReleaseAllTextures();
   EXPECT_EQ(DirectTextureSlotAt(0)->source, DdSurface::none);
+}
+
+TEST_F(DirectTest, ASlotGetsANewDeviceSurfaceWithItsPictureUploaded) {
+  // Room for the target, its Z-buffer and one 16x16 8-bit texture.
+  AdapterProfile profile = adapterProfile();
+  profile.drivers[0].videoMemory = 32 * 32 * 2 * 2 + 16 * 16;
+  installAdapterProfile(profile);
+  attach(32, 32, 0);
+  const auto pixels = picture(16, 16);
+  const auto pal = paletteRgb();
+  const int32_t first =
+      DirectCreateTexture(pixels.data(), 16, 16, pal.data(), 0, false, false, "t", 1);
+  const int32_t second =
+      DirectCreateTexture(pixels.data(), 16, 16, pal.data(), 0, false, false, "t", 1);
+  ASSERT_EQ(second, 1);
+  ASSERT_EQ(DirectTextureSlotAt(second)->device, DdSurface::none);
+  // No video memory left: the slot stays without a device surface.
+  EXPECT_FALSE(DirectRecreateTextureSurface(second));
+  EXPECT_EQ(DirectTextureSlotAt(second)->device, DdSurface::none);
+
+  DirectReleaseTexture(first);
+  ASSERT_TRUE(DirectRecreateTextureSurface(second));
+  const DirectTextureSlot& t = *DirectTextureSlotAt(second);
+  ASSERT_NE(t.device, DdSurface::none);
+  EXPECT_NE(t.handle, 0u);
+  EXPECT_FALSE(t.needsUpload);
+  DdPalette attached = DdPalette::none;
+  EXPECT_EQ(surfaceGetPalette(t.device, attached), DD_OK);
+  EXPECT_EQ(attached, t.palette);
+  paletteRelease(attached);
+  const DdSurfaceMemory src = surfaceMemory(t.source), dst = surfaceMemory(t.device);
+  for (int y = 0; y < 16; ++y)
+    EXPECT_EQ(std::memcmp(src.bits + size_t(y) * size_t(src.pitch),
+                          dst.bits + size_t(y) * size_t(dst.pitch), 16),
+              0)
+        << y;
+  // A second call lets the old surface go before making the new one.
+  EXPECT_TRUE(DirectRecreateTextureSurface(second));
+  EXPECT_FALSE(DirectRecreateTextureSurface(first));  // released: no source
+  EXPECT_FALSE(DirectRecreateTextureSurface(kDirectTextureSlots));
 }
 
 TEST_F(DirectTest, TheTableHoldsTwoThousandSlots) {

@@ -83,6 +83,25 @@ TEST_F(PoolFixture, FreeingTwiceOrFromTheWrongListIsRefused) {
   EXPECT_EQ(list->count(), 2);
 }
 
+TEST_F(PoolFixture, AddressesOutsideThePoolAreRefusedUnread) {
+  make(2);
+  Element* first = NodePool<Element>::New(*list);
+  NodePool<Element>::New(*list);
+  // One past the array: never read (the sanitizer would see it).
+  EXPECT_FALSE(pool.Delete(*list, first + 2));
+  // An element of another pool, alive in a list with the same id.
+  NodePool<Element> otherPool;
+  otherPool.Create(1);
+  PooledList<Element> otherList(kListId, otherPool.FreeList());
+  Element* foreign = NodePool<Element>::New(otherList);
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_FALSE(pool.Delete(*list, foreign));
+  EXPECT_FALSE(pool.Delete(otherList, foreign));  // not this pool's list
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(otherList.count(), 1);
+  EXPECT_TRUE(otherPool.Delete(otherList, foreign));
+}
+
 TEST_F(PoolFixture, EmptyPoolRefusesEveryRequest) {
   make(0);
   EXPECT_EQ(pool.Capacity(), 0);

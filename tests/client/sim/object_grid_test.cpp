@@ -259,6 +259,16 @@ TEST(ObjectGridTest, CollisionFilterTable) {
   };
   int row = 0;
   for (const auto& c : cases) EXPECT_EQ(GridCollisionFilter(c.mover, c.other), c.want) << row++;
+
+  // A driven mover tests every type of the solid list, and no type beside it
+  // (203, 208, 19 and 20 are above).
+  const std::vector<int32_t> solid = {2, 3, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 216, 230, 231};
+  for (int32_t type = 0; type <= 255; ++type) {
+    if (type == 203 || type == 208 || type == 19 || type == 20) continue;
+    const bool listed = std::find(solid.begin(), solid.end(), type) != solid.end();
+    EXPECT_EQ(GridCollisionFilter(info(true, 2), info(false, type)), listed ? R::kTest : R::kSkip)
+        << type;
+  }
 }
 
 }  // namespace

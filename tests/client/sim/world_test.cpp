@@ -39,7 +39,12 @@ TEST_F(WorldTest, FactoryTakesOnlyWhatItMakes) {
     EXPECT_EQ(liveCount(), before + (c.made ? 1 : 0)) << c.type;
     EXPECT_EQ(MessageSystem::inUseCount(), handles + (c.made ? 1 : 0)) << c.type;
   }
-  EXPECT_EQ(World::CreateEntity(E_HTANK, 0, -3, 0, 0, 0, 0, 0, 0, -1, 0, 1), -1);
+  // A scattered pod module comes with id -3 and gets a new id like -1; an id
+  // below that is no id the factory knows.
+  const int32_t scattered = World::CreateEntity(E_MODULE, 43, -3, 0, 0, 0, 0, 0, 0, -1, 0, 1);
+  EXPECT_GE(scattered, IdRegistry::kFirstAutoId);
+  EXPECT_NE(IdRegistry::Find(scattered), nullptr);
+  EXPECT_EQ(World::CreateEntity(E_HTANK, 0, -4, 0, 0, 0, 0, 0, 0, -1, 0, 1), -1);
 }
 
 TEST_F(WorldTest, EachTypeLandsInItsKindsList) {
@@ -99,6 +104,19 @@ TEST_F(WorldTest, AVolleyOfNineMarksOnlyItsFirstShot) {
   const std::vector<std::pair<int32_t, int32_t>> expected = {
       {0, 18}, {-100, 18}, {100, 18}, {-18, 0}, {-118, 0}, {82, 0}, {18, 0}, {-82, 0}, {118, 0}};
   EXPECT_EQ(angles, expected);
+}
+
+TEST_F(WorldTest, ANetworkShotKeepsItsWholeValueWordAsItsTeam) {
+  // Copies of other players' shots pass the value word twice: as the flags
+  // and as the team. The team part is its low two bits.
+  const uint32_t word = 0x40100002u;
+  Projectile* shot = World::FireProjectile(E_BULLET, 900, 0, 0, 0, 0, 0, 50, 5, 109, word,
+                                           static_cast<int32_t>(word));
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->id, 900);
+  EXPECT_EQ(shot->team, static_cast<int32_t>(word));
+  EXPECT_EQ(shot->status & word, word);
+  EXPECT_EQ(World::Projectiles()->count(), 1);
 }
 
 TEST_F(WorldTest, VolleyRules) {

@@ -160,6 +160,89 @@ TEST(Codecs, BestCodecKeepsTheSmallestOrNone) {
   EXPECT_FALSE(WriteCompressedFile(record, "never-written.cmp"));
 }
 
+Bytes fromHex(const std::string& hex) {
+  Bytes out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// Streams of the published implode format for inputs whose matches are
+// unambiguous: head, a run of one byte, tail. The runs give every length
+// symbol at both ends of its extra bits; the repeated heads give distances
+// of every distance-code length, 2-byte copies with their 2 low bits, the
+// farthest copy of the 1024-byte dictionary and the first one beyond it.
+// The expected bytes come from a separate implementation of the format.
+TEST(Codecs, ImplodeKnownVectors) {
+  struct Case {
+    const char* head;
+    char run;
+    int runLength;
+    const char* tail;
+    const char* stream;
+  } cases[] = {
+      {"A", 'A', 2, "", "0004827602fe01"},
+      {"A", 'A', 3, "", "0004823e04fc03"},
+      {"A", 'A', 4, "", "0004826608f807"},
+      {"A", 'A', 5, "", "0004827a08f807"},
+      {"A", 'A', 6, "", "000482ea10f00f"},
+      {"A", 'A', 7, "", "000482ca10f00f"},
+      {"A", 'A', 8, "", "000482f210f00f"},
+      {"A", 'A', 9, "", "000482d221e01f"},
+      {"A", 'A', 10, "", "0004821243c03f"},
+      {"A", 'A', 11, "", "0004829243c03f"},
+      {"A", 'A', 12, "", "0004826286807f"},
+      {"A", 'A', 15, "", "000482e287807f"},
+      {"A", 'A', 16, "", "000482220c01ff"},
+      {"A", 'A', 23, "", "000482a20f01ff"},
+      {"A", 'A', 24, "", "000482c23004fc03"},
+      {"A", 'A', 39, "", "000482c23f04fc03"},
+      {"A", 'A', 40, "", "000482426008f807"},
+      {"A", 'A', 71, "", "000482427f08f807"},
+      {"A", 'A', 72, "", "00048282c010f00f"},
+      {"A", 'A', 135, "", "00048282ff10f00f"},
+      {"A", 'A', 136, "", "000482020143c03f"},
+      {"A", 'A', 263, "", "00048202ff43c03f"},
+      {"A", 'A', 264, "", "000482020086807f"},
+      {"A", 'A', 518, "", "00048202fc87807f"},
+      {"xyz", 'A', 1, "xyz", "0004f0e4d113f427e01f"},
+      {"xyz", 'A', 14, "xyz", "0004f0e4d1131437bc21e01f"},
+      {"xyz", 'A', 46, "xyz", "0004f0e4d113142ac33304fc03"},
+      {"xyz", 'A', 110, "xyz", "0004f0e4d113142c87fb10f00f"},
+      {"xyz", 'A', 350, "xyz", "0004f0e4d1131450355c0801ff"},
+      {"xyz", 'A', 958, "xyz", "0004f0e4d11314e03f04bc0e0786807f"},
+      {"xyz", 'A', 1021, "xyz", "0004f0e4d11314e03f04b80f07f8807f"},
+      {"xyz", 'A', 1022, "xyz", "0004f0e4d11314e03f04bc0ff0e4d10bf807"},
+      {"xy", 'A', 1, "xy", "0004f0e409da0df807"},
+      {"xy", 'A', 254, "xy", "0004f0e4090aac0f0b70c03f"},
+      {"xy", 'A', 255, "xy", "0004f0e4090ab40ff0e405fc03"},
+      {"the rain in spain stays mainly in the plain", 'A', 0, "",
+       "0004e8a02903424e98346e40be980337a33974c2e49903a2ed2b3679d33515e0b07d0ff807"},
+  };
+  for (const Case& c : cases) {
+    const Bytes data = text(c.head + std::string(static_cast<size_t>(c.runLength), c.run) + c.tail);
+    const Bytes stream = fromHex(c.stream);
+    SCOPED_TRACE(std::string(c.head) + " + " + std::to_string(c.runLength));
+    Bytes decoded(data.size());
+    EXPECT_TRUE(codec::explode(stream, decoded));
+    EXPECT_EQ(decoded, data);
+    Bytes encoded(data.size() + 64);
+    const int32_t n = codec::implode(data, encoded);
+    ASSERT_GT(n, 0);
+    encoded.resize(static_cast<size_t>(n));
+    EXPECT_EQ(encoded, stream);
+  }
+}
+
+TEST(Codecs, ImplodeCopyBeforeTheOutputStartIsRefused) {
+  // "A", then a 3-byte copy from distance 1 (valid) or 2 (one byte before
+  // the first byte of output).
+  Bytes out(4);
+  EXPECT_TRUE(codec::explode(fromHex("0004823e04fc03"), out));
+  EXPECT_EQ(out, text("AAAA"));
+  EXPECT_FALSE(codec::explode(fromHex("0004827e04fc03"), out));
+}
+
 TEST(CompressHuffTest, KnownStreams) {
   CompressHuff huff;
   Bytes out(16);
@@ -174,6 +257,27 @@ TEST(CompressHuffTest, KnownStreams) {
   Bytes back(4);
   EXPECT_EQ(huff.Expand(Bytes{0xA0, 0xC0}, back), 1);
   EXPECT_EQ(back[0], 'A');
+}
+
+TEST(CompressHuffTest, KnownStreamAcrossTheTreeRebuild) {
+  // 40000 bytes pass root weight 32768 once, so the tree is rebuilt mid-way.
+  // The size and hash of the stream come from a separate implementation of
+  // the coder; a rebuild one byte early or not at all changes the hash.
+  Bytes data = randomBytes(40000, 11);
+  for (size_t i = 0; i < data.size(); ++i)
+    if (i % 5) data[i] &= 0x0F;
+  CompressHuff huff;
+  Bytes out(data.size());
+  const int32_t n = huff.Compress(data, out);
+  ASSERT_EQ(n, 27745);
+  out.resize(static_cast<size_t>(n));
+  uint32_t hash = 0x811C9DC5u;  // FNV-1a
+  for (uint8_t b : out) hash = (hash ^ b) * 16777619u;
+  EXPECT_EQ(hash, 0xB9F4CB06u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), fromHex("a5001e1a82d67a0a"));
+  Bytes back(data.size());
+  EXPECT_EQ(huff.Expand(out, back), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(back, data);
 }
 
 TEST(CompressHuffTest, HostilePacketsFailCleanly) {

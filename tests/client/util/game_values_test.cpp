@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <set>
 #include <string>
 
+#include "client/util/debug_log.h"
 #include "client/util/value_table.h"
 #include "platform/os/file.h"
 #include "platform/os/path.h"
@@ -93,6 +96,29 @@ TEST_F(InTempDir, ParseLineCases) {
   EXPECT_EQ(gValues.jump, 99);
   EXPECT_EQ(gValues.rocket, -5);
   EXPECT_EQ(gValues.hand_range, INT32_MAX);
+}
+
+TEST_F(InTempDir, RunTimeLinesMeetTheStartUpChecks) {
+  ASSERT_TRUE(LoadConfigValues(true, false));
+  debugLogReset();
+  gLogFile = 1;
+  const GameValues before = gValues;
+  // Each refused line names a value, so it counts as handled; the old
+  // value stays and one line is logged.
+  const char* refused[] = {"heal_timer_period 0", "plasma_rate -4", "bomblet_count 65",
+                           "mmortar_count -1", "gauss_rate abc"};
+  for (const char* line : refused) EXPECT_TRUE(SetValueLine(line)) << line;
+  EXPECT_EQ(std::memcmp(&gValues, &before, sizeof before), 0);
+  const std::string log = test_support::readText(dir_.path() / "bug.lst");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+  EXPECT_NE(log.find("heal_timer_period 0"), std::string::npos) << log;
+
+  EXPECT_TRUE(SetValueLine("bomblet_count 64"));
+  EXPECT_TRUE(SetValueLine("plasma_rate 1"));
+  EXPECT_EQ(gValues.bomblet_count, 64);
+  EXPECT_EQ(gValues.plasma_rate, 1);
+  debugLogReset();
+  gLogFile = 0;
 }
 
 TEST_F(InTempDir, FileOverridesDefaultsLaterLinesWin) {

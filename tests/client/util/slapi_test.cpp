@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/util/debug_log.h"
 #include "platform/os/file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/slb/slb_writer.h"
@@ -357,10 +358,24 @@ TEST_F(SlapiTest, FrontEndVariant) {
   writeFile(loose / "Later.txt", bytes("later"));
   EXPECT_EQ(contents("later.TXT"), "later");
   EXPECT_EQ(contents("INLIB"), "in");
-  // The duplicate report runs as libraries are logged; the check says so too.
   EXPECT_FALSE(SLAPI::CheckDuplicates());
+
+  // Logging reports nothing; the one report after the libraries names each
+  // pair once.
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
   ASSERT_EQ(SLAPI::LogLib(lib("n.slb", {{"INLIB", bytes("again")}})), 1);
+  ASSERT_EQ(SLAPI::LogLib(lib("o.slb", {{"other", bytes("o")}})), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "bug.lst"));
   EXPECT_TRUE(SLAPI::CheckDuplicates());
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  EXPECT_EQ(test_support::readText(dir / "bug.lst"),
+            "Duplicate file name located.\r\nFile is inlib\r\nLocated in library " +
+                (dir / "m.slb").string() + " and " + (dir / "n.slb").string() + "\r\n");
 }
 
 }  // namespace

@@ -214,10 +214,12 @@ TEST_F(CursorTest, MovesAreTakenFromTheDCOriginAndNeverWrap) {
   EXPECT_EQ(snapshot(), before);
 }
 
-// A two-page 32-bit display whose pages are plain memory.
+// A 32-bit display of pageCount pages (two unless a test says otherwise)
+// whose pages are plain memory.
 struct PagedDisplay {
   static constexpr int kW = 64, kH = 48;
-  static inline uint32_t pages[2][kW * kH];
+  static inline int pageCount = 2;
+  static inline uint32_t pages[8][kW * kH];
   static inline ZVGDeviceRecord record;
 
   static void close(ZVGDC*) { record.useCount--; }
@@ -244,7 +246,7 @@ struct PagedDisplay {
     dc->maxY = kH - 1;
     dc->bitsPerPixel = 32;
     dc->maxColor = 0xFFFFFFFF;
-    dc->maxPage = 1;
+    dc->maxPage = pageCount - 1;
     dc->bytesPerLine = kW * 4;
     dc->surface = pages[0];
     dc->pf = ZVG_pf32ARGB;
@@ -288,6 +290,76 @@ TEST_F(EventTest, TheDisplayCursorFollowsTheVisualPage) {
   EXPECT_TRUE(same(0, page0));
   EXPECT_TRUE(same(1, page1));
   ZVG_exit();
+  EXPECT_EQ(ZVG_cursorShowCount(), -1);
+}
+
+// A display started on kPagedHeader with `count` pages.
+class PagedCursorTest : public EventTest {
+ protected:
+  void start(int count) {
+    PagedDisplay::pageCount = count;
+    ASSERT_EQ(ZVG_registerDriver("DDRAW32.DRV", &kPagedHeader), 0);
+    int32_t driver = -1, mode = -1;
+    ASSERT_TRUE(ZVG_init(&driver, &mode, nullptr));
+    ASSERT_TRUE(ZVG_setMode(19));
+  }
+  // Known pixels on every page (after the display DCs were made and cleared).
+  static void paint() {
+    for (int p = 0; p < 8; p++) {
+      for (int i = 0; i < kSize; i++) PagedDisplay::pages[p][i] = uint32_t(i * 977 + p);
+    }
+  }
+  void TearDown() override {
+    ZVG_exit();
+    PagedDisplay::pageCount = 2;
+    EventTest::TearDown();
+  }
+  static bool untouched(int p) {
+    for (int i = 0; i < kSize; i++) {
+      if (PagedDisplay::pages[p][i] != uint32_t(i * 977 + p)) return false;
+    }
+    return true;
+  }
+  static constexpr int kSize = PagedDisplay::kW * PagedDisplay::kH;
+};
+
+TEST_F(PagedCursorTest, EveryPageOfTheDisplayKeepsItsOwnSaveUnder) {
+  start(3);
+  ZVGDC* dc = ZVG_createDisplayDC(3);
+  ASSERT_NE(dc, nullptr);
+  paint();
+  ZVG_showCursor();
+  const ZVGColor color = ZVG_realColor(dc, 15);
+  auto& pages = PagedDisplay::pages;
+  ZVG_setVisualPage(dc, 2, 0);
+  EXPECT_EQ(pages[2][23 * 64 + 31], color);
+  EXPECT_TRUE(untouched(0));
+  EXPECT_TRUE(untouched(1));
+  ZVG_setVisualPage(dc, 1, 0);
+  EXPECT_EQ(pages[1][23 * 64 + 31], color);
+  EXPECT_TRUE(untouched(2));
+  ZVG_hideCursor();
+  for (int p = 0; p < 3; p++) EXPECT_TRUE(untouched(p)) << p;
+}
+
+// The cursor lives on the first display DC; when that one goes first, the
+// cursor carries on with the other, and goes with the last.
+TEST_F(PagedCursorTest, DestroyingTheCursorsDisplayDCMovesTheCursorOn) {
+  start(2);
+  ZVGDC* first = ZVG_createDisplayDC(2);
+  ZVGDC* second = ZVG_createDisplayDC(2);
+  ASSERT_TRUE(first && second);
+  paint();
+  ZVG_showCursor();
+  EXPECT_TRUE(ZVG_destroyDC(first));
+  EXPECT_TRUE(ZVG_isCursorShown());
+  ZVG_cursorMoved(10, 10);  // erases and draws through the surviving DC
+  EXPECT_EQ(PagedDisplay::pages[0][11 * 64 + 11], ZVG_realColor(second, 15));
+  ZVG_hideCursor();
+  EXPECT_TRUE(untouched(0));
+  ZVG_showCursor();
+  EXPECT_TRUE(ZVG_destroyDC(second));
+  EXPECT_FALSE(ZVG_isCursorShown());
   EXPECT_EQ(ZVG_cursorShowCount(), -1);
 }
 

@@ -385,6 +385,12 @@ TEST_F(FontTest, MalformedFontsFailCleanly) {
     return with16(with16(b, at, v), at + 2, v >> 16);
   };
   const size_t table = 118;
+  // The entry past the last character ends the last glyph: taken back
+  // before the last glyph's start, the glyphs run backwards.
+  const size_t count = size_t(fnt[96]) - fnt[95] + 1;
+  const uint32_t lastGlyph = uint32_t(fnt[table + 4 * (count - 1) + 2]) |
+                             uint32_t(fnt[table + 4 * (count - 1) + 3]) << 8;
+  const uint32_t glyph10 = uint32_t(fnt[table + 4 * 10 + 2]) | uint32_t(fnt[table + 4 * 10 + 3]) << 8;
   struct Case {
     const char* what;
     Bytes bytes;
@@ -398,6 +404,10 @@ TEST_F(FontTest, MalformedFontsFailCleanly) {
       {"face before bits", with32(fnt, 105, 10), -1, ZVG_RESULT_FONT_CORRUPT},
       {"glyph past the area", with16(fnt, table + 4 * 10 + 2, 0xF000), -1, ZVG_RESULT_FONT_CORRUPT},
       {"glyph too wide", with16(fnt, table + 4 * 3, 300), -1, ZVG_RESULT_FONT_CORRUPT},
+      {"glyph starting before the one it follows", with16(fnt, table + 4 * 11 + 2, glyph10 - 1),
+       -1, ZVG_RESULT_FONT_CORRUPT},
+      {"last glyph ending before it starts", with16(fnt, table + 4 * count + 2, lastGlyph - 1), -1,
+       ZVG_RESULT_FONT_CORRUPT},
       {"zero height", with16(fnt, 88, 0), -1, ZVG_RESULT_FONT_CORRUPT},
       {"truncated bits", Bytes(fnt.begin(), fnt.begin() + 600), -1, ZVG_RESULT_FONT_CORRUPT},
       {"native shorter than said", native, long(native.size()) + 1000, ZVG_RESULT_FONT_CORRUPT},

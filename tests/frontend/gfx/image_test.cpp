@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,13 @@ std::vector<uint32_t> pixels(int w, int h, uint64_t modulo) {
   std::vector<uint32_t> px(size_t(w) * h);
   for (size_t i = 0; i < px.size(); i++) px[i] = uint32_t((i * 2654435761ull >> 5) % modulo);
   return px;
+}
+
+// The largest request the allocation hook saw (0: nothing was allocated).
+size_t gLargestAlloc = 0;
+void* countingAlloc(size_t size) {
+  gLargestAlloc = std::max(gLargestAlloc, size);
+  return std::malloc(size);
 }
 
 uint32_t bitmapPixel(const ZVGBitmap* b, int x, int y) {
@@ -342,6 +350,48 @@ TEST_F(ImageTest, MalformedBmpsFailCleanly) {
   EXPECT_EQ(b->pal[1].red, wide.palette[1].r);
 }
 
+// The rows a header promises are checked against what the file still holds
+// before the bitmap (or the row DC of a direct load) is allocated.
+TEST_F(ImageTest, BmpPromisingMoreRowsThanTheFileHoldsFailsBeforeAllocating) {
+  ZVGDC* dc = canvas(8, 8, 32);
+  gfxfix::ScopedMemoryFileHooks hooks;
+  for (int bits : {1, 4, 8, 16, 24, 32}) {
+    gfxfix::BmpSpec s;
+    s.width = 9;
+    s.height = 3;
+    s.bits = bits;
+    if (bits <= 8) s.palette = palette(size_t(1) << bits);
+    s.pixels = pixels(9, 3, bits >= 24 ? 1u << 24 : 1u << std::min(bits, 16));
+    const Bytes good = gfxfix::bmpFile(s);
+    Bytes tall = good;
+    tall[22] = 0xE8;  // 1000 rows
+    tall[23] = 0x03;
+    struct Case {
+      const char* what;
+      Bytes bytes;
+    } cases[] = {{"last byte missing", Bytes(good.begin(), good.end() - 1)},
+                 {"1000 rows promised", tall}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, " << c.what);
+      gfxfix::MemoryFile mf{c.bytes.data(), long(c.bytes.size()), 0};
+      gLargestAlloc = 0;
+      ZVG_setMemoryHooks(countingAlloc, std::free);
+      EXPECT_EQ(ZVG_loadBitmapFile(&mf, 0, long(c.bytes.size()), 1), nullptr);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      mf.pos = 0;
+      EXPECT_EQ(ZVG_loadBitmapIntoDC(dc, &mf, 0, long(c.bytes.size()), 0, 0, 0), 0);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+      ZVG_resetMemoryHooks();
+      EXPECT_EQ(gLargestAlloc, 0u);
+    }
+    // The whole file loads.
+    gfxfix::MemoryFile mf{good.data(), long(good.size()), 0};
+    ZVGBitmap* b = keep(ZVG_loadBitmapFile(&mf, 0, long(good.size()), 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->height, 3);
+  }
+}
+
 TEST_F(ImageTest, JpegLoadsAsTheJpegLibraryDecodesIt) {
   const int w = 37, h = 21;
   const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
@@ -453,6 +503,61 @@ TEST_F(ImageTest, MalformedJpegsFailCleanly) {
     EXPECT_EQ(ZVG_getJPEGInfo(&mf, 0, c.length, &w, &h, &bits, nullptr), 0);
     EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
     testing::internal::GetCapturedStderr();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating) {
+  const Bytes small = gfxfix::jpegFile(16, 16, 3, gfxfix::testPictureRGB(16, 16));
+  const long n = long(small.size());
+  // A file describes at most 512 pixels per byte (one bit per 8x8 block).
+  const int plausibleRows = int(n * 512 / 1024);
+  struct Case {
+    const char* what;
+    int width, height;
+    bool loads;
+  } cases[] = {
+      {"widest side", 4096, 1, true},
+      {"one column wider", 4097, 1, false},
+      {"tallest side", 1, 4096, true},
+      {"one row taller", 1, 4097, false},
+      {"as many pixels as the bytes allow", 1024, plausibleRows, true},
+      {"one row more", 1024, plausibleRows + 1, false},
+      {"26000 x 26000", 26000, 26000, false},
+  };
+  gfxfix::ScopedMemoryFileHooks hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = gfxfix::withJpegFrame(small, c.width, c.height);
+    gfxfix::MemoryFile mf{bytes.data(), n, 0};
+    gLargestAlloc = 0;
+    ZVG_setMemoryHooks(countingAlloc, std::free);
+    testing::internal::CaptureStderr();
+    ZVGBitmap* b = keep(ZVG_loadJPEG(&mf, 0, n, 0));
+    testing::internal::GetCapturedStderr();
+    ZVG_resetMemoryHooks();
+    const int32_t loadResult = ZVG_result();
+    // The size query refuses what the loader refuses.
+    mf.pos = 0;
+    int32_t w = 0, h = 0, bits = 0;
+    const int32_t known = ZVG_getJPEGInfo(&mf, 0, n, &w, &h, &bits, nullptr);
+    if (c.loads) {
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->width, c.width);
+      EXPECT_EQ(b->height, c.height);
+      EXPECT_EQ(known, 1);
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
+    } else {
+      EXPECT_EQ(b, nullptr);
+      EXPECT_EQ(loadResult, ZVG_RESULT_INVALID_BITMAP);
+      EXPECT_EQ(gLargestAlloc, 0u);  // refused from the header alone
+      EXPECT_EQ(known, 0);
+      EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
+    }
   }
 }
 

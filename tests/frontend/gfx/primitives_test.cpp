@@ -48,7 +48,10 @@ TEST_F(PrimitivesTest, LinesAndOutlines) {
 
   ZVG_setClipRect(0, 0, 16, 8);
   cv.clear();
+  // Two pixels tall or wide is no ring yet: nothing, however long the other side.
   ZVG_rectOutline(0, 0, 2, 2);
+  ZVG_rectOutline(0, 0, 2, 6);
+  ZVG_rectOutline(4, 0, 12, 2);
   EXPECT_EQ(cv.count(), 0);
   ZVG_rectOutline(0, 0, 3, 3);
   EXPECT_EQ(cv.picture().substr(0, 3 * 17),

@@ -185,6 +185,47 @@ TEST_F(RegionTest, SimpleAndEmptyCases) {
   for (ZVGRegion* x : {r, rect, right, far, farComplex}) ZVG_freeRegion(x);
 }
 
+// A rectangle with no height (or a negative one) is empty to every
+// operation, whether it stands alone or inside a region, over rows that
+// other rectangles cover.
+TEST_F(RegionTest, ZeroHeightRectanglesAreEmptyToEveryOperation) {
+  for (ZVGRect flat : {ZVGRect{4, 6, 12, 6}, ZVGRect{4, 6, 12, 5}}) {
+    SCOPED_TRACE(testing::Message() << flat.top << ".." << flat.bottom);
+    EXPECT_EQ(ZVG_isEmptyRect(&flat), 1);
+    ZVGRegion* zr = ZVG_newRectRegion(flat.left, flat.top, flat.right, flat.bottom);
+    ZVGRegion* none = ZVG_newRegion();
+    EXPECT_EQ(ZVG_unionRegion(none, zr), 0);
+    EXPECT_EQ(none->spans, nullptr);
+    EXPECT_TRUE(ZVG_isEmptyRect(none));
+
+    ZVGRegion* a = ZVG_newRectRegion(2, 2, 10, 10);
+    ZVGRegion* complex = ZVG_copyRegion(a);
+    ZVG_rectToSpans(complex);
+    EXPECT_EQ(ZVG_unionRegion(a, zr), 1);
+    EXPECT_EQ(a->spans, nullptr);
+    EXPECT_EQ(boxOf(a->rect), (Box{2, 2, 10, 10}));
+    EXPECT_EQ(ZVG_unionRegion(complex, zr), 1);
+    EXPECT_EQ(rectsOf(complex), (std::vector<Box>{{2, 2, 10, 10}}));
+    EXPECT_EQ(boxOf(complex->rect), (Box{2, 2, 10, 10}));
+
+    EXPECT_EQ(ZVG_diffRegionRect(a, &flat), 1);
+    EXPECT_EQ(a->spans, nullptr);
+    EXPECT_EQ(boxOf(a->rect), (Box{2, 2, 10, 10}));
+    EXPECT_EQ(ZVG_diffRegion(complex, zr), 1);
+    EXPECT_EQ(rectsOf(complex), (std::vector<Box>{{2, 2, 10, 10}}));
+
+    for (ZVGRegion* s : {ZVG_sectRegion(a, zr), ZVG_sectRegion(complex, zr),
+                         ZVG_sectRegionRect(complex, &flat), ZVG_sectRegionRect(a, &flat)}) {
+      EXPECT_EQ(s->spans, nullptr);
+      EXPECT_TRUE(ZVG_isEmptyRect(s));
+      ZVG_freeRegion(s);
+    }
+    // Nothing can be taken from it.
+    EXPECT_EQ(ZVG_diffRegion(zr, a), 0);
+    for (ZVGRegion* x : {zr, none, a, complex}) ZVG_freeRegion(x);
+  }
+}
+
 TEST_F(RegionTest, TraversalGoesDownBandsAndAcrossPairs) {
   ZVGRegion* r = ZVG_newRegion();
   for (ZVGRect q : {ZVGRect{20, 0, 25, 4}, ZVGRect{0, 2, 5, 6}, ZVGRect{10, 2, 12, 6}}) {

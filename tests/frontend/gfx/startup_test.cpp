@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/register.h"
+#include "frontend/gfx/memory.h"
+#include "frontend/gfx/region.h"
 #include "platform/os/system.h"
 #include "tests/frontend/gfx/fake_display.h"
 #include "tests/frontend/gfx/gfx_fixture.h"
@@ -139,6 +143,27 @@ TEST_F(GfxStartupTest, SecondDisplayDCSharesTheDeviceRecord) {
   EXPECT_EQ(ZVG_displayList()->count, 1);
   EXPECT_EQ(gfxtest::fakeDisplayRecord()->useCount, 1u);
   EXPECT_EQ(ZVG_getMaxX(first), 639);
+}
+
+std::vector<void*> gFreed;
+void loggedFree(void* p) {
+  if (p) gFreed.push_back(p);
+  std::free(p);
+}
+
+// The region pools' blocks go before the scratch buffer they were made after.
+TEST_F(GfxStartupTest, ExitFreesTheBlockPoolsBeforeTheScratchBuffer) {
+  ASSERT_TRUE(ZVG_initCore(nullptr));
+  ZVGRegion* r = ZVG_newRegion();  // the pools have blocks
+  ZVG_freeRegion(r);
+  ASSERT_GT(ZVG_regionPool().blocks, 0);
+  void* scratch = ZVG_state.scratch;
+  gFreed.clear();
+  ZVG_setMemoryHooks(std::malloc, loggedFree);
+  ZVG_exit();
+  ZVG_resetMemoryHooks();
+  ASSERT_GE(gFreed.size(), 2u);
+  EXPECT_EQ(gFreed.back(), scratch);
 }
 
 int32_t gAnswer = 1;

@@ -173,13 +173,13 @@ TEST_F(PlatformLayerTest, ConvertedWindowGetsItsStylesAndPlaceBack) {
   EXPECT_EQ(windowProc(window), gfxtest::plainProc);
 }
 
-TEST_F(PlatformLayerTest, DesktopRestoreBringsTheMainWindowAndSystemCursorBack) {
-  auto cursorCount = [] {
-    const int c = showCursor(true);
-    showCursor(false);
-    return c - 1;
-  };
-  ZVG_state.registeredWindow = handle();
+int systemCursorCount() {
+  const int c = showCursor(true);
+  showCursor(false);
+  return c - 1;
+}
+
+TEST_F(PlatformLayerTest, WithoutARegisteredWindowTheLibraryMakesItsOwn) {
   ZVGDC dc{};
   dc.maxX = 639;
   dc.maxY = 479;
@@ -190,22 +190,95 @@ TEST_F(PlatformLayerTest, DesktopRestoreBringsTheMainWindowAndSystemCursorBack) 
   ZVG_dibStartFullScreen(&dc);
   ASSERT_NE(ZVG_state.fullScreenWindow, 0);
   auto fs = reinterpret_cast<Window>(ZVG_state.fullScreenWindow);
+  EXPECT_NE(fs, window);
+  EXPECT_EQ(windowText(fs), "ZVG Fullscreen Application");
   EXPECT_EQ(record.driverWords2[0], 0);
-  EXPECT_FALSE(isWindowEnabled(window));
   EXPECT_EQ(windowExStyle(fs) & WS_EX_TOPMOST, WS_EX_TOPMOST);
-  EXPECT_EQ(cursorCount(), -1);  // the library draws its own
+  EXPECT_EQ(windowRect(fs), (Rect{0, 0, 640, 480}));
+  EXPECT_EQ(systemCursorCount(), -1);  // the library draws its own
   EXPECT_EQ(activeWindow(), fs);
+  EXPECT_TRUE(isWindowEnabled(window));  // not the application's: left alone
   releaseDc(fs, reinterpret_cast<Dc>(dc.hdc));
   ZVG_fdRestoreGDI();
   EXPECT_FALSE(isWindow(fs));
-  EXPECT_TRUE(isWindowEnabled(window));
-  EXPECT_EQ(activeWindow(), window);
-  EXPECT_EQ(cursorCount(), 0);
+  EXPECT_EQ(systemCursorCount(), 0);
   EXPECT_EQ(systemCursor(), IDC_ARROW);
   // A second restore has no full-screen window: the count stays balanced.
   ZVG_fdRestoreGDI();
-  EXPECT_EQ(cursorCount(), 0);
+  EXPECT_EQ(systemCursorCount(), 0);
+}
+
+std::vector<uint32_t> gAppMessages;
+intptr_t appProc(Window w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  if (m == WM_CLOSE || m == WM_KEYDOWN || m == WM_MOUSEMOVE || m == WM_USER + 7) {
+    gAppMessages.push_back(m);
+  }
+  if (m == WM_CLOSE) return 0;
+  return defWindowProc(w, m, wp, lp);
+}
+
+// The application registers its main window for full-screen use: that very
+// window goes full screen, takes the input, and its own procedure goes on
+// seeing its messages behind the full-screen procedure.
+TEST_F(PlatformLayerTest, TheRegisteredWindowGoesFullScreenAndKeepsItsProcedure) {
+  registerWindowClass("ZVGAppWindow", CS_DBLCLKS, appProc);
+  const uint32_t style = WS_OVERLAPPEDWINDOW;
+  Window app = createWindow(0, "ZVGAppWindow", "app", style, 5, 6, 64, 48);
+  showWindow(app, SW_SHOW);
+  setForegroundWindow(app);
+  const Rect before = windowRect(app);
+  ZVG_registerFullScreenWindow(reinterpret_cast<ZVGHandle>(app));
+  gAppMessages.clear();
+
+  ZVGDC dc{};
+  dc.maxX = 639;
+  dc.maxY = 479;
+  dc.bitsPerPixel = 8;
+  ZVG_dibStartFullScreen(&dc);
+  ASSERT_EQ(ZVG_state.fullScreenWindow, reinterpret_cast<ZVGHandle>(app));
+  EXPECT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DIB);
+  EXPECT_EQ(windowStyle(app), WS_POPUP | WS_SYSMENU);
+  EXPECT_EQ(windowExStyle(app) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+  EXPECT_EQ(windowRect(app), (Rect{0, 0, 640, 480}));  // the new mode's screen
+  EXPECT_TRUE(isWindowEnabled(app));
+  EXPECT_EQ(activeWindow(), app);
+  EXPECT_EQ(ZVG_getEventWindow(), ZVG_state.fullScreenWindow);
+  EXPECT_EQ(systemCursorCount(), -1);
+
+  // Keys and the mouse reach it, and so do the messages it is sent.
+  ScriptedInput key;
+  key.kind = ScriptedInput::Kind::Key;
+  key.vk = 'A';
+  injectInput(key);
+  ScriptedInput move;
+  move.kind = ScriptedInput::Kind::Move;
+  move.x = 30;
+  move.y = 20;
+  injectInput(move);
+  postMessage(app, WM_USER + 7, 0, 0);
+  ScriptedInput close;
+  close.kind = ScriptedInput::Kind::Close;
+  injectInput(close);
+  ZVG_pumpMessages();
+  EXPECT_EQ(gAppMessages, (std::vector<uint32_t>{WM_KEYDOWN, WM_MOUSEMOVE, WM_USER + 7, WM_CLOSE}));
+  // The full-screen procedure still stands in front of it.
+  gAppMessages.clear();
+  EXPECT_EQ(callWindowProc(windowProc(app), app, WM_SYSCHAR, 'x', 0), 0);
+
+  releaseDc(app, reinterpret_cast<Dc>(dc.hdc));
+  ZVG_fdRestoreGDI();
+  ASSERT_TRUE(isWindow(app));
+  EXPECT_EQ(ZVG_state.fullScreenWindow, 0);
+  EXPECT_EQ(windowStyle(app), style);
+  EXPECT_EQ(windowExStyle(app) & WS_EX_TOPMOST, 0u);
+  EXPECT_EQ(windowRect(app), before);
+  EXPECT_EQ(windowProc(app), appProc);
+  EXPECT_TRUE(isWindowEnabled(app));
+  EXPECT_EQ(activeWindow(), app);
+  EXPECT_EQ(systemCursorCount(), 0);
+  EXPECT_EQ(systemCursor(), IDC_ARROW);
   ZVG_state.registeredWindow = 0;
+  destroyWindow(app);
 }
 
 TEST_F(PlatformLayerTest, AutoPlayBitOfTheExplorerPolicies) {

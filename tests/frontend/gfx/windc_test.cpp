@@ -7,6 +7,7 @@
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/platform_layer.h"
+#include "frontend/gfx/primitives.h"
 #include "platform/os/screen_saver.h"
 #include "tests/frontend/gfx/window_fixture.h"
 
@@ -117,6 +118,50 @@ TEST_F(WinDCTest, TheDIBDriverContextShowsTheSurface) {
   EXPECT_EQ(platform::presentedFrame().at(3, 0) & 0xF80000u, 0xF80000u);
   ZVG_deleteDIBDriverDC(mem);
   EXPECT_EQ(mem->deviceWords99[0], 0);
+}
+
+TEST_F(WinDCTest, AMemoryDCOnAGDIBitmapDrawsIntoTheBitmap) {
+  platform::Dc screen = platform::getDc(nullptr);
+  platform::BitmapInfo info{};
+  info.header.width = 16;
+  info.header.height = -8;
+  info.header.bitCount = 32;
+  void* bits = nullptr;
+  platform::Bitmap bmp = platform::createDibSection(screen, info, platform::DIB_RGB_COLORS, &bits);
+  platform::releaseDc(nullptr, screen);
+  ASSERT_TRUE(bmp && bits);
+  const auto handle = reinterpret_cast<ZVGHandle>(bmp);
+
+  // Refused: no surface to draw into, and a bitmap another DC holds; nothing
+  // is left behind.
+  EXPECT_EQ(ZVG_createMemoryDCEx(16, 8, 32, &ZVG_pf32ARGB, 64, nullptr, handle), nullptr);
+  EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_DEVICE);
+  platform::Dc holder = platform::createCompatibleDc(nullptr);
+  ASSERT_NE(platform::selectBitmap(holder, bmp), nullptr);
+  EXPECT_EQ(ZVG_createMemoryDCEx(16, 8, 32, &ZVG_pf32ARGB, 64, bits, handle), nullptr);
+  EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_DEVICE);
+  EXPECT_EQ(ZVG_memoryList(), nullptr);
+  platform::deleteDc(holder);
+
+  ZVGDC* mem = ZVG_createMemoryDCEx(16, 8, 32, &ZVG_pf32ARGB, 64, bits, handle);
+  ASSERT_NE(mem, nullptr);
+  EXPECT_EQ(mem->hwnd, handle);
+  ASSERT_NE(mem->hdc, 0);
+  EXPECT_EQ(ZVG_getWinDC(mem), mem->hdc);
+  EXPECT_EQ(mem->surface, bits);
+  EXPECT_FALSE(platform::deleteBitmap(bmp));  // selected into the DC's GDI DC
+  ZVG_makeCurrentDC(mem);
+  ZVG_setColor(0xFF0000);
+  ZVG_fillRectClipped(3, 2, 4, 3);
+  ZVG_makeCurrentDC(nullptr);
+  platform::Dc win = platform::getDc(window);
+  platform::bitBlt(win, 0, 0, 16, 8, reinterpret_cast<platform::Dc>(mem->hdc), 0, 0);
+  platform::releaseDc(window, win);
+  EXPECT_EQ(platform::presentedFrame().at(3, 2) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(platform::presentedFrame().at(4, 2) & 0xFFFFFFu, 0u);
+  // The GDI DC goes with the memory DC; the bitmap stays the caller's.
+  EXPECT_TRUE(ZVG_destroyDC(mem));
+  EXPECT_TRUE(platform::deleteBitmap(bmp));
 }
 
 TEST_F(WinDCTest, PaletteRealizationOnAPaletteDesktop) {

@@ -37,6 +37,32 @@ TEST(ZvgDemo, CapturedFramesShowTheBackBuffer) {
   EXPECT_FALSE(test_support::readPngRgb(frames.front()).bytes == shown.bytes);
 }
 
+// Full screen through the demo's own window: the frames still show the back
+// buffer, and the close reaches the demo's window procedure at once (the
+// whole run would take a dozen frames or more).
+TEST(ZvgDemo, FullScreenThroughItsOwnWindowShowsTheBackBufferAndHearsTheClose) {
+  test_support::TempDir dir;
+  const auto capture = dir / "frames";
+  std::filesystem::create_directories(capture);
+  const auto back = dir / "back.png";
+  const auto script = dir.write("input.txt", "3 close\n");
+  auto r = test_support::runProgram(
+      test_support::binDir() / "zvgdemo", {"--fullscreen", "--back", back.string()}, dir.path(),
+      {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+       "VORANTIS_INPUT=" + script.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  std::vector<std::filesystem::path> frames;
+  for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GE(frames.size(), 1u);
+  EXPECT_LE(frames.size(), 4u);
+  const test_support::RgbImage shown = test_support::readPngRgb(frames.back());
+  const test_support::RgbImage expected = test_support::readPngRgb(back);
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 480);
+  EXPECT_TRUE(shown.bytes == expected.bytes);
+}
+
 TEST(ZvgDemo, AClosedWindowEndsItAtOnce) {
   test_support::TempDir dir;
   const auto script = dir.write("input.txt", "2 close\n");

@@ -33,6 +33,9 @@ TEST(ResolvePath, DriveAndRelativeForms) {
   EXPECT_EQ(platform::resolvePath("c:\\games\\vr\\WEB.DAT").string(),
             dir.str() + "/Games/VR/web.dat");
   EXPECT_EQ(platform::resolvePath("D:games/vr").string(), dir.str() + "/Games/VR");
+  // A bare drive is its root; a name straight after the drive lies in it.
+  EXPECT_EQ(platform::resolvePath("C:").string(), dir.str());
+  EXPECT_EQ(platform::resolvePath("c:GAMES").string(), dir.str() + "/Games");
   platform::setDriveRoot("/");
 
   const auto cwd = std::filesystem::current_path();
@@ -41,6 +44,21 @@ TEST(ResolvePath, DriveAndRelativeForms) {
   EXPECT_EQ(platform::resolvePath("vr").string(), "VR");
   EXPECT_EQ(platform::resolvePath("").string(), ".");
   std::filesystem::current_path(cwd);
+}
+
+TEST(BaseName, LastComponentAfterEitherSeparatorOrTheDrive) {
+  const struct {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"C:FILE.DAT", "FILE.DAT"},
+      {"c:\\games\\vr\\web.dat", "web.dat"},
+      {"maps/x.dat", "x.dat"},
+      {"plain.txt", "plain.txt"},
+      {"C:", ""},
+      {"dir\\", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::baseName(c.in), c.want) << c.in;
 }
 
 TEST(ResolvePath, PrefersExactCase) {

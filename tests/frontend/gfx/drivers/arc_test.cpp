@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -146,6 +147,64 @@ TEST_F(ArcTest, PieTooTallForTheScratchBufferIsFatal) {
   canvas(20, 20);
   expectFatal([] { ZVG_swFillEllipseArc(0, 0, 10, 4096, 0, 90, 0); },
               "Scratch buffer too small for rendering operation!");
+}
+
+// The pie's slots hold the boundary pixels the arc outline draws, and each
+// row is filled through them inclusive: a slice painted under its own
+// outline leaves no gap on the right.
+TEST_F(ArcTest, PieRowsEndOnTheirOutlineOnTheRight) {
+  for (auto [from, to] : {std::pair{0, 90}, std::pair{270, 360}, std::pair{300, 60}}) {
+    SCOPED_TRACE(testing::Message() << from << ".." << to);
+    gBox = {10, 12, 41, 31};
+    static int32_t gFrom, gTo;
+    gFrom = from;
+    gTo = to;
+    Pixels arc = drawWith([] { ZVG_swEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, gFrom, gTo, 0); });
+    Pixels pie =
+        drawWith([] { ZVG_swFillEllipseArc(gBox.left, gBox.top, gBox.w, gBox.h, gFrom, gTo, 0); });
+    std::map<int32_t, int32_t> arcRight, pieRight;
+    for (auto [x, y] : arc) arcRight[y] = std::max(arcRight.count(y) ? arcRight[y] : x, x);
+    for (auto [x, y] : pie) pieRight[y] = std::max(pieRight.count(y) ? pieRight[y] : x, x);
+    ASSERT_FALSE(arcRight.empty());
+    for (auto [y, x] : arcRight) EXPECT_EQ(pieRight[y], x) << "row " << y;
+  }
+}
+
+// The span lists of the ellipse fills take ((height + 3) / 2) x 4 bytes
+// (filled) and ((height + pen height + 1) / 2 + pen height) x 8 bytes (wide
+// pen, pen height counted beyond the first row) of the 32768-byte scratch
+// buffer.
+TEST_F(ArcTest, TallestEllipsesTheScratchBufferHolds) {
+  struct Case {
+    int32_t pen;  // pen height in pixels; 0 fills the ellipse
+    int32_t height;
+    bool fits;
+  } cases[] = {
+      {0, 16382, true}, {0, 16383, false}, {2, 8189, true},
+      {2, 8190, false}, {5, 8180, true},   {5, 8181, false},
+  };
+  static Case gCase;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", " << c.height << " rows");
+    gCase = c;
+    auto draw = [] {
+      if (gCase.pen == 0) {
+        ZVG_swFillEllipse(0, 0, 10, gCase.height, 1);
+      } else {
+        ZVG_setPenSize(gCase.pen, 3);
+        ZVG_swThickEllipse(0, 0, 10, gCase.height, 1);
+      }
+    };
+    ZVG_initCore(nullptr);
+    ZVG_registerPackedDrivers();
+    canvas(20, 20);
+    if (c.fits) {
+      draw();
+      EXPECT_NE(at(5, 0), 0u);  // the top of the shape
+    } else {
+      expectFatal(draw, "Scratch buffer too small for rendering operation!");
+    }
+  }
 }
 
 TEST_F(ArcTest, WideLinesSweepThePen) {

@@ -605,3 +605,35 @@ TEST_F(RasterBlitTest, LowDepthLinesStepBothEndsInclusive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies between two DCs of one format, every row width from 1 to past
+// the short-row path at each byte depth: every pixel arrives, nothing
+// beside the rectangle moves, and the guards hold.
+TEST_F(RasterBlitTest, CopiesOfEveryRowWidthMoveExactlyTheRectangle) {
+  for (const char* name : {"8", "565", "rgb24", "argb"}) {
+    SCOPED_TRACE(name);
+    Surface& src = surface(name, 100, 3);
+    Surface& dst = surface(name, 100, 3);
+    for (int32_t y = 0; y < 3; y++) {
+      for (int32_t x = 0; x < 100; x++) src.set(x, y, uint32_t(x * 2654435761u >> 7) + y);
+    }
+    for (int32_t w = 1; w <= 90; w++) {
+      for (int32_t y = 0; y < 3; y++) {
+        for (int32_t x = 0; x < 100; x++) dst.set(x, y, 0);
+      }
+      ZVG_bitBlt(dst.dc, src.dc, 3, 0, 3 + w, 2, 5, 1, 0);
+      for (int32_t y = 0; y < 3; y++) {
+        for (int32_t x = 0; x < 100; x++) {
+          const bool inside = y >= 1 && x >= 5 && x < 5 + w;
+          const uint32_t want = inside ? src.get(x - 2, y - 1) : 0;
+          ASSERT_EQ(dst.get(x, y), want) << "width " << w << " at " << x << "," << y;
+        }
+      }
+      ASSERT_TRUE(dst.guardsIntact()) << w;
+    }
+  }
+}
+
+}  // namespace
