@@ -342,6 +342,8 @@ int32_t GifDecode(const RasterView& view, ImageBytes file, GifState* s) {
   if (m < 2 || m > 11) return fault("GIF LZW code size out of range"), result;
   if (h.width > kDecoderMaxRow) return fault("GIF image is too wide"), result;
   if (h.width == 0 || h.height == 0) return result;
+  const size_t total = size_t(h.width) * h.height;
+  if (total > kGifMaxPixels) return fault("GIF image is too large"), result;
   s->width = h.width;
   s->height = h.height;
   s->interlaced = h.interlaced;
@@ -349,47 +351,26 @@ int32_t GifDecode(const RasterView& view, ImageBytes file, GifState* s) {
   s->codeSize = int32_t(m) + 1;
   gifInitTable(s, clear);
   s->missing = s->width;
-  static constexpr int32_t kStep[4] = {8, 8, 4, 2}, kStart[4] = {0, 4, 2, 1};
-  uint8_t* row = rasterRowScratch();
-  int32_t rowsDone = 0;
-  bool imageDone = false;
-  auto rowDone = [&] {
-    if (!imageDone) RasterPutRow(view, s->y, row, s->width);
-    ++rowsDone;
-    s->x = 0;
-    s->missing = s->width;
-    if (s->interlaced) {
-      s->y += kStep[s->pass];
-      while (s->y >= s->height && s->pass < 3) s->y = kStart[++s->pass];
-      if (s->y >= s->height) imageDone = true;
-    } else if (++s->y >= s->height) {
-      s->y = 0;
-    }
-  };
-  auto putPixels = [&](const uint8_t* px, int32_t n) {
-    while (n > 0) {
-      const int32_t take = std::min(n, s->missing);
-      std::memcpy(row + s->x, px, size_t(take));
-      s->x += take;
-      s->missing -= take;
-      px += take;
-      n -= take;
-      if (s->missing == 0) rowDone();
-    }
-  };
+  // The pixels are decoded in stream order into one buffer, where every
+  // string the table holds has already been written once: a code's string
+  // is copied from where it last came out (its start and length), with no
+  // walk along the prefix chain. Rows go to the view at the end.
+  static std::vector<uint8_t> out;
+  out.resize(total);
+  static uint32_t start[4096];
+  static uint16_t length[4096];
+  for (uint32_t c = 0; c < clear; ++c) length[c] = 1;
   static std::vector<uint8_t> data;
   gatherBlocks(file, h.dataAt + 1, &data);
   const uint8_t* in = data.data();
   const size_t dataSize = data.size();
-  size_t at = 0;
+  size_t at = 0, o = 0;
   uint64_t bits = 0;
   int32_t bitCount = 0;
-  // String lengths of the codes, kept beside the table so that a string
-  // that fits the row is written straight into it, back to front.
-  static uint16_t length[4096];
-  for (uint32_t c = 0; c < clear; ++c) length[c] = 1;
   int32_t prev = -1;
-  for (;;) {
+  size_t prevStart = 0;
+  bool corrupt = false;
+  while (o < total) {
     if (bitCount < s->codeSize) {
       while (bitCount <= 56 && at < dataSize) {
         bits |= uint64_t(in[at++]) << bitCount;
@@ -407,53 +388,56 @@ int32_t GifDecode(const RasterView& view, ImageBytes file, GifState* s) {
       continue;
     }
     if (code == endCode) break;
-    if (code > s->nextFree) return fault("GIF code stream is corrupt"), result;
-    bool added = false;
     const uint32_t n = s->nextFree;
-    if (code == n) {
-      // The string being defined: the previous string plus its own first
-      // character.
-      if (prev < 0) return fault("GIF code stream is corrupt"), result;
-      const uint8_t f = s->first[prev];
-      s->prefix[n] = uint16_t(prev);
-      s->suffix[n] = f;
-      s->first[n] = f;
-      added = true;
-    } else if (prev >= 0 && n < 4096) {
-      s->prefix[n] = uint16_t(prev);
-      s->suffix[n] = s->first[code];
-      s->first[n] = s->first[prev];
-      added = true;
+    // A code above the next free one, or the string being defined with no
+    // string before it, cannot come from an encoder.
+    if (code > n || (code == n && prev < 0)) {
+      corrupt = true;
+      break;
     }
-    if (added) {
+    if (prev >= 0 && n < 4096) {
+      // The previous string plus the first character of this one: where
+      // the previous string came out, one longer.
+      s->prefix[n] = uint16_t(prev);
+      start[n] = uint32_t(prevStart);
       length[n] = uint16_t(length[prev] + 1);
       if (++s->nextFree == s->codeLimit && s->codeSize < 12) {
         ++s->codeSize;
         s->codeLimit *= 2;
       }
     }
-    const int32_t len = length[code];
-    if (len <= s->missing) {
-      uint8_t* p = row + s->x + len - 1;
-      uint32_t c = code;
-      for (int32_t k = 0; k < len; ++k) {
-        *p-- = s->suffix[c];
-        c = s->prefix[c];
-      }
-      s->x += len;
-      s->missing -= len;
-      if (s->missing == 0) rowDone();
+    prevStart = o;
+    if (code < clear) {
+      out[o++] = uint8_t(code);
     } else {
-      int32_t depth = 4096;
-      uint32_t c = code;
-      for (int32_t k = 0; k < len; ++k) {
-        s->stack[--depth] = s->suffix[c];
-        c = s->prefix[c];
+      const size_t len = std::min<size_t>(length[code], total - o);
+      const uint8_t* from = out.data() + start[code];
+      uint8_t* to = out.data() + o;
+      if (code == n) {
+        // The string being defined overlaps its own source by one byte.
+        for (size_t k = 0; k < len; ++k) to[k] = from[k];
+      } else {
+        std::memcpy(to, from, len);
       }
-      putPixels(s->stack + depth, 4096 - depth);
+      o += len;
     }
     prev = int32_t(code);
   }
-  if (rowsDone < s->height) fault("GIF image data ends early");
+  // Finished rows, placed row by row or by the interlace passes.
+  static constexpr int32_t kStep[4] = {8, 8, 4, 2}, kStart[4] = {0, 4, 2, 1};
+  const size_t rows = o / h.width;
+  for (size_t r = 0; r < rows; ++r) {
+    RasterPutRow(view, s->y, out.data() + r * h.width, s->width);
+    if (s->interlaced) {
+      s->y += kStep[s->pass];
+      while (s->y >= s->height && s->pass < 3) s->y = kStart[++s->pass];
+    } else {
+      ++s->y;
+    }
+  }
+  s->x = int32_t(o % h.width);
+  s->missing = s->width - s->x;
+  if (corrupt) return fault("GIF code stream is corrupt"), result;
+  if (o < total) fault("GIF image data ends early");
   return result;
 }

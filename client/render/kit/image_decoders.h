@@ -8,6 +8,7 @@
 // nothing is written outside the view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -62,3 +63,5 @@ const char* ImageDecodeFault();
 inline constexpr int32_t kLbmMaxRowPixels = 3328;
 inline constexpr int32_t kLbmMaxRowBytes = 1536;
 inline constexpr int32_t kDecoderMaxRow = 4864;
+// The largest GIF image decoded (width x height).
+inline constexpr size_t kGifMaxPixels = 4096 * 4096;
