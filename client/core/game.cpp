@@ -23,6 +23,7 @@
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
+#include "client/render/render_fatal.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
@@ -158,6 +159,7 @@ void ResetPerGameSettings() {
 
 void GameLoadData(const char* commandLine) {
   setClientServices(&gServices);
+  SetRenderFatal(ShutdownGame);
 
   RemoveFile("GamesOut.cfg");
   ParseCommandLine(commandLine);

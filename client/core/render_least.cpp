@@ -159,15 +159,6 @@ bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;
 }
 
-namespace GFont {
-void LoadAll() {
-  leastLayerCall("GFont::LoadAll");
-}
-void FreeAll() {
-  leastLayerCall("GFont::FreeAll");
-}
-}  // namespace GFont
-
 namespace Stars {
 void Init() {
   leastLayerCall("Stars::Init");

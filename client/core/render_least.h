@@ -9,6 +9,8 @@
 // The Direct3D back end's scene, state and texture operations.
 #include "client/render/direct.h"
 #include "client/render/direct_textures.h"
+// The HUD fonts.
+#include "client/render/kit/gfont.h"
 
 class Transform;
 
@@ -105,11 +107,6 @@ class Object3D {
 
 // The level-of-detail ramp after start-up; true while it runs.
 bool LodRampStep();
-
-namespace GFont {
-void LoadAll();
-void FreeAll();
-}  // namespace GFont
 
 namespace Stars {
 void Init();

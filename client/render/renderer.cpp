@@ -158,6 +158,10 @@ Renderer& ActiveRenderer() {
   return gTest ? *gTest : *gChosen;
 }
 
+bool GlideRendererChosen() {
+  return gGlide && gChosen == gGlide;
+}
+
 void SetRendererForTest(Renderer* renderer) {
   gTest = renderer;
 }

@@ -116,5 +116,7 @@ void SetGlideRenderer(Renderer* renderer);
 // Glide back end, asking for it fails and keeps Direct3D.
 bool SelectRenderer(int32_t glideFlag);
 Renderer& ActiveRenderer();
+// Whether the chosen back end is Glide (colours then carry no alpha byte).
+bool GlideRendererChosen();
 // Tests put a renderer of their own in place; null restores the chosen one.
 void SetRendererForTest(Renderer* renderer);

@@ -7,6 +7,7 @@
 #include "client/util/game_values.h"
 #include "tools/sample_sounds/sound_writer.h"
 #include "tools/sample_world/mission_scripts.h"
+#include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
 #include "tools/vrxasm/vrxasm.h"
@@ -82,12 +83,20 @@ bool build(const std::string& directory) {
   }
 
   std::vector<slb_writer::Member> sounds{note("Sounds of the sample world")};
+  std::vector<slb_writer::Member> art{note("Art of the sample world")};
+  std::string fontError;
+  std::vector<NamedFile> fonts = hudFonts(&fontError);
+  if (fonts.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (NamedFile& font : fonts) art.push_back({font.name, std::move(font.bytes)});
   for (auto& sound : sound_writer::sampleSounds())
     sounds.push_back({sound.name, std::move(sound.image)});
 
   return writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&
-         writeLibrary(dir, "ART.SLB", {note("Art of the sample world")}) &&
+         writeLibrary(dir, "ART.SLB", std::move(art)) &&
          writeLibrary(dir, "LORES.SLB",
                       {note("Low-resolution textures of the sample world"),
                        {kTestPictureName, encodeTestPicture(testPicture())}}) &&

@@ -23,6 +23,7 @@
 #include "client/core/shutdown.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/kit/gfont.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 #include "client/util/slapi.h"
@@ -73,6 +74,7 @@ inline void resetClient() {
   ResetGameValues();
   ResetCommandLine();
   SLAPI::Shutdown();
+  GFont::Reset();
   TimedMessages::Shutdown();
   IdRegistry::Shutdown();
   MessageSystem::Shutdown();
@@ -97,6 +99,14 @@ class ClientTest : public ::testing::Test {
   void TearDown() override {
     resetClient();
     platform::setCurrentDirectory(old_);
+  }
+
+  // The game start loads the HUD fonts: ten font files that hold a height
+  // and no glyph, in the test's directory as the only logged one.
+  void provideFonts() {
+    for (const char* name : GFont::kFontFiles) dir_.write(name, std::string(1, '\x08'));
+    SLAPI::Init(20, 1);
+    SLAPI::LogCurrentDirectory();
   }
 
   test_support::TempDir dir_;

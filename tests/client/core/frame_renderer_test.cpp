@@ -22,6 +22,7 @@ class FrameRendererTest : public ClientTest {
     TimedMessages::Init();
     gGame.useTimer = 0;
     TestPolygon::Forget();
+    provideFonts();
   }
   void TearDown() override {
     SetRendererForTest(nullptr);

@@ -17,6 +17,7 @@ class FrameTest : public ClientTest {
     ClientTest::SetUp();
     MessageSystem::Init();
     TimedMessages::Init();
+    provideFonts();
   }
   LeastRecorder recorder_;
 };

@@ -1,0 +1,6 @@
+// PCX pictures as the HUD and the texture databases load them.
+#include "fuzz/render_kit_picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzPictureOfType(kImagePcx, data, size);
+}
