@@ -95,20 +95,42 @@ ZVGSpan* makeSpan(int16_t y, ZVGSegment* segments) {
 }
 
 // Gives spans back as ZVG_freeSpan does, one after the other, with both
-// free-list heads held locally for the length of the list.
+// free-list heads held locally for the length of the list. Splicing a row
+// needs its last segment, found by a chain of dependent loads: the rows of
+// two spans are walked side by side, so that their loads overlap.
+ZVGSegment* lastOf(ZVGSegment* g) {
+  while (g->next) g = g->next;
+  return g;
+}
+
 void freeSpanList(ZVGSpan* s) {
   void* segments = gSegments.freeList;
   void* spans = gSpans.freeList;
-  while (s) {
-    ZVGSpan* next = s->next;
-    if (ZVGSegment* g = s->segments) {
-      while (g->next) g = g->next;
-      g->next = static_cast<ZVGSegment*>(segments);
-      segments = s->segments;
+  auto give = [&](ZVGSpan* span, ZVGSegment* last) {
+    if (last) {
+      last->next = static_cast<ZVGSegment*>(segments);
+      segments = span->segments;
     }
-    setNext(s, spans);
-    spans = s;
-    s = next;
+    setNext(span, spans);
+    spans = span;
+  };
+  while (s) {
+    ZVGSpan* t = s->next;
+    ZVGSegment* p = s->segments;
+    if (!t || !p || !t->segments) {
+      give(s, p ? lastOf(p) : nullptr);
+      s = t;
+      continue;
+    }
+    ZVGSpan* after = t->next;
+    ZVGSegment* q = t->segments;
+    while (p->next && q->next) {
+      p = p->next;
+      q = q->next;
+    }
+    give(s, lastOf(p));
+    give(t, lastOf(q));
+    s = after;
   }
   gSegments.freeList = segments;
   gSpans.freeList = spans;
