@@ -94,19 +94,19 @@ ZVGSpan* makeSpan(int16_t y, ZVGSegment* segments) {
   return s;
 }
 
-// Gives spans back as ZVG_freeSpan does, one after the other, with both
-// free-list heads held locally for the length of the list. Splicing a row
-// needs its last segment, found by a chain of dependent loads: the rows of
-// two spans are walked side by side, so that their loads overlap.
 ZVGSegment* lastOf(ZVGSegment* g) {
   while (g->next) g = g->next;
   return g;
 }
 
+// Gives spans back as ZVG_freeSpan does, one after the other, with both
+// free-list heads held locally for the length of the list. Splicing a row
+// needs its last segment, found by a chain of dependent loads: the rows of
+// two spans are walked side by side, so that their loads overlap.
 void freeSpanList(ZVGSpan* s) {
   void* segments = gSegments.freeList;
   void* spans = gSpans.freeList;
-  auto give = [&](ZVGSpan* span, ZVGSegment* last) {
+  auto giveBack = [&](ZVGSpan* span, ZVGSegment* last) {
     if (last) {
       last->next = static_cast<ZVGSegment*>(segments);
       segments = span->segments;
@@ -118,7 +118,7 @@ void freeSpanList(ZVGSpan* s) {
     ZVGSpan* t = s->next;
     ZVGSegment* p = s->segments;
     if (!t || !p || !t->segments) {
-      give(s, p ? lastOf(p) : nullptr);
+      giveBack(s, p ? lastOf(p) : nullptr);
       s = t;
       continue;
     }
@@ -128,8 +128,8 @@ void freeSpanList(ZVGSpan* s) {
       p = p->next;
       q = q->next;
     }
-    give(s, lastOf(p));
-    give(t, lastOf(q));
+    giveBack(s, lastOf(p));
+    giveBack(t, lastOf(q));
     s = after;
   }
   gSegments.freeList = segments;
@@ -424,7 +424,8 @@ struct Sweep {
   ZVGSpan* heldA = nullptr;
   bool consumeA;
   int32_t dx, dy;
-  // The last segment of heldA's row once a merge has read that far.
+  // The last segment of heldA's row once a merge has read that far. The row
+  // is a's, which the sweep consumes, so it may be relinked.
   const ZVGSegment* lastA = nullptr;
 
   // Gives heldA back as ZVG_freeSpan does, splicing its row straight onto
