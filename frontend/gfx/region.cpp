@@ -94,21 +94,43 @@ ZVGSpan* makeSpan(int16_t y, ZVGSegment* segments) {
   return s;
 }
 
+ZVGSegment* lastOf(ZVGSegment* g) {
+  while (g->next) g = g->next;
+  return g;
+}
+
 // Gives spans back as ZVG_freeSpan does, one after the other, with both
-// free-list heads held locally for the length of the list.
+// free-list heads held locally for the length of the list. Splicing a row
+// needs its last segment, found by a chain of dependent loads: the rows of
+// two spans are walked side by side, so that their loads overlap.
 void freeSpanList(ZVGSpan* s) {
   void* segments = gSegments.freeList;
   void* spans = gSpans.freeList;
-  while (s) {
-    ZVGSpan* next = s->next;
-    if (ZVGSegment* g = s->segments) {
-      while (g->next) g = g->next;
-      g->next = static_cast<ZVGSegment*>(segments);
-      segments = s->segments;
+  auto giveBack = [&](ZVGSpan* span, ZVGSegment* last) {
+    if (last) {
+      last->next = static_cast<ZVGSegment*>(segments);
+      segments = span->segments;
     }
-    setNext(s, spans);
-    spans = s;
-    s = next;
+    setNext(span, spans);
+    spans = span;
+  };
+  while (s) {
+    ZVGSpan* t = s->next;
+    ZVGSegment* p = s->segments;
+    if (!t || !p || !t->segments) {
+      giveBack(s, p ? lastOf(p) : nullptr);
+      s = t;
+      continue;
+    }
+    ZVGSpan* after = t->next;
+    ZVGSegment* q = t->segments;
+    while (p->next && q->next) {
+      p = p->next;
+      q = q->next;
+    }
+    giveBack(s, lastOf(p));
+    giveBack(t, lastOf(q));
+    s = after;
   }
   gSegments.freeList = segments;
   gSpans.freeList = spans;
@@ -229,8 +251,10 @@ bool sectPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
 
 // a minus b under the same terms as sectPairs: each pair of a is cut by the
 // pairs of b that overlap it; once b runs out the rest of a is copied as the
-// edge walk copies it.
-bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
+// edge walk copies it. Either way a is read to its end, and its last segment
+// is passed back in lastA.
+bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row,
+               const ZVGSegment*& lastA) {
   const ZVGSegment* an = a->next;
   const ZVGSegment* bn = b->next;
   if (!an || !bn) return false;
@@ -266,6 +290,7 @@ bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
   };
   bool bad = false;
   int from = a0;  // what is left of a's pair is [from, a1)
+  const ZVGSegment* last;
   for (;;) {
     if (b1 <= from) {
       if (!nextB(bad)) break;
@@ -275,6 +300,7 @@ bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
       if (!put(from) || !put(a1)) return false;
       if (!nextA(bad)) {
         if (bad) return false;
+        last = an;
         goto done;
       }
       from = a0;
@@ -289,6 +315,7 @@ bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
     bool both = b1 == a1;
     if (!nextA(bad)) {
       if (bad) return false;
+      last = an;
       goto done;
     }
     from = a0;
@@ -297,27 +324,44 @@ bool diffPairs(const ZVGSegment* a, const ZVGSegment* b, ZVGSegment*& row) {
   // b ran out (or stopped making sense): the rest of a as it stands.
   if (bad) return false;
   if (!put(from) || !put(a1)) return false;
-  for (a = an->next; a; a = a->next)
+  last = an;
+  for (a = an->next; a; a = a->next) {
     if (!put(a->x)) return false;
+    last = a;
+  }
 done:
   *tail = nullptr;
   gSegments.freeList = free;
   row = head;
+  lastA = last;
   return true;
 }
 
-// One output row from the rows of a and b (b's edges moved by dx).
+// A copy of a non-empty row; its last segment is passed back in lastA.
+ZVGSegment* copyRow(const ZVGSegment* a, const ZVGSegment*& lastA) {
+  SegmentList out;
+  for (; a; a = a->next) {
+    out.add(a->x);
+    lastA = a;
+  }
+  return out.finish();
+}
+
+// One output row from the rows of a and b (b's edges moved by dx). Union and
+// difference read a to its end and pass its last segment back in lastA, so
+// that the row can be given back without walking it again.
 template <Op op, bool offset>
-ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
+ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx,
+                       const ZVGSegment*& lastA) {
   auto moved = [dx](int16_t x) { return offset ? clamp16(int64_t{x} + dx) : x; };
   if constexpr (op == Op::Union) {
     if (!a) return ZVG_copySegmentsOffset(b, dx);
-    if (!b) return ZVG_copySegments(a);
+    if (!b) return copyRow(a, lastA);
   } else if constexpr (op == Op::Diff) {
     if (!a) return nullptr;
-    if (!b) return ZVG_copySegments(a);
+    if (!b) return copyRow(a, lastA);
     ZVGSegment* row;
-    if (diffPairs(a, b, row)) return row;
+    if (diffPairs(a, b, row, lastA)) return row;
   } else {
     if (!a || !b) return nullptr;
     ZVGSegment* row;
@@ -346,6 +390,7 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
     int16_t x = xa;
     if (xa <= xb) {
       state ^= 1;
+      if constexpr (op != Op::Sect) lastA = a;
       a = a->next;
     }
     if (xb <= xa) {
@@ -355,11 +400,14 @@ ZVGSegment* mergeRowAs(const ZVGSegment* a, const ZVGSegment* b, int32_t dx) {
     }
     if (crosses<op>(before, state)) out.add(x);
   }
+  if constexpr (op != Op::Sect) {
+    for (; a; a = a->next) {
+      out.add(a->x);
+      lastA = a;
+    }
+  }
   if constexpr (op == Op::Union) {
-    for (; a; a = a->next) out.add(a->x);
     for (; b; b = b->next) out.add(moved(b->x));
-  } else if constexpr (op == Op::Diff) {
-    for (; a; a = a->next) out.add(a->x);
   }
   return out.finish();
 }
@@ -376,10 +424,23 @@ struct Sweep {
   ZVGSpan* heldA = nullptr;
   bool consumeA;
   int32_t dx, dy;
+  // The last segment of heldA's row once a merge has read that far. The row
+  // is a's, which the sweep consumes, so it may be relinked.
+  const ZVGSegment* lastA = nullptr;
 
+  // Gives heldA back as ZVG_freeSpan does, splicing its row straight onto
+  // the free list when its last segment is known.
   void releaseHeld() {
-    if (consumeA && heldA) ZVG_freeSpan(heldA);
+    if (consumeA && heldA) {
+      if (heldA->segments && lastA) {
+        const_cast<ZVGSegment*>(lastA)->next = static_cast<ZVGSegment*>(gSegments.freeList);
+        gSegments.freeList = heldA->segments;
+        heldA->segments = nullptr;
+      }
+      ZVG_freeSpan(heldA);
+    }
     heldA = nullptr;
+    lastA = nullptr;
   }
 
   void run(SpanList& out, bool& outEmpty) {
@@ -411,7 +472,7 @@ struct Sweep {
         rowB = b->segments;
         b = b->next;
       }
-      ZVGSegment* row = mergeRowAs<kOp, offset>(rowA, rowB, dx);
+      ZVGSegment* row = mergeRowAs<kOp, offset>(rowA, rowB, dx, lastA);
       if (kOp != Op::Union && !row && outEmpty) continue;
       out.add(makeSpan(y, row));
       outEmpty = false;

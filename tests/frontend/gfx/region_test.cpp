@@ -61,6 +61,14 @@ ZVGRect randomRect(std::mt19937& rng) {
   return {x1, y1, x2, y2};
 }
 
+// The length of a pool's free list, stopping past the pool's size so that a
+// cycle shows as too many.
+uint32_t freeCount(const ZVGPool& pool) {
+  uint32_t n = 0;
+  for (void* f = pool.freeList; f && n <= pool.blocks * pool.itemsPerBlock; n++) f = *static_cast<void**>(f);
+  return n;
+}
+
 TEST_F(RegionTest, AlgebraMatchesBitmapModel) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 300; round++) {
@@ -136,6 +144,9 @@ TEST_F(RegionTest, AlgebraMatchesBitmapModel) {
   }
   ZVGPool spans = ZVG_spanPool();
   EXPECT_EQ(spans.blocks, 1u) << "every span went back to the pool";
+  const ZVGPool& segs = ZVG_segmentPool();
+  EXPECT_EQ(freeCount(segs), segs.blocks * segs.itemsPerBlock) << "every segment went back once";
+  EXPECT_EQ(freeCount(spans), spans.blocks * spans.itemsPerBlock);
 }
 
 TEST_F(RegionTest, SimpleAndEmptyCases) {
@@ -255,6 +266,30 @@ TEST_F(RegionTest, PoolsGrowByBlocksAndReuseLastGivenFirst) {
   ZVG_freeSegment(last);
   EXPECT_EQ(ZVG_newSegment(), last);
   EXPECT_EQ(ZVG_newSegment(), taken[3]);
+}
+
+// Freeing a region gives its rows back span by span, so the last span's row
+// is taken first, each row in its own order.
+TEST_F(RegionTest, FreedRowsComeBackLastSpanFirst) {
+  ZVGRegion* r = ZVG_newRegion();
+  for (ZVGRect q : {ZVGRect{0, 0, 4, 10}, ZVGRect{6, 2, 8, 4}, ZVGRect{10, 3, 12, 4},
+                    ZVGRect{0, 12, 4, 13}, ZVGRect{6, 12, 8, 14}}) {
+    ZVGRegion simple{q, nullptr};
+    ZVG_unionRegion(r, &simple);
+  }
+  // Rows of 2, 4, 6, 2, none (rows 10..12), 4, 2 and the end marker's none.
+  std::vector<ZVGSegment*> expected;
+  for (const ZVGSpan* s = r->spans; s; s = s->next) {
+    std::vector<ZVGSegment*> row;
+    for (ZVGSegment* g = s->segments; g; g = g->next) row.push_back(g);
+    expected.insert(expected.begin(), row.begin(), row.end());
+  }
+  ASSERT_EQ(expected.size(), 20u);
+  ZVG_freeRegion(r);
+  std::vector<ZVGSegment*> taken;
+  for (size_t i = 0; i < expected.size(); i++) taken.push_back(ZVG_newSegment());
+  EXPECT_EQ(taken, expected);
+  for (ZVGSegment* g : taken) ZVG_freeSegment(g);
 }
 
 TEST_F(RegionTest, EdgesBeyondSixteenBitsStayOrdered) {
