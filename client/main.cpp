@@ -5,6 +5,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
 #include "client/render/direct_settings.h"
+#include "client/sim/ground/city_ground_least.h"
 #include "client/sim/world.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   // Arguments with blanks come back quoted, as the front end passed them.
   const std::string commandLine = platform::commandLineTail(argc, argv);
   InstallWorld(&World::EntryPoints());
+  InstallGround(&CityGround::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

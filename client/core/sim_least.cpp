@@ -7,6 +7,7 @@
 namespace {
 const WorldEntryPoints* gWorld = nullptr;
 const ScreenEffectEntryPoints* gScreenEffect = nullptr;
+const GroundEntryPoints* gGround = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -336,20 +337,34 @@ int32_t PlayerTeam() {
 }
 }  // namespace SkirmishDirector
 
-namespace GroundHash {
+void InstallGround(const GroundEntryPoints* ground) {
+  gGround = ground;
+}
+
+namespace GroundHashLink {
 void Reset() {
+  if (gGround) return gGround->hashReset();
   leastLayerCall("GroundHash::Reset");
 }
 void Free() {
+  if (gGround) return gGround->hashFree();
   leastLayerCall("GroundHash::Free");
 }
-}  // namespace GroundHash
+}  // namespace GroundHashLink
 
-namespace HeightGrid {
+namespace HeightGridLink {
 void Reset() {
+  if (gGround) return gGround->gridReset();
   leastLayerCall("HeightGrid::Reset");
 }
 void Free() {
+  if (gGround) return gGround->gridFree();
   leastLayerCall("HeightGrid::Free");
 }
-}  // namespace HeightGrid
+}  // namespace HeightGridLink
+
+namespace GroundLink {
+void LoadCity(int32_t cityNumber) {
+  if (gGround) gGround->loadCity(cityNumber);
+}
+}  // namespace GroundLink

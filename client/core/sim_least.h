@@ -206,13 +206,30 @@ int32_t CityNumber();
 int32_t PlayerTeam();
 }  // namespace SkirmishDirector
 
-// The ground collision hash and the height grid of the city.
-namespace GroundHash {
-void Reset();
-void Free();
-}  // namespace GroundHash
+// The ground collision hash and the height grid of the city live in the
+// simulation, which installs them here at start-up, as it does the world;
+// until then the calls do nothing.
+struct GroundEntryPoints {
+  void (*hashReset)();
+  void (*hashFree)();
+  void (*gridReset)();
+  void (*gridFree)();
+  // Builds the height grid and loads (or builds) the hash of the city.
+  void (*loadCity)(int32_t cityNumber);
+};
+// Null puts the do-nothing ground back.
+void InstallGround(const GroundEntryPoints* ground);
 
-namespace HeightGrid {
+namespace GroundHashLink {
 void Reset();
 void Free();
-}  // namespace HeightGrid
+}  // namespace GroundHashLink
+
+namespace HeightGridLink {
+void Reset();
+void Free();
+}  // namespace HeightGridLink
+
+namespace GroundLink {
+void LoadCity(int32_t cityNumber);
+}  // namespace GroundLink

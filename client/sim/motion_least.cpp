@@ -31,13 +31,6 @@ void Drive::SetHeading(int32_t h) {
   wantedHeadingSet = 1;
 }
 
-GroundProbe::GroundProbe(int32_t, bool) {}
-int32_t GroundProbe::Update(int32_t speed, int32_t heading) {
-  if (speed == cachedSpeed && heading == cachedHeading) return 0;
-  cachedSpeed = speed;
-  cachedHeading = heading;
-  return 1;
-}
 
 void TargetTracker::Init() {
   *this = TargetTracker();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "client/sim/ground/ground_probe.h"
+
 class PhysicalObject;
 
 class Drive {
@@ -22,16 +24,6 @@ class Drive {
   int32_t wantedSpeed = 0;
   uint8_t wantedHeadingSet = 0;
   uint8_t wantedSpeedSet = 0;
-};
-
-class GroundProbe {
- public:
-  GroundProbe(int32_t type, bool isPlayer);
-  // Non-zero when speed or heading changed since the last call.
-  int32_t Update(int32_t speed, int32_t heading);
-
-  int32_t cachedSpeed = 0x7FFFFFFF;
-  int32_t cachedHeading = 0x7FFFFFFF;
 };
 
 class TargetTracker {
