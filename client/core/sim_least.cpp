@@ -157,14 +157,16 @@ bool EditKey(int32_t) {
 }
 }  // namespace Glows
 
-namespace RayQueue {
+namespace RayQueueLink {
 void Init() {
+  if (gGround) return gGround->rayInit();
   leastLayerCall("RayQueue::Init");
 }
 void Update() {
+  if (gGround) return gGround->rayUpdate();
   leastLayerCall("RayQueue::Update");
 }
-}  // namespace RayQueue
+}  // namespace RayQueueLink
 
 namespace RayDisplay {
 void Expire() {
@@ -194,9 +196,6 @@ void Update(const Transform&) {
 }  // namespace Rain
 
 namespace Weather {
-void CreateSun() {
-  leastLayerCall("Weather::CreateSun");
-}
 void Update() {
   leastLayerCall("Weather::Update");
 }
@@ -362,6 +361,13 @@ void Free() {
   leastLayerCall("HeightGrid::Free");
 }
 }  // namespace HeightGridLink
+
+namespace WeatherLink {
+void CreateSun() {
+  if (gGround) return gGround->createSun();
+  leastLayerCall("Weather::CreateSun");
+}
+}  // namespace WeatherLink
 
 namespace GroundLink {
 void LoadCity(int32_t cityNumber) {

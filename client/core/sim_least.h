@@ -96,10 +96,11 @@ void RemoveLensFlares();
 bool EditKey(int32_t key);
 }  // namespace Glows
 
-namespace RayQueue {
+// The ray queue and the sun, through the ground's entry points below.
+namespace RayQueueLink {
 void Init();
 void Update();
-}  // namespace RayQueue
+}  // namespace RayQueueLink
 
 namespace RayDisplay {
 void Expire();
@@ -116,8 +117,11 @@ namespace Rain {
 void Update(const Transform& camera);
 }
 
-namespace Weather {
+namespace WeatherLink {
 void CreateSun();
+}  // namespace WeatherLink
+
+namespace Weather {
 void Update();
 }  // namespace Weather
 
@@ -216,6 +220,9 @@ struct GroundEntryPoints {
   void (*gridFree)();
   // Builds the height grid and loads (or builds) the hash of the city.
   void (*loadCity)(int32_t cityNumber);
+  void (*rayInit)();
+  void (*rayUpdate)();
+  void (*createSun)();
 };
 // Null puts the do-nothing ground back.
 void InstallGround(const GroundEntryPoints* ground);

@@ -5,6 +5,7 @@
 #include "client/core/sim_least.h"
 #include "client/sim/ground/ground_cache.h"
 #include "client/sim/ground/height_grid.h"
+#include "client/sim/ground/ray_queue.h"
 #include "tools/sample_ground/sample_ground.h"
 
 namespace {
@@ -23,8 +24,9 @@ void hashFree() {
   GroundHash::Free();
 }
 
-constexpr GroundEntryPoints kEntries{&GroundHash::Reset, &hashFree, &HeightGrid::Reset,
-                                     &HeightGrid::Free, &loadCity};
+constexpr GroundEntryPoints kEntries{&GroundHash::Reset, &hashFree,         &HeightGrid::Reset,
+                                     &HeightGrid::Free,  &loadCity,         &RayQueue::Init,
+                                     &RayQueue::Update,  &Weather::CreateSun};
 }  // namespace
 
 namespace CityGround {
