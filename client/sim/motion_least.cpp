@@ -15,21 +15,6 @@ int32_t addSaturated(int32_t a, int32_t b) {
 }
 }  // namespace
 
-Drive::Drive(PhysicalObject* o, bool) : owner(o) {}
-int32_t Drive::MaxSpeed() const {
-  return maxSpeed;
-}
-int32_t Drive::MaxReverseSpeed() const {
-  return maxReverseSpeed;
-}
-void Drive::SetSpeed(int32_t v) {
-  wantedSpeed = v;
-  wantedSpeedSet = 1;
-}
-void Drive::SetHeading(int32_t h) {
-  wantedHeading = h;
-  wantedHeadingSet = 1;
-}
 
 
 void TargetTracker::Init() {

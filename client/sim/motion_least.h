@@ -1,30 +1,14 @@
 // The parts a physical object owns or steps through that later work builds:
-// the Drive and one step of motion, the ground probe and the target tracker.
-// motion_least.cpp holds their least forms.
+// one step of motion and the target tracker; motion_least.cpp holds their
+// least forms. The drive and the ground probe are in ground/.
 #pragma once
 
 #include <cstdint>
 
+#include "client/sim/ground/drive.h"
 #include "client/sim/ground/ground_probe.h"
 
 class PhysicalObject;
-
-class Drive {
- public:
-  Drive(PhysicalObject* owner, bool lowEnergy);
-  int32_t MaxSpeed() const;
-  int32_t MaxReverseSpeed() const;
-  void SetSpeed(int32_t v);
-  void SetHeading(int32_t h);
-
-  PhysicalObject* owner = nullptr;
-  int32_t maxSpeed = 200;
-  int32_t maxReverseSpeed = 200;
-  int32_t wantedHeading = 0;
-  int32_t wantedSpeed = 0;
-  uint8_t wantedHeadingSet = 0;
-  uint8_t wantedSpeedSet = 0;
-};
 
 class TargetTracker {
  public:
