@@ -1,6 +1,5 @@
-// The parts a physical object owns or steps through that later work builds:
-// one step of motion and the target tracker; motion_least.cpp holds their
-// least forms. The drive and the ground probe are in ground/.
+// The target tracker a physical object owns, in its least form until the
+// tracking work builds it; the drive and the ground probe are in ground/.
 #pragma once
 
 #include <cstdint>

@@ -68,8 +68,19 @@ class PhysicalObject : public ListNode {
   void Reset(int32_t verticalPush, uint32_t motionFlags, int32_t a, int32_t b);
   void Remove(bool broadcast, bool freeProbe);
 
-  // One step of motion (built with the motion module).
+  // One step of motion: drive, gravity, the ground and other objects.
   void Move(int32_t ignoreId);
+  void SlideAlongWall();
+  void OnWallHit(PhysicalObject* other);
+  bool OnTrajectoryHit();
+  bool Bounce();
+  void CountStuck(bool blocked);
+  void CountWallStuck(bool blocked);
+  void ClearStuck();
+  void RestorePosition();
+  void Rescue();
+  void VehicleBump(PhysicalObject* other);
+  void MoveWithPlatform(WorldPoint* point) const;
 
   void SetVelocityFromAngles();
   // With a vector: its x and z (the probe recomputes); without: the probe
