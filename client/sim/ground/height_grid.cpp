@@ -96,7 +96,7 @@ void Build(const CollisionMeshView& mesh) {
     if (poly.flags & 0x205) continue;
     const auto verts = PolygonVertices(mesh, poly);
     if (verts.empty()) continue;
-    GridVertex gv[8];
+    GridVertex gv[8] = {};
     int n = 0;
     for (const MeshVertex& p : verts) {
       gv[n].x = static_cast<float>(CellOf(truncCoord(p.x)));
