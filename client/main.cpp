@@ -7,6 +7,7 @@
 #include "client/core/win_main.h"
 #include "client/render/direct_settings.h"
 #include "client/script/vrl_script.h"
+#include "client/sim/ground/city_ground_least.h"
 #include "client/sim/world.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   const std::string commandLine = platform::commandLineTail(argc, argv);
   InstallWorld(&World::EntryPoints());
   InstallMissionScript(&CreateVRLScript);
+  InstallGround(&CityGround::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

@@ -146,7 +146,7 @@ void AppTick() {
     WorldLink::UpdateAll();
     ParticleSystem::Update();
     DynamicLight::Tick();
-    RayQueue::Update();
+    RayQueueLink::Update();
     Threat::UpdateAll();
     Glows::Update();
     Rain::Update(gCamera);
@@ -243,9 +243,9 @@ void AppFirstFrame() {
   WorldLink::Init();
   ParticleSystem::Init();
   Stars::Init();
-  Weather::CreateSun();
+  WeatherLink::CreateSun();
   CityEnvironment::Load(gGame.city);
-  RayQueue::Init();
+  RayQueueLink::Init();
   Threat::InitList();
   InitPods();
   DropRequests::Create();

@@ -295,16 +295,16 @@ void StartGameModules() {
   DebugPrint("ID start\n");
   RenderPipe::Init();
   DebugPrint("Render start\n");
-  GroundHash::Reset();
+  GroundHashLink::Reset();
   DebugPrint("Collide start\n");
-  HeightGrid::Reset();
+  HeightGridLink::Reset();
   DebugPrint("Ground start\n");
 }
 
 void StopGameModules() {
   TextureDb::CloseUsageLog();
-  HeightGrid::Free();
-  GroundHash::Free();
+  HeightGridLink::Free();
+  GroundHashLink::Free();
   RenderPipe::Shutdown();
   IdRegistry::Shutdown();
   MessageSystem::Shutdown();

@@ -2,6 +2,7 @@
 #include "client/core/render_least.h"
 
 #include "client/core/least_layer.h"
+#include "client/core/sim_least.h"
 
 bool gGlideActive = false;
 
@@ -97,8 +98,11 @@ namespace CityEnvironment {
 void LoadArt(const char*) {
   leastLayerCall("CityEnvironment::LoadArt");
 }
-void Load(int32_t) {
+void Load(int32_t cityNumber) {
   leastLayerCall("CityEnvironment::Load");
+  // The ground comes with the city environment: its height grid, then its
+  // collision hash.
+  GroundLink::LoadCity(cityNumber);
 }
 void Draw(const Transform&, bool) {
   leastLayerCall("CityEnvironment::Draw");

@@ -7,6 +7,7 @@
 namespace {
 const WorldEntryPoints* gWorld = nullptr;
 const ScreenEffectEntryPoints* gScreenEffect = nullptr;
+const GroundEntryPoints* gGround = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -156,14 +157,16 @@ bool EditKey(int32_t) {
 }
 }  // namespace Glows
 
-namespace RayQueue {
+namespace RayQueueLink {
 void Init() {
+  if (gGround) return gGround->rayInit();
   leastLayerCall("RayQueue::Init");
 }
 void Update() {
+  if (gGround) return gGround->rayUpdate();
   leastLayerCall("RayQueue::Update");
 }
-}  // namespace RayQueue
+}  // namespace RayQueueLink
 
 namespace RayDisplay {
 void Expire() {
@@ -193,9 +196,6 @@ void Update(const Transform&) {
 }  // namespace Rain
 
 namespace Weather {
-void CreateSun() {
-  leastLayerCall("Weather::CreateSun");
-}
 void Update() {
   leastLayerCall("Weather::Update");
 }
@@ -336,20 +336,41 @@ int32_t PlayerTeam() {
 }
 }  // namespace SkirmishDirector
 
-namespace GroundHash {
+void InstallGround(const GroundEntryPoints* ground) {
+  gGround = ground;
+}
+
+namespace GroundHashLink {
 void Reset() {
+  if (gGround) return gGround->hashReset();
   leastLayerCall("GroundHash::Reset");
 }
 void Free() {
+  if (gGround) return gGround->hashFree();
   leastLayerCall("GroundHash::Free");
 }
-}  // namespace GroundHash
+}  // namespace GroundHashLink
 
-namespace HeightGrid {
+namespace HeightGridLink {
 void Reset() {
+  if (gGround) return gGround->gridReset();
   leastLayerCall("HeightGrid::Reset");
 }
 void Free() {
+  if (gGround) return gGround->gridFree();
   leastLayerCall("HeightGrid::Free");
 }
-}  // namespace HeightGrid
+}  // namespace HeightGridLink
+
+namespace WeatherLink {
+void CreateSun() {
+  if (gGround) return gGround->createSun();
+  leastLayerCall("Weather::CreateSun");
+}
+}  // namespace WeatherLink
+
+namespace GroundLink {
+void LoadCity(int32_t cityNumber) {
+  if (gGround) gGround->loadCity(cityNumber);
+}
+}  // namespace GroundLink

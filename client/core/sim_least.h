@@ -96,10 +96,11 @@ void RemoveLensFlares();
 bool EditKey(int32_t key);
 }  // namespace Glows
 
-namespace RayQueue {
+// The ray queue and the sun, through the ground's entry points below.
+namespace RayQueueLink {
 void Init();
 void Update();
-}  // namespace RayQueue
+}  // namespace RayQueueLink
 
 namespace RayDisplay {
 void Expire();
@@ -116,8 +117,11 @@ namespace Rain {
 void Update(const Transform& camera);
 }
 
-namespace Weather {
+namespace WeatherLink {
 void CreateSun();
+}  // namespace WeatherLink
+
+namespace Weather {
 void Update();
 }  // namespace Weather
 
@@ -206,13 +210,33 @@ int32_t CityNumber();
 int32_t PlayerTeam();
 }  // namespace SkirmishDirector
 
-// The ground collision hash and the height grid of the city.
-namespace GroundHash {
-void Reset();
-void Free();
-}  // namespace GroundHash
+// The ground collision hash and the height grid of the city live in the
+// simulation, which installs them here at start-up, as it does the world;
+// until then the calls do nothing.
+struct GroundEntryPoints {
+  void (*hashReset)();
+  void (*hashFree)();
+  void (*gridReset)();
+  void (*gridFree)();
+  // Builds the height grid and loads (or builds) the hash of the city.
+  void (*loadCity)(int32_t cityNumber);
+  void (*rayInit)();
+  void (*rayUpdate)();
+  void (*createSun)();
+};
+// Null puts the do-nothing ground back.
+void InstallGround(const GroundEntryPoints* ground);
 
-namespace HeightGrid {
+namespace GroundHashLink {
 void Reset();
 void Free();
-}  // namespace HeightGrid
+}  // namespace GroundHashLink
+
+namespace HeightGridLink {
+void Reset();
+void Free();
+}  // namespace HeightGridLink
+
+namespace GroundLink {
+void LoadCity(int32_t cityNumber);
+}  // namespace GroundLink

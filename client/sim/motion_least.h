@@ -1,38 +1,13 @@
-// The parts a physical object owns or steps through that later work builds:
-// the Drive and one step of motion, the ground probe and the target tracker.
-// motion_least.cpp holds their least forms.
+// The target tracker a physical object owns, in its least form until the
+// tracking work builds it; the drive and the ground probe are in ground/.
 #pragma once
 
 #include <cstdint>
 
+#include "client/sim/ground/drive.h"
+#include "client/sim/ground/ground_probe.h"
+
 class PhysicalObject;
-
-class Drive {
- public:
-  Drive(PhysicalObject* owner, bool lowEnergy);
-  int32_t MaxSpeed() const;
-  int32_t MaxReverseSpeed() const;
-  void SetSpeed(int32_t v);
-  void SetHeading(int32_t h);
-
-  PhysicalObject* owner = nullptr;
-  int32_t maxSpeed = 200;
-  int32_t maxReverseSpeed = 200;
-  int32_t wantedHeading = 0;
-  int32_t wantedSpeed = 0;
-  uint8_t wantedHeadingSet = 0;
-  uint8_t wantedSpeedSet = 0;
-};
-
-class GroundProbe {
- public:
-  GroundProbe(int32_t type, bool isPlayer);
-  // Non-zero when speed or heading changed since the last call.
-  int32_t Update(int32_t speed, int32_t heading);
-
-  int32_t cachedSpeed = 0x7FFFFFFF;
-  int32_t cachedHeading = 0x7FFFFFFF;
-};
 
 class TargetTracker {
  public:

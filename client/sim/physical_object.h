@@ -23,6 +23,7 @@ class Hierarchy;
 class Sprite;
 struct VisEntry;
 struct GridEntry;
+struct MeshPolygon;
 
 // Object-class bits of the search flags; the low byte holds the team bits.
 inline constexpr uint32_t S_VORANPOD = 0x100;
@@ -67,8 +68,19 @@ class PhysicalObject : public ListNode {
   void Reset(int32_t verticalPush, uint32_t motionFlags, int32_t a, int32_t b);
   void Remove(bool broadcast, bool freeProbe);
 
-  // One step of motion (built with the motion module).
+  // One step of motion: drive, gravity, the ground and other objects.
   void Move(int32_t ignoreId);
+  void SlideAlongWall();
+  void OnWallHit(PhysicalObject* other);
+  bool OnTrajectoryHit();
+  bool Bounce();
+  void CountStuck(bool blocked);
+  void CountWallStuck(bool blocked);
+  void ClearStuck();
+  void RestorePosition();
+  void Rescue();
+  void VehicleBump(PhysicalObject* other);
+  void MoveWithPlatform(WorldPoint* point) const;
 
   void SetVelocityFromAngles();
   // With a vector: its x and z (the probe recomputes); without: the probe
@@ -150,6 +162,8 @@ class PhysicalObject : public ListNode {
   int32_t terminalVelocity = 0;
   uint8_t moving = 0;
   const void* groundRecord = nullptr;
+  // The ground polygon found under the object by the last contact test.
+  const MeshPolygon* groundPolygon = nullptr;
   int32_t wanderHeading = 0;
   int32_t bumpCount = 0;
   uint8_t bounced = 0;
@@ -171,6 +185,7 @@ class PhysicalObject : public ListNode {
   TypeDesc typeDesc;
   bool hasTypeDesc = false;
   int32_t wallCount = 0;
+  // Set when the wall list holds a ceiling.
   uint8_t clearDirection = 0;
   const void* walls[4] = {};
   uint32_t searchFlags = 0;

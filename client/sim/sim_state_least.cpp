@@ -28,12 +28,6 @@ bool TeamCornerFlag(int32_t) {
   return leastCall("TeamCornerFlag", nullptr, false);
 }
 
-namespace Pod {
-int32_t RequestDelivery(int32_t, int32_t) {
-  return leastCall("Pod::RequestDelivery", nullptr, false) ? 1 : 0;
-}
-}  // namespace Pod
-
 namespace Net {
 void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                     uint32_t) {

@@ -33,7 +33,8 @@ void resetSimStateLeast();
 bool TeamCornerFlag(int32_t team);
 
 namespace Pod {
-// 1 when the delivery of the item to the pod was accepted.
+// 1 when the delivery of the item to the pod was accepted (built with the
+// height grid, client/sim/ground/delivery_request.cpp).
 int32_t RequestDelivery(int32_t item, int32_t podId);
 }  // namespace Pod
 

@@ -1,6 +1,7 @@
 #include "tools/sample_world/sample_world.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -49,10 +50,33 @@ slb_writer::Member note(const std::string& text) {
 
 }  // namespace
 
+// The drive values default to 0, which leaves every vehicle standing; the
+// sample world gives each class a playable drive.
+int32_t sampleValue(const ValueRow& row) {
+  static const struct {
+    const char* prefix;
+    int32_t mk1, mk2, mk3, mk4, htank;
+  } kDrive[] = {{"MaxSpeed_", 160, 180, 200, 220, 120},   {"MaxRevSpeed_", 80, 90, 100, 110, 60},
+                {"AccelFwd_", 12, 14, 16, 18, 8},          {"AccelRev_", 8, 9, 10, 11, 6},
+                {"BreakRate_", 20, 22, 24, 26, 16},        {"MaxTurnRate_", 40, 44, 48, 52, 24},
+                {"TurnAccel_", 4, 4, 4, 4, 2},             {"MassFactor_", 2, 2, 3, 3, 4}};
+  const std::string name = row.name;
+  for (const auto& d : kDrive) {
+    if (name.rfind(d.prefix, 0) != 0) continue;
+    const std::string cls = name.substr(std::strlen(d.prefix));
+    if (cls == "MKI") return d.mk1;
+    if (cls == "MKII") return d.mk2;
+    if (cls == "MKIII") return d.mk3;
+    if (cls == "MKIV") return d.mk4;
+    if (cls == "HTANK") return d.htank;
+  }
+  return row.defaultValue;
+}
+
 std::string defaultValuesText() {
-  std::string text = "# Game values of the sample world: every value at its default\r\n";
+  std::string text = "# Game values of the sample world: the defaults, with playable drives\r\n";
   for (const ValueRow* row = GameValueRows(); row->name; ++row)
-    text += std::string(row->name) + " " + std::to_string(row->defaultValue) + "\r\n";
+    text += std::string(row->name) + " " + std::to_string(sampleValue(*row)) + "\r\n";
   return text;
 }
 

@@ -350,10 +350,10 @@ TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
   EXPECT_EQ(object(enemy)->alive, 1);
   EXPECT_EQ(recorder.count("Unit::Explode"), 0) << "a destroy with -2 has no effects";
   World::SetTankCount(3);
-  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 0) << "dead tanks still count until gone";
+  EXPECT_EQ(recorder.count("FindPod"), 0) << "dead tanks still count until gone";
   World::UpdateAll();
   World::SetTankCount(3);
-  EXPECT_EQ(recorder.count("Pod::RequestDelivery"), 2);
+  EXPECT_EQ(recorder.count("FindPod"), 2);
 }
 
 TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {

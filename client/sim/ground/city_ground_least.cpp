@@ -1,0 +1,39 @@
+#include "client/sim/ground/city_ground_least.h"
+
+#include <string>
+
+#include "client/core/sim_least.h"
+#include "client/sim/ground/ground_cache.h"
+#include "client/sim/ground/height_grid.h"
+#include "client/sim/ground/ray_queue.h"
+#include "tools/sample_ground/sample_ground.h"
+
+namespace {
+GroundMesh gGround;
+CollisionMeshView gView;
+
+void loadCity(int32_t cityNumber) {
+  gGround = MakeSampleGround(1);
+  gView = gGround.view();
+  HeightGrid::Build(gView);
+  const std::string name = "city" + std::to_string(cityNumber);
+  GroundHash::LoadCentroids(name.c_str(), gView);
+}
+
+void hashFree() {
+  GroundHash::Free();
+}
+
+constexpr GroundEntryPoints kEntries{&GroundHash::Reset, &hashFree,         &HeightGrid::Reset,
+                                     &HeightGrid::Free,  &loadCity,         &RayQueue::Init,
+                                     &RayQueue::Update,  &Weather::CreateSun};
+}  // namespace
+
+namespace CityGround {
+const GroundEntryPoints& EntryPoints() {
+  return kEntries;
+}
+const CollisionMeshView& Mesh() {
+  return gView;
+}
+}  // namespace CityGround

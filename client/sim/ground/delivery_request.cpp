@@ -1,0 +1,130 @@
+#include "client/sim/ground/delivery_request.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "client/core/app_frame.h"
+#include "client/core/client_services.h"
+#include "client/core/game_message.h"
+#include "client/core/type_codes.h"
+#include "client/sim/ground/height_grid.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/sim_state_least.h"
+#include "client/util/game_values.h"
+
+bool DeliveryServices::Paused() {
+  return gAppState.paused;
+}
+PhysicalObject* DeliveryServices::FindPod(int32_t) {
+  leastCall("FindPod", nullptr);
+  return nullptr;
+}
+bool DeliveryServices::PodCanAct(PhysicalObject* pod) {
+  return leastCall("PodCanAct", pod, true);
+}
+WorldPoint DeliveryServices::PlayerDropPosition() {
+  leastCall("AppGetDropPosition", nullptr);
+  return WorldPoint{0, 0, 0};
+}
+int32_t DeliveryServices::InventoryCount(int32_t, int32_t) {
+  return leastCall("Inventory::Count", nullptr, true) ? 1 : 0;
+}
+int32_t DeliveryServices::TowerCount(int32_t) {
+  leastCall("TowerList::CountForTeam", nullptr);
+  return 0;
+}
+bool DeliveryServices::TowerWithin(const WorldPoint&, int32_t) {
+  return leastCall("TowerList::AnyWithin", nullptr, false);
+}
+bool DeliveryServices::IsArtifact(int32_t) {
+  return leastCall("IsArtifact", nullptr, false);
+}
+bool DeliveryServices::AiPointMode() {
+  return leastCall("AiPoints::GenerationMode", nullptr, false);
+}
+void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t) {
+  leastCall("Pod::GiveItem", pod);
+}
+void DeliveryServices::SendRequestToServer(int32_t, const WorldPoint&) {
+  leastCall("Net::SendAction", nullptr);
+}
+void DeliveryServices::MakeDropRequest(int32_t, int32_t, int32_t, const WorldPoint&) {
+  leastCall("DropRequests::Request", nullptr);
+}
+
+namespace {
+DeliveryServices gLeastServices;
+DeliveryServices* gServices = &gLeastServices;
+
+enum class Check { Direct, Tower, Flat };
+
+// The ground check each item kind needs.
+Check checkFor(int32_t t) {
+  if (t >= E_TOWER && t <= E_SHIELDTOWER) return Check::Tower;
+  switch (t) {
+    case 2: case 3: case 7: case 8: case 9: case 10: case 11: case 13:
+    case 16: case 17: case 18: case 230: case 231:
+      return Check::Flat;
+    default:
+      return Check::Direct;
+  }
+}
+}  // namespace
+
+void setDeliveryServices(DeliveryServices* services) {
+  gServices = services ? services : &gLeastServices;
+}
+
+namespace Pod {
+int32_t RequestDelivery(int32_t item, int32_t podId) {
+  DeliveryServices& s = *gServices;
+  if (s.Paused()) return 0;
+  PhysicalObject* pod = s.FindPod(podId);
+  if (!pod || !s.PodCanAct(pod)) return 0;
+  const bool player = pod->isPlayer != 0;
+  // Only the player hears why a request fails; computer pods fail silently.
+  auto fail = [&](const char* text) {
+    if (player) {
+      GameMessage(text);
+      clientServices().SfxPlay2D(80, 127);
+    }
+    return 0;
+  };
+  WorldPoint drop{0, 0, 0};
+  if (player) {
+    drop = s.PlayerDropPosition();
+  } else {
+    PodPointAtAngle(pod->position, pod->heading, 0, 3000, 0, &drop.x, &drop.z);
+  }
+  const bool multiplayer = clientServices().Multiplayer();
+  if (!multiplayer && s.InventoryCount(pod->team, item) <= 0) {
+    return fail("Item not available for delivery.");
+  }
+  const Check check = checkFor(item);
+  if (check == Check::Tower && !multiplayer) {
+    if (!HeightGrid::IsDropPointFlat(drop.x, drop.z)) return fail("Bad drop point.");
+    if (s.TowerCount(pod->team) >= 32) return fail("No towers left.");
+    const int64_t radius = int64_t{4} * gValues.tower_spacing;
+    if (s.TowerWithin(drop, static_cast<int32_t>(std::min<int64_t>(radius, INT32_MAX)))) {
+      return fail("Bad drop point, too close to existing tower.");
+    }
+  } else if (check == Check::Flat && !HeightGrid::IsDropPointFlat(drop.x, drop.z)) {
+    return fail("Bad drop point, uneven terrain.");
+  }
+  TypeDesc desc;
+  const bool hasEntry = desc.Fill(item, 0, 0);
+  if (multiplayer && s.IsArtifact(item)) return fail("Cannot request artifacts.");
+  if (!hasEntry) return fail("Invalid module request.");
+  if (multiplayer) {
+    s.SendRequestToServer(item, drop);
+    return 1;
+  }
+  if (check == Check::Direct && player && s.AiPointMode()) {
+    s.GiveItem(pod, item);
+  } else {
+    s.MakeDropRequest(item, pod->team, pod->id, WorldPoint{drop.x, 0, drop.z});
+  }
+  return 1;
+}
+}  // namespace Pod

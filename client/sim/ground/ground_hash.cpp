@@ -1,0 +1,628 @@
+#include "client/sim/ground/ground_hash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "client/core/shutdown.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/ground/ground_probe.h"
+#include "client/sim/ground/height_grid.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/world.h"
+#include "client/util/debug_log.h"
+#include "client/util/random.h"
+
+namespace {
+constexpr int32_t kCellShift = 0x40000;
+constexpr int32_t kCellUnits = 4096;
+constexpr int32_t kBorder = 2621440;
+
+struct HashState {
+  CollisionMeshView mesh;
+  std::vector<GroundKeyRecord> records;
+  std::vector<GroundBounds> bounds;
+  std::array<uint32_t, GroundHash::kCells> starts{};
+  std::array<int16_t, GroundHash::kCells> counts{};
+  std::vector<uint32_t> index;
+};
+HashState gHash;
+
+int32_t clampCell(int64_t c) {
+  return static_cast<int32_t>(std::clamp<int64_t>(c, 0, 127));
+}
+int32_t columnOf(int32_t c) {
+  return clampCell((int64_t{c} + kCellShift) / kCellUnits);
+}
+
+// The rectangle a cell takes in the build; border cells reach out far.
+void cellRect(int32_t cx, int32_t cz, int32_t* x0, int32_t* x1, int32_t* z0, int32_t* z1) {
+  *x0 = cx == 0 ? -kBorder : (cx - 64) * kCellUnits;
+  *x1 = cx == 127 ? kBorder : (cx - 64) * kCellUnits + (kCellUnits - 1);
+  *z0 = cz == 0 ? -kBorder : (cz - 64) * kCellUnits;
+  *z1 = cz == 127 ? kBorder : (cz - 64) * kCellUnits + (kCellUnits - 1);
+}
+
+int32_t truncCoord(float c) {
+  return truncToInt32(c);
+}
+
+bool overlapsCell(uint32_t p, int32_t cx, int32_t cz) {
+  const GroundBounds& b = gHash.bounds[p];
+  int32_t x0, x1, z0, z1;
+  cellRect(cx, cz, &x0, &x1, &z0, &z1);
+  if (b.maxX < x0 || b.minX > x1 || b.maxZ < z0 || b.minZ > z1) return false;
+  // Outcodes: every vertex outside one and the same side drops the polygon.
+  uint32_t all = 0x3C;
+  for (const MeshVertex& v : PolygonVertices(gHash.mesh, gHash.mesh.polygons[p])) {
+    const int32_t x = truncCoord(v.x), z = truncCoord(v.z);
+    uint32_t code = 0;
+    if (x < x0) code |= 16;
+    if (x > x1) code |= 32;
+    if (z < z0) code |= 4;
+    if (z > z1) code |= 8;
+    all &= code;
+  }
+  return all == 0;
+}
+
+bool hashed(uint32_t p) {
+  return p < gHash.records.size() && gHash.records[p].kind != kKindNone &&
+         p < gHash.mesh.polygons.size();
+}
+
+// Each cell's polygons in ascending order of their lowest height by
+// selection sort; heights of 0x40000 and more keep their place.
+void sortCells() {
+  DebugPrint("Sorting hash.\n");
+  for (int32_t c = 0; c < GroundHash::kCells; ++c) {
+    uint32_t* list = gHash.index.data() + gHash.starts[c];
+    const int32_t n = gHash.counts[c];
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t best = 0x40000;
+      int32_t at = -1;
+      for (int32_t j = i; j < n; ++j) {
+        const int32_t y = gHash.records[list[j]].minY;
+        if (y < best) {
+          best = y;
+          at = j;
+        }
+      }
+      if (at >= 0) std::swap(list[i], list[at]);
+    }
+  }
+}
+
+bool overflowed() {
+  ShutdownGame(nullptr, "overflowed ground index", "GameClient\\game\\collide", 276);
+  return true;
+}
+
+size_t capacity() {
+  return gHash.mesh.polygons.size() * 128;
+}
+
+double planeSide(const MeshPolygon& p, double x, double y, double z) {
+  return x * p.nx + y * p.ny + z * p.nz + p.d;
+}
+
+bool floorKind(int32_t k) {
+  return k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ;
+}
+
+std::span<const MeshVertex> outlineOf(uint32_t p) {
+  return PolygonVertices(gHash.mesh, gHash.mesh.polygons[p]);
+}
+
+bool insideXZ(uint32_t p, int32_t x, int32_t z) {
+  return InsideXZ(outlineOf(p), static_cast<float>(x), static_cast<float>(z));
+}
+
+void addWall(PhysicalObject& o, const MeshPolygon* poly, bool ceiling) {
+  if (o.wallCount < 4) o.walls[o.wallCount++] = poly;
+  if (ceiling) o.clearDirection = 1;
+}
+}  // namespace
+
+namespace GroundHash {
+
+void RecordFor(const CollisionMeshView& mesh, const MeshPolygon& poly, GroundKeyRecord* record,
+               GroundBounds* bounds) {
+  const auto verts = PolygonVertices(mesh, poly);
+  float lo[3] = {1e9f, 1e9f, 1e9f};
+  float hi[3] = {-1e9f, -1e9f, -1e9f};
+  for (const MeshVertex& v : verts) {
+    lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+    lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
+    lo[2] = std::min(lo[2], v.z), hi[2] = std::max(hi[2], v.z);
+  }
+  int32_t kind = kKindNone;
+  float minY = lo[1], maxY = hi[1];
+  if (!verts.empty() && !(poly.flags & kPolyNotGround)) {
+    const int32_t n = truncToInt32(poly.ny * 64.0f);
+    const float dx = hi[0] - lo[0], dz = hi[2] - lo[2];
+    kind = dx > dz ? kKindSlopeX : kKindSlopeZ;
+    if (n < -34) kind = kKindFloorSteep;
+    if (n < -59) kind = kKindFloor;
+    if (n >= 60) kind = kKindCeiling;
+    if (std::abs(n) < 12) kind = dx > dz ? kKindWallX : kKindWallZ;
+    if (kind != kKindWallX && kind != kKindWallZ) {
+      minY -= 1024.0f;
+      maxY += 1024.0f;
+    }
+  }
+  record->minY = roundToInt32(minY);
+  record->maxY = roundToInt32(maxY);
+  record->kind = kind;
+  if (bounds) {
+    *bounds = GroundBounds{roundToInt32(lo[0]), roundToInt32(lo[1]), roundToInt32(lo[2]),
+                           roundToInt32(hi[0]), roundToInt32(hi[1]), roundToInt32(hi[2])};
+  }
+}
+
+void Reset() {
+  gHash.mesh = {};
+  gHash.records.clear();
+  gHash.bounds.clear();
+  gHash.index.clear();
+  gHash.starts.fill(0);
+  gHash.counts.fill(0);
+}
+
+void Free() {
+  Reset();
+  gHash.records.shrink_to_fit();
+  gHash.bounds.shrink_to_fit();
+  gHash.index.shrink_to_fit();
+}
+
+const CollisionMeshView& Mesh() {
+  return gHash.mesh;
+}
+std::vector<GroundKeyRecord>& Records() {
+  return gHash.records;
+}
+std::vector<GroundBounds>& Bounds() {
+  return gHash.bounds;
+}
+std::array<uint32_t, kCells>& CellStarts() {
+  return gHash.starts;
+}
+std::array<int16_t, kCells>& CellCounts() {
+  return gHash.counts;
+}
+std::vector<uint32_t>& IndexList() {
+  return gHash.index;
+}
+void SetMesh(const CollisionMeshView& mesh) {
+  gHash.mesh = mesh;
+}
+
+std::span<const uint32_t> CellPolygons(int32_t cell) {
+  if (cell < 0 || cell >= kCells || gHash.counts[cell] <= 0) return {};
+  const size_t start = gHash.starts[cell];
+  const size_t n = static_cast<size_t>(gHash.counts[cell]);
+  if (start > gHash.index.size() || gHash.index.size() - start < n) return {};
+  return std::span<const uint32_t>(gHash.index).subspan(start, n);
+}
+
+void BuildFromMesh(const CollisionMeshView& mesh) {
+  gHash.mesh = mesh;
+  const size_t n = mesh.polygons.size();
+  gHash.records.assign(n, {});
+  gHash.bounds.assign(n, {});
+  for (size_t p = 0; p < n; ++p) RecordFor(mesh, mesh.polygons[p], &gHash.records[p], &gHash.bounds[p]);
+  Build();
+}
+
+void Build() {
+  // Count the cells each polygon lands in, lay the cells out one after
+  // another, then fill them in polygon order: the same tables as testing
+  // every polygon against every cell, without 16384 passes.
+  const size_t n = std::min(gHash.records.size(), gHash.bounds.size());
+  std::vector<uint32_t> counts(kCells, 0);
+  auto forEachCell = [&](auto&& visit) {
+    for (uint32_t p = 0; p < n; ++p) {
+      if (!hashed(p)) continue;
+      const GroundBounds& b = gHash.bounds[p];
+      const int32_t cx0 = columnOf(b.minX), cx1 = columnOf(b.maxX);
+      const int32_t cz0 = columnOf(b.minZ), cz1 = columnOf(b.maxZ);
+      for (int32_t cz = cz0; cz <= cz1; ++cz) {
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+          if (overlapsCell(p, cx, cz) && !visit(p, cz * 128 + cx)) return false;
+        }
+      }
+    }
+    return true;
+  };
+  const size_t cap = capacity();
+  size_t used = 0;
+  bool ok = forEachCell([&](uint32_t, int32_t cell) {
+    if (used >= cap || counts[cell] >= 32767) return !overflowed();
+    ++counts[cell];
+    ++used;
+    return true;
+  });
+  gHash.index.assign(ok ? used : 0, 0);
+  gHash.counts.fill(0);
+  gHash.starts.fill(0);
+  if (!ok) return;
+  uint32_t start = 0;
+  for (int32_t c = 0; c < kCells; ++c) {
+    if (c % 100 == 0) DebugPrint("Building hash %d of %d\n", c + 1, kCells);
+    gHash.starts[c] = start;
+    start += counts[c];
+  }
+  forEachCell([&](uint32_t p, int32_t cell) {
+    gHash.index[gHash.starts[cell] + static_cast<uint32_t>(gHash.counts[cell]++)] = p;
+    return true;
+  });
+  sortCells();
+}
+
+void BuildCellByCell() {
+  const size_t n = std::min(gHash.records.size(), gHash.bounds.size());
+  const size_t cap = capacity();
+  gHash.index.assign(cap, 0);
+  size_t used = 0;
+  for (int32_t c = 0; c < kCells; ++c) {
+    if (c % 100 == 0) DebugPrint("Building hash %d of %d\n", c + 1, kCells);
+    gHash.starts[c] = static_cast<uint32_t>(used);
+    gHash.counts[c] = 0;
+    for (uint32_t p = 0; p < n; ++p) {
+      if (!hashed(p) || !overlapsCell(p, c % 128, c / 128)) continue;
+      if (used >= cap || gHash.counts[c] >= 32767) {
+        overflowed();
+        gHash.index.clear();
+        gHash.counts.fill(0);
+        gHash.starts.fill(0);
+        return;
+      }
+      gHash.index[used++] = p;
+      ++gHash.counts[c];
+    }
+  }
+  gHash.index.resize(used);
+  sortCells();
+}
+
+int32_t CellIndex(int32_t x, int32_t z) {
+  return columnOf(z) * 128 + columnOf(x);
+}
+
+int32_t HeightAt(int32_t x, int32_t z) {
+  const int32_t h = HeightGrid::At(x, z);
+  if (h < 1) return h;
+  int32_t best = 0;
+  for (uint32_t p : CellPolygons(CellIndex(x, z))) {
+    if (!floorKind(gHash.records[p].kind)) continue;
+    const int32_t ph = PlaneHeightAt(gHash.mesh.polygons[p], x, z);
+    if (ph <= best && insideXZ(p, x, z)) best = ph;
+  }
+  return best;
+}
+
+int32_t Probe(int32_t x, int32_t y, int32_t z, int32_t* height, const MeshPolygon** polygon) {
+  *height = 0;
+  *polygon = nullptr;
+  const int64_t ref = int64_t{y} - 80;
+  int64_t bestDist = 1600;
+  int32_t code = 1;
+  for (uint32_t p : CellPolygons(CellIndex(x, z))) {
+    const GroundKeyRecord& r = gHash.records[p];
+    if (ref < r.minY || ref > r.maxY) continue;
+    const MeshPolygon& poly = gHash.mesh.polygons[p];
+    const auto outline = outlineOf(p);
+    if (r.kind == kKindCeiling) {
+      const int32_t h = PlaneHeightAt(poly, x, z);
+      if (std::llabs(h - (ref - 960)) <= 80 && InsideXZ(outline, static_cast<float>(x), static_cast<float>(z))) {
+        *height = h;
+        *polygon = &poly;
+        return 3;
+      }
+    } else if (r.kind == kKindWallX || r.kind == kKindWallZ) {
+      if (std::fabs(planeSide(poly, x, y, z)) >= 100.0) continue;
+      const bool in = r.kind == kKindWallX
+                          ? InsideXY(outline, static_cast<float>(x), static_cast<float>(y))
+                          : InsideZY(outline, static_cast<float>(z), static_cast<float>(y));
+      if (in) {
+        *polygon = &poly;
+        return 4;
+      }
+    } else if (floorKind(r.kind)) {
+      const int32_t h = PlaneHeightAt(poly, x, z);
+      const int64_t dist = std::llabs(int64_t{h} - ref);
+      if (dist < bestDist && InsideXZ(outline, static_cast<float>(x), static_cast<float>(z))) {
+        bestDist = dist;
+        *height = h;
+        *polygon = &poly;
+        code = (r.kind == kKindFloor || r.kind == kKindFloorSteep) ? 1 : 4;
+      }
+    }
+  }
+  return code;
+}
+
+int32_t CellsNear(int32_t x, int32_t z, int32_t out[9]) {
+  static constexpr int32_t kOffsets[9][2] = {{0, 0},     {1024, 0},     {-1024, 0},
+                                             {0, 1024},  {0, -1024},    {1024, 1024},
+                                             {1024, -1024}, {-1024, 1024}, {-1024, -1024}};
+  int32_t n = 0;
+  for (const auto& o : kOffsets) {
+    const int32_t px = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + o[0], INT32_MIN, INT32_MAX));
+    const int32_t pz = static_cast<int32_t>(std::clamp<int64_t>(int64_t{z} + o[1], INT32_MIN, INT32_MAX));
+    const int32_t c = CellIndex(px, pz);
+    if (std::find(out, out + n, c) == out + n) out[n++] = c;
+  }
+  return n;
+}
+
+int32_t MinHeightOverRect(int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (z0 > z1) std::swap(z0, z1);
+  int32_t best = kNoHeight;
+  for (int64_t x = x0; x < x1; x += 1024) {
+    for (int64_t z = z0; z < z1; z += 1024) {
+      best = std::min(best, HeightAt(static_cast<int32_t>(x), static_cast<int32_t>(z)));
+    }
+  }
+  return best;
+}
+
+namespace {
+struct Surface {
+  int32_t height;
+  bool floor;  // faces up: one can stand on it
+};
+
+// Pairs the surfaces over a point into free spans, top down: the first
+// span runs from -80000 to the topmost floor; after that each ceiling opens
+// a span (its top raised by 640) that the next floor closes. Spans shorter
+// than 240 are dropped.
+int32_t pairSurfaces(std::vector<Surface>& s, int32_t* out) {
+  std::stable_sort(s.begin(), s.end(),
+                   [](const Surface& a, const Surface& b) { return a.height < b.height; });
+  int32_t n = 0;
+  int32_t top = -80000;
+  bool open = true;
+  for (const Surface& f : s) {
+    if (!f.floor) {
+      if (!open) top = f.height - 640;
+      open = true;
+      continue;
+    }
+    if (!open) continue;
+    if (int64_t{f.height} - top >= 240 && n < kMaxSurfaces) {
+      out[2 * n] = top;
+      out[2 * n + 1] = f.height;
+      ++n;
+    }
+    open = false;
+  }
+  return n;
+}
+}  // namespace
+
+int32_t SurfacesAt(int32_t* out, int32_t x, int32_t z) {
+  std::vector<Surface> s;
+  for (uint32_t p : CellPolygons(CellIndex(x, z))) {
+    const MeshPolygon& poly = gHash.mesh.polygons[p];
+    if (poly.ny == 0 || !insideXZ(p, x, z)) continue;
+    s.push_back({PlaneHeightAt(poly, x, z), poly.ny < 0});
+  }
+  return pairSurfaces(s, out);
+}
+
+int32_t SurfacesByKind(int32_t* out, int32_t x, int32_t z) {
+  std::vector<Surface> s;
+  for (uint32_t p : CellPolygons(CellIndex(x, z))) {
+    const int32_t k = gHash.records[p].kind;
+    if (k != kKindFloor && k != kKindFloorSteep && k != kKindCeiling) continue;
+    if (!insideXZ(p, x, z)) continue;
+    s.push_back({PlaneHeightAt(gHash.mesh.polygons[p], x, z), k != kKindCeiling});
+  }
+  return pairSurfaces(s, out);
+}
+
+int32_t RandomSurface(int32_t x, int32_t z) {
+  int32_t spans[2 * kMaxSurfaces];
+  const int32_t n = SurfacesAt(spans, x, z);
+  if (n == 0) return 0;
+  return spans[2 * (randomNext() % n) + 1];
+}
+
+int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
+  *out = nullptr;
+  int64_t groundLimit = 1600;
+  int64_t ceilingLimit = 12800;
+  int32_t result = 0;
+  int32_t found = o.position.y;
+  int32_t groundKind = kKindNone;
+  const MeshPolygon* ground = nullptr;
+  const MeshPolygon* ceiling = nullptr;
+  int32_t ceilingHeight = 0;
+  o.wallCount = 0;
+  o.clearDirection = 0;
+  const bool sample = o.probe && o.probe->SampleDue();
+  const int32_t x = o.position.x, z = o.position.z;
+  const int64_t foot = int64_t{o.position.y} - 40;
+  const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
+  int32_t cells[9];
+  const int32_t nCells = CellsNear(x, z, cells);
+  for (int32_t ci = 0; ci < nCells; ++ci) {
+    for (uint32_t p : CellPolygons(cells[ci])) {
+      const MeshPolygon& poly = gHash.mesh.polygons[p];
+      const GroundKeyRecord& r = gHash.records[p];
+      if (poly.flags & kPolySkip) continue;
+      if (r.maxY < head || r.minY > foot) continue;
+      const int32_t k = r.kind;
+      if (k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ) {
+        const int32_t h = PlaneHeightAt(poly, x, z);
+        const int64_t dist = std::llabs(h - knee);
+        const bool steep = k == kKindSlopeX || k == kKindSlopeZ;
+        const bool underLimit = dist < groundLimit;
+        if (underLimit && insideXZ(p, x, z)) {
+          groundLimit = dist;
+          o.groundHeight = h;
+          o.groundPolygon = &poly;
+          ground = &poly;
+          result = 1;
+          found = h;
+          groundKind = k;
+        }
+        if (sample && (!steep || underLimit)) {
+          o.probe->SampleTriangle(gHash.mesh, x, static_cast<int32_t>(foot), z, poly);
+        }
+        if (!steep) continue;
+      }
+      if (k == kKindCeiling || k == kKindSlopeX || k == kKindSlopeZ) {
+        const int32_t h = PlaneHeightAt(poly, x, z);
+        const int64_t dist = std::llabs(h - head);
+        if (dist < ceilingLimit && insideXZ(p, x, z)) {
+          ceilingLimit = dist;
+          ceiling = &poly;
+          ceilingHeight = h;
+        }
+        continue;
+      }
+      if (k == kKindWallX || k == kKindWallZ) {
+        const WorldPoint at{x, static_cast<int32_t>(waist), z};
+        const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
+                                     : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
+        if (side == 0) continue;
+        const auto outline = outlineOf(p);
+        for (int64_t level : {knee, waist, head}) {
+          const bool in = k == kKindWallX
+                              ? InsideXY(outline, static_cast<float>(x), static_cast<float>(level))
+                              : InsideZY(outline, static_cast<float>(z), static_cast<float>(level));
+          if (in) {
+            addWall(o, &poly, false);
+            break;
+          }
+        }
+      }
+    }
+  }
+  if ((groundKind == kKindSlopeX || groundKind == kKindSlopeZ) && o.position.y > found) {
+    if (ground->ny <= 0) {
+      result = 2;
+    } else {
+      addWall(o, ground, false);
+    }
+  }
+  if (ceiling) {
+    const int64_t lo = std::min({int64_t{o.position.y}, int64_t{found}, int64_t{o.saved.y}});
+    const int64_t hi = std::max(int64_t{o.position.y}, int64_t{o.saved.y});
+    if (ceilingHeight >= lo - 960 - 200 && ceilingHeight <= hi - 960 + 200) addWall(o, ceiling, true);
+  }
+  *out = ground;
+  return result;
+}
+
+void ReflectVelocity(const MeshPolygon* polygon, int32_t v[3], float factor) {
+  if (!polygon) return;
+  const double n[3] = {polygon->nx, polygon->ny, polygon->nz};
+  const double t = 2.0 * (v[0] * n[0] + v[1] * n[1] + v[2] * n[2]);
+  for (int i = 0; i < 3; ++i) v[i] = truncToInt32((v[i] - t * n[i]) * factor);
+}
+
+namespace {
+int32_t walk(const WorldPoint& a, const WorldPoint& b, bool debug, Trajectory* t) {
+  t->Init(a, b, 0);
+  int32_t r = 0;
+  while ((r = t->Step()) == 0) {
+  }
+  if (debug) {
+    const WorldPoint& s = t->position;
+    World::SpawnEffect(183, s.x, s.y, s.z, 0, 0);
+    World::CreateEntity(179, 0, -1, s.x, s.y, s.z, 0, 0, 0, -1, 0, 0);
+  }
+  return r;
+}
+}  // namespace
+
+bool TraceSegment(const WorldPoint& a, const WorldPoint& b, bool debug) {
+  Trajectory t;
+  if (walk(a, b, debug, &t) != 1) return false;
+  return planeSide(*t.hit, t.position.x, t.position.y, t.position.z) < 0;
+}
+
+bool SegmentClear(const WorldPoint& a, const WorldPoint& b, bool debug) {
+  Trajectory t;
+  return walk(a, b, debug, &t) == 2;
+}
+}  // namespace GroundHash
+
+void Trajectory::Init(const WorldPoint& start, const WorldPoint& e, int32_t m) {
+  position = start;
+  end = e;
+  mode = m;
+  hit = nullptr;
+  const int64_t d[3] = {int64_t{e.x} - start.x, int64_t{e.y} - start.y, int64_t{e.z} - start.z};
+  const int64_t n = std::max<int64_t>(1, std::max(std::llabs(d[0]), std::llabs(d[2])) / 512);
+  for (int i = 0; i < 3; ++i) step[i] = d[i] / n;
+  stepsLeft = n;
+}
+
+void Trajectory::Init(const WorldPoint& start, const int32_t v[3], int32_t steps, int32_t m) {
+  position = start;
+  mode = m;
+  hit = nullptr;
+  stepsLeft = std::max<int64_t>(1, steps);
+  for (int i = 0; i < 3; ++i) step[i] = v[i];
+  auto at = [&](int32_t c, int i) {
+    return static_cast<int32_t>(std::clamp<int64_t>(c + step[i] * stepsLeft, INT32_MIN, INT32_MAX));
+  };
+  end = WorldPoint{at(start.x, 0), at(start.y, 1), at(start.z, 2)};
+}
+
+int32_t Trajectory::Step() {
+  if (stepsLeft <= 0) return 2;
+  const WorldPoint from = position;
+  WorldPoint to = end;
+  if (stepsLeft > 1) {
+    auto next = [&](int32_t c, int i) {
+      return static_cast<int32_t>(std::clamp<int64_t>(c + step[i], INT32_MIN, INT32_MAX));
+    };
+    to = WorldPoint{next(from.x, 0), next(from.y, 1), next(from.z, 2)};
+  }
+  --stepsLeft;
+  position = to;
+  const int64_t yLo = std::min(from.y, to.y), yHi = std::max(from.y, to.y);
+  const CollisionMeshView& mesh = GroundHash::Mesh();
+  const auto& records = GroundHash::Records();
+  double bestT = 2.0;
+  const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
+  for (int ci = 0; ci < (cells[0] == cells[1] ? 1 : 2); ++ci) {
+    for (uint32_t p : GroundHash::CellPolygons(cells[ci])) {
+      const GroundKeyRecord& r = records[p];
+      if (r.maxY < yLo || r.minY > yHi) continue;
+      const MeshPolygon& poly = mesh.polygons[p];
+      if (poly.flags & kPolySkip) continue;
+      const double d0 = planeSide(poly, from.x, from.y, from.z);
+      const double d1 = planeSide(poly, to.x, to.y, to.z);
+      if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;
+      const double t = d0 / (d0 - d1);
+      if (t >= bestT) continue;
+      const double cx = from.x + (static_cast<double>(to.x) - from.x) * t;
+      const double cy = from.y + (static_cast<double>(to.y) - from.y) * t;
+      const double cz = from.z + (static_cast<double>(to.z) - from.z) * t;
+      const auto outline = PolygonVertices(mesh, poly);
+      bool in;
+      if (r.kind == kKindWallX) {
+        in = InsideXY(outline, static_cast<float>(cx), static_cast<float>(cy));
+      } else if (r.kind == kKindWallZ) {
+        in = InsideZY(outline, static_cast<float>(cz), static_cast<float>(cy));
+      } else {
+        in = InsideXZ(outline, static_cast<float>(cx), static_cast<float>(cz));
+      }
+      if (!in) continue;
+      bestT = t;
+      hit = &poly;
+      hitPoint = WorldPoint{roundToInt32(cx), roundToInt32(cy), roundToInt32(cz)};
+    }
+  }
+  if (hit) return 1;
+  return stepsLeft <= 0 ? 2 : 0;
+}

@@ -1,0 +1,257 @@
+#include "client/sim/ground/ground_hash.h"
+
+#include <gtest/gtest.h>
+
+#include "client/core/shutdown.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/ground/ground_probe.h"
+#include "client/sim/ground/height_grid.h"
+#include "client/sim/physical_object.h"
+#include "client/util/random.h"
+#include "platform/os/system.h"
+#include "tools/sample_ground/sample_ground.h"
+
+namespace {
+
+class GroundHashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SinCosTables::Build();
+    HeightGrid::Free();
+    GroundHash::Free();
+  }
+  void TearDown() override {
+    GroundHash::Free();
+    HeightGrid::Free();
+  }
+  void build(const GroundMesh& m) {
+    mesh = m;
+    GroundHash::BuildFromMesh(mesh.view());
+  }
+  GroundMesh mesh;
+};
+
+// A square floor at height y (up-facing) over [x0, x1] x [z0, z1].
+void floorAt(GroundMesh& m, float x0, float x1, float z0, float z1, float y) {
+  m.add({{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}});
+}
+
+TEST_F(GroundHashTest, CellIndexEdges) {
+  struct Case {
+    int32_t x, z, cell;
+  } cases[] = {{-0x40000, -0x40000, 0},       {0, 0, 64 * 128 + 64},  {258048, 0, 64 * 128 + 127},
+               {258047, 0, 64 * 128 + 126},   {INT32_MAX, INT32_MAX, 16383},
+               {INT32_MIN, 0, 64 * 128},       {-1, -1, 63 * 128 + 63}};
+  for (const Case& c : cases) EXPECT_EQ(GroundHash::CellIndex(c.x, c.z), c.cell) << c.x << "," << c.z;
+}
+
+TEST_F(GroundHashTest, KeyRecordsBySlope) {
+  GroundMesh m;
+  floorAt(m, 0, 100, 0, 100, -50);                                    // flat, up
+  m.add({{0, 0, 0}, {100, 0, 0}, {100, -100, 0}, {0, -100, 0}});      // vertical along x
+  m.add({{0, 0, 0}, {0, 0, 100}, {0, -100, 100}, {0, -100, 0}});      // vertical along z
+  m.add({{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}}, false);  // faces down
+  m.add({{0, 0, 0}, {100, -100, 0}, {100, -100, 50}, {0, 0, 50}});    // 45 degrees, dx > dz
+  m.add({{0, 0, 0}, {100, -300, 0}, {100, -300, 50}, {0, 0, 50}});   // steeper, dx > dz
+  floorAt(m, 0, 100, 0, 100, 0);
+  m.polygons.back().flags |= 0x200;  // never ground
+  struct Want {
+    int32_t kind, minY, maxY;
+  } want[] = {{1, -1074, 974}, {5, -100, 0}, {6, -100, 0}, {2, -1024, 1024},
+              {3, -1124, 1024}, {7, -1324, 1024}, {0, 0, 0}};
+  for (size_t i = 0; i < m.polygons.size(); ++i) {
+    GroundKeyRecord r;
+    GroundHash::RecordFor(m.view(), m.polygons[i], &r, nullptr);
+    EXPECT_EQ(r.kind, want[i].kind) << i;
+    EXPECT_EQ(r.minY, want[i].minY) << i;
+    EXPECT_EQ(r.maxY, want[i].maxY) << i;
+  }
+}
+
+TEST_F(GroundHashTest, PolygonPromisingMoreVerticesThanStoredIsNoGround) {
+  GroundMesh m;
+  floorAt(m, -1000, 1000, -1000, 1000, -100);
+  m.polygons[0].flags = 0x800;  // eight vertices promised, four stored
+  build(m);
+  EXPECT_EQ(GroundHash::Records()[0].kind, 0);
+  EXPECT_TRUE(GroundHash::IndexList().empty());
+  EXPECT_EQ(GroundHash::HeightAt(0, 0), 0);
+  HeightGrid::Build(mesh.view());
+  EXPECT_EQ(HeightGrid::At(0, 0), 0);
+}
+
+TEST_F(GroundHashTest, PolygonSpanningCellsIsListedInEach) {
+  GroundMesh m;
+  floorAt(m, -5000, 5000, 100, 200, -10);  // crosses x cells 62..65 at z cell 64
+  build(m);
+  for (int32_t cx = 62; cx <= 65; ++cx) {
+    const auto cell = GroundHash::CellPolygons(64 * 128 + cx);
+    ASSERT_EQ(cell.size(), 1u) << cx;
+  }
+  EXPECT_TRUE(GroundHash::CellPolygons(64 * 128 + 66).empty());
+  EXPECT_TRUE(GroundHash::CellPolygons(63 * 128 + 64).empty());
+}
+
+TEST_F(GroundHashTest, BinnedBuildEqualsCellByCellBuild) {
+  build(MakeBenchCity(7, 3000));
+  const auto starts = GroundHash::CellStarts();
+  const auto counts = GroundHash::CellCounts();
+  const auto index = GroundHash::IndexList();
+  GroundHash::BuildCellByCell();
+  EXPECT_EQ(starts, GroundHash::CellStarts());
+  EXPECT_EQ(counts, GroundHash::CellCounts());
+  EXPECT_EQ(index, GroundHash::IndexList());
+  EXPECT_GT(index.size(), 3000u);
+}
+
+TEST_F(GroundHashTest, HeightAtMatchesScanOfEveryPolygon) {
+  GroundMesh m = MakeBenchCity(11, 2000);
+  // A high surface that is no ground must not count.
+  floorAt(m, -20000, 20000, -20000, 20000, -9000);
+  m.polygons.back().flags |= kPolySkip;
+  build(m);
+  randomSeed(5);
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t x = randomNext() * 6 - 98304;
+    const int32_t z = randomNext() * 6 - 98304;
+    int32_t best = 0;
+    for (size_t p = 0; p < mesh.polygons.size(); ++p) {
+      const int32_t k = GroundHash::Records()[p].kind;
+      if (k != 1 && k != 3 && k != 7 && k != 8) continue;
+      const MeshPolygon& poly = mesh.polygons[p];
+      const int32_t h = PlaneHeightAt(poly, x, z);
+      if (h <= best && InsideXZ(PolygonVertices(mesh.view(), poly), static_cast<float>(x), static_cast<float>(z))) best = h;
+    }
+    ASSERT_EQ(GroundHash::HeightAt(x, z), best) << x << "," << z;
+  }
+}
+
+TEST_F(GroundHashTest, CellHoldingMoreThan32767EntriesIsFatal) {
+  GroundMesh m;
+  for (int i = 0; i < 32768; ++i) floorAt(m, 10, 20, 10, 20, static_cast<float>(-i));
+  mesh = m;
+  platform::ScopedExitThrows exits;
+  resetShutdownGame();
+  EXPECT_THROW(GroundHash::BuildFromMesh(mesh.view()), platform::ProcessExit);
+  resetShutdownGame();
+}
+
+class ContactTest : public GroundHashTest {
+ protected:
+  int32_t contact(int32_t x, int32_t y, int32_t z, const MeshPolygon** out) {
+    object.position = WorldPoint{x, y, z};
+    object.saved = object.position;
+    return GroundHash::GroundContact(object, out);
+  }
+  PhysicalObject object;
+};
+
+TEST_F(ContactTest, FloorWithinReachOfTheKnee) {
+  // The knee is y - 360: a floor at 0 is 1600 from it at y = 1960.
+  GroundMesh m;
+  floorAt(m, -2000, 2000, -2000, 2000, 0);
+  build(m);
+  const MeshPolygon* out = nullptr;
+  EXPECT_EQ(contact(0, 1960, 0, &out), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(contact(0, 1959, 0, &out), 1);
+  EXPECT_EQ(out, &mesh.polygons[0]);
+  EXPECT_EQ(object.groundHeight, 0);
+}
+
+TEST_F(ContactTest, NearerFloorWinsFirstOnATie) {
+  GroundMesh m;
+  floorAt(m, -2000, 2000, -2000, 2000, 0);
+  floorAt(m, -2000, 2000, -2000, 2000, -200);
+  floorAt(m, -2000, 2000, -2000, 2000, -520);  // as far from the knee as the floor at -200
+  build(m);
+  const MeshPolygon* out = nullptr;
+  EXPECT_EQ(contact(0, 40, 0, &out), 1);  // knee at -320
+  EXPECT_EQ(out, &mesh.polygons[1]);
+  EXPECT_EQ(contact(0, 340, 0, &out), 1);  // knee at -20
+  EXPECT_EQ(out, &mesh.polygons[0]);
+}
+
+TEST_F(ContactTest, FourWallsKeptAndCeilingFlagged) {
+  GroundMesh m;
+  // All inside one cell, so that each polygon is met once.
+  floorAt(m, 1000, 3000, 1000, 3000, 0);
+  for (int i = 0; i < 5; ++i) {  // five walls through the object's x
+    const float z = 2000.0f - 50.0f + 20.0f * static_cast<float>(i);
+    m.add({{1500, 0, z}, {2500, 0, z}, {2500, -2000, z}, {1500, -2000, z}});
+  }
+  m.add({{1000, -1000, 1000}, {3000, -1000, 1000}, {3000, -1000, 3000}, {1000, -1000, 3000}}, false);
+  build(m);
+  const MeshPolygon* out = nullptr;
+  EXPECT_EQ(contact(2048, 0, 2000, &out), 1);
+  EXPECT_EQ(object.wallCount, 4);
+  EXPECT_EQ(object.clearDirection, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(object.walls[i], &mesh.polygons[1 + i]);
+}
+
+TEST_F(GroundHashTest, ReflectVelocityOffAFloor) {
+  MeshPolygon floor;
+  floor.ny = -1;
+  int32_t v[3] = {0, 100, 0};
+  GroundHash::ReflectVelocity(&floor, v, 0.2f);
+  EXPECT_EQ(v[0], 0);
+  EXPECT_EQ(v[1], -20);
+  EXPECT_EQ(v[2], 0);
+  GroundHash::ReflectVelocity(nullptr, v, 0.2f);
+  EXPECT_EQ(v[1], -20);
+}
+
+TEST_F(GroundHashTest, TracesOverTheSampleGround) {
+  build(MakeSampleGround(1));
+  Trajectory t;
+  t.Init(WorldPoint{5, -100, 5}, WorldPoint{5, -100, 5}, 0);
+  EXPECT_EQ(t.Step(), 2);  // a zero-length trace takes one step
+  // Over the plaza, clear; into the plaza, stopped on its top side; through
+  // the wall along x, stopped.
+  EXPECT_TRUE(GroundHash::SegmentClear({-10000, -500, -10000}, {10000, -500, -9000}, false));
+  EXPECT_FALSE(GroundHash::SegmentClear({-10000, -500, -10000}, {-9000, 500, -10000}, false));
+  EXPECT_TRUE(GroundHash::TraceSegment({-10000, -500, -10000}, {-9000, 500, -10000}, false));
+  EXPECT_FALSE(GroundHash::TraceSegment({-10000, 500, -10000}, {-9000, -500, -10000}, false));
+  EXPECT_FALSE(GroundHash::SegmentClear({0, -1000, 16000}, {0, -1000, 24000}, false));
+  EXPECT_TRUE(GroundHash::SegmentClear({0, -5000, 16000}, {0, -5000, 24000}, false));
+  // Extreme ends do not overflow the step arithmetic.
+  GroundHash::SegmentClear({INT32_MIN, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 0}, false);
+}
+
+TEST_F(GroundHashTest, SurfacesUnderACeiling) {
+  build(MakeSampleGround(1));
+  int32_t spans[2 * GroundHash::kMaxSurfaces];
+  // On the slab, and under it down to the plaza.
+  ASSERT_EQ(GroundHash::SurfacesAt(spans, 10000, 10000), 2);
+  EXPECT_EQ(spans[0], -80000);
+  EXPECT_EQ(spans[1], -3100);
+  EXPECT_EQ(spans[2], -3000 - 640);
+  EXPECT_EQ(spans[3], 0);
+  ASSERT_EQ(GroundHash::SurfacesAt(spans, 0, 0), 1);
+  EXPECT_EQ(spans[1], 0);
+  EXPECT_EQ(GroundHash::HeightAt(36000, 0), -2048);
+  EXPECT_EQ(GroundHash::HeightAt(28672, 0), -1024);
+  // Sampled every 1024 from 20000 below 30000: the last sample is highest.
+  EXPECT_EQ(GroundHash::MinHeightOverRect(30000, 20000, 0, 1), GroundHash::HeightAt(29216, 0));
+  EXPECT_LT(GroundHash::HeightAt(29216, 0), -1100);
+  EXPECT_EQ(GroundHash::MinHeightOverRect(5, 5, 0, 100), GroundHash::kNoHeight);
+  int32_t cells[9];
+  EXPECT_EQ(GroundHash::CellsNear(2048, 2048, cells), 1);
+  EXPECT_EQ(GroundHash::CellsNear(0, 0, cells), 4);
+}
+
+TEST_F(GroundHashTest, ProbeTableAndPitch) {
+  GroundProbe probe(E_HTANK, false);
+  EXPECT_EQ(probe.probeCount, 4);
+  EXPECT_NE(probe.Update(100, 0), 0);
+  const float before = probe.probes[2][1];
+  EXPECT_EQ(probe.Update(100, 0), 0);
+  EXPECT_EQ(probe.probes[2][1], before);
+  EXPECT_EQ(probe.Pitch(500), probe.cachedPitch);  // nothing sampled: pitch kept
+  probe.samples[0] = 0;
+  EXPECT_EQ(probe.Pitch(0), 0);
+  GroundProbe pod(E_VORANPOD, false);
+  EXPECT_FALSE(pod.SampleDue());
+}
+
+}  // namespace
