@@ -16,9 +16,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "platform/raster3d/raster3d.h"
 
 namespace {
+
+const bench::Pairs kPairs("Raster3d", "Llvmpipe Memset");
 
 using namespace platform::raster3d;
 
@@ -174,10 +177,6 @@ struct GlContext {
   bool ok = false;
 
   explicit GlContext(bool wide) {
-    // llvmpipe reads its thread count when the first context is created.
-    // One rasterizer thread by default; LP_NUM_THREADS=0 from outside makes
-    // it rasterize on the calling thread instead.
-    setenv("LP_NUM_THREADS", "1", 0);
     ctx = OSMesaCreateContextExt(wide ? OSMESA_BGRA : OSMESA_RGB_565, 16, 0, 0, nullptr);
     if (!ctx) return;
     buffer.resize(std::size_t(kW) * kH * (wide ? 4 : 2));
@@ -326,4 +325,16 @@ BENCHMARK(BM_Memset)->Args({0, 0})->Args({0, 1})->ArgNames({"work", "wide"})->Us
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // llvmpipe reads its thread count when the first context is created. One
+  // rasterizer thread by default, so that the figure does not follow the
+  // machine's core count or its load; LP_NUM_THREADS=0 from outside makes it
+  // rasterize on the calling thread instead. The output states the count.
+  setenv("LP_NUM_THREADS", "1", 0);
+  benchmark::AddCustomContext("llvmpipe_threads", getenv("LP_NUM_THREADS"));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
