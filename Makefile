@@ -11,6 +11,8 @@ TSAN_TESTS ?= client_core_test platform_os_test platform_audio_test
 # and an optional --benchmark_filter regex.
 BENCH_REPS ?= 10
 BENCH_FILTER ?=
+empty :=
+space := $(empty) $(empty)
 
 .PHONY: all deps test test-default fuzz bench play world clean
 .PHONY: tsan
@@ -45,7 +47,7 @@ tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $$TSAN_OPTIONS" setarch $$(uname -m) -R \
-	  ctest --preset tsan -j $(JOBS) -L '^($(subst $(eval) ,|,$(strip $(TSAN_TESTS))))$$'
+	  ctest --preset tsan -j $(JOBS) -L '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
 
 # The sample world, built by our own writers into build/world/.
 world: all
