@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 30
 TSAN_TESTS ?= client_core_test platform_os_test platform_audio_test
 # Repetitions of every benchmark (run interleaved; the median is the figure)
 # and an optional --benchmark_filter regex.
-BENCH_REPS ?= 10
+BENCH_REPS ?= 20
 BENCH_FILTER ?=
 empty :=
 space := $(empty) $(empty)

@@ -315,13 +315,19 @@ void workloads(benchmark::internal::Benchmark* b) {
   b->ArgNames({"work", "wide"});
   for (int wide : {0, 1})
     for (int w : {kLarge, kLargeBilinear, kSmallTris, kBlendedFog}) b->Args({w, wide});
-  // llvmpipe rasterizes on its own thread: only wall time compares.
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  // llvmpipe rasterizes on its own thread: the figure is the CPU time of
+  // every thread of the process, which, unlike wall time, does not grow when
+  // other programs take the machine's cores.
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_Raster3d)->Apply(workloads);
 BENCHMARK(BM_Llvmpipe)->Apply(workloads);
-BENCHMARK(BM_Memset)->Args({0, 0})->Args({0, 1})->ArgNames({"work", "wide"})->UseRealTime();
+BENCHMARK(BM_Memset)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->ArgNames({"work", "wide"})
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

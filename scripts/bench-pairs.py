@@ -87,6 +87,7 @@ def main(argv):
             continue
         print(program)
         width = max(len(ours) for ours, _, _ in rows)
+        words = max(len(word) for _, _, word in rows)
         for ours, ref, word in rows:
             ratios, noise = [], []
             for run in runs:
@@ -97,7 +98,7 @@ def main(argv):
                 ratios.append(p["median"][ref] / p["median"][ours] if p["median"][ours] else None)
                 noise.append(max(p["cv"].get(ours, 0), p["cv"].get(ref, 0)))
             cells = "  ".join(f"{r:6.2f}x" if r else "     - " for r in ratios)
-            line = f"  {ours:<{width}}  vs {word:<12} {cells}"
+            line = f"  {ours:<{width}}  vs {word:<{words}}  {cells}"
             known = [r for r in ratios if r]
             if len(runs) > 1 and len(known) > 1:
                 line += f"  {100 * (max(known) / min(known) - 1):5.1f} %"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build, one after another.
 # usage: run-bench.sh BUILD_DIR
-# BENCH_REPS (default 10) repetitions of each benchmark run in random order
+# BENCH_REPS (default 20) repetitions of each benchmark run in random order
 # across the program, so that ours and its reference meet the same noise; the
 # median of each is printed, and the program's results (every aggregate and
 # the machine's context) go to BUILD_DIR/bench-results/NAME.json.
 # BENCH_FILTER, if set, is passed on as --benchmark_filter.
-# BENCH_MIN_TIME (seconds, default 0.2) is the least time of one repetition.
+# BENCH_MIN_TIME (seconds, default 0.1) is the least time of one repetition:
+# many short repetitions give a steadier median than a few long ones.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-reps=${BENCH_REPS:-10}
-min_time=${BENCH_MIN_TIME:-0.2}
+reps=${BENCH_REPS:-20}
+min_time=${BENCH_MIN_TIME:-0.1}
 results="$build/bench-results"
 mkdir -p "$results"
 
