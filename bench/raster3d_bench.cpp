@@ -285,6 +285,11 @@ void BM_Llvmpipe(benchmark::State& st) {
       pixelsPerIter = n;
     }
   }
+  // One untimed frame without the query, so that compiling the shader
+  // variant for this state is not timed.
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  glFinish();
   for (auto _ : st) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));

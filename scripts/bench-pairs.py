@@ -97,7 +97,7 @@ def main(argv):
                     continue
                 ratios.append(p["median"][ref] / p["median"][ours] if p["median"][ours] else None)
                 noise.append(max(p["cv"].get(ours, 0), p["cv"].get(ref, 0)))
-            cells = "  ".join(f"{r:6.2f}x" if r else "     - " for r in ratios)
+            cells = "  ".join(f"{r:6.3g}x" if r else "     - " for r in ratios)
             line = f"  {ours:<{width}}  vs {word:<{words}}  {cells}"
             known = [r for r in ratios if r]
             if len(runs) > 1 and len(known) > 1:
