@@ -1,10 +1,21 @@
 # One entry point for people and CI. Build trees: build/ (default),
 # build-asan/ (sanitizers, what `make test` runs), build-fuzz/ (libFuzzer).
+# build-tsan/ (ThreadSanitizer, what `make tsan` runs).
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
+# Test programs that run code on more than one thread: `make tsan` builds only
+# these under ThreadSanitizer and runs them. Add a program's name to check it.
+TSAN_TESTS ?= client_core_test platform_os_test platform_audio_test
+# Repetitions of every benchmark (run interleaved; the median is the figure)
+# and an optional --benchmark_filter regex.
+BENCH_REPS ?= 20
+BENCH_FILTER ?=
+empty :=
+space := $(empty) $(empty)
 
 .PHONY: all deps test test-default fuzz bench play world clean
+.PHONY: tsan
 
 all:
 	cmake --preset default
@@ -28,9 +39,15 @@ fuzz: deps
 	bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: all
-	@set -e; found=0; for b in build/bench/*; do \
-	  [ -f "$$b" ] && [ -x "$$b" ] || continue; found=1; echo "== $$b"; "$$b"; done; \
-	[ $$found = 1 ] || echo "no benchmark programs"
+	BENCH_REPS="$(BENCH_REPS)" BENCH_FILTER="$(BENCH_FILTER)" bash scripts/run-bench.sh build
+
+# A race report fails the test that showed it. Address-space randomisation is
+# off for the run: ThreadSanitizer needs its fixed memory layout.
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $$TSAN_OPTIONS" setarch $$(uname -m) -R \
+	  ctest --preset tsan -j $(JOBS) -L '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
 
 # The sample world, built by our own writers into build/world/.
 world: all
@@ -42,4 +59,4 @@ play: world
 	@echo "The game cannot be played yet: the client starts and runs headless, but shows only a test square." >&2; exit 1
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-tsan

@@ -5,11 +5,14 @@
 #include <list>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/util/pooled_list.h"
 
 namespace {
+
+const bench::Pairs kPairs("Send Pooled", "DirectCall Std");
 
 struct Receiver {
   MsgWord sum = 0;

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
 
 namespace {
+
+const bench::Pairs kPairs("Present PresentWindowed", "TextureUpload");
 
 using platform::Rect;
 

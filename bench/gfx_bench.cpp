@@ -5,10 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/register.h"
 
 namespace {
+
+const bench::Pairs kPairs("Put Get", "Memcpy");
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
@@ -60,7 +63,7 @@ void BM_PutScanLineXor(benchmark::State& state) {
 }
 
 // The reference: the same rows moved by memcpy between the same buffers.
-void BM_MemcpyRow(benchmark::State& state) {
+void BM_MemcpyScanLine(benchmark::State& state) {
   Target t(static_cast<int32_t>(state.range(0)));
   const size_t bytes = size_t(kWidth) * (state.range(0) / 8);
   int32_t y = 0;
@@ -73,7 +76,7 @@ void BM_MemcpyRow(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
-BENCHMARK(BM_MemcpyRow)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK(BM_MemcpyScanLine)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK(BM_PutScanLine)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK(BM_GetScanLine)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK(BM_PutScanLineXor)->Arg(8)->Arg(16)->Arg(32);

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/register.h"
 #include "frontend/gfx/startup.h"
 
 namespace {
+
+const bench::Pairs kPairs("Ours", "Pixman PixmanOver Memcpy");
 
 constexpr int32_t kW = 640;
 constexpr int32_t kH = 480;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/drivers/register.h"
@@ -20,6 +21,8 @@
 #include "platform/window/window.h"
 
 namespace {
+
+const bench::Pairs kPairs("GfxPresent", "TextureUpload");
 
 enum class Dirty { OneRect, TenRects, Whole };
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/register.h"
@@ -17,6 +18,8 @@
 #include "frontend/gfx/region.h"
 
 namespace {
+
+const bench::Pairs kPairs("Ours", "Pixman Memset");
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/register.h"
@@ -18,6 +19,8 @@
 #include "tools/gfx_fixtures/memory_file.h"
 
 namespace {
+
+const bench::Pairs kPairs("Draw Load", "Copy Decode");
 
 constexpr char kLabel[] = "Campaign: Operation Northern Light (3/7)";
 static_assert(sizeof kLabel == 41);
@@ -60,7 +63,7 @@ void BM_DrawLabel(benchmark::State& state) {
 
 // The reference: the label's box (its width by the font height) copied row
 // by row, as a pre-rendered label would be.
-void BM_CopyLabelBox(benchmark::State& state) {
+void BM_CopyLabel(benchmark::State& state) {
   LabelTarget t(static_cast<int32_t>(state.range(0)));
   const int32_t width = ZVG_textWidth(kLabel);
   const size_t bytes = size_t(width) * (state.range(0) / 8);
@@ -95,7 +98,7 @@ void BM_LoadJpeg(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_BareJpegDecode(benchmark::State& state) {
+void BM_DecodeJpeg(benchmark::State& state) {
   const gfxfix::Bytes& file = screenJpeg();
   for (auto _ : state) {
     int w, h, c;
@@ -105,9 +108,9 @@ void BM_BareJpegDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_CopyLabelBox)->Arg(16)->Arg(32);
+BENCHMARK(BM_CopyLabel)->Arg(16)->Arg(32);
 BENCHMARK(BM_DrawLabel)->Arg(16)->Arg(32);
-BENCHMARK(BM_BareJpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJpeg)->Arg(0)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "platform/raster3d/raster3d.h"
 
 namespace {
+
+const bench::Pairs kPairs("Raster3d", "Llvmpipe Memset");
 
 using namespace platform::raster3d;
 
@@ -174,10 +177,6 @@ struct GlContext {
   bool ok = false;
 
   explicit GlContext(bool wide) {
-    // llvmpipe reads its thread count when the first context is created.
-    // One rasterizer thread by default; LP_NUM_THREADS=0 from outside makes
-    // it rasterize on the calling thread instead.
-    setenv("LP_NUM_THREADS", "1", 0);
     ctx = OSMesaCreateContextExt(wide ? OSMESA_BGRA : OSMESA_RGB_565, 16, 0, 0, nullptr);
     if (!ctx) return;
     buffer.resize(std::size_t(kW) * kH * (wide ? 4 : 2));
@@ -286,6 +285,11 @@ void BM_Llvmpipe(benchmark::State& st) {
       pixelsPerIter = n;
     }
   }
+  // One untimed frame without the query, so that compiling the shader
+  // variant for this state is not timed.
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  glFinish();
   for (auto _ : st) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
@@ -316,14 +320,32 @@ void workloads(benchmark::internal::Benchmark* b) {
   b->ArgNames({"work", "wide"});
   for (int wide : {0, 1})
     for (int w : {kLarge, kLargeBilinear, kSmallTris, kBlendedFog}) b->Args({w, wide});
-  // llvmpipe rasterizes on its own thread: only wall time compares.
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  // llvmpipe rasterizes on its own thread: the figure is the CPU time of
+  // every thread of the process, which, unlike wall time, does not grow when
+  // other programs take the machine's cores.
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_Raster3d)->Apply(workloads);
 BENCHMARK(BM_Llvmpipe)->Apply(workloads);
-BENCHMARK(BM_Memset)->Args({0, 0})->Args({0, 1})->ArgNames({"work", "wide"})->UseRealTime();
+BENCHMARK(BM_Memset)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->ArgNames({"work", "wide"})
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // llvmpipe reads its thread count when the first context is created. One
+  // rasterizer thread by default, so that the figure does not follow the
+  // machine's core count or its load; LP_NUM_THREADS=0 from outside makes it
+  // rasterize on the calling thread instead. The output states the count.
+  setenv("LP_NUM_THREADS", "1", 0);
+  benchmark::AddCustomContext("llvmpipe_threads", getenv("LP_NUM_THREADS"));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

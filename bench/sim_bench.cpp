@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/render/sin_cos_tables.h"
@@ -19,6 +20,8 @@
 #include "client/util/random.h"
 
 namespace {
+
+const bench::Pairs kPairs("Grid HeadingTo FullPools", "AllPairs Atan2f ReferenceArrays");
 
 struct Body;
 

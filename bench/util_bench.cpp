@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pairs.h"
 #include "client/util/codecs.h"
 #include "client/util/compress_huff.h"
 #include "client/util/compressed_file.h"
@@ -21,6 +22,8 @@
 #include "tools/slb/slb_writer.h"
 
 namespace {
+
+const bench::Pairs kPairs("2_explode 3_huffman 4_rle 5_arith library", "zlib_inflate loose");
 
 using Bytes = std::vector<uint8_t>;
 constexpr size_t kCorpusSize = 1 << 20;
@@ -238,8 +241,8 @@ void registerAll() {
   benchmark::RegisterBenchmark("huff_packet_expand", expandPackets)
       ->RangeMultiplier(2)
       ->Range(64, 512);
-  benchmark::RegisterBenchmark("fopen/library_10000_members", fopenInLibrary);
-  benchmark::RegisterBenchmark("fopen/loose_file_reference", fopenLooseFile);
+  benchmark::RegisterBenchmark("fopen/library", fopenInLibrary);
+  benchmark::RegisterBenchmark("fopen/loose", fopenLooseFile);
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ function(vorantis_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    # The program's name as a label, so that `ctest -L` can run one program.
+    PROPERTIES LABELS ${name})
 endfunction()
 
 # vorantis_bench(NAME SOURCES ... [DEPS lib...])

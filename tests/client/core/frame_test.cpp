@@ -7,6 +7,7 @@
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
+#include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
 
 namespace {
@@ -69,6 +70,31 @@ TEST_F(FrameTest, WithoutTheTimerEachFrameRunsTwoSteps) {
   for (int i = 0; i < 5; ++i) AppFrame();
   EXPECT_EQ(recorder_.count("World::UpdateAll"), 10);
   EXPECT_EQ(SimulationTime(), 4u * 12u);  // 2 steps in the first frame, 10 since
+}
+
+// Frames read the tick count while the timer's thread advances it: steps
+// come from its ticks alone, never more than the per-frame cap.
+TEST_F(FrameTest, FramesStepOnTheTimerThreadsTicks) {
+  gGame.useTimer = 1;
+  gAppState.frameState = kFrameFirst;
+  AppFrame();
+  recorder_.calls.clear();
+  StartTimer();
+  ASSERT_TRUE(TimerRunning());
+  const uint32_t start = GetGameTicks(nullptr);
+  uint32_t last = start;
+  for (int i = 0; i < 4000 && recorder_.count("World::UpdateAll") < 3; ++i) {
+    const int32_t before = recorder_.count("World::UpdateAll");
+    AppFrame();
+    EXPECT_LE(recorder_.count("World::UpdateAll") - before, 8);
+    const uint32_t now = GetGameTicks(nullptr);
+    EXPECT_GE(now - start, last - start);
+    last = now;
+    platform::sleepMs(1);
+  }
+  StopTimer();
+  EXPECT_GE(recorder_.count("World::UpdateAll"), 3);
+  EXPECT_GT(GetGameTicks(nullptr), start);
 }
 
 TEST_F(FrameTest, LoadingScreenThenFirstFrameThenRunning) {
