@@ -589,6 +589,12 @@ void GameApp::LoadPalette(const char* file) {
 
 void GameApp::IdleWait() {
   while (!(appFlags & (APP_QUIT | APP_ACTIVE))) {
+    // No messages are read while the display is given away; a quit from
+    // the system must still end the program.
+    if (platform::systemQuitRequested()) {
+      appFlags |= APP_QUIT;
+      break;
+    }
     platform::sleepMs(40);
     OnTick();
   }

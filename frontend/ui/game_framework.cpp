@@ -14,6 +14,7 @@
 #include "frontend/ui/display_drivers_least.h"
 #include "platform/gdi/gdi.h"
 #include "platform/os/message_box.h"
+#include "platform/os/system.h"
 
 namespace {
 
@@ -572,10 +573,20 @@ intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wPar
     case platform::WM_PAINT:
       return 0;
     case platform::WM_CLOSE:
-      if (!gState.fullScreen &&
-          platform::messageBox("Are you sure you want to quit?", "Confirm Exit",
-                               platform::MessageBoxButtons::YesNo,
-                               platform::MessageBoxIcon::Question) == platform::kIdYes) {
+      // A quit from the system (a signal, the session ending) closes without
+      // asking: nobody may be there to answer. One that comes while the box
+      // is up ends the question the same way.
+      if (platform::systemQuitRequested()) {
+        if (gState.fullScreen) {
+          GF_requestQuit();
+        } else {
+          platform::destroyWindow(window);
+        }
+      } else if (!gState.fullScreen &&
+                 (platform::messageBox("Are you sure you want to quit?", "Confirm Exit",
+                                       platform::MessageBoxButtons::YesNo,
+                                       platform::MessageBoxIcon::Question) == platform::kIdYes ||
+                  platform::systemQuitRequested())) {
         platform::destroyWindow(window);
       }
       return 1;

@@ -49,6 +49,7 @@ struct Program {
 const Program kDirect{"direct", {"notimer"}, "Vorantis 2", true, 640, 400};
 const Program kZvgDemo{"zvgdemo", {"--run-ms", "0"}, "zvgdemo", false, 640, 480};
 const Program kD3dDemo{"d3ddemo", {"--frames", "0"}, "d3ddemo", false, 640, 480};
+const Program kFrontEnd{"frontend", {"/W"}, "Vorantis II", true, 800, 600};
 const Program kD3dDemoWindowed{"d3ddemo", {"--frames", "0", "--window"}, "d3ddemo", false, 640,
                                480};
 
@@ -169,8 +170,9 @@ void PrintTo(const Program& p, std::ostream* os) {
   *os << p.name;
 }
 
-// The graphics library's windowed DC (zvgdemo) and DirectDraw's primary
-// surface, which is the whole desktop, behind a window (d3ddemo).
+// The graphics library's windowed DC (zvgdemo, the front end) and
+// DirectDraw's primary surface, which is the whole desktop, behind a window
+// (d3ddemo).
 class WindowedProgram : public testing::TestWithParam<Program> {};
 
 TEST_P(WindowedProgram, WindowShowsExactlyThePresentedFrameWhereverItSits) {
@@ -182,7 +184,10 @@ TEST_P(WindowedProgram, WindowShowsExactlyThePresentedFrameWhereverItSits) {
   EXPECT_EQ(g.width, p.width);
   EXPECT_EQ(g.height, p.height);
   EXPECT_TRUE(run.showsCapturedFrame(run.window, same)) << "where it opened";
-  for (auto [x, y] : {std::pair{192, 174}, std::pair{517, 331}}) {
+  // The second place keeps the whole window on the screen: the server has
+  // no pixels for a part off it.
+  for (auto [x, y] : {std::pair{192, 174}, std::pair{std::min(517, 1280 - p.width),
+                                                      std::min(331, 1024 - p.height)}}) {
     ASSERT_TRUE(run.x.moveWindow(run.window, x, y, kShowMs));
     EXPECT_TRUE(run.showsCapturedFrame(run.window, same)) << "at " << x << "," << y;
   }
@@ -190,7 +195,7 @@ TEST_P(WindowedProgram, WindowShowsExactlyThePresentedFrameWhereverItSits) {
   EXPECT_EQ(run.child->waitExit(kShowMs), 0) << run.child->stderrText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WindowedProgram, testing::Values(kZvgDemo, kD3dDemoWindowed),
+INSTANTIATE_TEST_SUITE_P(Programs, WindowedProgram, testing::Values(kZvgDemo, kD3dDemoWindowed, kFrontEnd),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The Direct3D framework's flip (the client) and a plain DirectDraw flipping
@@ -232,15 +237,27 @@ TEST_P(AnyProgram, SystemQuitSignalsCloseItThroughItsNormalPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, AnyProgram, testing::Values(kDirect, kZvgDemo, kD3dDemo),
+INSTANTIATE_TEST_SUITE_P(Programs, AnyProgram, testing::Values(kDirect, kZvgDemo, kD3dDemo, kFrontEnd),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Where the close button asks first, a quit from the system does not:
 // nobody may be there to answer. And if it comes while the question is up,
 // the box goes and the program closes.
-TEST(AskingProgram, SystemQuitNeverWaitsForAnAnswer) {
-  Program p = kZvgDemo;
-  p.args.push_back("--ask-close");
+struct Asking {
+  Program program;
+  const char* boxTitle;
+  const char* question;
+};
+
+void PrintTo(const Asking& a, std::ostream* os) {
+  *os << a.program.name;
+}
+
+class AskingProgram : public testing::TestWithParam<Asking> {};
+
+TEST_P(AskingProgram, SystemQuitNeverWaitsForAnAnswer) {
+  const Asking& a = GetParam();
+  const Program& p = a.program;
   for (bool questionUp : {false, true}) {
     OnDisplay run(p, 1024, 768, noLeakScan());
     REQUIRE_X(run);
@@ -250,8 +267,8 @@ TEST(AskingProgram, SystemQuitNeverWaitsForAnAnswer) {
       unsigned long box = 0;
       test_support::pollUntil(
           [&] {
-            box = run.x.findWindow("Close zvgdemo");
-            return box || run.child->stderrText().find("Close the demo?") != std::string::npos;
+            box = run.x.findWindow(a.boxTitle);
+            return box || run.child->stderrText().find(a.question) != std::string::npos;
           },
           kShowMs);
       if (!box) GTEST_SKIP() << "this display shows no message boxes:\n" << run.child->stderrText();
@@ -259,10 +276,21 @@ TEST(AskingProgram, SystemQuitNeverWaitsForAnAnswer) {
     run.child->signal(SIGTERM);
     EXPECT_EQ(run.child->waitExit(kQuitMs), 0) << run.child->stderrText();
     if (!questionUp) {
-      EXPECT_EQ(run.child->stderrText().find("Close the demo?"), std::string::npos)
+      EXPECT_EQ(run.child->stderrText().find(a.question), std::string::npos)
           << run.child->stderrText();
     }
   }
 }
+
+Program withArg(Program p, const char* arg) {
+  p.args.push_back(arg);
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, AskingProgram,
+    testing::Values(Asking{withArg(kZvgDemo, "--ask-close"), "Close zvgdemo", "Close the demo?"},
+                    Asking{kFrontEnd, "Confirm Exit", "Are you sure you want to quit?"}),
+    [](const auto& info) { return std::string(info.param.program.name); });
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/game_framework.h"
 #include "platform/os/system.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -283,19 +285,90 @@ class CyclingApp : public GameApp {
   Cycler* cycler = nullptr;
 };
 
-TEST_F(FrameworkTest, DisplayIsGivenAwayAndTakenBackWhileTicksGoOn) {
+// Runs the app in a 640 x 480 window at 16 bits until it quits.
+void runWindowed(GameApp& app) {
   gOffers = {{modeOf(640, 480, 16), 1, 0}};
-  CyclingApp app;
   app.frameworkOptions.words[1] = 0;
   app.bitsPerPixel = 16;
   app.windowed = 1;
   app.Init();
   app.Run();
+}
+
+TEST_F(FrameworkTest, DisplayIsGivenAwayAndTakenBackWhileTicksGoOn) {
+  CyclingApp app;
+  runWindowed(app);
   EXPECT_EQ(app.released, 1);
   EXPECT_EQ(app.restarted, 2) << "once at start, once on coming back";
   EXPECT_EQ(app.cycler->idleTicks, 2);
   EXPECT_TRUE(app.appFlags & APP_QUIT);
   EXPECT_FALSE(GF_state().initialised) << "the loop's end closed the framework";
+}
+
+// Stays given away until the system asks the program to end.
+class Waiter : public Gadget {
+ public:
+  Waiter() : Gadget("waiter") {}
+  void Tick(uint32_t) override {
+    GameApp* app = GetFrontEndApp();
+    if (app->appFlags & APP_ACTIVE) {
+      app->SetActive(false);
+    } else if (++idleTicks == 2) {
+      platform::setSystemQuitRequested(true);
+    } else if (idleTicks > 50) {
+      app->Quit();  // the test's own way out
+    }
+  }
+  int idleTicks = 0;
+};
+
+class WaitingApp : public GameApp {
+ public:
+  WaitingApp() : GameApp("wait") {}
+  void RestartDisplay() override {
+    GameApp::RestartDisplay();
+    if (!waiter) {
+      waiter = new Waiter;
+      root->AddChild(waiter);
+      waiter->Show(true);
+    }
+  }
+  Waiter* waiter = nullptr;
+};
+
+TEST_F(FrameworkTest, SystemQuitEndsTheWaitWhileTheDisplayIsGivenAway) {
+  WaitingApp app;
+  runWindowed(app);
+  platform::setSystemQuitRequested(false);
+  EXPECT_EQ(app.waiter->idleTicks, 2);
+  EXPECT_TRUE(app.appFlags & APP_QUIT);
+}
+
+// The window's close button asks before closing; a quit from the system
+// never asks and closes full screen too.
+TEST_F(FrameworkTest, CloseAsksUnlessTheSystemQuits) {
+  ASSERT_TRUE(platform::registerWindowClass("GFCloseTest", 0, GF_windowProc));
+  struct Case {
+    bool fullScreen, systemQuit, asks;
+  };
+  for (const Case c : {Case{false, false, true}, Case{false, true, false}, Case{true, true, false}}) {
+    GF_clearQuit();
+    GF_state().fullScreen = c.fullScreen;
+    platform::setSystemQuitRequested(c.systemQuit);
+    platform::Window w = platform::createWindow(0, "GFCloseTest", "close", 0, 0, 0, 64, 64);
+    ASSERT_NE(w, nullptr);
+    testing::internal::CaptureStderr();
+    platform::sendMessage(w, platform::WM_CLOSE, 0, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::setSystemQuitRequested(false);
+    EXPECT_EQ(said.find("Confirm Exit") != std::string::npos, c.asks) << said;
+    EXPECT_TRUE(GF_quitRequested()) << c.fullScreen << c.systemQuit;
+    EXPECT_EQ(platform::isWindow(w), c.fullScreen);
+    if (platform::isWindow(w)) platform::destroyWindow(w);
+  }
+  GF_state().fullScreen = false;
+  GF_clearQuit();
+  platform::unregisterWindowClass("GFCloseTest");
 }
 
 }  // namespace
