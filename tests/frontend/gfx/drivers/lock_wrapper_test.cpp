@@ -173,6 +173,21 @@ TEST_F(LockWrapperTest, ABracketOpensAccessOnceForAllItsCalls) {
   EXPECT_EQ(gEvents, (Events{"begin", "call", "end"}));
 }
 
+ZVGDC* gHooked;
+
+TEST_F(LockWrapperTest, AWrappedEntryThatCallsOthersOpensAccessOnce) {
+  ZVG_hookRenderVector(dc_.get(), ZVG_ddLockWrapper, nullptr, nullptr);
+  gHooked = dc_.get();
+  // A polygon fill that draws its spans through the hooked vector.
+  ZVG_savedRenderVector.convexPolygon = [](int32_t count, const ZVGFixPoint*, int32_t, ZVGFix,
+                                           ZVGFix) {
+    for (int32_t y = 0; y < count; y++) gHooked->r.variant[ZVG_VARIANT_SOLID].scanLine(y, 0, 4);
+  };
+  dc_->r.convexPolygon(3, nullptr, 0, 0, 0);
+  EXPECT_EQ(gEvents, (Events{"begin", "call", "call", "call", "end"}));
+  EXPECT_EQ(ZVG_accessNest, -1);
+}
+
 TEST_F(LockWrapperTest, IdleFamilyWaitsOnEveryCallAndCountsNothing) {
   ZVG_hookRenderVector(dc_.get(), VBEAF_idleWrapper, nullptr, nullptr);
   ZVGRenderVector& r = dc_->r;
