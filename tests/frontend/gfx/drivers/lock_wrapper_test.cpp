@@ -111,6 +111,11 @@ class LockWrapperTest : public gfxtest::GfxTest {
     ZVG_accessNest = -1;
     GfxTest::TearDown();
   }
+  // Hooks the fake DC with family and returns its vector.
+  ZVGRenderVector& hook(ZVGLockFamily& family) {
+    ZVG_hookRenderVector(dc_.get(), family, nullptr, nullptr);
+    return dc_->r;
+  }
   using Events = std::vector<std::string>;
   std::unique_ptr<ZVGDC> dc_ = std::make_unique<ZVGDC>();
 };
@@ -154,8 +159,7 @@ TEST_F(LockWrapperTest, EveryWrappedSlotForwardsItsArgumentsAndResultToItsSavedE
 }
 
 TEST_F(LockWrapperTest, ABracketOpensAccessOnceForAllItsCalls) {
-  ZVG_hookRenderVector(dc_.get(), ZVG_ddLockWrapper, nullptr, nullptr);
-  ZVGRenderVector& r = dc_->r;
+  ZVGRenderVector& r = hook(ZVG_ddLockWrapper);
   r.beginDirectAccess(dc_.get());
   r.putPixel(1, 2);
   r.getPixel(1, 2);
@@ -176,21 +180,20 @@ TEST_F(LockWrapperTest, ABracketOpensAccessOnceForAllItsCalls) {
 ZVGDC* gHooked;
 
 TEST_F(LockWrapperTest, AWrappedEntryThatCallsOthersOpensAccessOnce) {
-  ZVG_hookRenderVector(dc_.get(), ZVG_ddLockWrapper, nullptr, nullptr);
+  ZVGRenderVector& r = hook(ZVG_ddLockWrapper);
   gHooked = dc_.get();
   // A polygon fill that draws its spans through the hooked vector.
   ZVG_savedRenderVector.convexPolygon = [](int32_t count, const ZVGFixPoint*, int32_t, ZVGFix,
                                            ZVGFix) {
     for (int32_t y = 0; y < count; y++) gHooked->r.variant[ZVG_VARIANT_SOLID].scanLine(y, 0, 4);
   };
-  dc_->r.convexPolygon(3, nullptr, 0, 0, 0);
+  r.convexPolygon(3, nullptr, 0, 0, 0);
   EXPECT_EQ(gEvents, (Events{"begin", "call", "call", "call", "end"}));
   EXPECT_EQ(ZVG_accessNest, -1);
 }
 
 TEST_F(LockWrapperTest, IdleFamilyWaitsOnEveryCallAndCountsNothing) {
-  ZVG_hookRenderVector(dc_.get(), VBEAF_idleWrapper, nullptr, nullptr);
-  ZVGRenderVector& r = dc_->r;
+  ZVGRenderVector& r = hook(VBEAF_idleWrapper);
   r.beginDirectAccess(dc_.get());
   r.putPixel(1, 2);
   r.putPixel(1, 3);
@@ -201,8 +204,7 @@ TEST_F(LockWrapperTest, IdleFamilyWaitsOnEveryCallAndCountsNothing) {
 }
 
 TEST_F(LockWrapperTest, StrayEndStaysAtMinusOneAndIsLoggedOnce) {
-  ZVG_hookRenderVector(dc_.get(), ZVG_ddLockWrapper, nullptr, nullptr);
-  ZVGRenderVector& r = dc_->r;
+  ZVGRenderVector& r = hook(ZVG_ddLockWrapper);
   testing::internal::CaptureStderr();
   r.endDirectAccess(dc_.get());
   r.endAccessCounted(dc_.get());
