@@ -8,13 +8,12 @@
 
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
-#include "tests/client/ai/nav_fixture.h"
+#include "tools/navtool/nav_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using nav_test::Build;
-using nav_test::Spec;
+using nav_writer::Build;
 using test_support::TempDir;
 
 bool SameNodes(std::span<const NavNode> a, std::span<const NavNode> b) {

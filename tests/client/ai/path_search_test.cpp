@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "tests/client/ai/nav_fixture.h"
+#include "tools/navtool/nav_writer.h"
 
 namespace {
 
-using nav_test::Build;
+using nav_writer::Build;
 
 std::vector<int32_t> Nodes(const PathSearch& s) {
   std::vector<int32_t> out;
@@ -138,7 +138,7 @@ TEST(PathSearchTest, NothingReachableEndsAsAbort) {
 
 TEST(PathSearchTest, BudgetBoundsTheWorkAndANewGraphAbortsTheSearch) {
   NavGraph graph;
-  nav_test::Grid(graph, 20, 20, 1000);
+  nav_writer::Grid(graph, 20, 20, 1000);
   PathSearch s(graph);
   ASSERT_TRUE(s.Begin(0, {19000, 0, 19000}, 0));
   bool complete = false;
@@ -156,7 +156,7 @@ TEST(PathSearchTest, BudgetBoundsTheWorkAndANewGraphAbortsTheSearch) {
 
   ASSERT_TRUE(s.Begin(0, {19000, 0, 19000}, 0));
   EXPECT_EQ(s.Run(nullptr, 1, &complete, true), 0);
-  nav_test::Grid(graph, 3, 3, 1000);  // the indices held no longer mean anything
+  nav_writer::Grid(graph, 3, 3, 1000);  // the indices held no longer mean anything
   EXPECT_EQ(s.Run(nullptr, 0, &complete, true), kSearchAbort);
   ASSERT_TRUE(s.Begin(0, {2000, 0, 2000}, 0));
   EXPECT_EQ(RunToEnd(s, false).result, 5);

@@ -1,25 +1,14 @@
-// Small graphs for the navigation tests: nodes at world positions, linked by
-// index, with optional jump links.
-#pragma once
+#include "tools/navtool/nav_writer.h"
 
-#include <initializer_list>
-#include <vector>
+#include <utility>
 
-#include "client/ai/nav_graph.h"
+namespace nav_writer {
 
-namespace nav_test {
-
-struct Spec {
-  int32_t x, y, z;
-  std::vector<uint32_t> links;
-  uint16_t jumpBits = 0;
-  uint16_t clearanceAndCost = 1000;
-};
-
-inline void Build(NavGraph& graph, const std::vector<Spec>& specs) {
+void Build(NavGraph& graph, const std::vector<NodeSpec>& specs) {
   std::vector<NavNode> nodes;
   std::vector<uint32_t> links;
-  for (const Spec& s : specs) {
+  nodes.reserve(specs.size());
+  for (const NodeSpec& s : specs) {
     NavNode n{};
     n.x = static_cast<int16_t>(s.x >> 4);
     n.y = static_cast<int16_t>(s.y >> 4);
@@ -34,21 +23,20 @@ inline void Build(NavGraph& graph, const std::vector<Spec>& specs) {
   graph.Attach(std::move(nodes), std::move(links));
 }
 
-// A W x H grid, 4-neighbour links, `spacing` world units apart, in x and z.
-inline void Grid(NavGraph& graph, int32_t w, int32_t h, int32_t spacing) {
-  std::vector<Spec> specs;
+void Grid(NavGraph& graph, int32_t w, int32_t h, int32_t spacing) {
+  std::vector<NodeSpec> specs;
+  auto at = [w](int32_t i, int32_t j) { return static_cast<uint32_t>(j * w + i); };
   for (int32_t j = 0; j < h; ++j) {
     for (int32_t i = 0; i < w; ++i) {
-      Spec s{i * spacing, 0, j * spacing, {}};
-      auto at = [&](int32_t a, int32_t b) { return static_cast<uint32_t>(b * w + a); };
+      NodeSpec s{i * spacing, 0, j * spacing, {}};
       if (i > 0) s.links.push_back(at(i - 1, j));
       if (i + 1 < w) s.links.push_back(at(i + 1, j));
       if (j > 0) s.links.push_back(at(i, j - 1));
       if (j + 1 < h) s.links.push_back(at(i, j + 1));
-      specs.push_back(s);
+      specs.push_back(std::move(s));
     }
   }
   Build(graph, specs);
 }
 
-}  // namespace nav_test
+}  // namespace nav_writer
