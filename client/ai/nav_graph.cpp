@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "client/util/debug_log.h"
+#include "client/util/random.h"
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
 
@@ -227,4 +229,80 @@ void NavGraph::ClipByHeight(int32_t height, int32_t mode) {
     const int32_t y = World(n.y);
     if (mode == 1 ? y >= height : y <= height) n.linkCount = 0;
   }
+}
+
+int32_t NavGraph::PickRandomNode(const WorldPoint* point, int32_t min, int32_t max,
+                                 std::vector<int32_t>* chosen, int32_t round) const {
+  const int32_t count = NodeCount();
+  if (count < 1) return kNoNode;
+  auto qualifies = [&](int32_t i) {
+    const NavNode& n = Node(i);
+    const int32_t x = World(n.x);
+    const int32_t z = World(n.z);
+    return n.linkCount >= 2 && (n.clearanceAndCost & 0x0FFF) >= 800 && std::abs(x) < 0x40000 &&
+           std::abs(z) < 0x40000;
+  };
+  auto flat = [&](int32_t i) {
+    const WorldPoint p = NodePosition(i);
+    return IntDistance({p.x, 0, p.z}, {point->x, 0, point->z});
+  };
+  // The farthest qualifying node bounds the widening.
+  int32_t farthest = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    if (qualifies(i)) farthest = std::max(farthest, point ? flat(i) : 0);
+  }
+  if (farthest < 0) return kNoNode;
+
+  const int32_t first = randomNext() % count;
+  std::vector<int32_t> candidates;
+  for (;; ++round) {
+    candidates.clear();
+    for (int32_t k = 0; k < count && candidates.size() < 512; ++k) {
+      const int32_t i = (first + k) % count;
+      if (!qualifies(i)) continue;
+      if (!point) {
+        candidates.push_back(i);
+        break;
+      }
+      const int32_t d = flat(i);
+      if (d < min || d > max) continue;
+      if (chosen && std::find(chosen->begin(), chosen->end(), i) != chosen->end()) continue;
+      candidates.push_back(i);
+    }
+    if (!candidates.empty()) break;
+    if (max >= farthest && min <= 4000) return kNoNode;
+    max = max > INT32_MAX - 4000 ? INT32_MAX : max + 4000;
+    if (round >= 8) min = std::max(min - 2000, 4000);
+  }
+  const int32_t pick = candidates.size() == 1
+                           ? candidates[0]
+                           : candidates[static_cast<size_t>(randomNext()) % candidates.size()];
+  if (chosen) chosen->push_back(pick);
+  return pick;
+}
+
+void NavGraph::ResetLinks() {
+  links_.clear();
+  links_.reserve(kLinkCapacity);
+  for (NavNode& n : nodes_) n.linkCount = 0;
+  marks_.assign(nodes_.size(), 0);
+}
+
+void NavGraph::StartLinks(int32_t node) {
+  NavNode& n = nodes_[static_cast<size_t>(node)];
+  n.linkCount = 0;
+  n.jumpBits = 0;
+  n.firstLink = static_cast<uint32_t>(links_.size());
+}
+
+bool NavGraph::AddLink(int32_t node, int32_t target, bool jump) {
+  NavNode& n = nodes_[static_cast<size_t>(node)];
+  // Only the node whose run is last in the array can grow it.
+  if (n.firstLink + n.linkCount != links_.size()) return false;
+  if (n.linkCount >= kMaxLinks || (!jump && n.linkCount >= kMaxWalkingLinks)) return false;
+  if (LinkCount() >= kLinkCapacity || target < 0 || target >= NodeCount()) return false;
+  if (jump) n.jumpBits = static_cast<uint16_t>(n.jumpBits | 1u << n.linkCount);
+  links_.push_back(static_cast<uint32_t>(target));
+  ++n.linkCount;
+  return true;
 }

@@ -116,6 +116,28 @@ class NavGraph {
   // y >= height, any other mode those with y <= height.
   void ClipByHeight(int32_t height, int32_t mode);
 
+  // A random node with at least 2 links, clearance 800 or more and |x|, |z|
+  // below 0x40000. With a point, one whose horizontal distance to it lies in
+  // [min, max] and that is not yet in `chosen`; the band widens each round
+  // (max by 4000; from round 8 on min drops by 2000, to no less than 4000).
+  // kNoNode when no node qualifies, or once the band covers every
+  // qualifying node and still none is a candidate. The pick is appended to
+  // `chosen`.
+  int32_t PickRandomNode(const WorldPoint* point, int32_t min, int32_t max,
+                         std::vector<int32_t>* chosen, int32_t round) const;
+
+  // Building, for the point generator: every link dropped (a fresh link
+  // array of kLinkCapacity), a node's run started at the end of the array,
+  // and a link added to the node whose run was started last. AddLink refuses
+  // a walking link once the node has 7 links, any link at 10, and any link
+  // once the array is full.
+  static constexpr int32_t kLinkCapacity = 200000;
+  static constexpr int32_t kMaxWalkingLinks = 7;
+  static constexpr int32_t kMaxLinks = 10;
+  void ResetLinks();
+  void StartLinks(int32_t node);
+  bool AddLink(int32_t node, int32_t target, bool jump);
+
  private:
   std::vector<NavNode> nodes_;
   std::vector<uint32_t> links_;

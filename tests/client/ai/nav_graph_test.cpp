@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/util/random.h"
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
 #include "tools/navtool/nav_writer.h"
@@ -182,10 +183,10 @@ TEST(NavGraphTest, RaiseAndLowerCost) {
     NavGraph graph;
     Build(graph, {{0, 0, 0, {0}, 0, c.word}});
     EXPECT_EQ(graph.RaiseCost(0), c.raised);
-    EXPECT_EQ(graph.Node(0).clearanceAndCost, c.afterRaise);
+    EXPECT_EQ(uint16_t{graph.Node(0).clearanceAndCost}, c.afterRaise);
     Build(graph, {{0, 0, 0, {0}, 0, c.word}});
     graph.LowerCost(0);
-    EXPECT_EQ(graph.Node(0).clearanceAndCost, c.afterLower);
+    EXPECT_EQ(uint16_t{graph.Node(0).clearanceAndCost}, c.afterLower);
   }
 }
 
@@ -218,6 +219,63 @@ TEST(NavGraphTest, PositionsDistancesAndHeadings) {
   Build(graph, {{-32768 * 16, 0, -32768 * 16, {0}}});
   EXPECT_EQ(graph.DistanceSquared(0, {32767 * 16, 32767 * 16, 32767 * 16}),
             int64_t{65535} * 65535 * 2 + int64_t{32767} * 32767);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavGraphTest, PickRandomNodeQualifiesWidensAndEnds) {
+  NavGraph graph;
+  const uint16_t wide = 800;
+  // 0: one link; 1: narrow; 2: out of bounds; 3 and 4 qualify, 20000 and
+  // 40000 from the origin.
+  Build(graph, {{0, 0, 0, {1}, 0, wide},
+                {0, 0, 0, {0, 2}, 0, 799},
+                {0x40000, 0, 0, {0, 1}, 0, wide},
+                {20000, 0, 0, {4, 0}, 0, wide},
+                {0, 0, 40000, {3, 0}, 0, wide}});
+  randomSeed(5);
+  for (int i = 0; i < 8; ++i) {
+    const int32_t n = graph.PickRandomNode(nullptr, 0, 0, nullptr, 0);
+    EXPECT_TRUE(n == 3 || n == 4) << n;
+  }
+  const WorldPoint origin{0, 0, 0};
+  std::vector<int32_t> chosen;
+  // Nothing within 1000: the band widens until node 3 is in it.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), 3);
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), 4);
+  EXPECT_EQ(chosen, (std::vector<int32_t>{3, 4}));
+  // Every qualifying node already chosen: the widening ends with none.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), kNoNode);
+  // From round 8 on the minimum drops too, so a band beyond everything
+  // comes back to the nodes.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 50000, 60000, nullptr, 8), 4);  // the farther first
+
+  Build(graph, {{0, 0, 0, {1}, 0, wide}, {0, 0, 0, {0}, 0, wide}});
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, nullptr, 0), kNoNode);
+}
+
+TEST(NavGraphTest, AddLinkKeepsTheLimits) {
+  NavGraph graph;
+  std::vector<nav_writer::NodeSpec> specs(12, {0, 0, 0, {}});
+  Build(graph, specs);
+  graph.ResetLinks();
+  graph.StartLinks(0);
+  for (int32_t t = 1; t <= 7; ++t) EXPECT_TRUE(graph.AddLink(0, t, false));
+  EXPECT_FALSE(graph.AddLink(0, 8, false));  // an eighth walking link
+  EXPECT_TRUE(graph.AddLink(0, 8, true));
+  EXPECT_TRUE(graph.AddLink(0, 9, true));
+  EXPECT_TRUE(graph.AddLink(0, 10, true));
+  EXPECT_FALSE(graph.AddLink(0, 11, true));  // an eleventh link
+  EXPECT_EQ(graph.Node(0).linkCount, 10);
+  EXPECT_EQ(uint16_t{graph.Node(0).jumpBits}, 0x380);
+  EXPECT_FALSE(graph.AddLink(0, 12, true));  // not a node
+  graph.StartLinks(1);
+  EXPECT_TRUE(graph.AddLink(1, 0, false));
+  EXPECT_EQ(uint32_t{graph.Node(1).firstLink}, 10u);
+  EXPECT_FALSE(graph.AddLink(0, 5, true));  // node 0's run is closed
+  EXPECT_EQ(graph.WalkEdge(1, 0).target, 0);
 }
 
 }  // namespace
