@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
@@ -102,6 +105,10 @@ TEST_F(NavFileTest, MalformedFilesAreRefused) {
       {"truncated in the links", truncated(valid.size() - 1)},
       {"trailing bytes", [&] { auto b = valid; b.push_back(0); return b; }()},
   };
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(ParseNodeFile(c.bytes).fault.empty());
@@ -113,6 +120,16 @@ TEST_F(NavFileTest, MalformedFilesAreRefused) {
     EXPECT_EQ(graph.LinkCount(), 0);
     EXPECT_NE(graph.Generation(), before);
   }
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  // One line per refusal, naming the file and its fault.
+  std::istringstream log(test_support::readText(dir / "bug.lst"));
+  size_t lines = 0;
+  for (std::string line; std::getline(log, line); ++lines) {
+    EXPECT_EQ(line.rfind("BAD.AI refused: ", 0), 0u) << line;
+  }
+  EXPECT_EQ(lines, cases.size());
   EXPECT_TRUE(ParseNodeFile(valid).fault.empty());
 }
 
