@@ -2,7 +2,7 @@
 //   navtool grid W H SPACING OUT.AI   writes a grid graph
 //   navtool route FILE.AI X Y Z X Y Z searches from the node nearest the
 //                                     first point toward the second
-//   navtool seeds DIR                 writes node-file fuzz seeds
+//   navtool seeds nodes|paths DIR     writes fuzz seeds for node or path files
 // route prints "node INDEX X Y Z JUMP" per path entry then "complete" (exit
 // 0), "failed" when there is no path (exit 1), or one line naming the fault
 // of a file it refuses (exit 2).
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ai/nav_graph.h"
@@ -32,7 +33,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navtool grid W H SPACING OUT.AI\n"
                "       navtool route FILE.AI X Y Z X Y Z\n"
-               "       navtool seeds DIR\n");
+               "       navtool seeds nodes|paths DIR\n");
   return 2;
 }
 
@@ -87,18 +88,14 @@ int Route(char** argv) {
   return 0;
 }
 
-int Seeds(const std::string& dir) {
-  NavGraph graph;
-  struct Seed {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  };
-  std::vector<Seed> seeds;
-  nav_writer::Grid(graph, 3, 3, 1000);
-  seeds.push_back({"grid.ai", EncodeNodeFile(graph.Nodes(), graph.Links())});
-  nav_writer::Build(graph, {{0, 0, 0, {1, 2}, 0x2, 0xF123}, {16, -16, 512, {0}}, {0, 0, 0, {}}});
-  seeds.push_back({"jumps.ai", EncodeNodeFile(graph.Nodes(), graph.Links())});
-  seeds.push_back({"empty.ai", EncodeNodeFile({}, {})});
+struct Seed {
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
+
+int WriteSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
   for (const Seed& s : seeds) {
     if (!platform::writeFileAtomic(dir + "/" + s.name, s.bytes)) {
       std::fprintf(stderr, "navtool: cannot write %s/%s\n", dir.c_str(), s.name);
@@ -108,6 +105,24 @@ int Seeds(const std::string& dir) {
   return 0;
 }
 
+int PathSeeds(const std::string& dir) {
+  return WriteSeeds(dir, {{"rail.pth", Text("path PATH_RAIL = // 3\n    (0,0,0)\n    (1000,0,0)\n"
+                                            "    (1000,0,-2000)\n")},
+                          {"editor.pth", Text("point POINT_A = (1,2,3)\npath PATH_A = // 1\n    (1,2,3)\n")},
+                          {"short.pth", Text("path PATH_B = // 5\n(1,1,1)\n")}});
+}
+
+int NodeSeeds(const std::string& dir) {
+  NavGraph graph;
+  std::vector<Seed> seeds;
+  nav_writer::Grid(graph, 3, 3, 1000);
+  seeds.push_back({"grid.ai", EncodeNodeFile(graph.Nodes(), graph.Links())});
+  nav_writer::Build(graph, {{0, 0, 0, {1, 2}, 0x2, 0xF123}, {16, -16, 512, {0}}, {0, 0, 0, {}}});
+  seeds.push_back({"jumps.ai", EncodeNodeFile(graph.Nodes(), graph.Links())});
+  seeds.push_back({"empty.ai", EncodeNodeFile({}, {})});
+  return WriteSeeds(dir, seeds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +130,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "grid" && argc == 6) return Grid(argv + 2);
   if (command == "route" && argc == 9) return Route(argv + 2);
-  if (command == "seeds" && argc == 3) return Seeds(argv[2]);
+  if (command == "seeds" && argc == 4 && std::string(argv[2]) == "nodes") return NodeSeeds(argv[3]);
+  if (command == "seeds" && argc == 4 && std::string(argv[2]) == "paths") return PathSeeds(argv[3]);
   return Usage();
 }
