@@ -1,0 +1,298 @@
+#include "client/ai/nav_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/util/debug_log.h"
+#include "client/util/random.h"
+#include "client/util/slapi.h"
+#include "platform/os/file.h"
+#include "tools/navtool/nav_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using nav_writer::Build;
+using test_support::TempDir;
+
+bool SameNodes(std::span<const NavNode> a, std::span<const NavNode> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(NavNode)) == 0;
+}
+
+class NavFileTest : public ::testing::Test {
+ protected:
+  // Loads MAP.AI through the resource manager over the test's directory
+  // (which indexes its files when it is logged).
+  static bool Load(NavGraph& into, const TempDir& from, std::string_view map) {
+    from.write("placeholder", "x");  // an empty directory cannot be logged
+    EXPECT_TRUE(SLAPI::Init(2, 2));
+    EXPECT_GE(SLAPI::LogDirectory(from.str()), 0);
+    const bool loaded = into.LoadForMap(map);
+    SLAPI::Shutdown();
+    return loaded;
+  }
+  TempDir dir;
+  NavGraph graph;
+};
+
+TEST_F(NavFileTest, SavedGraphReadsBackIdentically) {
+  Build(graph, {{-32768 * 16, 4000, 160, {1, 2}, 0x2, 0xF123},
+                {16, -16, 32767 * 16, {0}},
+                {800, 0, 800, {0, 1, 0}, 0x5, 0x0FFF},
+                {0, 0, 0, {}}});
+  ASSERT_TRUE(graph.Save((dir / "CITY7").string()));
+
+  NavGraph loaded;
+  const uint32_t before = loaded.Generation();
+  ASSERT_TRUE(Load(loaded, dir, "city7"));  // names are found without regard to case
+  EXPECT_TRUE(SameNodes(loaded.Nodes(), graph.Nodes()));
+  EXPECT_EQ(std::vector<uint32_t>(loaded.Links().begin(), loaded.Links().end()),
+            std::vector<uint32_t>(graph.Links().begin(), graph.Links().end()));
+  EXPECT_NE(loaded.Generation(), before);
+  for (int32_t i = 0; i < loaded.NodeCount(); ++i) EXPECT_EQ(loaded.Marks(i), 0);
+}
+
+TEST_F(NavFileTest, MissingFileLeavesAnEmptyGraph) {
+  Build(graph, {{0, 0, 0, {0}}});
+  EXPECT_FALSE(Load(graph, dir, "NOWHERE"));
+  EXPECT_EQ(graph.NodeCount(), 0);
+  EXPECT_EQ(graph.NearestNode({0, 0, 0}), kNoNode);
+  EXPECT_EQ(graph.MapName(), "NOWHERE");
+}
+
+TEST_F(NavFileTest, EmptyFileOfZeroNodesAttachesAnEmptyGraph) {
+  ASSERT_TRUE(platform::writeFileAtomic((dir / "E.AI").string(), EncodeNodeFile({}, {})));
+  EXPECT_TRUE(Load(graph, dir, "E"));
+  EXPECT_EQ(graph.NodeCount(), 0);
+  EXPECT_EQ(graph.NearestNode({0, 0, 0}), kNoNode);
+}
+
+// Every refused file leaves nothing attached, whatever was there before.
+TEST_F(NavFileTest, MalformedFilesAreRefused) {
+  NavGraph good;
+  Build(good, {{0, 0, 0, {1}}, {100, 0, 0, {0}}});
+  const std::vector<uint8_t> valid = EncodeNodeFile(good.Nodes(), good.Links());
+  const size_t linkCountAt = 4 + 2 * 15;
+  auto put32 = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  auto truncated = [&](size_t n) { return std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<long>(n)); };
+  std::vector<uint8_t> seventeen = valid;
+  seventeen[4 + 10] = 17;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"node count huge", put32(valid, 0, 0xFFFFFFFF)},
+      {"node count one past the file", put32(valid, 0, 3)},
+      {"link count huge", put32(valid, linkCountAt, 0x40000000)},
+      {"link index equal to N", put32(valid, linkCountAt + 4, 2)},
+      {"link index huge", put32(valid, linkCountAt + 8, 0xFFFFFFFF)},
+      {"first link + count past L", put32(valid, 4 + 15 + 11, 2)},
+      {"first link overflowing 32 bits", put32(valid, 4 + 11, 0xFFFFFFFF)},
+      {"seventeen links", seventeen},
+      {"empty", {}},
+      {"short node count", truncated(3)},
+      {"truncated in the nodes", truncated(4 + 20)},
+      {"truncated before the link count", truncated(linkCountAt + 2)},
+      {"truncated in the links", truncated(valid.size() - 1)},
+      {"trailing bytes", [&] { auto b = valid; b.push_back(0); return b; }()},
+  };
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ParseNodeFile(c.bytes).fault.empty());
+    ASSERT_TRUE(platform::writeFileAtomic((dir / "BAD.AI").string(), c.bytes));
+    Build(graph, {{0, 0, 0, {0}}});
+    const uint32_t before = graph.Generation();
+    EXPECT_FALSE(Load(graph, dir, "BAD"));
+    EXPECT_EQ(graph.NodeCount(), 0);
+    EXPECT_EQ(graph.LinkCount(), 0);
+    EXPECT_NE(graph.Generation(), before);
+  }
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  // One line per refusal, naming the file and its fault.
+  std::istringstream log(test_support::readText(dir / "bug.lst"));
+  size_t lines = 0;
+  for (std::string line; std::getline(log, line); ++lines) {
+    EXPECT_EQ(line.rfind("BAD.AI refused: ", 0), 0u) << line;
+  }
+  EXPECT_EQ(lines, cases.size());
+  EXPECT_TRUE(ParseNodeFile(valid).fault.empty());
+}
+
+TEST(NavGraphTest, NearestNodeTable) {
+  NavGraph graph;
+  // 0 and 1 tie for the origin; 2 is disabled but nearest; 3 far away.
+  Build(graph, {{160, 0, 0, {1}}, {-160, 0, 0, {0}}, {0, 0, 16, {}}, {30000, 0, 0, {0}}});
+  struct Case {
+    const char* name;
+    WorldPoint point;
+    std::vector<int32_t> exclusions;
+    int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"tie goes to the lower index", {0, 0, 0}, {}, 0},
+      {"exclusion skips the winner", {0, 0, 0}, {0}, 1},
+      {"all enabled near nodes excluded", {0, 0, 0}, {0, 1}, 3},
+      {"everything excluded", {0, 0, 0}, {0, 1, 3, kNoNode, kNoNode, kNoNode, kNoNode, kNoNode}, kNoNode},
+      {"far point beyond 32-bit squares", {2000000000, 0, 2000000000}, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(graph.NearestNode(c.point, c.exclusions), c.expected);
+  }
+  NavGraph empty;
+  EXPECT_EQ(empty.NearestNode({0, 0, 0}), kNoNode);
+}
+
+TEST(NavGraphTest, WalkEdgeReportsJumpsMarksAndDisabledTargets) {
+  NavGraph graph;
+  Build(graph, {{0, 0, 0, {1, 2, 1}, 0x2}, {100, 0, 0, {0}}, {200, 0, 0, {}}});
+  WalkResult e = graph.WalkEdge(0, 0);
+  EXPECT_EQ(e.target, 1);
+  EXPECT_FALSE(e.jump);
+  EXPECT_FALSE(e.blocked);
+  e = graph.WalkEdge(0, 1);
+  EXPECT_EQ(e.target, 2);
+  EXPECT_TRUE(e.jump);
+  EXPECT_TRUE(e.blocked);  // into a disabled node
+
+  graph.MarkBlocked(0, 1);  // the first link to node 1 only
+  EXPECT_EQ(graph.Marks(0), 1);
+  EXPECT_TRUE(graph.WalkEdge(0, 0).blocked);
+  EXPECT_FALSE(graph.WalkEdge(0, 2).blocked);
+  graph.MarkBlocked(1, 2);  // no such link
+  EXPECT_EQ(graph.Marks(1), 0);
+
+  // Attaching a new graph clears the marks.
+  Build(graph, {{0, 0, 0, {1, 2, 1}, 0x2}, {100, 0, 0, {0}}, {200, 0, 0, {}}});
+  EXPECT_EQ(graph.Marks(0), 0);
+}
+
+TEST(NavGraphTest, RaiseAndLowerCost) {
+  struct Case {
+    uint16_t word;
+    bool raised;
+    uint16_t afterRaise;
+    uint16_t afterLower;  // lowering the original word
+  };
+  const std::vector<Case> cases = {
+      {0x0123, true, 0x1123, 0x0123},   // class 0 stays
+      {0x1000, true, 0x2000, 0x1000},   // class 1 with clearance 0 stays
+      {0x1001, true, 0x2001, 0x0001},
+      {0xF456, false, 0xF456, 0xE456},  // class 15 never rises
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    NavGraph graph;
+    Build(graph, {{0, 0, 0, {0}, 0, c.word}});
+    EXPECT_EQ(graph.RaiseCost(0), c.raised);
+    EXPECT_EQ(uint16_t{graph.Node(0).clearanceAndCost}, c.afterRaise);
+    Build(graph, {{0, 0, 0, {0}, 0, c.word}});
+    graph.LowerCost(0);
+    EXPECT_EQ(uint16_t{graph.Node(0).clearanceAndCost}, c.afterLower);
+  }
+}
+
+TEST(NavGraphTest, ClipByHeightDisablesTheNodesAtTheHeightInBothModes) {
+  NavGraph graph;
+  auto build = [&] { Build(graph, {{0, 320, 0, {1}}, {0, 480, 0, {0}}, {0, 640, 0, {0}}}); };
+  auto enabled = [&] {
+    std::string s;
+    for (int32_t i = 0; i < graph.NodeCount(); ++i) s += graph.Node(i).linkCount ? '1' : '0';
+    return s;
+  };
+  build();
+  graph.ClipByHeight(480, 1);
+  EXPECT_EQ(enabled(), "100");
+  build();
+  graph.ClipByHeight(480, 0);
+  EXPECT_EQ(enabled(), "001");
+}
+
+TEST(NavGraphTest, PositionsDistancesAndHeadings) {
+  NavGraph graph;
+  Build(graph, {{0, 0, 0, {1}}, {1000, 0, 0, {0}}});
+  graph.SetPosition(1, 1007, -9, 1600);  // kept to 16 units, shifted arithmetically
+  EXPECT_EQ(graph.NodePosition(1).x, 992);
+  EXPECT_EQ(graph.NodePosition(1).y, -16);
+  EXPECT_EQ(graph.NodePosition(1).z, 1600);
+  EXPECT_EQ(graph.HeadingBetween(0, 1), HeadingTo({0, 0, 0}, graph.NodePosition(1)));
+  EXPECT_EQ(graph.HeadingFromPoint(0, {0, 0, -500}), 0);  // from the point along +z
+  // Squares of 16-bit differences overflow 32 bits; they must not here.
+  Build(graph, {{-32768 * 16, 0, -32768 * 16, {0}}});
+  EXPECT_EQ(graph.DistanceSquared(0, {32767 * 16, 32767 * 16, 32767 * 16}),
+            int64_t{65535} * 65535 * 2 + int64_t{32767} * 32767);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavGraphTest, PickRandomNodeQualifiesWidensAndEnds) {
+  NavGraph graph;
+  const uint16_t wide = 800;
+  // 0: one link; 1: narrow; 2: out of bounds; 3 and 4 qualify, 20000 and
+  // 40000 from the origin.
+  Build(graph, {{0, 0, 0, {1}, 0, wide},
+                {0, 0, 0, {0, 2}, 0, 799},
+                {0x40000, 0, 0, {0, 1}, 0, wide},
+                {20000, 0, 0, {4, 0}, 0, wide},
+                {0, 0, 40000, {3, 0}, 0, wide}});
+  randomSeed(5);
+  for (int i = 0; i < 8; ++i) {
+    const int32_t n = graph.PickRandomNode(nullptr, 0, 0, nullptr, 0);
+    EXPECT_TRUE(n == 3 || n == 4) << n;
+  }
+  const WorldPoint origin{0, 0, 0};
+  std::vector<int32_t> chosen;
+  // Nothing within 1000: the band widens until node 3 is in it.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), 3);
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), 4);
+  EXPECT_EQ(chosen, (std::vector<int32_t>{3, 4}));
+  // Every qualifying node already chosen: the widening ends with none.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, &chosen, 0), kNoNode);
+  // From round 8 on the minimum drops too, so a band beyond everything
+  // comes back to the nodes.
+  EXPECT_EQ(graph.PickRandomNode(&origin, 50000, 60000, nullptr, 8), 4);  // the farther first
+
+  Build(graph, {{0, 0, 0, {1}, 0, wide}, {0, 0, 0, {0}, 0, wide}});
+  EXPECT_EQ(graph.PickRandomNode(&origin, 0, 1000, nullptr, 0), kNoNode);
+}
+
+TEST(NavGraphTest, AddLinkKeepsTheLimits) {
+  NavGraph graph;
+  std::vector<nav_writer::NodeSpec> specs(12, {0, 0, 0, {}});
+  Build(graph, specs);
+  graph.ResetLinks();
+  graph.StartLinks(0);
+  for (int32_t t = 1; t <= 7; ++t) EXPECT_TRUE(graph.AddLink(0, t, false));
+  EXPECT_FALSE(graph.AddLink(0, 8, false));  // an eighth walking link
+  EXPECT_TRUE(graph.AddLink(0, 8, true));
+  EXPECT_TRUE(graph.AddLink(0, 9, true));
+  EXPECT_TRUE(graph.AddLink(0, 10, true));
+  EXPECT_FALSE(graph.AddLink(0, 11, true));  // an eleventh link
+  EXPECT_EQ(graph.Node(0).linkCount, 10);
+  EXPECT_EQ(uint16_t{graph.Node(0).jumpBits}, 0x380);
+  EXPECT_FALSE(graph.AddLink(0, 12, true));  // not a node
+  graph.StartLinks(1);
+  EXPECT_TRUE(graph.AddLink(1, 0, false));
+  EXPECT_EQ(uint32_t{graph.Node(1).firstLink}, 10u);
+  EXPECT_FALSE(graph.AddLink(0, 5, true));  // node 0's run is closed
+  EXPECT_EQ(graph.WalkEdge(1, 0).target, 0);
+}
+
+}  // namespace
