@@ -6,6 +6,7 @@
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
+#include "tests/client/sim/ground/mark_three_values.h"
 
 namespace {
 
@@ -14,14 +15,7 @@ class DriveTest : public ::testing::Test {
   void SetUp() override {
     saved = gValues;
     resetSimStateLeast();
-    gValues.MaxSpeed_MKIII = 200;
-    gValues.MaxRevSpeed_MKIII = 100;
-    gValues.AccelFwd_MKIII = 20;
-    gValues.AccelRev_MKIII = 10;
-    gValues.BreakRate_MKIII = 30;
-    gValues.MaxTurnRate_MKIII = 60;
-    gValues.TurnAccel_MKIII = 4;
-    gValues.MassFactor_MKIII = 3;
+    setMarkThreeDriveValues();
     object.type = E_HTANK2;  // a driven non-pod: the mark III values
     object.groundState = 1;
   }

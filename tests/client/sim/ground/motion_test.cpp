@@ -10,6 +10,7 @@
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
+#include "tests/client/sim/ground/mark_three_values.h"
 #include "tools/sample_ground/sample_ground.h"
 
 namespace {
@@ -24,13 +25,7 @@ class MotionTest : public ::testing::Test {
     HeightGrid::Free();
     mesh = MakeSampleGround(1);
     GroundHash::BuildFromMesh(mesh.view());
-    gValues.MaxSpeed_MKIII = 200;
-    gValues.MaxRevSpeed_MKIII = 100;
-    gValues.AccelFwd_MKIII = 20;
-    gValues.AccelRev_MKIII = 10;
-    gValues.BreakRate_MKIII = 30;
-    gValues.MaxTurnRate_MKIII = 60;
-    gValues.MassFactor_MKIII = 3;
+    setMarkThreeDriveValues();
   }
   void TearDown() override {
     delete object.drive;
