@@ -1,6 +1,7 @@
 // The 3D client `direct`.
 #include <string>
 
+#include "client/ai/nav_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   InstallWorld(&World::EntryPoints());
   InstallMissionScript(&CreateVRLScript);
   InstallGround(&CityGround::EntryPoints());
+  InstallNav(&NavGraphLink::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

@@ -233,7 +233,7 @@ void AppFirstFrame() {
     const char c = gAppState.cityName[i];
     mapName[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  NavGraph::SetMapName(mapName);
+  NavLink::LoadForMap(mapName);
   VisTest::Init(4000);
   GFont::LoadAll();
   initPanels();

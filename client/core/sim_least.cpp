@@ -8,6 +8,7 @@ namespace {
 const WorldEntryPoints* gWorld = nullptr;
 const ScreenEffectEntryPoints* gScreenEffect = nullptr;
 const GroundEntryPoints* gGround = nullptr;
+const NavEntryPoints* gNav = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -223,11 +224,16 @@ void RunSearchQueue() {
 }
 }  // namespace IMotion
 
-namespace NavGraph {
-void SetMapName(const char*) {
-  leastLayerCall("NavGraph::SetMapName");
+void InstallNav(const NavEntryPoints* nav) {
+  gNav = nav;
 }
-}  // namespace NavGraph
+
+namespace NavLink {
+void LoadForMap(const char* mapName) {
+  if (gNav) return gNav->loadForMap(mapName);
+  leastLayerCall("NavGraph::LoadForMap");
+}
+}  // namespace NavLink
 
 namespace PathEditor {
 bool Command(const char*) {

@@ -150,9 +150,18 @@ namespace IMotion {
 void RunSearchQueue();
 }
 
-// The navigation data of the city.
-namespace NavGraph {
-void SetMapName(const char* name);
+// The navigation graph of the city lives in the AI, which installs its
+// loader here at start-up, as the simulation does the world; until then the
+// call does nothing.
+struct NavEntryPoints {
+  // Reads MAP.AI (the map name capitalised) into the graph the AI queries.
+  void (*loadForMap)(const char* mapName);
+};
+// Null puts the do-nothing loader back.
+void InstallNav(const NavEntryPoints* nav);
+
+namespace NavLink {
+void LoadForMap(const char* mapName);
 }
 
 namespace PathEditor {

@@ -25,6 +25,14 @@ GroundRun runDirect(const test_support::TempDir& dir) {
   return {run.exitCode, test_support::readText(dir / "bug.lst")};
 }
 
+// The sample world, run briefly with its log on.
+bool buildWorld(const test_support::TempDir& dir) {
+  if (!sample_world::build(dir.str())) return false;
+  dir.write("close.txt", "5 key A\n20 close\n");
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  return true;
+}
+
 fs::path cacheFile(const test_support::TempDir& dir) {
   for (const auto& e : fs::directory_iterator(dir.path())) {
     const std::string name = e.path().filename().string();
@@ -46,9 +54,7 @@ uint32_t le32(const std::vector<char>& b, size_t at) {
 
 TEST(DirectGroundE2e, FirstRunWritesTheCacheAndLaterRunsReadIt) {
   test_support::TempDir dir;
-  ASSERT_TRUE(sample_world::build(dir.str()));
-  dir.write("close.txt", "5 key A\n20 close\n");
-  dir.write("GAME.CFG", "logfile 1\r\n");
+  ASSERT_TRUE(buildWorld(dir));
 
   GroundRun first = runDirect(dir);
   ASSERT_EQ(first.exitCode, 0);
@@ -81,6 +87,16 @@ TEST(DirectGroundE2e, FirstRunWritesTheCacheAndLaterRunsReadIt) {
   EXPECT_EQ(third.exitCode, 0);
   EXPECT_NE(third.log.find("Building centroids."), std::string::npos) << third.log;
   EXPECT_EQ(bytesOf(cache), good);
+}
+
+// The city's set-up reads the sample city's node file from its library.
+TEST(DirectGroundE2e, TheCityNodeFileLoads) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(buildWorld(dir));
+
+  GroundRun run = runDirect(dir);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.log.find("CITY7.AI: 64 nodes, 224 links."), std::string::npos) << run.log;
 }
 
 }  // namespace

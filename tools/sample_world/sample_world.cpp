@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/util/game_values.h"
+#include "tools/navtool/nav_writer.h"
 #include "tools/sample_sounds/sound_writer.h"
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
@@ -46,6 +47,13 @@ bool writeLibrary(const std::filesystem::path& dir, const std::string& name,
 // never stands in for a broken one.
 slb_writer::Member note(const std::string& text) {
   return {"readme.txt", bytesOf(text + "\r\n")};
+}
+
+// The node file of the sample city (city 7, map CITY7): a small grid.
+slb_writer::Member cityNodeFile() {
+  NavGraph graph;
+  nav_writer::Grid(graph, 8, 8, 2048);
+  return {"CITY7.AI", EncodeNodeFile(graph.Nodes(), graph.Links())};
 }
 
 }  // namespace
@@ -124,7 +132,8 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "LORES.SLB",
                       {note("Low-resolution textures of the sample world"),
                        {kTestPictureName, encodeTestPicture(testPicture())}}) &&
-         writeLibrary(dir, "MISSIONS.SLB", std::move(missions));
+         writeLibrary(dir, "MISSIONS.SLB", std::move(missions)) &&
+         writeLibrary(dir, "CITY7.SLB", {note("City 7 of the sample world"), cityNodeFile()});
 }
 
 }  // namespace sample_world
