@@ -637,6 +637,8 @@ bool d3dStateValueSupported(D3dRenderState state, uint32_t v) {
 
 DdResult d3dCreate(DirectDraw dd, Direct3D& out) {
   out = Direct3D::none;
+  if (DdResult r; ddTakeInjectedFailure("QueryInterface Direct3D", r))
+    return ddRecordCall("QueryInterface Direct3D", r);
   if (!ddDriverProfile(dd)) return ddRecordCall("QueryInterface Direct3D", DDERR_INVALIDOBJECT);
   const uint32_t id = newId();
   st().d3ds[id].dd = dd;
@@ -651,6 +653,8 @@ DdResult d3dRelease(Direct3D h) {
 }
 
 DdResult d3dEnumDevices(Direct3D h, const D3dDeviceCallback& callback) {
+  if (DdResult r; ddTakeInjectedFailure("EnumDevices", r))
+    return ddRecordCall("EnumDevices", r);
   const D3dObject* o = find(st().d3ds, uint32_t(h));
   if (!o || !ddDriverProfile(o->dd)) return ddRecordCall("EnumDevices", DDERR_INVALIDOBJECT);
   for (const D3dDeviceProfile& p : ddDirect3DDevices(o->dd)) {

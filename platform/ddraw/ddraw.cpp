@@ -77,6 +77,7 @@ struct State {
   bool recording = false;
   std::vector<std::string> recorded;
   uint64_t nextVersion = 1;
+  std::map<std::string, DdResult, std::less<>> injected;
 };
 
 State& st() {
@@ -367,6 +368,8 @@ void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
 // --- Drivers and the DirectDraw object -------------------------------------
 
 DdResult directDrawEnumerate(const DdDriverCallback& callback) {
+  if (DdResult r; ddTakeInjectedFailure("DirectDrawEnumerate", r))
+    return ddRecordCall("DirectDrawEnumerate", r);
   if (!callback) return ddRecordCall("DirectDrawEnumerate", DDERR_INVALIDPARAMS);
   for (const DriverProfile& d : adapterProfile().drivers) {
     if (!callback(d.guid ? &*d.guid : nullptr, d.description, d.name)) break;
@@ -376,6 +379,8 @@ DdResult directDrawEnumerate(const DdDriverCallback& callback) {
 
 DdResult directDrawCreate(const DdGuid* guid, DirectDraw& out) {
   out = DirectDraw::none;
+  if (DdResult r; ddTakeInjectedFailure("DirectDrawCreate", r))
+    return ddRecordCall("DirectDrawCreate", r);
   const DriverProfile* found = nullptr;
   for (const DriverProfile& d : adapterProfile().drivers) {
     if ((!guid && !d.guid) || (guid && d.guid && *guid == *d.guid)) {
@@ -400,6 +405,8 @@ DdResult ddRelease(DirectDraw h) {
 }
 
 DdResult ddGetCaps(DirectDraw h, DdCaps* hardware, DdCaps* emulation) {
+  if (DdResult r; ddTakeInjectedFailure("GetCaps", r))
+    return ddRecordCall("GetCaps", r);
   const DdObject* dd = findDd(h);
   if (!dd) return ddRecordCall("GetCaps", DDERR_INVALIDOBJECT);
   if (!hardware && !emulation) return ddRecordCall("GetCaps", DDERR_INVALIDPARAMS);
@@ -416,6 +423,8 @@ DdResult ddGetCaps(DirectDraw h, DdCaps* hardware, DdCaps* emulation) {
 }
 
 DdResult ddEnumDisplayModes(DirectDraw h, const DdModeCallback& callback) {
+  if (DdResult r; ddTakeInjectedFailure("EnumDisplayModes", r))
+    return ddRecordCall("EnumDisplayModes", r);
   const DdObject* dd = findDd(h);
   if (!dd) return ddRecordCall("EnumDisplayModes", DDERR_INVALIDOBJECT);
   if (!callback) return ddRecordCall("EnumDisplayModes", DDERR_INVALIDPARAMS);
@@ -1098,6 +1107,18 @@ void ddMakeAllSurfacesLost() {
 
 void ddSetStillDrawing(int calls) {
   st().stillDrawing = std::max(0, calls);
+}
+
+void ddFailNextCall(std::string_view call, DdResult result) {
+  st().injected[std::string(call)] = result;
+}
+
+bool ddTakeInjectedFailure(std::string_view call, DdResult& result) {
+  auto it = st().injected.find(call);
+  if (it == st().injected.end()) return false;
+  result = it->second;
+  st().injected.erase(it);
+  return true;
 }
 
 void ddSetRecording(bool on) {

@@ -289,6 +289,12 @@ DdResult clipperGetWindow(DdClipper c, Window& out);
 // as a mode switch by another program would.
 void ddMakeSurfaceLost(DdSurface s);
 void ddMakeAllSurfacesLost();
+// The next call of the named entry ("DirectDrawEnumerate", "DirectDrawCreate",
+// "GetCaps", "EnumDisplayModes", "QueryInterface Direct3D", "EnumDevices")
+// fails with `result` before doing anything.
+void ddFailNextCall(std::string_view call, DdResult result);
+// Used by the entries themselves: true (and the result) once per failure set.
+bool ddTakeInjectedFailure(std::string_view call, DdResult& result);
 // The next `calls` locks, blits and flips report DDERR_WASSTILLDRAWING.
 void ddSetStillDrawing(int calls);
 // While recording, each call appends one line "<Call> <arguments> -> <hex

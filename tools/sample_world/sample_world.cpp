@@ -7,6 +7,7 @@
 
 #include "client/util/game_values.h"
 #include "tools/navtool/nav_writer.h"
+#include "tools/options_data/sample_cards.h"
 #include "tools/sample_sounds/sound_writer.h"
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
@@ -133,7 +134,10 @@ bool build(const std::string& directory) {
                       {note("Low-resolution textures of the sample world"),
                        {kTestPictureName, encodeTestPicture(testPicture())}}) &&
          writeLibrary(dir, "MISSIONS.SLB", std::move(missions)) &&
-         writeLibrary(dir, "CITY7.SLB", {note("City 7 of the sample world"), cityNodeFile()});
+         writeLibrary(dir, "CITY7.SLB", {note("City 7 of the sample world"), cityNodeFile()}) &&
+         writeLibrary(dir, "vropt.slb",
+                      {note("Options screen of the sample world"),
+                       {"vidcards.dat", bytesOf(options_data::sampleVideoCards())}});
 }
 
 }  // namespace sample_world
