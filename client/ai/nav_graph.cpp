@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/least_calls.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
@@ -121,17 +123,20 @@ void NavGraph::Clear() { Attach({}, {}); }
 
 bool NavGraph::LoadForMap(std::string_view mapName) {
   mapName_ = std::string(mapName);
+  rawPoints_.reset();
   const std::string fileName = mapName_ + ".AI";
   int32_t size = 0;
   std::unique_ptr<uint8_t[]> bytes = SLAPI::FLOAD(fileName, &size);
   if (!bytes || size < 0) {
     Clear();
+    rawPoints_ = std::make_unique<PooledList<AiRawPoint>>(kAiRawPointListId);
     return false;
   }
   NodeFileContents contents = ParseNodeFile({bytes.get(), static_cast<size_t>(size)});
   if (!contents.fault.empty()) {
     DebugPrint("%s refused: %s.\n", fileName.c_str(), contents.fault.c_str());
     Clear();
+    rawPoints_ = std::make_unique<PooledList<AiRawPoint>>(kAiRawPointListId);
     return false;
   }
   Attach(std::move(contents.nodes), std::move(contents.links));
@@ -201,7 +206,9 @@ bool NavGraph::RaiseCost(int32_t node) {
 
 void NavGraph::LowerCost(int32_t node) {
   NavNode& n = nodes_[static_cast<size_t>(node)];
-  if (n.clearanceAndCost > 0x1000) n.clearanceAndCost = static_cast<uint16_t>(n.clearanceAndCost - 0x1000);
+  // Any class above 0 comes down, so that a reservation of a node with
+  // clearance 0 is given back too.
+  if (n.clearanceAndCost >= 0x1000) n.clearanceAndCost = static_cast<uint16_t>(n.clearanceAndCost - 0x1000);
 }
 
 int32_t NavGraph::Distance(int32_t node, const WorldPoint& point) const {
@@ -279,6 +286,58 @@ int32_t NavGraph::PickRandomNode(const WorldPoint* point, int32_t min, int32_t m
                            : candidates[static_cast<size_t>(randomNext()) % candidates.size()];
   if (chosen) chosen->push_back(pick);
   return pick;
+}
+
+namespace {
+
+// Until the 3D debug drawing is installed, nothing is drawn or visible.
+class LeastDrawSink : public NavDrawSink {
+ public:
+  bool Polygon(const WorldPoint*, int32_t, uint32_t) override {
+    return leastCall("NavDraw::Polygon", nullptr, false);
+  }
+  void Line(const WorldPoint&, const WorldPoint&, uint32_t) override {
+    leastCall("NavDraw::Line", nullptr);
+  }
+};
+
+LeastDrawSink gLeastDrawSink;
+NavDrawSink* gDrawSink = &gLeastDrawSink;
+
+constexpr uint32_t kNodeColour = 0xFFFF00;
+constexpr uint32_t kLinkColour = 0x00FF00;
+constexpr uint32_t kJumpColour = 0xFF0000;
+constexpr uint32_t kBlockedColour = 0xFFFFFF;
+constexpr int32_t kOctagonDrop = 100;
+constexpr float kLinkOffset = 20.0f;
+
+}  // namespace
+
+void NavGraph::SetDrawSink(NavDrawSink* sink) { gDrawSink = sink ? sink : &gLeastDrawSink; }
+
+bool NavGraph::DrawNode(int32_t node, bool withLinks, NavDrawSink* sink) const {
+  if (node < 0 || node >= NodeCount()) return false;
+  if (!sink) sink = gDrawSink;
+  const WorldPoint centre = NodePosition(node);
+  const float radius = static_cast<float>(Node(node).clearanceAndCost & 0x0FFF);
+  WorldPoint octagon[8];
+  for (int32_t k = 0; k < 8; ++k) {
+    octagon[k] = {centre.x + TableSinScale(k * 512, 0.0f, radius), centre.y - kOctagonDrop,
+                  centre.z + TableCosScale(k * 512, 0.0f, radius)};
+  }
+  if (!sink->Polygon(octagon, 8, kNodeColour)) return false;
+  if (!withLinks) return true;
+  for (int32_t i = 0; i < Node(node).linkCount; ++i) {
+    const WalkResult edge = WalkEdge(node, i);
+    const WorldPoint to = NodePosition(edge.target);
+    // Each line starts a little to the right of its direction, so the two
+    // directions of a link show as two lines.
+    const int32_t right = (HeadingTo(centre, to) + 1024) & 0xFFF;
+    const WorldPoint from{centre.x + TableSinScale(right, 0.0f, kLinkOffset), centre.y,
+                          centre.z + TableCosScale(right, 0.0f, kLinkOffset)};
+    sink->Line(from, to, edge.blocked ? kBlockedColour : edge.jump ? kJumpColour : kLinkColour);
+  }
+  return true;
 }
 
 void NavGraph::ResetLinks() {
