@@ -1,6 +1,7 @@
 #include "client/ai/nav_graph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,22 +69,38 @@ NodeFileContents ParseNodeFile(std::span<const uint8_t> bytes) {
 
   NodeFileContents out;
   out.nodes.resize(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The records are stored as they sit in memory: one block copy, then
+    // the checks.
+    if (n > 0) std::memcpy(out.nodes.data(), p, n * kNodeBytes);
+  } else {
+    for (uint64_t i = 0; i < n; ++i) out.nodes[i] = DecodeNode(p + i * kNodeBytes);
+  }
   for (uint64_t i = 0; i < n; ++i) {
-    const NavNode node = DecodeNode(p + i * kNodeBytes);
+    const NavNode& node = out.nodes[i];
     if (node.linkCount > kMaxMarkableLinks) {
       return Refused("node " + std::to_string(i) + " has more than 16 links");
     }
     if (static_cast<uint64_t>(node.firstLink) + node.linkCount > l) {
       return Refused("node " + std::to_string(i) + " links run past the link table");
     }
-    out.nodes[i] = node;
   }
   out.links.resize(l);
   const uint8_t* q = linkCountAt + 4;
-  for (uint64_t i = 0; i < l; ++i) {
-    const uint32_t target = ReadU32(q + i * 4);
-    if (target >= n) return Refused("link " + std::to_string(i) + " names a node past the end");
-    out.links[i] = target;
+  uint32_t highest = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (l > 0) std::memcpy(out.links.data(), q, l * 4);
+    for (uint32_t target : out.links) highest = std::max(highest, target);
+  } else {
+    for (uint64_t i = 0; i < l; ++i) {
+      out.links[i] = ReadU32(q + i * 4);
+      highest = std::max(highest, out.links[i]);
+    }
+  }
+  if (l > 0 && highest >= n) {
+    const auto bad = std::find_if(out.links.begin(), out.links.end(),
+                                  [n](uint32_t target) { return target >= n; });
+    return Refused("link " + std::to_string(bad - out.links.begin()) + " names a node past the end");
   }
   return out;
 }
@@ -164,12 +181,17 @@ int32_t NavGraph::NearestNode(const WorldPoint& point, std::span<const int32_t> 
   int32_t best = kNoNode;
   // Squares are 64-bit, so the first candidate always beats the start.
   int64_t bestScore = INT64_MAX;
+  const int64_t px = point.x >> 4, py = point.y >> 4, pz = point.z >> 4;
+  const NavNode* nodes = nodes_.data();
   const int32_t count = NodeCount();
   for (int32_t i = 0; i < count; ++i) {
-    if (nodes_[static_cast<size_t>(i)].linkCount == 0) continue;
-    const int64_t score = DistanceSquared(i, point);
-    if (score >= bestScore) continue;
-    if (std::find(exclusions.begin(), exclusions.end(), i) != exclusions.end()) continue;
+    const NavNode& n = nodes[i];
+    const int64_t dx = n.x - px, dy = n.y - py, dz = n.z - pz;
+    const int64_t score = dx * dx + dy * dy + dz * dz;
+    if (score >= bestScore || n.linkCount == 0) continue;
+    if (!exclusions.empty() &&
+        std::find(exclusions.begin(), exclusions.end(), i) != exclusions.end())
+      continue;
     best = i;
     bestScore = score;
   }
