@@ -10,6 +10,7 @@
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
+#include "client/sim/world.h"
 #include "client/util/debug_log.h"
 
 namespace {
@@ -415,6 +416,15 @@ int32_t Awareness::WhoTargets(int32_t objectId, int32_t excludedOwner, int32_t e
     return a->owner_->id;
   }
   return -1;
+}
+
+void Awareness::AreaAlert(int32_t senderHandle, const WorldPoint& point, int32_t radius,
+                          uint32_t flags, int32_t senderId) {
+  const int64_t r = radius >> 4;
+  const int64_t maxSquare = r * r;
+  // The pods' own alert goes through the pods, which are not built here yet.
+  if (flags & S_VORANPOD) leastCall("AlertPodsInArea", nullptr);
+  World::AlertByKind(senderHandle, point, radius, maxSquare, flags & ~S_VORANPOD, senderId);
 }
 
 void Awareness::Report() const {

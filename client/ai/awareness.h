@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/core/message_kinds.h"
+#include "client/sim/angle_math.h"
 #include "client/util/pooled_list.h"
 
 class PhysicalObject;
@@ -113,6 +114,11 @@ class Awareness {
   // The owner of the awareness whose current target is the object, other
   // than the excluded owner or team; -1 when none.
   static int32_t WhoTargets(int32_t objectId, int32_t excludedOwner, int32_t excludedTeam);
+  // Alerts the objects of the flags within the radius of the point: every
+  // live pod (not only those drawn) for S_VORANPOD, the world's lists for
+  // the rest, each answering the sender's handle.
+  static void AreaAlert(int32_t senderHandle, const WorldPoint& point, int32_t radius,
+                        uint32_t flags, int32_t senderId);
   void SetScanInterval(int32_t interval);
   void Report() const;
 
