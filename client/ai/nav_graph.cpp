@@ -1,11 +1,14 @@
 #include "client/ai/nav_graph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/least_calls.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
@@ -66,22 +69,38 @@ NodeFileContents ParseNodeFile(std::span<const uint8_t> bytes) {
 
   NodeFileContents out;
   out.nodes.resize(n);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The records are stored as they sit in memory: one block copy, then
+    // the checks.
+    if (n > 0) std::memcpy(out.nodes.data(), p, n * kNodeBytes);
+  } else {
+    for (uint64_t i = 0; i < n; ++i) out.nodes[i] = DecodeNode(p + i * kNodeBytes);
+  }
   for (uint64_t i = 0; i < n; ++i) {
-    const NavNode node = DecodeNode(p + i * kNodeBytes);
+    const NavNode& node = out.nodes[i];
     if (node.linkCount > kMaxMarkableLinks) {
       return Refused("node " + std::to_string(i) + " has more than 16 links");
     }
     if (static_cast<uint64_t>(node.firstLink) + node.linkCount > l) {
       return Refused("node " + std::to_string(i) + " links run past the link table");
     }
-    out.nodes[i] = node;
   }
   out.links.resize(l);
   const uint8_t* q = linkCountAt + 4;
-  for (uint64_t i = 0; i < l; ++i) {
-    const uint32_t target = ReadU32(q + i * 4);
-    if (target >= n) return Refused("link " + std::to_string(i) + " names a node past the end");
-    out.links[i] = target;
+  uint32_t highest = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (l > 0) std::memcpy(out.links.data(), q, l * 4);
+    for (uint32_t target : out.links) highest = std::max(highest, target);
+  } else {
+    for (uint64_t i = 0; i < l; ++i) {
+      out.links[i] = ReadU32(q + i * 4);
+      highest = std::max(highest, out.links[i]);
+    }
+  }
+  if (l > 0 && highest >= n) {
+    const auto bad = std::find_if(out.links.begin(), out.links.end(),
+                                  [n](uint32_t target) { return target >= n; });
+    return Refused("link " + std::to_string(bad - out.links.begin()) + " names a node past the end");
   }
   return out;
 }
@@ -121,17 +140,20 @@ void NavGraph::Clear() { Attach({}, {}); }
 
 bool NavGraph::LoadForMap(std::string_view mapName) {
   mapName_ = std::string(mapName);
+  rawPoints_.reset();
   const std::string fileName = mapName_ + ".AI";
   int32_t size = 0;
   std::unique_ptr<uint8_t[]> bytes = SLAPI::FLOAD(fileName, &size);
   if (!bytes || size < 0) {
     Clear();
+    rawPoints_ = std::make_unique<PooledList<AiRawPoint>>(kAiRawPointListId);
     return false;
   }
   NodeFileContents contents = ParseNodeFile({bytes.get(), static_cast<size_t>(size)});
   if (!contents.fault.empty()) {
     DebugPrint("%s refused: %s.\n", fileName.c_str(), contents.fault.c_str());
     Clear();
+    rawPoints_ = std::make_unique<PooledList<AiRawPoint>>(kAiRawPointListId);
     return false;
   }
   Attach(std::move(contents.nodes), std::move(contents.links));
@@ -159,12 +181,17 @@ int32_t NavGraph::NearestNode(const WorldPoint& point, std::span<const int32_t> 
   int32_t best = kNoNode;
   // Squares are 64-bit, so the first candidate always beats the start.
   int64_t bestScore = INT64_MAX;
+  const int64_t px = point.x >> 4, py = point.y >> 4, pz = point.z >> 4;
+  const NavNode* nodes = nodes_.data();
   const int32_t count = NodeCount();
   for (int32_t i = 0; i < count; ++i) {
-    if (nodes_[static_cast<size_t>(i)].linkCount == 0) continue;
-    const int64_t score = DistanceSquared(i, point);
-    if (score >= bestScore) continue;
-    if (std::find(exclusions.begin(), exclusions.end(), i) != exclusions.end()) continue;
+    const NavNode& n = nodes[i];
+    const int64_t dx = n.x - px, dy = n.y - py, dz = n.z - pz;
+    const int64_t score = dx * dx + dy * dy + dz * dz;
+    if (score >= bestScore || n.linkCount == 0) continue;
+    if (!exclusions.empty() &&
+        std::find(exclusions.begin(), exclusions.end(), i) != exclusions.end())
+      continue;
     best = i;
     bestScore = score;
   }
@@ -201,7 +228,9 @@ bool NavGraph::RaiseCost(int32_t node) {
 
 void NavGraph::LowerCost(int32_t node) {
   NavNode& n = nodes_[static_cast<size_t>(node)];
-  if (n.clearanceAndCost > 0x1000) n.clearanceAndCost = static_cast<uint16_t>(n.clearanceAndCost - 0x1000);
+  // Any class above 0 comes down, so that a reservation of a node with
+  // clearance 0 is given back too.
+  if (n.clearanceAndCost >= 0x1000) n.clearanceAndCost = static_cast<uint16_t>(n.clearanceAndCost - 0x1000);
 }
 
 int32_t NavGraph::Distance(int32_t node, const WorldPoint& point) const {
@@ -279,6 +308,58 @@ int32_t NavGraph::PickRandomNode(const WorldPoint* point, int32_t min, int32_t m
                            : candidates[static_cast<size_t>(randomNext()) % candidates.size()];
   if (chosen) chosen->push_back(pick);
   return pick;
+}
+
+namespace {
+
+// Until the 3D debug drawing is installed, nothing is drawn or visible.
+class LeastDrawSink : public NavDrawSink {
+ public:
+  bool Polygon(const WorldPoint*, int32_t, uint32_t) override {
+    return leastCall("NavDraw::Polygon", nullptr, false);
+  }
+  void Line(const WorldPoint&, const WorldPoint&, uint32_t) override {
+    leastCall("NavDraw::Line", nullptr);
+  }
+};
+
+LeastDrawSink gLeastDrawSink;
+NavDrawSink* gDrawSink = &gLeastDrawSink;
+
+constexpr uint32_t kNodeColour = 0xFFFF00;
+constexpr uint32_t kLinkColour = 0x00FF00;
+constexpr uint32_t kJumpColour = 0xFF0000;
+constexpr uint32_t kBlockedColour = 0xFFFFFF;
+constexpr int32_t kOctagonDrop = 100;
+constexpr float kLinkOffset = 20.0f;
+
+}  // namespace
+
+void NavGraph::SetDrawSink(NavDrawSink* sink) { gDrawSink = sink ? sink : &gLeastDrawSink; }
+
+bool NavGraph::DrawNode(int32_t node, bool withLinks, NavDrawSink* sink) const {
+  if (node < 0 || node >= NodeCount()) return false;
+  if (!sink) sink = gDrawSink;
+  const WorldPoint centre = NodePosition(node);
+  const float radius = static_cast<float>(Node(node).clearanceAndCost & 0x0FFF);
+  WorldPoint octagon[8];
+  for (int32_t k = 0; k < 8; ++k) {
+    octagon[k] = {centre.x + TableSinScale(k * 512, 0.0f, radius), centre.y - kOctagonDrop,
+                  centre.z + TableCosScale(k * 512, 0.0f, radius)};
+  }
+  if (!sink->Polygon(octagon, 8, kNodeColour)) return false;
+  if (!withLinks) return true;
+  for (int32_t i = 0; i < Node(node).linkCount; ++i) {
+    const WalkResult edge = WalkEdge(node, i);
+    const WorldPoint to = NodePosition(edge.target);
+    // Each line starts a little to the right of its direction, so the two
+    // directions of a link show as two lines.
+    const int32_t right = (HeadingTo(centre, to) + 1024) & 0xFFF;
+    const WorldPoint from{centre.x + TableSinScale(right, 0.0f, kLinkOffset), centre.y,
+                          centre.z + TableCosScale(right, 0.0f, kLinkOffset)};
+    sink->Line(from, to, edge.blocked ? kBlockedColour : edge.jump ? kJumpColour : kLinkColour);
+  }
+  return true;
 }
 
 void NavGraph::ResetLinks() {

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/sim/angle_math.h"
+#include "client/util/pooled_list.h"
 
 #pragma pack(push, 1)
 struct NavNode {
@@ -58,6 +60,22 @@ NodeFileContents ParseNodeFile(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeNodeFile(std::span<const NavNode> nodes,
                                     std::span<const uint32_t> links);
 
+// A raw candidate point of the AI point generator, kept while a map without
+// a node file is being generated.
+struct AiRawPoint : ListNode {
+  int32_t x = 0, y = 0, z = 0;
+};
+inline constexpr int32_t kAiRawPointListId = 10;
+
+// Where the graph's debug drawing goes: 3D shapes in world coordinates.
+class NavDrawSink {
+ public:
+  virtual ~NavDrawSink() = default;
+  // Returns whether any of the polygon was visible.
+  virtual bool Polygon(const WorldPoint* points, int32_t count, uint32_t colour) = 0;
+  virtual void Line(const WorldPoint& from, const WorldPoint& to, uint32_t colour) = 0;
+};
+
 class NavGraph {
  public:
   // The graph every AI query reads.
@@ -73,9 +91,12 @@ class NavGraph {
 
   // Reads MAP.AI through the resource manager; a missing or refused file
   // leaves an empty graph and returns false (a refused one writes one debug
-  // line naming the fault).
+  // line naming the fault). The generator's raw point list is dropped, and
+  // made afresh (empty) when there is no file to read.
   bool LoadForMap(std::string_view mapName);
   const std::string& MapName() const { return mapName_; }
+  // The generator's raw points; null while a node file is in use.
+  PooledList<AiRawPoint>* RawPoints() { return rawPoints_.get(); }
   // Writes the graph to NAME.AI, whole or not at all. False when it cannot.
   bool Save(std::string_view name) const;
 
@@ -102,7 +123,8 @@ class NavGraph {
 
   int32_t CostClass(int32_t node) const { return Node(node).clearanceAndCost >> 12; }
   // Reservation by a planned route. Raise returns whether the cost class
-  // really rose (class 15 stays), so the holder lowers only what it raised.
+  // really rose (class 15 stays), so the holder lowers only what it raised;
+  // Lower takes any class above 0 down by one.
   bool RaiseCost(int32_t node);
   void LowerCost(int32_t node);
 
@@ -126,6 +148,15 @@ class NavGraph {
   int32_t PickRandomNode(const WorldPoint* point, int32_t min, int32_t max,
                          std::vector<int32_t>* chosen, int32_t round) const;
 
+  // Debug drawing: an octagon of the node's clearance 100 below it in
+  // yellow and, when it was visible and links are asked for, a line from
+  // beside the node to each target (green, red for a jump, white when
+  // blocked). Returns whether the octagon was visible. Without a sink the
+  // installed one draws (see SetDrawSink).
+  bool DrawNode(int32_t node, bool withLinks, NavDrawSink* sink = nullptr) const;
+  // Null puts back the sink that draws nothing.
+  static void SetDrawSink(NavDrawSink* sink);
+
   // Building, for the point generator: every link dropped (a fresh link
   // array of kLinkCapacity), a node's run started at the end of the array,
   // and a link added to the node whose run was started last. AddLink refuses
@@ -144,4 +175,5 @@ class NavGraph {
   std::vector<uint16_t> marks_;
   std::string mapName_;
   uint32_t generation_ = 0;
+  std::unique_ptr<PooledList<AiRawPoint>> rawPoints_;
 };

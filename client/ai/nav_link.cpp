@@ -1,5 +1,6 @@
 #include "client/ai/nav_link.h"
 
+#include "client/ai/imotion.h"
 #include "client/ai/nav_graph.h"
 #include "client/core/sim_least.h"
 #include "client/util/debug_log.h"
@@ -12,7 +13,7 @@ void loadForMap(const char* mapName) {
     DebugPrint("%s.AI: %d nodes, %d links.\n", mapName, graph.NodeCount(), graph.LinkCount());
 }
 
-constexpr NavEntryPoints kEntries{&loadForMap};
+constexpr NavEntryPoints kEntries{&loadForMap, &IMotion::RunSearchQueue};
 }  // namespace
 
 namespace NavGraphLink {

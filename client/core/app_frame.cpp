@@ -151,7 +151,7 @@ void AppTick() {
     Glows::Update();
     Rain::Update(gCamera);
   }
-  if (!gGame.multiplayer) IMotion::RunSearchQueue();
+  if (!gGame.multiplayer) NavLink::RunSearchQueue();
   if ((++gAppState.stepCount & 3) == 0) TimedMessages::DeliverDue();
 }
 

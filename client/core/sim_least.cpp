@@ -218,12 +218,6 @@ bool GetShake(ShakeOffsets* out) {
 }
 }  // namespace ScreenEffect
 
-namespace IMotion {
-void RunSearchQueue() {
-  leastLayerCall("IMotion::RunSearchQueue");
-}
-}  // namespace IMotion
-
 void InstallNav(const NavEntryPoints* nav) {
   gNav = nav;
 }
@@ -232,6 +226,10 @@ namespace NavLink {
 void LoadForMap(const char* mapName) {
   if (gNav) return gNav->loadForMap(mapName);
   leastLayerCall("NavGraph::LoadForMap");
+}
+void RunSearchQueue() {
+  if (gNav) return gNav->runSearchQueue();
+  leastLayerCall("IMotion::RunSearchQueue");
 }
 }  // namespace NavLink
 

@@ -146,22 +146,21 @@ void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
 bool GetShake(ShakeOffsets* out);
 }  // namespace ScreenEffect
 
-namespace IMotion {
-void RunSearchQueue();
-}
-
 // The navigation graph of the city lives in the AI, which installs its
 // loader here at start-up, as the simulation does the world; until then the
 // call does nothing.
 struct NavEntryPoints {
   // Reads MAP.AI (the map name capitalised) into the graph the AI queries.
   void (*loadForMap)(const char* mapName);
+  // Drives the one route search of the AI's request queue for a step.
+  void (*runSearchQueue)();
 };
 // Null puts the do-nothing loader back.
 void InstallNav(const NavEntryPoints* nav);
 
 namespace NavLink {
 void LoadForMap(const char* mapName);
+void RunSearchQueue();
 }
 
 namespace PathEditor {

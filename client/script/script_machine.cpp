@@ -251,13 +251,13 @@ void ScriptMachine::doNewPath(uint32_t immAddress, int32_t count) {
     ScriptError("Invalid Path Index");
     return;
   }
-  const uint64_t old = paths_[slot] ? paths_[slot]->count : 0;
+  const uint64_t old = paths_[slot] ? uint64_t(paths_[slot]->Count()) : 0;
   if (pathPoints_ - old + uint64_t(count) > kMaxPathPoints) {
     ScriptError("Invalid Path Index");
     return;
   }
   pathPoints_ = pathPoints_ - old + uint64_t(count);
-  paths_[slot] = std::make_unique<Path>(uint32_t(count));
+  paths_[slot] = std::make_unique<Path>(count);
   stack_[top_] = int32_t(slot);
   stack_[--top_] = 0;
 }

@@ -21,7 +21,7 @@
 
 #include "client/core/message_kinds.h"
 #include "client/script/script_file.h"
-#include "client/script/script_path.h"
+#include "client/ai/path.h"
 
 // Event kinds: the bits handlers register for.
 enum ScriptKind : uint32_t {

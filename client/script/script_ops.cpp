@@ -267,11 +267,11 @@ void ScriptMachine::slowOp(uint32_t op) {
     case OP_PATHPOINT: {
       const int32_t slot = arg(0, 5), i = arg(1, 5);
       if (slot < 0 || size_t(slot) >= paths_.size() || !paths_[size_t(slot)] || i < 0 ||
-          uint32_t(i) >= paths_[size_t(slot)]->count) {
+          i >= paths_[size_t(slot)]->Count()) {
         ScriptError("Invalid Path Index");
         return;
       }
-      paths_[size_t(slot)]->SetPoint(uint32_t(i), {arg(2, 5), arg(3, 5), arg(4, 5)});
+      paths_[size_t(slot)]->SetPoint(i, arg(2, 5), arg(3, 5), arg(4, 5));
       drop(3);
       stack_[top_] = i + 1;
       break;
@@ -283,11 +283,11 @@ void ScriptMachine::slowOp(uint32_t op) {
         return;
       }
       const Path& path = *paths_[size_t(slot)];
-      if (n < 1 || uint32_t(n) > path.count) {
-        ScriptError("Invalid Path Index %d (%d path points)", n, int(path.count));
+      if (n < 1 || n > path.Count()) {
+        ScriptError("Invalid Path Index %d (%d path points)", n, path.Count());
         return;
       }
-      const PathPoint p = path.points[uint32_t(n - 1)];
+      const WorldPoint p = path.Point(n - 1);
       drop(2);
       push(p.x);
       push(p.y);

@@ -297,8 +297,8 @@ void VRLScript::announceObject(int32_t id, int32_t type) {
 void VRLScript::spawnStep(int32_t id) {
   if (spawnPath_ < 0 || size_t(spawnPath_) >= paths_.size()) return;
   const Path* path = paths_[size_t(spawnPath_)].get();
-  if (!path || spawnUsed_ >= path->count) return;
-  const PathPoint p = path->points[spawnUsed_];
+  if (!path || spawnUsed_ >= uint32_t(path->Count())) return;
+  const WorldPoint p = path->Point(int32_t(spawnUsed_));
   if (id != -1) Perform(21, id, p.x, p.y, p.z);
   ++spawnUsed_;
 }

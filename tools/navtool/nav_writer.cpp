@@ -39,4 +39,13 @@ void Grid(NavGraph& graph, int32_t w, int32_t h, int32_t spacing) {
   Build(graph, specs);
 }
 
+std::string PathText(const std::string& name, const std::vector<WorldPoint>& points) {
+  std::string text = "path PATH_" + name + " = // " + std::to_string(points.size()) + "\r\n";
+  for (const WorldPoint& p : points) {
+    text += "    (" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) +
+            ")\r\n";
+  }
+  return text;
+}
+
 }  // namespace nav_writer

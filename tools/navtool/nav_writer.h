@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "client/ai/nav_graph.h"
@@ -22,5 +23,9 @@ void Build(NavGraph& graph, const std::vector<NodeSpec>& specs);
 // A W x H grid in x and z, `spacing` world units apart, 4-neighbour links
 // (left, right, down, up), clearance 1000, cost class 0, no jumps.
 void Grid(NavGraph& graph, int32_t w, int32_t h, int32_t spacing);
+
+// The text of a path file holding one path: a "path PATH_NAME = // N" line
+// and N indented "(x,y,z)" points, lines ending in CR LF.
+std::string PathText(const std::string& name, const std::vector<WorldPoint>& points);
 
 }  // namespace nav_writer

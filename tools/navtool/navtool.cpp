@@ -2,6 +2,8 @@
 //   navtool grid W H SPACING OUT.AI   writes a grid graph
 //   navtool route FILE.AI X Y Z X Y Z searches from the node nearest the
 //                                     first point toward the second
+//   navtool walk FILE.PTH D N         walks the file's path N times by D,
+//                                     printing "X Y Z HEADING FORWARD" each
 //   navtool seeds nodes|paths DIR     writes fuzz seeds for node or path files
 // route prints "node INDEX X Y Z JUMP" per path entry then "complete" (exit
 // 0), "failed" when there is no path (exit 1), or one line naming the fault
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "client/ai/nav_graph.h"
+#include "client/ai/path.h"
 #include "client/ai/path_search.h"
+#include "client/render/sin_cos_tables.h"
 #include "platform/os/file.h"
 #include "tools/navtool/nav_writer.h"
 
@@ -33,6 +37,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navtool grid W H SPACING OUT.AI\n"
                "       navtool route FILE.AI X Y Z X Y Z\n"
+               "       navtool walk FILE.PTH D N\n"
                "       navtool seeds nodes|paths DIR\n");
   return 2;
 }
@@ -88,6 +93,30 @@ int Route(char** argv) {
   return 0;
 }
 
+int Walk(char** argv) {
+  int32_t distance = 0, steps = 0;
+  if (!ParseInt(argv[1], &distance) || !ParseInt(argv[2], &steps) || steps < 0) return Usage();
+  const auto bytes = platform::readWholeFile(argv[0]);
+  if (!bytes) {
+    std::printf("cannot read %s\n", argv[0]);
+    return 2;
+  }
+  const Path path = Path::Parse({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+  if (path.Count() == 0) {
+    std::printf("no path in %s\n", argv[0]);
+    return 2;
+  }
+  SinCosTables::Build();
+  PathWalker walker(path);
+  for (int32_t i = 0; i < steps; ++i) {
+    WorldPoint p{};
+    bool forward = false;
+    const int32_t heading = walker.Advance(distance, &p, &forward);
+    std::printf("%d %d %d %d %d\n", p.x, p.y, p.z, heading, forward ? 1 : 0);
+  }
+  return 0;
+}
+
 struct Seed {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -106,8 +135,8 @@ int WriteSeeds(const std::string& dir, const std::vector<Seed>& seeds) {
 }
 
 int PathSeeds(const std::string& dir) {
-  return WriteSeeds(dir, {{"rail.pth", Text("path PATH_RAIL = // 3\n    (0,0,0)\n    (1000,0,0)\n"
-                                            "    (1000,0,-2000)\n")},
+  return WriteSeeds(dir, {{"rail.pth", Text(nav_writer::PathText(
+                                            "RAIL", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, -2000}}))},
                           {"editor.pth", Text("point POINT_A = (1,2,3)\npath PATH_A = // 1\n    (1,2,3)\n")},
                           {"short.pth", Text("path PATH_B = // 5\n(1,1,1)\n")}});
 }
@@ -130,6 +159,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "grid" && argc == 6) return Grid(argv + 2);
   if (command == "route" && argc == 9) return Route(argv + 2);
+  if (command == "walk" && argc == 5) return Walk(argv + 2);
   if (command == "seeds" && argc == 4 && std::string(argv[2]) == "nodes") return NodeSeeds(argv[3]);
   if (command == "seeds" && argc == 4 && std::string(argv[2]) == "paths") return PathSeeds(argv[3]);
   return Usage();

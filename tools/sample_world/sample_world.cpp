@@ -57,6 +57,15 @@ slb_writer::Member cityNodeFile() {
   return {"CITY7.AI", EncodeNodeFile(graph.Nodes(), graph.Links())};
 }
 
+// The rail car's track: a loop round the middle of the city, walked back
+// and forth.
+slb_writer::Member railPath() {
+  return {"rail.pth", bytesOf(nav_writer::PathText("RAIL", {{2048, 0, 2048},
+                                                            {12288, 0, 2048},
+                                                            {12288, 0, 12288},
+                                                            {2048, 0, 12288}}))};
+}
+
 }  // namespace
 
 // The drive values default to 0, which leaves every vehicle standing; the
@@ -134,7 +143,8 @@ bool build(const std::string& directory) {
                       {note("Low-resolution textures of the sample world"),
                        {kTestPictureName, encodeTestPicture(testPicture())}}) &&
          writeLibrary(dir, "MISSIONS.SLB", std::move(missions)) &&
-         writeLibrary(dir, "CITY7.SLB", {note("City 7 of the sample world"), cityNodeFile()}) &&
+         writeLibrary(dir, "CITY7.SLB",
+                      {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&
          writeLibrary(dir, "vropt.slb",
                       {note("Options screen of the sample world"),
                        {"vidcards.dat", bytesOf(options_data::sampleVideoCards())}});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/render/sin_cos_tables.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
@@ -63,6 +64,13 @@ TEST_F(NavFileTest, MissingFileLeavesAnEmptyGraph) {
   EXPECT_EQ(graph.NodeCount(), 0);
   EXPECT_EQ(graph.NearestNode({0, 0, 0}), kNoNode);
   EXPECT_EQ(graph.MapName(), "NOWHERE");
+  // The generator gets an empty raw point list to fill; a file drops it.
+  ASSERT_NE(graph.RawPoints(), nullptr);
+  EXPECT_EQ(graph.RawPoints()->listId(), kAiRawPointListId);
+  EXPECT_EQ(graph.RawPoints()->count(), 0);
+  ASSERT_TRUE(platform::writeFileAtomic((dir / "E.AI").string(), EncodeNodeFile({}, {})));
+  EXPECT_TRUE(Load(graph, dir, "E"));
+  EXPECT_EQ(graph.RawPoints(), nullptr);
 }
 
 TEST_F(NavFileTest, EmptyFileOfZeroNodesAttachesAnEmptyGraph) {
@@ -182,6 +190,64 @@ TEST(NavGraphTest, WalkEdgeReportsJumpsMarksAndDisabledTargets) {
   EXPECT_EQ(graph.Marks(0), 0);
 }
 
+class RecordingSink : public NavDrawSink {
+ public:
+  bool Polygon(const WorldPoint* points, int32_t count, uint32_t colour) override {
+    polygon.assign(points, points + count);
+    polygonColour = colour;
+    return visible;
+  }
+  void Line(const WorldPoint& from, const WorldPoint& to, uint32_t colour) override {
+    lines.push_back({from, to, colour});
+  }
+  struct DrawnLine {
+    WorldPoint from, to;
+    uint32_t colour;
+  };
+  bool visible = true;
+  std::vector<WorldPoint> polygon;
+  uint32_t polygonColour = 0;
+  std::vector<DrawnLine> lines;
+};
+
+TEST(NavGraphTest, DrawNodeDrawsItsClearanceAndColouredLinks) {
+  SinCosTables::Build();
+  NavGraph graph;
+  // Links: plain, jump, marked blocked, into a disabled node.
+  Build(graph, {{1600, 320, 1600, {1, 2, 3, 4}, 0x2, 0x2200},
+                {3200, 0, 1600, {0}},
+                {1600, 0, 3200, {0}},
+                {0, 0, 1600, {0}},
+                {1600, 0, 0, {}}});
+  graph.MarkBlocked(0, 3);
+  RecordingSink sink;
+  EXPECT_TRUE(graph.DrawNode(0, true, &sink));
+  ASSERT_EQ(sink.polygon.size(), 8u);
+  EXPECT_EQ(sink.polygonColour, 0xFFFF00u);
+  EXPECT_EQ(sink.polygon[0].x, 1600);
+  EXPECT_EQ(sink.polygon[0].y, 320 - 100);
+  EXPECT_EQ(sink.polygon[0].z, 1600 + 0x200);  // the clearance, not the cost bits
+  EXPECT_EQ(sink.polygon[2].x, 1600 + 0x200);
+  ASSERT_EQ(sink.lines.size(), 4u);
+  EXPECT_EQ(sink.lines[0].colour, 0x00FF00u);
+  EXPECT_EQ(sink.lines[1].colour, 0xFF0000u);
+  EXPECT_EQ(sink.lines[2].colour, 0xFFFFFFu);
+  EXPECT_EQ(sink.lines[3].colour, 0xFFFFFFu);
+  EXPECT_EQ(sink.lines[0].to.x, 3200);
+  // The line toward +x starts 20 to its right (toward -z).
+  EXPECT_EQ(sink.lines[0].from.x, 1600);
+  EXPECT_EQ(sink.lines[0].from.z, 1600 - 20);
+
+  RecordingSink hidden;
+  hidden.visible = false;
+  EXPECT_FALSE(graph.DrawNode(0, true, &hidden));
+  EXPECT_TRUE(hidden.lines.empty());
+  RecordingSink nodeOnly;
+  EXPECT_TRUE(graph.DrawNode(0, false, &nodeOnly));
+  EXPECT_TRUE(nodeOnly.lines.empty());
+  EXPECT_FALSE(graph.DrawNode(5, true, &nodeOnly));
+}
+
 TEST(NavGraphTest, RaiseAndLowerCost) {
   struct Case {
     uint16_t word;
@@ -191,7 +257,7 @@ TEST(NavGraphTest, RaiseAndLowerCost) {
   };
   const std::vector<Case> cases = {
       {0x0123, true, 0x1123, 0x0123},   // class 0 stays
-      {0x1000, true, 0x2000, 0x1000},   // class 1 with clearance 0 stays
+      {0x1000, true, 0x2000, 0x0000},   // class 1 with clearance 0 comes down too
       {0x1001, true, 0x2001, 0x0001},
       {0xF456, false, 0xF456, 0xE456},  // class 15 never rises
   };

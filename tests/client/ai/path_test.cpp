@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/render/sin_cos_tables.h"
+#include "tools/navtool/nav_writer.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ TEST(PathTest, ParseTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Flat(Path::Parse(c.text)), c.expected);
   }
+}
+
+TEST(PathTest, TheWritersTextReadsBack) {
+  const std::vector<WorldPoint> points{{2048, 0, 2048}, {-12288, 16, 2048}, {0, -1, 2147483647}};
+  EXPECT_EQ(Flat(Path::Parse(nav_writer::PathText("RAIL", points))),
+            (std::vector<int32_t>{2048, 0, 2048, -12288, 16, 2048, 0, -1, 2147483647}));
 }
 
 class PathWalkerTest : public ::testing::Test {

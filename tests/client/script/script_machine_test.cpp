@@ -90,7 +90,7 @@ TEST_F(MachineTest, NewPathPatchesItsImmediateAndReusesTheSlot) {
   EXPECT_EQ(script->pathSlotCount(), 1u);
   EXPECT_EQ(smem(300), 0);
   ASSERT_NE(script->pathAt(0), nullptr);
-  EXPECT_EQ(script->pathAt(0)->count, 2u);
+  EXPECT_EQ(script->pathAt(0)->Count(), 2);
   EXPECT_EQ(smem(301), 4);
   EXPECT_EQ(smem(302), 5);
   EXPECT_EQ(smem(303), 6);
