@@ -191,7 +191,9 @@ void BM_TrianglesLlvmpipe(benchmark::State& st) {
   std::vector<GlVertex> v;
   for (const Tri& t : stream(small)) {
     for (const auto& p : t.v) {
-      v.push_back({p.x / kW * 2.0f - 1.0f, 1.0f - p.y / kH * 2.0f, p.z * 2.0f - 1.0f,
+      v.push_back({p.x / kW * 2.0f - 1.0f,
+                   1.0f - p.y / kH * 2.0f,
+                   p.z * 2.0f - 1.0f,
                    {uint8_t(p.rgb >> 16), uint8_t(p.rgb >> 8), uint8_t(p.rgb), 255}});
     }
   }

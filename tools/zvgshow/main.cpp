@@ -14,13 +14,13 @@
 //
 // Exit: 0 done; 2 bad arguments; 3 the driver is absent or lacks the mode;
 // 1 anything else.
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "frontend/gfx/bitmap.h"
@@ -95,8 +95,8 @@ bool formatOf(const std::string& name, int32_t* bits, const ZVGPixelFormat** pf)
     const ZVGPixelFormat* pf;
   };
   const Named table[] = {
-      {"8", 8, nullptr},          {"555", 15, &ZVG_pf15},      {"565", 16, &ZVG_pf16},
-      {"rgb", 24, &ZVG_pf24BGR},  {"bgr", 24, &ZVG_pf24RGB},   {"argb", 32, &ZVG_pf32ARGB},
+      {"8", 8, nullptr},           {"555", 15, &ZVG_pf15},      {"565", 16, &ZVG_pf16},
+      {"rgb", 24, &ZVG_pf24BGR},   {"bgr", 24, &ZVG_pf24RGB},   {"argb", 32, &ZVG_pf32ARGB},
       {"abgr", 32, &ZVG_pf32ABGR}, {"rgba", 32, &ZVG_pf32RGBA}, {"bgra", 32, &ZVG_pf32BGRA},
   };
   for (const Named& n : table) {
@@ -121,8 +121,7 @@ struct Assets {
     const glyphs::BitmapFont* face = gfxfix::worldFace();
     if (!face) return false;
     const gfxfix::Bytes fnt = gfxfix::windowsFont(gfxfix::faceFont(*face, "Show", true));
-    const gfxfix::Bytes jpeg =
-        gfxfix::jpegFile(160, 120, 3, gfxfix::testPictureRGB(160, 120), 90);
+    const gfxfix::Bytes jpeg = gfxfix::jpegFile(160, 120, 3, gfxfix::testPictureRGB(160, 120), 90);
     gfxfix::ScopedMemoryFileHooks hooks;
     gfxfix::MemoryFile a{fnt.data(), long(fnt.size()), 0};
     font = ZVG_loadFontFile(&a, 0, long(fnt.size()));
@@ -204,8 +203,12 @@ void scene3d(ZVGDC* dc, int32_t frame) {
       double t = a * s + i * 2.0944 + k * 0.5;
       double x = cx + std::cos(t) * 200, y = cy + std::sin(t) * 170;
       double depth = 0.5 + 0.4 * s * (x - cx) / 200.0;
-      v[i] = {fx(i == 0 ? 255 : 40), fx(i == 1 ? 255 : 40 + 100 * k), fx(i == 2 ? 255 : 40),
-              fx(x),                 fx(y),                              ZVGFix(depth * 0x7FFFFFFF)};
+      v[i] = {fx(i == 0 ? 255 : 40),
+              fx(i == 1 ? 255 : 40 + 100 * k),
+              fx(i == 2 ? 255 : 40),
+              fx(x),
+              fx(y),
+              ZVGFix(depth * 0x7FFFFFFF)};
     }
     ZVG_dc.r.zActive.zRGBTriangle(&v[0], &v[1], &v[2], 0, 0, 0);
   }
@@ -232,8 +235,8 @@ void scene3d(ZVGDC* dc, int32_t frame) {
   for (int32_t i = 0; i < 12; i++) {
     double t = a + i * 0.26;
     ZVGFixPointRGBZ p{fx(255), fx(20 * i), fx(0), fx(40), fx(60 + 30 * i), 0x10000000};
-    ZVGFixPointRGBZ q{fx(0), fx(255 - 20 * i), fx(255), fx(w - 40),
-                      fx(cy + std::sin(t) * 200), 0x7F000000};
+    ZVGFixPointRGBZ q{fx(0),      fx(255 - 20 * i),           fx(255),
+                      fx(w - 40), fx(cy + std::sin(t) * 200), 0x7F000000};
     ZVG_dc.r.zActive.zRGBLine(&p, &q);
   }
   ZVG_setColor(px(90, 200, 120));
@@ -418,8 +421,8 @@ struct Show {
       return 3;
     }
     platform::registerWindowClass("ZVGShow", platform::CS_DBLCLKS, showProc);
-    platform::Window window = platform::createWindow(0, "ZVGShow", "zvgshow", platform::WS_POPUP,
-                                                     0, 0, w, h);
+    platform::Window window =
+        platform::createWindow(0, "ZVGShow", "zvgshow", platform::WS_POPUP, 0, 0, w, h);
     if (!window) return fail("cannot open a window");
     ZVG_registerFullScreenWindow(reinterpret_cast<ZVGHandle>(window));
     if (!ZVG_setMode(o.mode)) return fail("cannot set the mode");

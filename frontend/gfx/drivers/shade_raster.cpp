@@ -244,27 +244,6 @@ void ditherLineZ(const ZVGFixPointRGBZ* v1, const ZVGFixPointRGBZ* v2) {
   rgbLine<Dither8, ZB>(v1->x, v1->y, v1->z, r, g, b, v2->x, v2->y, v2->z, r, g, b);
 }
 
-// Advances the record by one row; zRow only for the depth routines.
-template <bool Rgb, bool C, bool Z>
-inline void advance(ZVGScanState& s) {
-  s.x1 = wrapAdd(s.x1, s.dx1);
-  s.x2 = wrapAdd(s.x2, s.dx2);
-  if constexpr (Rgb) {
-    s.red1 = wrapAdd(s.red1, s.dred1);
-    s.red2 = wrapAdd(s.red2, s.dred2);
-    s.green1 = wrapAdd(s.green1, s.dgreen1);
-    s.green2 = wrapAdd(s.green2, s.dgreen2);
-    s.blue1 = wrapAdd(s.blue1, s.dblue1);
-    s.blue2 = wrapAdd(s.blue2, s.dblue2);
-  }
-  if constexpr (C) {
-    s.c1 = wrapAdd(s.c1, s.dc1);
-    s.c2 = wrapAdd(s.c2, s.dc2);
-  }
-  if constexpr (Z) s.zRow = wrapAdd(s.zRow, s.zStepY);
-  s.y++;
-}
-
 template <class P, int ZB>
 void rgbTrapezoid() {
   ZVGDC& dc = ZVG_dc;
@@ -299,7 +278,7 @@ void rgbTrapezoid() {
         for (int k = 0; k < 3; k++) c[k] += inc[k];
       }
     }
-    advance<true, false, ZB != 0>(s);
+    advanceRow<true, false, ZB != 0>(s);
   }
 }
 
@@ -323,7 +302,7 @@ void ditherTrapezoidZ() {
         if (zPass(z, zb.depth(x, s.zRow))) *p = index[reinterpret_cast<uintptr_t>(p) & 7];
       }
     }
-    advance<false, false, true>(s);
+    advanceRow<false, false, true>(s);
   }
 }
 
@@ -417,7 +396,7 @@ void zTrapezoid() {
         if (zPass(z, zb.depth(x, s.zRow))) plotIndexed<B, Shaded>(p, dc, fg, c);
       }
     }
-    advance<false, Shaded, true>(s);
+    advanceRow<false, Shaded, true>(s);
   }
 }
 

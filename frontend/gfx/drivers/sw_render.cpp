@@ -450,18 +450,7 @@ void scanPortable() {
         for (int i = 0; i < 3; i++) a[i] += step[i];
       }
     }
-    s.x1 = wrapAdd(s.x1, s.dx1);
-    s.x2 = wrapAdd(s.x2, s.dx2);
-    s.c1 = wrapAdd(s.c1, s.dc1);
-    s.c2 = wrapAdd(s.c2, s.dc2);
-    s.red1 = wrapAdd(s.red1, s.dred1);
-    s.red2 = wrapAdd(s.red2, s.dred2);
-    s.green1 = wrapAdd(s.green1, s.dgreen1);
-    s.green2 = wrapAdd(s.green2, s.dgreen2);
-    s.blue1 = wrapAdd(s.blue1, s.dblue1);
-    s.blue2 = wrapAdd(s.blue2, s.dblue2);
-    s.zRow = wrapAdd(s.zRow, s.zStepY);
-    s.y++;
+    zvgpix::advanceRow<true, true, true>(s);
   }
 }
 

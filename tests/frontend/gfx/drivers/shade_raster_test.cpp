@@ -335,10 +335,10 @@ TEST_F(ShadeRasterTest, RandomLinesAndTrapezoidsMatchTheModel) {
       for (int32_t op = 0; op < 700; op++) {
         int32_t kind = rnd.range(0, zbits ? 8 : 1);
         ZVG_setColor(ZVGColor(depth(rnd) & 0xFFFFFF));
-        ZVGFixPointRGBZ a{colour(rnd), colour(rnd), colour(rnd), coord(rnd, W), coord(rnd, H),
-                          int32_t(depth(rnd))};
-        ZVGFixPointRGBZ b{colour(rnd), colour(rnd), colour(rnd), coord(rnd, W), coord(rnd, H),
-                          int32_t(depth(rnd))};
+        ZVGFixPointRGBZ a{colour(rnd),   colour(rnd),   colour(rnd),
+                          coord(rnd, W), coord(rnd, H), int32_t(depth(rnd))};
+        ZVGFixPointRGBZ b{colour(rnd),   colour(rnd),   colour(rnd),
+                          coord(rnd, W), coord(rnd, H), int32_t(depth(rnd))};
         if (rnd.range(0, 15) == 0) b.x = a.x, b.y = a.y;  // zero-length
         if (a.x > b.x) std::swap(a, b);
         ZVGFixPointCZ ca{colour(rnd), a.x, a.y, a.z}, cb{colour(rnd), b.x, b.y, b.z};
@@ -358,8 +358,7 @@ TEST_F(ShadeRasterTest, RandomLinesAndTrapezoidsMatchTheModel) {
             (zbits ? t.set().zRGBTrapezoid : ZVG_dc.r.rgbTrapezoid)();
             m.rgbTrapezoid(expect, zbits != 0);
             break;
-          case 2:
-          {
+          case 2: {
             ZVGFixPointZ za{a.x, a.y, a.z}, zb{b.x, b.y, b.z};
             t.set().zLine(&za, &zb);
           }
@@ -494,8 +493,11 @@ TEST_F(ShadeRasterTest, EdgeCasesOfTheEntries) {
     const struct {
       uint32_t stored, depth;
       bool drawn;
-    } cases[] = {{0, 32767, zbits == 32}, {5u << 15, 5u << 15, false}, {4, 5u << 15, true},
-                 {0, 0x80000000u, zbits == 32}, {0, 0xFFFF8000u, true}};
+    } cases[] = {{0, 32767, zbits == 32},
+                 {5u << 15, 5u << 15, false},
+                 {4, 5u << 15, true},
+                 {0, 0x80000000u, zbits == 32},
+                 {0, 0xFFFF8000u, true}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.depth);
       uint32_t stored = zbits == 16 ? c.stored & 0xFFFF : c.stored;
@@ -571,8 +573,8 @@ TEST_F(ShadeRasterTest, OneSceneInEveryLayout) {
     Rand rnd(99);
     for (int32_t i = 0; i < 40; i++) {
       auto v = [&] {
-        return ZVGFixPointRGBZ{colour(rnd), colour(rnd), colour(rnd), coord(rnd, W),
-                               coord(rnd, H), int32_t(depth(rnd) >> 1)};
+        return ZVGFixPointRGBZ{colour(rnd),   colour(rnd),   colour(rnd),
+                               coord(rnd, W), coord(rnd, H), int32_t(depth(rnd) >> 1)};
       };
       ZVGFixPointRGBZ a = v(), b = v(), c = v(), d = v();
       switch (i % 4) {
