@@ -61,13 +61,3 @@ inline int32_t ZVG_stretchRepeat(int64_t i, ZVGFix scale) {
 inline int32_t ZVG_stretchExtent(int64_t n, ZVGFix scale) {
   return static_cast<int32_t>((n * scale + 0x8000) >> 16);
 }
-
-// z-buffered spans of the 8-bit packed driver's z sets (flat: the low byte
-// of the colour; index-shaded: the integer part of c), for 16- and 32-bit
-// z-buffers. They read and advance the current DC's scan state; the depth at
-// (x, y) is the row depth plus the column table (the z-buffer's extra last
-// row) entry of x, compared as a signed number, nearer when greater.
-void ZVG_zSpanFlat8();
-void ZVG_zSpanC8();
-void ZVG_zSpanFlat8Z32();
-void ZVG_zSpanC8Z32();

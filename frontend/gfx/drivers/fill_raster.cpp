@@ -173,11 +173,7 @@ void shadedTrapezoid() {
         }
       }
     }
-    s.x1 = wrapAdd(s.x1, s.dx1);
-    s.x2 = wrapAdd(s.x2, s.dx2);
-    s.c1 = wrapAdd(s.c1, s.dc1);
-    s.c2 = wrapAdd(s.c2, s.dc2);
-    s.y++;
+    advanceRow<false, true, false>(s);
   }
 }
 

@@ -110,4 +110,26 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Moves a trapezoid record down one row: both edges and, by what the
+// scanner uses, the colour-index shades, the RGB shades and the row depth.
+template <bool Rgb, bool C, bool Z>
+inline void advanceRow(ZVGScanState& s) {
+  s.x1 = wrapAdd(s.x1, s.dx1);
+  s.x2 = wrapAdd(s.x2, s.dx2);
+  if constexpr (Rgb) {
+    s.red1 = wrapAdd(s.red1, s.dred1);
+    s.red2 = wrapAdd(s.red2, s.dred2);
+    s.green1 = wrapAdd(s.green1, s.dgreen1);
+    s.green2 = wrapAdd(s.green2, s.dgreen2);
+    s.blue1 = wrapAdd(s.blue1, s.dblue1);
+    s.blue2 = wrapAdd(s.blue2, s.dblue2);
+  }
+  if constexpr (C) {
+    s.c1 = wrapAdd(s.c1, s.dc1);
+    s.c2 = wrapAdd(s.c2, s.dc2);
+  }
+  if constexpr (Z) s.zRow = wrapAdd(s.zRow, s.zStepY);
+  s.y++;
+}
+
 }  // namespace zvgpix

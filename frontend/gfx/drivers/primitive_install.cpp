@@ -64,4 +64,5 @@ void ZVG_installPrimitiveRasters(ZVGDC* dc) {
   r.cLineShaded = set.shadedLine;
   r.cTrapezoid = set.shadedTrapezoid;
   ZVG_installSoftwareRenderer(dc);
+  ZVG_installShadeRasters(dc);
 }

@@ -47,5 +47,10 @@ struct ZVGLineWalk {
 };
 ZVGLineWalk ZVG_setupLineWalk(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, bool roundedProducts);
 
+// The RGB-shaded lines and trapezoids of the DC's pixel layout (dithered at
+// 8 bits) and the z-buffer entries of its depth, for 16- and 32-bit
+// z-buffers. Depths compare unsigned, greater nearer.
+void ZVG_installShadeRasters(ZVGDC* dc);
+
 // Fills the render entries of this family for the DC's depth.
 void ZVG_installPrimitiveRasters(ZVGDC* dc);

@@ -917,11 +917,6 @@ void install(ZVGDC* dc) {
   if constexpr (B > 1) {
     r.variant[ZVG_VARIANT_PIXMAP].scanLine = pixmapSpan<B>;
     r.variant[ZVG_VARIANT_WIDE_PIXMAP].scanLine = pixmapSpan<B>;
-  } else {
-    r.z16.zTrapezoid = ZVG_zSpanFlat8;
-    r.z16.zCTrapezoid = ZVG_zSpanC8;
-    r.z32.zTrapezoid = ZVG_zSpanFlat8Z32;
-    r.z32.zCTrapezoid = ZVG_zSpanC8Z32;
   }
 }
 

@@ -450,18 +450,7 @@ void scanPortable() {
         for (int i = 0; i < 3; i++) a[i] += step[i];
       }
     }
-    s.x1 = wrapAdd(s.x1, s.dx1);
-    s.x2 = wrapAdd(s.x2, s.dx2);
-    s.c1 = wrapAdd(s.c1, s.dc1);
-    s.c2 = wrapAdd(s.c2, s.dc2);
-    s.red1 = wrapAdd(s.red1, s.dred1);
-    s.red2 = wrapAdd(s.red2, s.dred2);
-    s.green1 = wrapAdd(s.green1, s.dgreen1);
-    s.green2 = wrapAdd(s.green2, s.dgreen2);
-    s.blue1 = wrapAdd(s.blue1, s.dblue1);
-    s.blue2 = wrapAdd(s.blue2, s.dblue2);
-    s.zRow = wrapAdd(s.zRow, s.zStepY);
-    s.y++;
+    zvgpix::advanceRow<true, true, true>(s);
   }
 }
 
@@ -714,40 +703,6 @@ void ZVG_scanPolygon(int32_t count, const ZVGFixPoint* verts, int32_t stride, ZV
   }
 }
 
-void ZVG_swRGBLine(ZVGFix x1, ZVGFix y1, ZVGFix r1, ZVGFix g1, ZVGFix b1, ZVGFix x2, ZVGFix y2,
-                   ZVGFix r2, ZVGFix g2, ZVGFix b2) {
-  ZVGDC& dc = ZVG_dc;
-  SavedColor saved;
-  ZVGLineWalk w = ZVG_setupLineWalk(x1, y1, x2, y2, true);
-  auto step = [&w](int32_t from, int32_t to) {
-    return w.major ? (int64_t{to} - from) * 65536 / w.major : 0;
-  };
-  int64_t c[3] = {r1, g1, b1};
-  const int64_t inc[3] = {step(r1, r2), step(g1, g2), step(b1, b2)};
-  int32_t x = w.x, y = w.y;
-  int64_t d = w.d, minorSteps = w.minorSteps;
-  for (int64_t i = 0; i < w.pixels; i++) {
-    putRGB(dc, x, y, packRGB(dc.pf, c[0], c[1], c[2]));
-    for (int k = 0; k < 3; k++) c[k] += inc[k];
-    if (w.yMajor) {
-      y += w.yStep;
-    } else {
-      x++;
-    }
-    if (d > 0 && minorSteps > 0) {
-      minorSteps--;
-      if (w.yMajor) {
-        x++;
-      } else {
-        y += w.yStep;
-      }
-      d += w.incBoth;
-    } else {
-      d += w.incMinor;
-    }
-  }
-}
-
 int32_t ZVG_allocZBuffer(ZVGDC* dc, int32_t bits) {
   ZVG_setResult(ZVG_RESULT_OK);
   // The block is authoritative while a DC is current.
@@ -780,14 +735,12 @@ void ZVG_installSoftwareRenderer(ZVGDC* dc) {
   r.complexPolygon = ZVG_scanPolygon;
   r.convexPolygon = ZVG_swConvexPolygon;
   r.convexPolygonRGB = ZVG_swConvexPolygon;
-  r.rgbLine = ZVG_swRGBLine;
   r.triangle = ZVG_swTriangle;
   r.cTriangle = ZVG_swCTriangle;
   r.rgbTriangle = ZVG_swRGBTriangle;
   r.quad = ZVG_swQuad;
   r.cQuad = ZVG_swCQuad;
   r.rgbQuad = ZVG_swRGBQuad;
-  r.rgbTrapezoid = ZVG_swScanRGB;
   r.zbufferAlloc = ZVG_allocZBuffer;
   if (dc->bitsPerPixel == 8) {
     r.triangleRGBDither = ZVG_swTriangle;
@@ -805,10 +758,9 @@ void ZVG_installSoftwareRenderer(ZVGDC* dc) {
       z.zTriangleRGBDither = ZVG_swZTriangle;
       z.zQuadRGBDither = ZVG_swZQuad;
     }
-    z.zTrapezoid = depth == 16 ? ZVG_swScanZ16 : ZVG_swScanZ32;
-    z.zTrapezoidRGBDither = z.zTrapezoid;
-    z.zCTrapezoid = depth == 16 ? ZVG_swScanCZ16 : ZVG_swScanCZ32;
-    z.zRGBTrapezoid = depth == 16 ? ZVG_swScanRGBZ16 : ZVG_swScanRGBZ32;
+    // The driver's z scanners go into the other trapezoid slots; a
+    // true-colour DC in colour mode 1 keeps this portable one.
+    z.zTrapezoidRGBDither = depth == 16 ? ZVG_swScanZ16 : ZVG_swScanZ32;
   }
 }
 

@@ -12,8 +12,6 @@ void ZVG_scanPolygon(int32_t count, const ZVGFixPoint* verts, int32_t stride, ZV
                      ZVGFix yOffset);
 void ZVG_swConvexPolygon(int32_t count, const ZVGFixPoint* verts, int32_t stride, ZVGFix xOffset,
                          ZVGFix yOffset);
-void ZVG_swRGBLine(ZVGFix x1, ZVGFix y1, ZVGFix r1, ZVGFix g1, ZVGFix b1, ZVGFix x2, ZVGFix y2,
-                   ZVGFix r2, ZVGFix g2, ZVGFix b2);
 
 void ZVG_swTriangle(const ZVGFixPoint* p0, const ZVGFixPoint* p1, const ZVGFixPoint* p2,
                     ZVGFix xOffset, ZVGFix yOffset);

@@ -544,7 +544,7 @@ TEST_F(ZSpanTest, EightBitSpansTestAndWriteDepth) {
     int32_t stored = zbits == 16 ? z16[size_t(12 + 3)] : z32[size_t(12 + 3)];
     EXPECT_EQ(stored, 13);
 
-    // Index-shaded: the integer part of c stepped over w = 5 pixels.
+    // Index-shaded: the integer part of c stepped over the 16.16 row width.
     st = {};
     st.y = 3;
     st.count = 1;
@@ -556,7 +556,7 @@ TEST_F(ZSpanTest, EightBitSpansTestAndWriteDepth) {
     (zbits == 16 ? ZVG_dc.r.z16 : ZVG_dc.r.z32).zCTrapezoid();
     std::vector<uint32_t> row3;
     for (int32_t x = 2; x < 7; x++) row3.push_back(s.get(x, 3));
-    EXPECT_EQ(row3, (std::vector<uint32_t>{5, 5, 6, 7, 0}));
+    EXPECT_EQ(row3, (std::vector<uint32_t>{5, 6, 7, 8, 0}));
     ZVG_makeCurrentDC(nullptr);
     s.dc->zbuffer = nullptr;
   }

@@ -112,7 +112,7 @@ TEST_F(SwRenderTest, ShadedScannersInterpolateAcrossTheSpan) {
   ZVG_swRGBTriangle(&q[0], &q[1], &q[2], 0, 0);
   EXPECT_EQ(rgb.at(0, 0), 0xFF0000u);
   // An RGB line whose ends coincide is one pixel of the first colour.
-  ZVG_swRGBLine(fix(3), fix(3), 0, fix(255), 0, fix(3), fix(3), fix(255), 0, 0);
+  ZVG_dc.r.rgbLine(fix(3), fix(3), 0, fix(255), 0, fix(3), fix(3), fix(255), 0, 0);
   EXPECT_EQ(rgb.at(3, 3), 0x00FF00u);
 }
 

@@ -1,0 +1,93 @@
+// The driver show program run headless on a windowed DC: each format's last
+// frame equals its reference, the 8-bit-channel layouts agree exactly and
+// the 16-bit ones keep exactly their top bits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ShowRun {
+  test_support::RgbImage last, reference;
+  size_t frames = 0;
+};
+
+ShowRun show(test_support::TempDir& dir, const std::string& format, const std::string& scene) {
+  const auto capture = dir / ("frames-" + format + "-" + scene);
+  std::filesystem::create_directories(capture);
+  const auto ref = dir / ("ref-" + format + "-" + scene + ".png");
+  auto r = test_support::runProgram(
+      test_support::binDir() / "zvgshow",
+      {"--scene", scene, "--format", format, "--frames", "3", "--reference", ref.string()},
+      dir.path(), {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string()});
+  EXPECT_EQ(r.exitCode, 0) << format << ": " << r.stderrText;
+  ShowRun out;
+  std::vector<std::filesystem::path> frames;
+  for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  out.frames = frames.size();
+  if (frames.empty()) return out;
+  out.last = test_support::readPngRgb(frames.back());
+  out.reference = test_support::readPngRgb(ref);
+  return out;
+}
+
+TEST(ZvgShow, LastFramesEqualTheirReferencesAndAgreeAcrossLayouts) {
+  test_support::TempDir dir;
+  std::map<std::string, ShowRun> runs;
+  for (const char* f : {"argb", "abgr", "rgba", "bgra", "rgb", "bgr", "565", "555", "8"}) {
+    SCOPED_TRACE(f);
+    ShowRun r = show(dir, f, "3d");
+    ASSERT_EQ(r.frames, 3u);
+    ASSERT_EQ(r.last.width, 640);
+    ASSERT_EQ(r.last.height, 480);
+    EXPECT_TRUE(r.last.bytes == r.reference.bytes);
+    runs[f] = r;
+  }
+  const std::vector<uint8_t>& ref = runs["argb"].last.bytes;
+  for (const char* f : {"abgr", "rgba", "bgra", "rgb", "bgr"})
+    EXPECT_TRUE(runs[f].last.bytes == ref) << f;
+  // 565 and 555 hold the top bits of each channel (green: six at 565).
+  for (const char* f : {"565", "555"}) {
+    const std::vector<uint8_t>& b = runs[f].last.bytes;
+    ASSERT_EQ(b.size(), ref.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < b.size(); i++) {
+      uint8_t mask = (std::string(f) == "565" && i % 3 == 1) ? 0xFC : 0xF8;
+      wrong += (b[i] & mask) != (ref[i] & mask);
+    }
+    EXPECT_EQ(wrong, 0u) << f;
+  }
+  // Smoothly shaded: hundreds of colours.
+  std::vector<uint32_t> colours;
+  for (size_t i = 0; i + 2 < ref.size(); i += 3)
+    colours.push_back(uint32_t(ref[i]) << 16 | uint32_t(ref[i + 1]) << 8 | ref[i + 2]);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500);
+}
+
+TEST(ZvgShow, TwoDimensionalSceneAndExitCodes) {
+  test_support::TempDir dir;
+  for (const char* f : {"8", "565"}) {
+    ShowRun r = show(dir, f, "2d");
+    EXPECT_TRUE(r.last.bytes == r.reference.bytes) << f;
+  }
+  auto run = [&](std::vector<std::string> args) {
+    return test_support::runProgram(test_support::binDir() / "zvgshow", args, dir.path(),
+                                    {"VORANTIS_HEADLESS=1"})
+        .exitCode;
+  };
+  EXPECT_EQ(run({"--format", "444"}), 2);
+  EXPECT_EQ(run({"--frames", "0"}), 2);
+  EXPECT_EQ(run({"--scene"}), 2);
+  EXPECT_EQ(run({"--driver", "NOSUCH.DRV", "--mode", "3"}), 3);
+}
+
+}  // namespace
