@@ -1,0 +1,80 @@
+// Item containers: the market, storage, salvage, the catalogue, a pod's
+// modules, and the cargo and hover tanks of a mission. Add keeps a copy of
+// what it is given (or merges its units into an entry of the same type);
+// Remove hands out a new item that the caller owns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frontend/screens/campaign/inventory_item.h"
+
+class ItemContainer {
+ public:
+  ItemContainer() = default;
+  virtual ~ItemContainer() = default;
+  ItemContainer(const ItemContainer&) = delete;
+  ItemContainer& operator=(const ItemContainer&) = delete;
+
+  // Units taken from item (0: refused). Pilots never merge; a second pilot
+  // of the same name is refused.
+  virtual int32_t Add(InventoryItem& item);
+  // n units (0, or more than held: all) of the first unmarked entry of that
+  // name; a pilot always goes whole. Null when there is none to take.
+  virtual std::unique_ptr<InventoryItem> Remove(const char* name, int32_t n);
+  virtual bool CanAdd(const InventoryItem&) { return true; }
+  virtual bool CanRemove(const InventoryItem&) { return true; }
+
+  void HideCategories(int32_t bits) { hiddenCategories = (hiddenCategories | bits) & kCategoryAll; }
+  void ShowCategories(int32_t bits) { hiddenCategories &= ~bits & kCategoryAll; }
+  void ShowAll() { hiddenCategories = 0; }
+  void HideAll() { hiddenCategories = kCategoryAll; }
+  int32_t HiddenCategories() const { return hiddenCategories; }
+  void SetCellWidth(int32_t width);
+  int32_t CellWidth() const { return cellWidth; }
+  int32_t CellHeight() const { return cellHeight; }
+
+  // Sum of GetCount over all items, kept within 32 bits.
+  int32_t TotalCount() const;
+  size_t Size() const { return items.size(); }
+  bool Empty() const { return items.empty(); }
+  InventoryItem* At(size_t index) const { return index < items.size() ? items[index].get() : nullptr; }
+  InventoryItem* Find(const char* name) const;
+  const std::vector<std::unique_ptr<InventoryItem>>& Items() const { return items; }
+
+ protected:
+  std::vector<std::unique_ptr<InventoryItem>> items;
+  int32_t cellWidth = 180;
+  int32_t cellHeight = 32;
+  int32_t hiddenCategories = 0;
+};
+
+// The cargo of the ravens assigned to a mission, ravens included: at most
+// four ravens, and 100 units of cargo per assigned raven.
+class RavenContainer : public ItemContainer {
+ public:
+  // The number of ravens assigned to the mission is read from here.
+  explicit RavenContainer(const int32_t* assignedRavens = nullptr) : assigned_(assignedRavens) {}
+  bool CanAdd(const InventoryItem& item) override;
+  bool CanRemove(const InventoryItem& item) override;
+  InventoryItem* RavenEntry() const;
+
+  int32_t setFlag = 0;
+
+ private:
+  const int32_t* assigned_;
+};
+
+// The hover tanks of a mission; the mission's required number stays.
+class TankContainer : public ItemContainer {
+ public:
+  explicit TankContainer(const int32_t* tanksWanted = nullptr) : wanted_(tanksWanted) {}
+  bool CanAdd(const InventoryItem& item) override;
+  bool CanRemove(const InventoryItem& item) override;
+
+  int32_t unused = 0;
+
+ private:
+  const int32_t* wanted_;
+};

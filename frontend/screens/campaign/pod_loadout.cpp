@@ -1,0 +1,97 @@
+#include "frontend/screens/campaign/pod_loadout.h"
+
+#include "frontend/screens/campaign/campaign_log.h"
+#include "frontend/screens/campaign/module_catalogue.h"
+
+int32_t PodLoadout::Bays() const {
+  if (model == 1) return 6;
+  if (model == 2 || model == 3) return 10;
+  CampaignTrace("Model number of Pod is incorrect!\n");
+  return 0;
+}
+
+int32_t PodLoadout::Add(InventoryItem& item) {
+  if (item.kind != kModuleItem) return 0;
+  for (auto& entry : items) {
+    if (entry->kind != item.kind || entry->id != item.id) continue;
+    const int32_t moved = entry->TakeFrom(item, 1);
+    if (moved != 1) CampaignTrace("Item wasn't really added to voranpod!\n");
+    return moved;
+  }
+  auto& module = static_cast<ModuleItem&>(item);
+  const int32_t excess = module.count > module.loadQuantity ? module.count - module.loadQuantity : 0;
+  module.count -= excess;
+  const int32_t added = ItemContainer::Add(module);
+  module.count += excess;
+  return added;
+}
+
+bool PodLoadout::CanAdd(const InventoryItem& item) {
+  const int32_t used = TotalCount();
+  const int32_t bays = Bays();
+  if (used >= bays) {
+    if (used > bays) CampaignTrace("Too many modules in voranpod MK%d, qty=%d\n", model, used);
+    return false;
+  }
+  if (item.kind == kPilotItem || item.kind == kVehicleItem) return false;
+  if (item.category == kCategoryDefensive2 || item.category == kCategoryPower) return false;
+  for (const auto& entry : items) {
+    if (entry->id != item.id) continue;
+    const int32_t type = catalogue_ ? catalogue_->IdOf(entry->etype.c_str()) : -1;
+    if (type < 1) return true;
+    return entry->GetCount() < catalogue_->Limit(type - 1);
+  }
+  return true;
+}
+
+void PodLoadout::SetPilot(std::unique_ptr<PilotItem> pilot) {
+  pilot_ = std::move(pilot);
+  if (pilot_) pilot_->marked = pilotLocked_;
+}
+
+void PodLoadout::SetVehicle(std::unique_ptr<VehicleItem> vehicle) {
+  vehicle_ = std::move(vehicle);
+  if (vehicle_) vehicle_->marked = vehicleLocked_;
+}
+
+std::unique_ptr<PilotItem> PodLoadout::TakePilot() {
+  if (pilotLocked_) return nullptr;
+  return std::move(pilot_);
+}
+
+std::unique_ptr<VehicleItem> PodLoadout::TakeVehicle() {
+  if (vehicleLocked_) return nullptr;
+  return std::move(vehicle_);
+}
+
+void PodLoadout::LockPilot() {
+  pilotLocked_ = true;
+  if (pilot_) pilot_->marked = true;
+}
+
+void PodLoadout::UnlockPilot() {
+  pilotLocked_ = false;
+  if (pilot_) pilot_->marked = false;
+}
+
+void PodLoadout::LockVehicle() {
+  vehicleLocked_ = true;
+  if (vehicle_) vehicle_->marked = true;
+}
+
+void PodLoadout::UnlockVehicle() {
+  vehicleLocked_ = false;
+  if (vehicle_) vehicle_->marked = false;
+}
+
+std::unique_ptr<InventoryItem> PodLoadout::RemoveExcess() {
+  if (items.empty() || TotalCount() <= Bays()) return nullptr;
+  const std::string name = items.back()->name;
+  return Remove(name.c_str(), 1);
+}
+
+std::vector<std::unique_ptr<InventoryItem>> PodLoadout::TakeAllModules() {
+  std::vector<std::unique_ptr<InventoryItem>> taken = std::move(items);
+  items.clear();
+  return taken;
+}
