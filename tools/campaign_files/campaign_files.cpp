@@ -76,6 +76,7 @@ std::string crlf(const std::string& text) {
 std::string sampleCampaignScript() {
   return crlf(
       "NAME=Commander Vale\n"
+      "PLAYERPILOT=Commander Vale,1.000000,55,55,0,55,0,0,1\n"
       "SCRIPTFILE=mission1.vrx\n"
       "EVENTSFILE=mission1.evt\n"
       "CLAN=0\n"
@@ -101,13 +102,13 @@ std::string sampleCampaignScript() {
       "SET_STORAGE_END\n"
       "ADD_PILOT_TO_STORAGE=Tomas Reed,1.200000,50,50,0,50,0,0,0\n"
       "TANKS=2\n"
-      "RAVENS=2\n"
       "RAVEN_BEGIN\n"
       "SET\n"
       "M_REPAIR,2\n"
       "USER\n"
       "M_MISSILE,1\n"
       "RAVEN_END\n"
+      "RAVENS=2\n"
       "POD_SLOT_BEGIN\n"
       "MUST_HAVE\n"
       "PILOT=PLAYER\n"

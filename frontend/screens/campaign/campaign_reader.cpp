@@ -250,9 +250,11 @@ int32_t CampaignReader::PodSlotLine(const std::string& line) {
     if (!item) return kModePodSlot;
     const bool fromStorage = number(fields[1]) != 1;
     if (slot.setFlag) item->marked = true;
-    slot.Add(*item);
-    if (fromStorage && !item->IsEmpty()) {
+    const int32_t before = item->GetCount();
+    const int32_t taken = slot.Add(*item);
+    if (fromStorage && taken < before) {
       // What the pod refuses goes back: no unit is lost.
+      item->SetCount(before - taken);
       item->marked = false;
       s_.ReturnToStorage(*item);
     }
@@ -281,7 +283,10 @@ int32_t CampaignReader::RavenLine(const std::string& line) {
     std::unique_ptr<InventoryItem> item = s_.storage->Remove(type->name.c_str(), 1);
     if (!item) break;
     if (s_.ravens->setFlag) item->marked = true;
-    if (s_.ravens->Add(*item) == 0 || !item->IsEmpty()) {
+    const int32_t before = item->GetCount();
+    const int32_t taken = s_.ravens->Add(*item);
+    if (taken < before) {
+      item->SetCount(before - taken);
       item->marked = false;
       s_.ReturnToStorage(*item);
       break;
@@ -549,7 +554,14 @@ int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool qu
   } else if (key == "POD_SLOT_BEGIN") {
     return 5;
   } else if (key == "RAVEN_BEGIN") {
+    // What the old container held is owned by the player: back to storage.
+    std::unique_ptr<RavenContainer> old = std::move(ravens);
     ravens = std::make_unique<RavenContainer>(&ravenCount);
+    for (const auto& item : old->Items()) {
+      item->marked = false;
+      ReturnToStorage(*item);
+    }
+    ravenCount = 0;
     return 6;
   } else if (key == "PRIMARY_END_GAME") {
     primaryEndGame = number(value);

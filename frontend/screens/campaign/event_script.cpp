@@ -30,25 +30,30 @@ int32_t number(const char* text) {
 
 int32_t negate(int32_t v) { return int32_t(0u - uint32_t(v)); }
 
-// strtok over one line, the delimiter set chosen per token.
+// strtok over one line, the delimiter set chosen per token. Tokens are cut
+// in place, so every token handed out stays valid with the line.
 class Tokens {
  public:
   explicit Tokens(const char* line) : text_(line) {}
   const char* Next(const char* delimiters) {
-    const size_t start = text_.find_first_not_of(delimiters, at_);
+    const size_t start = at_ < text_.size() ? text_.find_first_not_of(delimiters, at_)
+                                            : std::string::npos;
     if (start == std::string::npos) {
       at_ = text_.size();
       return nullptr;
     }
     const size_t end = text_.find_first_of(delimiters, start);
-    token_ = text_.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    at_ = end == std::string::npos ? text_.size() : end + 1;
-    return token_.c_str();
+    if (end == std::string::npos) {
+      at_ = text_.size();
+    } else {
+      text_[end] = '\0';
+      at_ = end + 1;
+    }
+    return text_.c_str() + start;
   }
 
  private:
   std::string text_;
-  std::string token_;
   size_t at_ = 0;
 };
 
