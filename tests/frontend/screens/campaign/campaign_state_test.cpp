@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "frontend/screens/campaign/text_utils.h"
 #include "tests/frontend/screens/campaign/campaign_fixture.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -239,6 +241,40 @@ TEST(PilotRecords, FieldsCleaningAndText) {
   EXPECT_EQ(odd->wageFactor, 0);
   EXPECT_EQ(odd->bravery, INT32_MAX);
   EXPECT_FALSE(odd->held);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CampaignTest, MissionLibraryLoggingAndInventory) {
+  auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  ASSERT_TRUE(slb_writer::writeLibrary(
+      (dir / "terall24.slb").string(),
+      {{"terall24.inv", bytesOf("SET_MONEY=77\r\nRANK=3\r\n")}, {"brief24.evt", bytesOf(";\r\n")}}));
+  ASSERT_TRUE(slb_writer::writeLibrary((dir / "terall1.slb").string(),
+                                       {{"terall1.inv", bytesOf("RANK=9\r\n")}}));
+  state->SetClan(0);
+  EXPECT_GE(state->loggedLibrary, 0);
+  EXPECT_TRUE(state->StartMissionInventory());
+  EXPECT_EQ(state->Money(), 77);
+  EXPECT_EQ(state->rank, 3);
+  EXPECT_EQ(state->launchCount, -1);
+  EXPECT_FALSE(state->MissionLaunched());
+  // The next mission's library replaces the logged one.
+  state->SetMission(2);
+  EXPECT_TRUE(state->StartMissionInventory());
+  EXPECT_EQ(state->rank, 9);
+  EXPECT_FALSE(DataFileExists("brief24.evt"));
+
+  // A file held by two libraries stops the program.
+  ASSERT_TRUE(slb_writer::writeLibrary((dir / "other.slb").string(),
+                                       {{"terall1.inv", bytesOf("RANK=1\r\n")}}));
+  state->SetMission(1);
+  ASSERT_GE(SLAPI::LogLib("other.slb"), 0);
+  const std::string message = campaigntest::fatalText([&] { state->SetMission(2); });
+  EXPECT_EQ(message,
+            "Error: Duplicate file found in libraries, look at debug.out file for details.\n");
 }
 
 }  // namespace
