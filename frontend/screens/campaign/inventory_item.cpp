@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/util/random.h"
+#include "frontend/screens/campaign/item_list.h"
 
 InventoryItem::InventoryItem(int32_t kind_, int32_t id_, int32_t category_, const char* name_,
                              const char* etype_, int32_t price_, bool marked_, bool held_)
@@ -15,6 +16,28 @@ InventoryItem::InventoryItem(int32_t kind_, int32_t id_, int32_t category_, cons
       marked(marked_),
       category(category_),
       held(held_) {}
+
+InventoryItem::InventoryItem(const InventoryItem& other)
+    : kind(other.kind),
+      id(other.id),
+      name(other.name),
+      etype(other.etype),
+      price(other.price),
+      marked(other.marked),
+      category(other.category),
+      held(other.held) {}
+
+InventoryItem::~InventoryItem() {
+  if (row) {
+    row->SetItem(nullptr);
+    row->Destroy();
+  }
+}
+
+void InventoryItem::SetRow(ItemRow* newRow) {
+  if (row && row != newRow) row->SetItem(nullptr);
+  row = newRow;
+}
 
 int32_t AddUnits(int64_t a, int64_t b) {
   return int32_t(std::clamp<int64_t>(a + b, 0, kMaxUnits));

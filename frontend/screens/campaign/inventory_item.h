@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class ItemRow;
+
 // Item kinds.
 inline constexpr int32_t kPlainItem = 0;
 inline constexpr int32_t kModuleItem = 1;
@@ -31,7 +33,15 @@ class InventoryItem {
  public:
   InventoryItem(int32_t kind, int32_t id, int32_t category, const char* name, const char* etype,
                 int32_t price, bool marked, bool held);
-  virtual ~InventoryItem() = default;
+  // A copy has no row of its own.
+  InventoryItem(const InventoryItem& other);
+  InventoryItem& operator=(const InventoryItem&) = delete;
+  // Clears the row's pointer to the item and destroys the row.
+  virtual ~InventoryItem();
+
+  // Shows the item in a row; the previous row forgets the item.
+  void SetRow(ItemRow* newRow);
+  ItemRow* Row() const { return row; }
 
   virtual bool IsEmpty() const { return false; }
   // Moves n units of other into this item (0, or more than other holds:
@@ -51,6 +61,7 @@ class InventoryItem {
   bool marked;
   int32_t category;
   bool held;
+  ItemRow* row = nullptr;  // not owned
 };
 
 // Module and vehicle items hold a number of units.

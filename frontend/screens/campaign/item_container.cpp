@@ -5,21 +5,36 @@
 
 #include "frontend/screens/campaign/campaign_log.h"
 
+ItemContainer::~ItemContainer() {
+  // Rows go with the list binding; deleting the items then finds none.
+  if (list_) ItemContainer::DetachList();
+  items.clear();
+}
+
 int32_t ItemContainer::Add(InventoryItem& item) {
   if (!CanAdd(item)) return 0;
   for (auto& entry : items) {
     if (entry->kind != item.kind || entry->id != item.id) continue;
-    if (!item.IsPilot()) return entry->TakeFrom(item, 0);
-    if (entry->name == item.name) {
+    int32_t taken = 0;
+    if (!item.IsPilot()) {
+      taken = entry->TakeFrom(item, 0);
+    } else if (entry->name == item.name) {
       CampaignTrace("--> Error, duplicate names! '%s' - '%s'\n", entry->name.c_str(),
                     item.name.c_str());
-      return 0;
+    } else {
+      continue;
     }
+    RowChanged(*entry);
+    return taken;
   }
   std::unique_ptr<InventoryItem> copy = CloneItem(item);
   if (!copy) return 0;
   const int32_t taken = copy->IsPilot() ? 1 : copy->GetCount();
   items.push_back(std::move(copy));
+  InventoryItem& added = *items.back();
+  if (list_ && (added.category & (hiddenCategories ^ kCategoryAll)) != 0) {
+    InsertSorted(RowFor(added));
+  }
   return taken;
 }
 
@@ -32,8 +47,12 @@ std::unique_ptr<InventoryItem> ItemContainer::Remove(const char* name, int32_t n
     copy->SetCount(0);
     if (!entry.IsPilot()) {
       entry.GiveTo(*copy, n);
-      if (!entry.IsEmpty()) return copy;
+      if (!entry.IsEmpty()) {
+        RowChanged(entry);
+        return copy;
+      }
     }
+    DropRow(entry);
     items.erase(it);
     return copy;
   }
@@ -44,6 +63,116 @@ void ItemContainer::SetCellWidth(int32_t width) {
   cellWidth = width;
   if (width == 295) cellHeight = 38;
   if (width == 139) cellHeight = 20;
+  if (!list_) return;
+  for (const auto& entry : items) {
+    if (entry->row) entry->row->Resize(cellWidth, cellHeight);
+  }
+}
+
+void ItemContainer::HideCategories(int32_t bits) {
+  hiddenCategories = (hiddenCategories | bits) & kCategoryAll;
+  Rebuild();
+}
+
+void ItemContainer::ShowCategories(int32_t bits) {
+  hiddenCategories &= ~bits & kCategoryAll;
+  Rebuild();
+}
+
+void ItemContainer::ShowAll() {
+  hiddenCategories = 0;
+  Rebuild();
+}
+
+void ItemContainer::HideAll() {
+  hiddenCategories = kCategoryAll;
+  Rebuild();
+}
+
+ItemRow* ItemContainer::RowFor(InventoryItem& item) {
+  if (!item.row) item.SetRow(list_->MakeRow(&item, cellWidth, cellHeight));
+  if (item.row) item.row->SetItem(&item);
+  return item.row;
+}
+
+void ItemContainer::DropRow(InventoryItem& item) {
+  if (!item.row) return;
+  ItemRow* row = item.row;
+  if (list_) list_->Remove(row);
+  item.row = nullptr;
+  row->SetItem(nullptr);
+  row->Destroy();
+}
+
+namespace {
+
+// Category first, then name; the first rule's order.
+bool sortsAfter(const InventoryItem& a, const InventoryItem& b) {
+  if (a.category != b.category) return a.category > b.category;
+  return std::strcmp(a.name.c_str(), b.name.c_str()) > 0;
+}
+
+}  // namespace
+
+void ItemContainer::InsertSorted(ItemRow* row) {
+  if (!row || !list_) return;
+  const InventoryItem* item = row->Item();
+  const int32_t count = list_->Count();
+  int32_t at = count;
+  for (int32_t i = 0; item && i < count; i++) {
+    const ItemRow* other = list_->RowAt(i);
+    if (other && other->Item() && sortsAfter(*other->Item(), *item)) {
+      at = i;
+      break;
+    }
+  }
+  list_->Insert(row, at);
+}
+
+void ItemContainer::InsertVehicleFirst(ItemRow* row) {
+  if (!row || !list_) return;
+  const InventoryItem* item = row->Item();
+  const int32_t count = list_->Count();
+  int32_t at = count;
+  for (int32_t i = 0; item && i < count; i++) {
+    const InventoryItem* other = list_->RowAt(i) ? list_->RowAt(i)->Item() : nullptr;
+    if (!other) continue;
+    bool before = false;
+    if (item->kind == kVehicleItem) {
+      before = true;
+    } else if (item->IsPilot()) {
+      before = !other->IsPilot() || std::strcmp(other->name.c_str(), item->name.c_str()) > 0;
+    } else {
+      before = !other->IsPilot() && std::strcmp(other->name.c_str(), item->name.c_str()) > 0;
+    }
+    if (before) {
+      at = i;
+      break;
+    }
+  }
+  list_->Insert(row, at);
+}
+
+void ItemContainer::AttachList(ItemList* list) { AttachWith(list, false); }
+
+void ItemContainer::AttachWith(ItemList* list, bool vehicleFirst) {
+  if (list_) DetachList();
+  list_ = list;
+  if (!list_) return;
+  list_->Clear();
+  for (const auto& entry : items) {
+    if (!Visible(*entry)) continue;
+    if (vehicleFirst) {
+      InsertVehicleFirst(RowFor(*entry));
+    } else {
+      InsertSorted(RowFor(*entry));
+    }
+  }
+}
+
+void ItemContainer::DetachList() {
+  for (const auto& entry : items) DropRow(*entry);
+  list_ = nullptr;
 }
 
 int32_t ItemContainer::TotalCount() const {
@@ -66,6 +195,10 @@ InventoryItem* RavenContainer::RavenEntry() const {
   }
   return nullptr;
 }
+
+void RavenContainer::AttachList(ItemList* list) { AttachWith(list, true); }
+
+void TankContainer::AttachList(ItemList* list) { AttachWith(list, true); }
 
 bool RavenContainer::CanAdd(const InventoryItem& item) {
   if (item.etype == "E_RAVEN") {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "frontend/screens/campaign/inventory_item.h"
+#include "frontend/screens/campaign/item_list.h"
 
 class ItemContainer {
  public:
   ItemContainer() = default;
-  virtual ~ItemContainer() = default;
+  // Detaches the list (destroying the rows) and deletes every item.
+  virtual ~ItemContainer();
   ItemContainer(const ItemContainer&) = delete;
   ItemContainer& operator=(const ItemContainer&) = delete;
 
@@ -23,13 +25,19 @@ class ItemContainer {
   // n units (0, or more than held: all) of the first unmarked entry of that
   // name; a pilot always goes whole. Null when there is none to take.
   virtual std::unique_ptr<InventoryItem> Remove(const char* name, int32_t n);
+  // Binds a list: it is cleared and gets one row per visible item, in
+  // order. A bound container keeps its rows in step with its items.
+  virtual void AttachList(ItemList* list);
+  virtual void DetachList();
   virtual bool CanAdd(const InventoryItem&) { return true; }
   virtual bool CanRemove(const InventoryItem&) { return true; }
 
-  void HideCategories(int32_t bits) { hiddenCategories = (hiddenCategories | bits) & kCategoryAll; }
-  void ShowCategories(int32_t bits) { hiddenCategories &= ~bits & kCategoryAll; }
-  void ShowAll() { hiddenCategories = 0; }
-  void HideAll() { hiddenCategories = kCategoryAll; }
+  // Each of the four rebuilds a bound list.
+  void HideCategories(int32_t bits);
+  void ShowCategories(int32_t bits);
+  void ShowAll();
+  void HideAll();
+  ItemList* List() const { return list_; }
   int32_t HiddenCategories() const { return hiddenCategories; }
   void SetCellWidth(int32_t width);
   int32_t CellWidth() const { return cellWidth; }
@@ -44,7 +52,33 @@ class ItemContainer {
   const std::vector<std::unique_ptr<InventoryItem>>& Items() const { return items; }
 
  protected:
+  // Whether an item gets a row: no hidden bit set (the generic rule), or a
+  // category other than the hidden value (the mission containers' rule).
+  virtual bool Visible(const InventoryItem& item) const {
+    return (item.category & hiddenCategories) == 0;
+  }
+  // Inserts a row where the first rule puts it (category, then name);
+  // equal rows go after.
+  void InsertSorted(ItemRow* row);
+  // Inserts a row where the second rule puts it: vehicles first, then
+  // pilots by name, then the rest by name.
+  void InsertVehicleFirst(ItemRow* row);
+  // Binds the list and inserts the visible items' rows by the first rule
+  // or by the vehicle-first rule.
+  void AttachWith(ItemList* list, bool vehicleFirst);
+  // The item's row, made when it has none.
+  ItemRow* RowFor(InventoryItem& item);
+  // Takes the item's row out of the list and destroys it.
+  void DropRow(InventoryItem& item);
+  void RowChanged(InventoryItem& item) {
+    if (list_ && item.row) item.row->ItemChanged();
+  }
+  void Rebuild() {
+    if (list_) AttachList(list_);
+  }
+
   std::vector<std::unique_ptr<InventoryItem>> items;
+  ItemList* list_ = nullptr;
   int32_t cellWidth = 180;
   int32_t cellHeight = 32;
   int32_t hiddenCategories = 0;
@@ -58,9 +92,15 @@ class RavenContainer : public ItemContainer {
   explicit RavenContainer(const int32_t* assignedRavens = nullptr) : assigned_(assignedRavens) {}
   bool CanAdd(const InventoryItem& item) override;
   bool CanRemove(const InventoryItem& item) override;
+  void AttachList(ItemList* list) override;
   InventoryItem* RavenEntry() const;
 
   int32_t setFlag = 0;
+
+ protected:
+  bool Visible(const InventoryItem& item) const override {
+    return item.category != hiddenCategories;
+  }
 
  private:
   const int32_t* assigned_;
@@ -72,8 +112,14 @@ class TankContainer : public ItemContainer {
   explicit TankContainer(const int32_t* tanksWanted = nullptr) : wanted_(tanksWanted) {}
   bool CanAdd(const InventoryItem& item) override;
   bool CanRemove(const InventoryItem& item) override;
+  void AttachList(ItemList* list) override;
 
   int32_t unused = 0;
+
+ protected:
+  bool Visible(const InventoryItem& item) const override {
+    return item.category != hiddenCategories;
+  }
 
  private:
   const int32_t* wanted_;

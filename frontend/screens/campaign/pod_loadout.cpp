@@ -23,6 +23,11 @@ int32_t PodLoadout::Add(InventoryItem& item) {
   module.count -= excess;
   const int32_t added = ItemContainer::Add(module);
   module.count += excess;
+  // The pilot and the pod model stay at the top of the list.
+  Unlist(pilot_.get());
+  Unlist(vehicle_.get());
+  ListOnTop(pilot_.get());
+  ListOnTop(vehicle_.get());
   return added;
 }
 
@@ -39,29 +44,57 @@ bool PodLoadout::CanAdd(const InventoryItem& item) {
     if (entry->id != item.id) continue;
     const int32_t type = catalogue_ ? catalogue_->IdOf(entry->etype.c_str()) : -1;
     if (type < 1) return true;
-    return entry->GetCount() < catalogue_->Limit(type - 1);
+    // A limit below 0 means none.
+    const int32_t limit = catalogue_->Limit(type - 1);
+    return limit < 0 || entry->GetCount() < limit;
   }
   return true;
 }
 
-void PodLoadout::SetPilot(std::unique_ptr<PilotItem> pilot) {
+std::unique_ptr<PilotItem> PodLoadout::SetPilot(std::unique_ptr<PilotItem> pilot) {
+  Unlist(pilot_.get());
+  std::unique_ptr<PilotItem> old = std::move(pilot_);
   pilot_ = std::move(pilot);
-  if (pilot_) pilot_->marked = pilotLocked_;
+  if (pilot_) {
+    ListOnTop(pilot_.get());
+    pilot_->marked = pilotLocked_;
+  }
+  return old;
 }
 
-void PodLoadout::SetVehicle(std::unique_ptr<VehicleItem> vehicle) {
+std::unique_ptr<VehicleItem> PodLoadout::SetVehicle(std::unique_ptr<VehicleItem> vehicle) {
+  Unlist(vehicle_.get());
+  std::unique_ptr<VehicleItem> old = std::move(vehicle_);
   vehicle_ = std::move(vehicle);
-  if (vehicle_) vehicle_->marked = vehicleLocked_;
+  if (vehicle_) {
+    ListOnTop(vehicle_.get());
+    vehicle_->marked = vehicleLocked_;
+  }
+  return old;
 }
 
 std::unique_ptr<PilotItem> PodLoadout::TakePilot() {
   if (pilotLocked_) return nullptr;
+  Unlist(pilot_.get());
   return std::move(pilot_);
 }
 
 std::unique_ptr<VehicleItem> PodLoadout::TakeVehicle() {
   if (vehicleLocked_) return nullptr;
+  Unlist(vehicle_.get());
   return std::move(vehicle_);
+}
+
+void PodLoadout::AttachList(ItemList* list) {
+  AttachWith(list, false);
+  ListOnTop(pilot_.get());
+  ListOnTop(vehicle_.get());
+}
+
+void PodLoadout::DetachList() {
+  if (pilot_) DropRow(*pilot_);
+  if (vehicle_) DropRow(*vehicle_);
+  ItemContainer::DetachList();
 }
 
 void PodLoadout::LockPilot() {
@@ -91,6 +124,7 @@ std::unique_ptr<InventoryItem> PodLoadout::RemoveExcess() {
 }
 
 std::vector<std::unique_ptr<InventoryItem>> PodLoadout::TakeAllModules() {
+  for (const auto& entry : items) DropRow(*entry);
   std::vector<std::unique_ptr<InventoryItem>> taken = std::move(items);
   items.clear();
   return taken;

@@ -20,12 +20,18 @@ class PodLoadout : public ItemContainer {
  public:
   // Per-pod limits are looked up in the catalogue (none: no limit).
   explicit PodLoadout(const ModuleCatalogue* catalogue = nullptr) : catalogue_(catalogue) {}
+  ~PodLoadout() override {
+    if (list_) DetachList();
+  }
 
   // Modules only. A type already aboard gains exactly one unit; a new type
   // at most loadQuantity units, the passed item keeping its count.
   int32_t Add(InventoryItem& item) override;
   bool CanAdd(const InventoryItem& item) override;
   bool CanRemove(const InventoryItem&) override { return true; }
+  // Rows read: pod model, pilot, then the modules by category and name.
+  void AttachList(ItemList* list) override;
+  void DetachList() override;
 
   // 6 bays for model 1, 10 for models 2 and 3, 0 for anything else.
   int32_t Bays() const;
@@ -33,10 +39,11 @@ class PodLoadout : public ItemContainer {
   void SetStatus(int32_t s) { status = s; }
   int32_t Status() const { return status; }
 
-  // The slot takes the item; the lock is applied to it.
-  void SetPilot(std::unique_ptr<PilotItem> pilot);
-  void SetVehicle(std::unique_ptr<VehicleItem> vehicle);
-  // Null while locked.
+  // The slot takes the item and applies its lock to it; what it held is
+  // handed back, its row out of the list.
+  std::unique_ptr<PilotItem> SetPilot(std::unique_ptr<PilotItem> pilot);
+  std::unique_ptr<VehicleItem> SetVehicle(std::unique_ptr<VehicleItem> vehicle);
+  // Null while locked; the row leaves the list but lives on.
   std::unique_ptr<PilotItem> TakePilot();
   std::unique_ptr<VehicleItem> TakeVehicle();
   void LockPilot();
@@ -50,7 +57,8 @@ class PodLoadout : public ItemContainer {
   // One unit of the last module entry while more units are aboard than
   // the model has bays; else null.
   std::unique_ptr<InventoryItem> RemoveExcess();
-  // Every module entry, handed out whole (locks and marks ignored).
+  // Every module entry, handed out whole (locks and marks ignored), rows
+  // destroyed.
   std::vector<std::unique_ptr<InventoryItem>> TakeAllModules();
 
   int32_t status = kSlotNotAvailable;
@@ -58,7 +66,20 @@ class PodLoadout : public ItemContainer {
   int32_t setFlag = 0;
   bool unique = false;
 
+ protected:
+  bool Visible(const InventoryItem& item) const override {
+    return item.category != hiddenCategories;
+  }
+
  private:
+  // Takes a row out of the bound list without destroying it.
+  void Unlist(InventoryItem* item) {
+    if (list_ && item && item->row) list_->Remove(item->row);
+  }
+  void ListOnTop(InventoryItem* item) {
+    if (list_ && item) InsertVehicleFirst(RowFor(*item));
+  }
+
   const ModuleCatalogue* catalogue_;
   std::unique_ptr<PilotItem> pilot_;
   std::unique_ptr<VehicleItem> vehicle_;
