@@ -37,28 +37,51 @@ std::vector<std::string> split(const std::string& text, const char* delimiters) 
   return out;
 }
 
+// The first fields of an item line (cut at commas and blanks); n counts
+// them up to four.
+struct Fields {
+  std::string_view field[4];
+  int32_t n = 0;
+  const std::string_view& operator[](size_t i) const { return field[i]; }
+  size_t size() const { return size_t(n); }
+};
+
+Fields fieldsOf(const char* line) {
+  Fields out;
+  const char* c = line;
+  while (*c && out.n < 4) {
+    while (*c == ',' || *c == ' ') c++;
+    if (!*c) break;
+    const char* start = c;
+    while (*c && *c != ',' && *c != ' ') c++;
+    out.field[out.n++] = std::string_view(start, size_t(c - start));
+  }
+  return out;
+}
+
 // atoi, kept within 32 bits.
 int32_t number(const char* text) {
   if (!text) return 0;
   const long long value = std::strtoll(text, nullptr, 10);
   return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
-int32_t number(const std::string& text) { return number(text.c_str()); }
+// A field inside its line: the number ends at the delimiter after it.
+int32_t number(std::string_view field) { return number(field.data()); }
 
-int32_t clampCount(int32_t value, const std::string& line, int32_t most = kMaxCount) {
+int32_t clampCount(int32_t value, const char* line, int32_t most = kMaxCount) {
   if (value >= 0 && value <= most) return value;
-  DebugLogf("Count out of range (0 to %d) in script. - %s", most, line.c_str());
+  DebugLogf("Count out of range (0 to %d) in script. - %s", most, line);
   return std::clamp(value, 0, most);
 }
 
-int32_t clampPrice(int32_t value, const std::string& line) {
+int32_t clampPrice(int32_t value, const char* line) {
   if (value >= 0) return value;
-  DebugLogf("Negative price in script. - %s", line.c_str());
+  DebugLogf("Negative price in script. - %s", line);
   return 0;
 }
 
-bool startsWith(const std::string& line, const char* prefix) {
-  return line.compare(0, std::strlen(prefix), prefix) == 0;
+bool startsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
 // A mission file name the save and the client's command line can carry:
@@ -101,13 +124,13 @@ class CampaignReader {
 
  private:
   // The catalogue type an item line's first field names, or null (logged).
-  InventoryItem* TypeOfField(const std::vector<std::string>& fields, const std::string& line);
+  InventoryItem* TypeOfField(const Fields& fields, const char* line);
   int64_t UnitsOf(const InventoryItem& type, int32_t copies) const;
-  void MarketLine(const std::string& line);
-  void StorageLine(const std::string& line);
-  void SalvageLine(const std::string& line);
-  int32_t PodSlotLine(const std::string& line);
-  int32_t RavenLine(const std::string& line);
+  void MarketLine(const char* line);
+  void StorageLine(const char* line);
+  void SalvageLine(const char* line);
+  int32_t PodSlotLine(const char* line);
+  int32_t RavenLine(const char* line);
   void SetSlotModel(PodLoadout& slot, int32_t model);
 
   CampaignState& s_;
@@ -115,18 +138,17 @@ class CampaignReader {
   int32_t slot_ = -1;
 };
 
-InventoryItem* CampaignReader::TypeOfField(const std::vector<std::string>& fields,
-                                           const std::string& line) {
-  if (fields.empty()) return nullptr;
-  const std::string& field = fields[0];
+InventoryItem* CampaignReader::TypeOfField(const Fields& fields, const char* line) {
+  if (fields.n == 0) return nullptr;
+  const std::string_view field = fields[0];
   if (std::isdigit(static_cast<unsigned char>(field[0]))) {
     InventoryItem* type = s_.catalogue.Prototype(number(field));
-    if (!type) DebugLogf("Item type out of the catalogue in script. - %s", line.c_str());
+    if (!type) DebugLogf("Item type out of the catalogue in script. - %s", line);
     return type;
   }
-  const int32_t id = s_.catalogue.IdOf(field.c_str());
+  const int32_t id = s_.catalogue.IdOf(std::string(field).c_str());
   InventoryItem* type = id >= 1 ? s_.catalogue.Prototype(id - 1) : nullptr;
-  if (!type) DebugLogf("Bad EType In script. - %s", line.c_str());
+  if (!type) DebugLogf("Bad EType In script. - %s", line);
   return type;
 }
 
@@ -136,8 +158,8 @@ int64_t CampaignReader::UnitsOf(const InventoryItem& type, int32_t copies) const
   return int64_t(copies) * std::max(type.GetCount(), 0);
 }
 
-void CampaignReader::MarketLine(const std::string& line) {
-  const std::vector<std::string> fields = split(line, ", ");
+void CampaignReader::MarketLine(const char* line) {
+  const Fields fields = fieldsOf(line);
   if (fields.size() < 3) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type) return;
@@ -148,8 +170,8 @@ void CampaignReader::MarketLine(const std::string& line) {
   if (item) s_.market->Add(*item);
 }
 
-void CampaignReader::StorageLine(const std::string& line) {
-  const std::vector<std::string> fields = split(line, ", ");
+void CampaignReader::StorageLine(const char* line) {
+  const Fields fields = fieldsOf(line);
   if (fields.size() < 2) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type) return;
@@ -164,8 +186,8 @@ void CampaignReader::StorageLine(const std::string& line) {
   if (item) s_.storage->Add(*item);
 }
 
-void CampaignReader::SalvageLine(const std::string& line) {
-  const std::vector<std::string> fields = split(line, ", ");
+void CampaignReader::SalvageLine(const char* line) {
+  const Fields fields = fieldsOf(line);
   if (fields.size() < 2) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type || isSkippedSalvage(type->etype)) return;
@@ -204,7 +226,7 @@ void CampaignReader::SetSlotModel(PodLoadout& slot, int32_t model) {
   slot.SetVehicle(std::move(pod));
 }
 
-int32_t CampaignReader::PodSlotLine(const std::string& line) {
+int32_t CampaignReader::PodSlotLine(const char* line) {
   PodLoadout& slot = s_.PodSlot(slot_);
   if (startsWith(line, "POD_SLOT_END")) return kModeNormal;
   if (startsWith(line, "MUST_HAVE")) {
@@ -216,9 +238,9 @@ int32_t CampaignReader::PodSlotLine(const std::string& line) {
   } else if (startsWith(line, "EMPTY")) {
     slot.status = kSlotEmpty;
   } else if (startsWith(line, "MODEL=")) {
-    SetSlotModel(slot, number(line.c_str() + 6));
+    SetSlotModel(slot, number(line + 6));
   } else if (startsWith(line, "UNIQUE=")) {
-    slot.unique = number(line.c_str() + 7) == 1;
+    slot.unique = number(line + 7) == 1;
   } else if (startsWith(line, "SET")) {
     slot.setFlag = 1;
   } else if (startsWith(line, "USER")) {
@@ -229,13 +251,13 @@ int32_t CampaignReader::PodSlotLine(const std::string& line) {
       slot.LockPilot();
     }
   } else if (startsWith(line, "PILOT=")) {
-    std::unique_ptr<PilotItem> pilot = ParsePilotRecord(line.c_str() + 6);
+    std::unique_ptr<PilotItem> pilot = ParsePilotRecord(line + 6);
     const bool held = pilot && pilot->held;
     slot.UnlockPilot();
     slot.SetPilot(std::move(pilot));
     if (held) slot.LockPilot();
   } else {
-    const std::vector<std::string> fields = split(line, ", ");
+    const Fields fields = fieldsOf(line);
     if (fields.size() < 2) return kModePodSlot;
     InventoryItem* type = TypeOfField(fields, line);
     if (!type) return kModePodSlot;
@@ -262,7 +284,7 @@ int32_t CampaignReader::PodSlotLine(const std::string& line) {
   return kModePodSlot;
 }
 
-int32_t CampaignReader::RavenLine(const std::string& line) {
+int32_t CampaignReader::RavenLine(const char* line) {
   if (startsWith(line, "RAVEN_END")) return kModeNormal;
   if (startsWith(line, "SET")) {
     s_.ravens->setFlag = 1;
@@ -272,7 +294,7 @@ int32_t CampaignReader::RavenLine(const std::string& line) {
     s_.ravens->setFlag = 0;
     return kModeRaven;
   }
-  const std::vector<std::string> fields = split(line, ", ");
+  const Fields fields = fieldsOf(line);
   if (fields.size() < 2) return kModeRaven;
   const InventoryItem* type = TypeOfField(fields, line);
   if (!type) return kModeRaven;
@@ -297,13 +319,19 @@ int32_t CampaignReader::RavenLine(const std::string& line) {
 }
 
 void CampaignReader::Run(const char* text, size_t size) {
-  const std::string content(text, strnlen(text, size));
+  // A zero byte ends the text; runs of CR and LF end lines.
+  std::string buffer(text, strnlen(text, size));
   int32_t mode = kModeNormal;
-  const std::vector<std::string> lines = split(content, "\r\n");
-  for (const std::string& line : lines) {
+  char* next = buffer.data();
+  while (*next) {
+    next += std::strspn(next, "\r\n");
+    if (!*next) break;
+    char* line = next;
+    next += std::strcspn(next, "\r\n");
+    if (*next) *next++ = 0;
     switch (mode) {
       case kModeNormal:
-        mode = s_.ParseCampaignLine(line.c_str(), kModeNormal, quiet_);
+        mode = s_.ParseCampaignLine(line, kModeNormal, quiet_);
         if (mode == kModePodSlot) {
           if (slot_ >= kPodSlots - 1) {
             DebugLog("Too many player pods in script.");

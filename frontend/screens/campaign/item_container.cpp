@@ -13,6 +13,14 @@ ItemContainer::~ItemContainer() {
 
 int32_t ItemContainer::Add(InventoryItem& item) {
   if (!CanAdd(item)) return 0;
+  if (!item.IsPilot()) {
+    const auto found = index_.find(KeyOf(item));
+    if (found != index_.end()) {
+      const int32_t taken = found->second->TakeFrom(item, 0);
+      RowChanged(*found->second);
+      return taken;
+    }
+  }
   for (auto& entry : items) {
     if (entry->kind != item.kind || entry->id != item.id) continue;
     int32_t taken = 0;
@@ -32,6 +40,7 @@ int32_t ItemContainer::Add(InventoryItem& item) {
   const int32_t taken = copy->IsPilot() ? 1 : copy->GetCount();
   items.push_back(std::move(copy));
   InventoryItem& added = *items.back();
+  if (!added.IsPilot()) index_.emplace(KeyOf(added), &added);
   if (list_ && (added.category & (hiddenCategories ^ kCategoryAll)) != 0) {
     InsertSorted(RowFor(added));
   }
@@ -53,6 +62,8 @@ std::unique_ptr<InventoryItem> ItemContainer::Remove(const char* name, int32_t n
       }
     }
     DropRow(entry);
+    const auto indexed = index_.find(KeyOf(entry));
+    if (indexed != index_.end() && indexed->second == &entry) index_.erase(indexed);
     items.erase(it);
     return copy;
   }

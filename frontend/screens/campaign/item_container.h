@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/screens/campaign/inventory_item.h"
@@ -77,7 +78,16 @@ class ItemContainer {
     if (list_) AttachList(list_);
   }
 
+  // Entries by kind and id, for merging in one step; pilots are found by
+  // name. Whoever changes items other than through Add and Remove clears
+  // it.
+  void ForgetIndex() { index_.clear(); }
+  static uint64_t KeyOf(const InventoryItem& item) {
+    return uint64_t(uint32_t(item.kind)) << 32 | uint32_t(item.id);
+  }
+
   std::vector<std::unique_ptr<InventoryItem>> items;
+  std::unordered_map<uint64_t, InventoryItem*> index_;
   ItemList* list_ = nullptr;
   int32_t cellWidth = 180;
   int32_t cellHeight = 32;

@@ -89,6 +89,7 @@ int32_t ModuleCatalogue::Parse(std::span<const uint8_t> bytes) {
 }
 
 void ModuleCatalogue::Clear() {
+  ForgetIndex();
   items.clear();
   descriptions_.clear();
   limits_.clear();

@@ -127,5 +127,6 @@ std::vector<std::unique_ptr<InventoryItem>> PodLoadout::TakeAllModules() {
   for (const auto& entry : items) DropRow(*entry);
   std::vector<std::unique_ptr<InventoryItem>> taken = std::move(items);
   items.clear();
+  ForgetIndex();
   return taken;
 }
