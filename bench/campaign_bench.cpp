@@ -101,12 +101,17 @@ void BM_ReadCampaignInih(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCampaignInih);
 
-void BM_WriteSaveOurs(benchmark::State& state) {
+// The generated save read into a campaign, for both writers.
+void readyCampaign(CampaignState& campaign) {
   SetPlayerDebugHook([](const char*) {});
-  CampaignState campaign;
   loadCatalogue(campaign, catalogueText());
   const std::string save = saveText();
   campaign.ReadCampaignText(save.data(), save.size(), false);
+}
+
+void BM_WriteSaveOurs(benchmark::State& state) {
+  CampaignState campaign;
+  readyCampaign(campaign);
   for (auto _ : state) {
     std::string text = campaign.CampaignSaveText("Bench");
     benchmark::DoNotOptimize(text.data());
@@ -115,11 +120,8 @@ void BM_WriteSaveOurs(benchmark::State& state) {
 BENCHMARK(BM_WriteSaveOurs);
 
 void BM_WriteSaveFmt(benchmark::State& state) {
-  SetPlayerDebugHook([](const char*) {});
   CampaignState campaign;
-  loadCatalogue(campaign, catalogueText());
-  const std::string save = saveText();
-  campaign.ReadCampaignText(save.data(), save.size(), false);
+  readyCampaign(campaign);
   for (auto _ : state) {
     fmt::memory_buffer out;
     for (const ItemContainer* c : {&campaign.Market(), &campaign.Storage()}) {

@@ -11,6 +11,7 @@
 #include "client/util/slapi.h"
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/campaign_state.h"
+#include "frontend/screens/campaign/text_utils.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ constexpr int32_t kModeSalvage = 7;
 
 constexpr int32_t kMaxCount = 10000;
 constexpr int32_t kMaxRandomPilots = 100;
-
-std::vector<std::string> split(const std::string& text, const char* delimiters) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while ((at = text.find_first_not_of(delimiters, at)) != std::string::npos) {
-    const size_t end = text.find_first_of(delimiters, at);
-    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end;
-  }
-  return out;
-}
 
 // The first fields of an item line (cut at commas and blanks); n counts
 // them up to four.
@@ -429,10 +418,10 @@ void CampaignState::ReadCampaignText(const char* text, size_t size, bool quiet, 
 
 int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool quiet) {
   if (!line) return mode;
-  const std::vector<std::string> pieces = split(line, "=");
-  if (pieces.empty()) return mode;
-  const std::string& key = pieces[0];
-  const char* value = pieces.size() > 1 ? pieces[1].c_str() : nullptr;
+  const TokenList pieces(line, "=");
+  if (pieces.Count() == 0) return mode;
+  const std::string key = pieces.Get(0);
+  const char* value = pieces.Get(1);
   const bool salvageOpen = primaryEndGame == 1 || missionLaunched;
   auto addPilot = [&](ItemContainer& to) {
     if (std::unique_ptr<PilotItem> pilot = ParsePilotRecord(value)) to.Add(*pilot);

@@ -46,8 +46,8 @@ std::string libraryName(int32_t clan, int32_t number) {
 }
 
 // atoi over a whole field, kept within 32 bits.
-int32_t fieldNumber(const std::string& text) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+int32_t fieldNumber(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
   return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -81,23 +81,15 @@ std::string CleanPilotName(const std::string& name) {
 
 std::unique_ptr<PilotItem> ParsePilotRecord(const char* record) {
   if (!record) return nullptr;
-  std::vector<std::string> fields;
-  const std::string text(record);
-  size_t at = 0;
-  while ((at = text.find_first_not_of(',', at)) != std::string::npos) {
-    const size_t end = text.find(',', at);
-    fields.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end;
-  }
-  if (fields.size() < 9) return nullptr;
-  double factor = std::strtod(fields[1].c_str(), nullptr);
+  const TokenList fields(record, ",");
+  if (fields.Count() < 9) return nullptr;
+  double factor = std::strtod(fields.Get(1), nullptr);
   if (!std::isfinite(factor)) factor = 0;
-  const std::string name = CleanPilotName(fields[0]);
+  const std::string name = CleanPilotName(fields.Get(0));
   return std::make_unique<PilotItem>(0, kCategoryPilot, name.c_str(), factor, false,
-                                     fieldNumber(fields[8]) == 1, fieldNumber(fields[2]),
-                                     fieldNumber(fields[3]), fieldNumber(fields[4]),
-                                     fieldNumber(fields[5]), fieldNumber(fields[6]));
+                                     fieldNumber(fields.Get(8)) == 1, fieldNumber(fields.Get(2)),
+                                     fieldNumber(fields.Get(3)), fieldNumber(fields.Get(4)),
+                                     fieldNumber(fields.Get(5)), fieldNumber(fields.Get(6)));
 }
 
 std::string PilotRecordText(const PilotItem& p, bool forceHeld) {

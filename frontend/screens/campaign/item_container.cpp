@@ -117,52 +117,42 @@ void ItemContainer::DropRow(InventoryItem& item) {
 
 namespace {
 
-// Category first, then name; the first rule's order.
-bool sortsAfter(const InventoryItem& a, const InventoryItem& b) {
-  if (a.category != b.category) return a.category > b.category;
-  return std::strcmp(a.name.c_str(), b.name.c_str()) > 0;
+// The first rule: category first, then name; equal rows stay in order.
+bool sortsBefore(const InventoryItem& item, const InventoryItem& other) {
+  if (other.category != item.category) return other.category > item.category;
+  return std::strcmp(other.name.c_str(), item.name.c_str()) > 0;
+}
+
+// The second rule: vehicles to the top, then pilots by name, then the rest
+// by name.
+bool vehicleFirst(const InventoryItem& item, const InventoryItem& other) {
+  const bool nameAfter = std::strcmp(other.name.c_str(), item.name.c_str()) > 0;
+  if (item.kind == kVehicleItem) return true;
+  if (item.IsPilot()) return !other.IsPilot() || nameAfter;
+  return !other.IsPilot() && nameAfter;
 }
 
 }  // namespace
 
-void ItemContainer::InsertSorted(ItemRow* row) {
-  if (!row || !list_) return;
-  const InventoryItem* item = row->Item();
-  const int32_t count = list_->Count();
-  int32_t at = count;
-  for (int32_t i = 0; item && i < count; i++) {
-    const ItemRow* other = list_->RowAt(i);
-    if (other && other->Item() && sortsAfter(*other->Item(), *item)) {
-      at = i;
-      break;
-    }
-  }
-  list_->Insert(row, at);
-}
-
-void ItemContainer::InsertVehicleFirst(ItemRow* row) {
+void ItemContainer::InsertBefore(ItemRow* row,
+                                 bool (*goesBefore)(const InventoryItem&, const InventoryItem&)) {
   if (!row || !list_) return;
   const InventoryItem* item = row->Item();
   const int32_t count = list_->Count();
   int32_t at = count;
   for (int32_t i = 0; item && i < count; i++) {
     const InventoryItem* other = list_->RowAt(i) ? list_->RowAt(i)->Item() : nullptr;
-    if (!other) continue;
-    bool before = false;
-    if (item->kind == kVehicleItem) {
-      before = true;
-    } else if (item->IsPilot()) {
-      before = !other->IsPilot() || std::strcmp(other->name.c_str(), item->name.c_str()) > 0;
-    } else {
-      before = !other->IsPilot() && std::strcmp(other->name.c_str(), item->name.c_str()) > 0;
-    }
-    if (before) {
+    if (other && goesBefore(*item, *other)) {
       at = i;
       break;
     }
   }
   list_->Insert(row, at);
 }
+
+void ItemContainer::InsertSorted(ItemRow* row) { InsertBefore(row, sortsBefore); }
+
+void ItemContainer::InsertVehicleFirst(ItemRow* row) { InsertBefore(row, vehicleFirst); }
 
 void ItemContainer::AttachList(ItemList* list) { AttachWith(list, false); }
 

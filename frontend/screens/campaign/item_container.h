@@ -55,8 +55,9 @@ class ItemContainer {
  protected:
   // Whether an item gets a row: no hidden bit set (the generic rule), or a
   // category other than the hidden value (the mission containers' rule).
-  virtual bool Visible(const InventoryItem& item) const {
-    return (item.category & hiddenCategories) == 0;
+  bool Visible(const InventoryItem& item) const {
+    return missionRule_ ? item.category != hiddenCategories
+                        : (item.category & hiddenCategories) == 0;
   }
   // Inserts a row where the first rule puts it (category, then name);
   // equal rows go after.
@@ -64,6 +65,9 @@ class ItemContainer {
   // Inserts a row where the second rule puts it: vehicles first, then
   // pilots by name, then the rest by name.
   void InsertVehicleFirst(ItemRow* row);
+  // Inserts before the first row for whose item goesBefore(new, row item)
+  // holds; at the end when none does.
+  void InsertBefore(ItemRow* row, bool (*goesBefore)(const InventoryItem&, const InventoryItem&));
   // Binds the list and inserts the visible items' rows by the first rule
   // or by the vehicle-first rule.
   void AttachWith(ItemList* list, bool vehicleFirst);
@@ -89,6 +93,7 @@ class ItemContainer {
   std::vector<std::unique_ptr<InventoryItem>> items;
   std::unordered_map<uint64_t, InventoryItem*> index_;
   ItemList* list_ = nullptr;
+  bool missionRule_ = false;  // ravens, tanks and pods
   int32_t cellWidth = 180;
   int32_t cellHeight = 32;
   int32_t hiddenCategories = 0;
@@ -99,18 +104,15 @@ class ItemContainer {
 class RavenContainer : public ItemContainer {
  public:
   // The number of ravens assigned to the mission is read from here.
-  explicit RavenContainer(const int32_t* assignedRavens = nullptr) : assigned_(assignedRavens) {}
+  explicit RavenContainer(const int32_t* assignedRavens = nullptr) : assigned_(assignedRavens) {
+    missionRule_ = true;
+  }
   bool CanAdd(const InventoryItem& item) override;
   bool CanRemove(const InventoryItem& item) override;
   void AttachList(ItemList* list) override;
   InventoryItem* RavenEntry() const;
 
   int32_t setFlag = 0;
-
- protected:
-  bool Visible(const InventoryItem& item) const override {
-    return item.category != hiddenCategories;
-  }
 
  private:
   const int32_t* assigned_;
@@ -119,17 +121,14 @@ class RavenContainer : public ItemContainer {
 // The hover tanks of a mission; the mission's required number stays.
 class TankContainer : public ItemContainer {
  public:
-  explicit TankContainer(const int32_t* tanksWanted = nullptr) : wanted_(tanksWanted) {}
+  explicit TankContainer(const int32_t* tanksWanted = nullptr) : wanted_(tanksWanted) {
+    missionRule_ = true;
+  }
   bool CanAdd(const InventoryItem& item) override;
   bool CanRemove(const InventoryItem& item) override;
   void AttachList(ItemList* list) override;
 
   int32_t unused = 0;
-
- protected:
-  bool Visible(const InventoryItem& item) const override {
-    return item.category != hiddenCategories;
-  }
 
  private:
   const int32_t* wanted_;

@@ -19,7 +19,9 @@ inline constexpr int32_t kSlotMustHave = 4;
 class PodLoadout : public ItemContainer {
  public:
   // Per-pod limits are looked up in the catalogue (none: no limit).
-  explicit PodLoadout(const ModuleCatalogue* catalogue = nullptr) : catalogue_(catalogue) {}
+  explicit PodLoadout(const ModuleCatalogue* catalogue = nullptr) : catalogue_(catalogue) {
+    missionRule_ = true;
+  }
   ~PodLoadout() override {
     if (list_) DetachList();
   }
@@ -65,11 +67,6 @@ class PodLoadout : public ItemContainer {
   int32_t model = 1;
   int32_t setFlag = 0;
   bool unique = false;
-
- protected:
-  bool Visible(const InventoryItem& item) const override {
-    return item.category != hiddenCategories;
-  }
 
  private:
   // Takes a row out of the bound list without destroying it.
