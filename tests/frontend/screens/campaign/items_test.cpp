@@ -208,6 +208,20 @@ TEST_F(PodTest, CanAddRefusesWrongKindsAndThePerPodLimit) {
   ModuleItem armour = typeItem(12, 1);
   EXPECT_FALSE(pod.CanAdd(power));
   EXPECT_FALSE(pod.CanAdd(armour));
+  // A limit below 0 is no limit.
+  ModuleCatalogue open;
+  campaign_files::ModuleType free{1, "Free", "M_FREE", 1, 1, 'S', -1, 0, ""};
+  const std::string line = campaign_files::modulesDat({free});
+  open.Parse({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  PodLoadout roomy(&open);
+  roomy.model = 2;
+  ModuleItem one = static_cast<ModuleItem&>(*open.Prototype(0));
+  for (int i = 0; i < 5; i++) {
+    EXPECT_TRUE(roomy.CanAdd(one));
+    one.count = 1;
+    roomy.Add(one);
+  }
+  EXPECT_EQ(roomy.TotalCount(), 5);
   // A type the catalogue does not know has no limit to look up.
   PodLoadout bare(nullptr);
   bare.model = 1;
