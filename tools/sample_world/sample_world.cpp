@@ -13,6 +13,7 @@
 #include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
+#include "tools/campaign_files/campaign_files.h"
 #include "tools/vrxasm/vrxasm.h"
 
 namespace sample_world {
@@ -123,6 +124,10 @@ bool build(const std::string& directory) {
     }
     missions.push_back({name, vrxasm::writeFile(image)});
   }
+  // The campaign's item catalogue and pilot names.
+  missions.push_back(
+      {"Modules.dat", bytesOf(campaign_files::modulesDat(campaign_files::sampleModuleTypes()))});
+  missions.push_back({"names.txt", bytesOf(campaign_files::namesTxt())});
 
   std::vector<slb_writer::Member> sounds{note("Sounds of the sample world")};
   std::vector<slb_writer::Member> art{note("Art of the sample world")};
