@@ -28,9 +28,9 @@ TEST(DirectPodsE2e, ThePlayersPodAndConsolePods) {
   dir.write("GAME.CFG", "logfile 1\r\n");
   dir.write("pods.txt", consoleLines({"/pos", "/wobbin", "/pelorix", "/gopos 1000 -2000 3000",
                                       "/pos", "/voranpod1", "/voranpod2", "/voranpod3"}));
-  const auto run = test_support::runProgram(test_support::binDir() / "direct", {"notimer"},
-                                            dir.path(),
-                                            {"VORANTIS_INPUT=" + (dir / "pods.txt").string()});
+  const auto run =
+      test_support::runProgram(test_support::binDir() / "direct", {"notimer"}, dir.path(),
+                               {"VORANTIS_INPUT=" + (dir / "pods.txt").string()});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string log = test_support::readText(dir / "bug.lst");
   const size_t arrival = log.find("GameMessage: Entering Shield Generator on the Black team.");

@@ -2,8 +2,8 @@
 // answers every name) and the pose data is a plain walk made here.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 #include "client/core/render_least.h"
 #include "client/sim/least_calls.h"

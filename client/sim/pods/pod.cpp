@@ -34,9 +34,9 @@ void Pod::SteerInBounds() {
   controls = 0;
 
   const PhysicalObject* carrier =
-      carrierId >= 0 ? reinterpret_cast<const PhysicalObject*>(
-                           IdRegistry::SendToId(carrierId, MSG_RPHYSICS))
-                     : nullptr;
+      carrierId >= 0
+          ? reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(carrierId, MSG_RPHYSICS))
+          : nullptr;
   if (carrier) {
     saved = position;
     position = carrier->position;

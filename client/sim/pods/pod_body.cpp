@@ -214,7 +214,8 @@ void PodBody::Pose(int32_t n) {
   posed[14] = {part14Offsets[0], part14Offsets[1], 0};
   if (jumpUnderway) {
     const auto f = static_cast<size_t>(std::clamp(jumpFrame, 0, kJumpFrames - 1));
-    for (int32_t k = 0; k < 3; ++k) legAngles[k] = static_cast<int32_t>(std::lround(data->leg[k][f]));
+    for (int32_t k = 0; k < 3; ++k)
+      legAngles[k] = static_cast<int32_t>(std::lround(data->leg[k][f]));
     for (int32_t k = 0; k < 3; ++k) {
       posed[2 + k][0] = legAngles[k];
       posed[5 + k][0] = legAngles[k];
@@ -230,7 +231,8 @@ void PodBody::Pose(int32_t n) {
 void PodBody::SetPartDrop(int32_t amount, int32_t member) {
   if (member < 0 || member >= kPartsPerSet) return;
   const int64_t drop = -10 * int64_t{amount};
-  memberDrop[member] = {0, 0, static_cast<int32_t>(std::clamp<int64_t>(drop, INT32_MIN, INT32_MAX))};
+  memberDrop[member] = {0, 0,
+                        static_cast<int32_t>(std::clamp<int64_t>(drop, INT32_MIN, INT32_MAX))};
 }
 
 int32_t PodBody::SelectSkin(int32_t forTeam, bool plain) const {

@@ -1,8 +1,10 @@
 #include "client/sim/pods/pod_list.h"
 
+#include <strings.h>
+
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
@@ -28,14 +30,14 @@ namespace {
 
 constexpr int32_t kLateArrivalTicks = 450;
 constexpr int32_t kColouredArrivalTick = 601;
-constexpr int32_t kPlayerMarkerEffect = 138;
-constexpr int32_t kPodMarkerEffect = 153;
 constexpr int32_t kCollisionFlags = 421;
 // The body's bounds are lowered this far at both vertical ends.
 constexpr int32_t kBoxDrop = 510;
 
 struct PodState {
   PooledList<Robot>* list = nullptr;
+  // The records by id, beside the list (which keeps their order).
+  std::unordered_map<int32_t, Robot*> index;
   Robot* player = nullptr;
   int32_t playerHandle = 0;
   bool teamAltModel = false;
@@ -115,8 +117,8 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
     gState.playerHandle = pod.handle;
     gPlayerId = pod.id;
     podServices().TellPlayerId(pod.id);
+    // The player's marker and the pods' markers are object effects.
     leastCall("Effect::PlayerMarker", &pod);
-    (void)kPlayerMarkerEffect;
   }
   // 4. Class.
   pod.type = E_VORANPOD;
@@ -146,7 +148,6 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
   copyName(pod.pilotName, name);
   pod.infoBox = podServices().CreateInfoBox(pod.id, pod.pilotName);
   leastCall("Effect::PodMarker", &pod);
-  (void)kPodMarkerEffect;
   pod.markerVisible = 1;
   // 8. Who arrived.
   announceArrival(pod);
@@ -264,10 +265,10 @@ int32_t corePlayerTeam() {
 }
 
 const PodEntryPoints kEntryPoints = {
-    InitPods,          ShutdownPods,     UpdatePods,      coreDraw,        SetPlayerId,
-    corePlayerPodId,   coreSuspendsScript, coreFollowPodView, coreEyeOf,   coreSetPosition,
-    coreSetType,       coreCreateNewId,  coreSetTeam,     corePlayerTeam,  ToggleTeamPodModel,
-    PodTicksSincePacket,
+    InitPods,    ShutdownPods,    UpdatePods,         coreDraw,
+    SetPlayerId, corePlayerPodId, coreSuspendsScript, coreFollowPodView,
+    coreEyeOf,   coreSetPosition, coreSetType,        coreCreateNewId,
+    coreSetTeam, corePlayerTeam,  ToggleTeamPodModel, PodTicksSincePacket,
 };
 
 }  // namespace
@@ -314,9 +315,7 @@ void ShutdownPods() {
     }
     delete gState.list;
   }
-  const bool teamAlt = false;
   gState = PodState();
-  gState.teamAltModel = teamAlt;
   gPlayerPod = nullptr;
   PodBody::FreePartSets();
   resetPodTicks();
@@ -351,6 +350,7 @@ int32_t CreatePod(int32_t id, const char* name, int32_t team, const WorldPoint* 
   Robot* pod = gState.list->NewNode();
   if (!pod) return -1;
   const int32_t newId = initPod(*pod, id, name, team, position, podType, local);
+  gState.index[newId] = pod;
   if (position && TeamCornerFlag(team)) World::DropshipToTeamCorner(pod);
   return newId;
 }
@@ -455,6 +455,7 @@ bool RemovePod(Robot* pod) {
   if (pod == gState.player) return false;
   if (pod->isPlayer) podServices().AppEndGame(9, 0, "Game Over");
   const int32_t team = pod->team;
+  gState.index.erase(pod->id);
   tearDown(*pod);
   gState.list->Remove(pod);
   if (gGame.skirmish) reportSurvivors(team);
@@ -473,16 +474,35 @@ void PodStatusDump(Robot* pod) {
     const char* name;
   };
   static constexpr Bit kOrder[] = {
-      {S_STANDING, "S_STANDING"},     {S_LONGSHOT, "S_LONGSHOT"},   {S_STEALTH, "S_STEALTH"},
-      {S_CLOAK, "S_CLOAK"},           {S_ROCKEYE, "S_ROCKEYE"},     {S_RECON, "S_RECON"},
-      {S_LOB, "S_LOB"},               {S_MLAY, "S_MLAY"},           {S_SGUN, "S_SGUN"},
-      {S_ROCKET, "S_ROCKET"},         {S_PHAY, "S_PHAY"},           {S_SPREADSHOT, "S_SPREADSHOT"},
-      {S_TRISHOT, "S_TRISHOT"},       {S_PHAYACTIVE, "S_PHAYACTIVE"}, {S_SHIELDP, "S_SHIELDP"},
-      {S_SDISRUPT, "S_SDISRUPT"},     {S_REFLECT, "S_REFLECT"},     {S_EXPLOSIVE, "S_EXPLOSIVE"},
-      {S_TRANSMIT, "S_TRANSMIT"},     {S_ONDROPSHIP, "S_ONDROPSHIP"}, {S_HYPERSPEED, "S_HYPERSPEED"},
-      {S_HYPERFIRE, "S_HYPERFIRE"},   {S_HOVERJET, "S_HOVERJET"},   {S_JUMPJET, "S_JUMPJET"},
-      {S_FIRING, "S_FIRING"},         {S_RESONATE, "S_RESONATE"},   {S_DESCRAMBLER, "S_DESCRAMBLER"},
-      {S_AUTOREPAIR, "S_AUTOREPAIR"}, {S_GRACE, "S_GRACE"},
+      {S_STANDING, "S_STANDING"},
+      {S_LONGSHOT, "S_LONGSHOT"},
+      {S_STEALTH, "S_STEALTH"},
+      {S_CLOAK, "S_CLOAK"},
+      {S_ROCKEYE, "S_ROCKEYE"},
+      {S_RECON, "S_RECON"},
+      {S_LOB, "S_LOB"},
+      {S_MLAY, "S_MLAY"},
+      {S_SGUN, "S_SGUN"},
+      {S_ROCKET, "S_ROCKET"},
+      {S_PHAY, "S_PHAY"},
+      {S_SPREADSHOT, "S_SPREADSHOT"},
+      {S_TRISHOT, "S_TRISHOT"},
+      {S_PHAYACTIVE, "S_PHAYACTIVE"},
+      {S_SHIELDP, "S_SHIELDP"},
+      {S_SDISRUPT, "S_SDISRUPT"},
+      {S_REFLECT, "S_REFLECT"},
+      {S_EXPLOSIVE, "S_EXPLOSIVE"},
+      {S_TRANSMIT, "S_TRANSMIT"},
+      {S_ONDROPSHIP, "S_ONDROPSHIP"},
+      {S_HYPERSPEED, "S_HYPERSPEED"},
+      {S_HYPERFIRE, "S_HYPERFIRE"},
+      {S_HOVERJET, "S_HOVERJET"},
+      {S_JUMPJET, "S_JUMPJET"},
+      {S_FIRING, "S_FIRING"},
+      {S_RESONATE, "S_RESONATE"},
+      {S_DESCRAMBLER, "S_DESCRAMBLER"},
+      {S_AUTOREPAIR, "S_AUTOREPAIR"},
+      {S_GRACE, "S_GRACE"},
   };
   for (const Bit& b : kOrder)
     if (pod->status & b.bit) DebugPrint("%s", b.name);

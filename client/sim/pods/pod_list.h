@@ -28,8 +28,7 @@ void SetPlayerId(int32_t id);
 // The pod's id; -1 when no record could be made (an id already in use).
 int32_t CreatePod(int32_t id, const char* name, int32_t team, const WorldPoint* position,
                   int32_t podType, bool local);
-int32_t CreatePodNewId(const WorldPoint& position, const char* name, int32_t team,
-                       int32_t podType);
+int32_t CreatePodNewId(const WorldPoint& position, const char* name, int32_t team, int32_t podType);
 Robot* FindPod(int32_t id);
 Robot* FirstPod();
 Robot* NextPod(const Robot* pod);

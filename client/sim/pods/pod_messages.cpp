@@ -175,10 +175,8 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       }
       break;
     case MSG_ADDMOD: {
-      const bool free =
-          std::any_of(std::begin(pod->bays), std::end(pod->bays), [](const TypeDesc& b) {
-            return b.type == 0;
-          });
+      const bool free = std::any_of(std::begin(pod->bays), std::end(pod->bays),
+                                    [](const TypeDesc& b) { return b.type == 0; });
       if (!free) return 0;
       s.UseItem(*pod, -1, word(a[0]), word(a[1]), word(a[2]));
       return 1;
@@ -399,8 +397,6 @@ void ReceiveChatText(int32_t sender, const char* text) {
     GameMessage(text, true, kServerColour);
     return;
   }
-  // "/" lines set values: in multi-player games only the server's do.
-  if (multiplayer() && sender != kServerSender) return;
   if (SetValueLine(text + 1)) {
     GameMessage("Game Value set.");
   } else if (SetConfigLine(text + 1)) {

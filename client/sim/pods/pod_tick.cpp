@@ -1,4 +1,5 @@
 // The pods' per-tick step.
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/core/app_frame.h"
@@ -20,6 +21,7 @@ constexpr int32_t kUnpauseMessageTicks = 600;
 constexpr int32_t kTurretStep = 30;
 constexpr int32_t kFireMemoryTicks = 240;
 constexpr int32_t kHoverSound = 71;
+constexpr int32_t kWaypointReach = 4000;
 
 bool multiplayer() {
   return clientServices().Multiplayer();
@@ -70,15 +72,23 @@ void slowSteps(Robot& pod) {
       if (pod.drive) pod.drive->Init(low);
     }
   }
-  if (pod.isPlayer) s.SquadSteps(pod);
+  if (pod.isPlayer) {
+    if (pod.markedValid && IntDistance(pod.position, pod.markedPoint) < kWaypointReach) {
+      pod.markedValid = 0;
+      char text[48];
+      std::snprintf(text, sizeof text, "Reached waypoint %d", pod.markedNumber);
+      GameMessage(text);
+      leastCall("AICORE::WaypointReached", &pod);
+    }
+    s.SquadSteps(pod);
+  }
   pod.rules[0] = s.TowerEnergyAt(pod.position, pod.team);
   if (!paused()) {
     int64_t feed = 0;
     if (!(pod.status & (S_HOVERJET | S_JUMPJET))) {
       feed = std::llabs(int64_t{pod.EnergyFactor()} * pod.speed) / 256;
     }
-    pod.rules[1] = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{pod.rules[1]} + feed, INT32_MAX));
+    pod.rules[1] = static_cast<int32_t>(std::min<int64_t>(int64_t{pod.rules[1]} + feed, INT32_MAX));
   }
   payUpkeep(pod);
 }
@@ -176,8 +186,8 @@ bool PodTick(Robot* pod) {
   s.DamageSmoke(p);
   if (!remote) p.SteerInBounds();
 
-  const bool observeOnly = (p.isPlayer && (!(p.status & S_FIRING) || paused())) || remote ||
-                           p.insideDropship;
+  const bool observeOnly =
+      (p.isPlayer && (!(p.status & S_FIRING) || paused())) || remote || p.insideDropship;
   if (observeOnly) {
     if (p.insideDropship) {
       p.speed = 0;

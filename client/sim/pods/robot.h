@@ -91,6 +91,10 @@ class Robot : public PodBody {
   uint8_t testMover = 0;
   uint8_t blocked = 0;
   int32_t jumpTimer = 0;
+  // The map point the player marked (set with the marked-point operation).
+  WorldPoint markedPoint{0, 0, 0};
+  uint8_t markedValid = 0;
+  int32_t markedNumber = 0;
   // The module search's answers.
   int32_t modulesInRange = 0;
   int32_t pickupCandidate = -1;

@@ -147,7 +147,8 @@ TEST(PodBody, TheMemberTableFollowsTheStatusBits) {
       {S_PHAY | S_ROCKET, false, legs | 1u << 8 | 1u << 9 | 1u << 18 | 7u << 13},
       {S_PHAY | S_SGUN | S_CLOAK, true, legs},
   };
-  for (const Row& r : rows) EXPECT_EQ(PodBody::MembersFor(r.status, r.plain), r.members) << r.status;
+  for (const Row& r : rows)
+    EXPECT_EQ(PodBody::MembersFor(r.status, r.plain), r.members) << r.status;
   EXPECT_EQ(PodBody::MembersFor(0xFFFFFFFFu, false) & (1u << kShieldMember), 0u);
   EXPECT_EQ(PodBody::CloakTintFor(S_CLOAK, true), kCloakTintGlide);
   EXPECT_EQ(PodBody::CloakTintFor(S_CLOAK, false), kCloakTint);

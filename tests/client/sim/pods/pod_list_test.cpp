@@ -52,8 +52,8 @@ TEST_F(PodTest, SetPodTypeChoosesModelSetAndTopSpeed) {
     int32_t topSpeed;
     uint8_t alt;
   } rows[] = {
-      {E_POD_MK1, true, false, "spod", 450, 0}, {E_POD_MK2, true, false, "pod", 510, 0},
-      {E_POD_MK2, true, true, "gpod", 510, 1},  {E_POD_MK2, false, true, "pod", 510, 0},
+      {E_POD_MK1, true, false, "spod", 450, 0},  {E_POD_MK2, true, false, "pod", 510, 0},
+      {E_POD_MK2, true, true, "gpod", 510, 1},   {E_POD_MK2, false, true, "pod", 510, 0},
       {E_POD_MK3, false, false, "hpod", 690, 0}, {250, true, true, "spod", 510, 0},
       {-7, false, false, "spod", 510, 0},
   };

@@ -267,4 +267,22 @@ TEST_F(PodTest, SelectWaypointChecksTheIndex) {
   EXPECT_EQ(countLine("Waypoint 2 selected."), 1);
 }
 
+TEST_F(PodTest, ThePlayerReachesAMarkedWaypoint) {
+  Robot* me = player();
+  me->markedPoint = {3000, me->position.y, 0};
+  me->markedNumber = 3;
+  me->markedValid = 1;
+  for (int i = 0; i < 16; ++i) UpdatePods();
+  EXPECT_EQ(me->markedValid, 0);
+  EXPECT_EQ(countLine("Reached waypoint 3"), 1);
+}
+
+TEST_F(PodTest, TheOwnLogoutEndsTheGameAndKeepsTheRecord) {
+  Robot* me = player();
+  pods.calls.clear();
+  HandleLogout(me->id);
+  EXPECT_EQ(pods.count("end 9"), 1);
+  EXPECT_EQ(FindPod(-1), me);
+}
+
 }  // namespace

@@ -27,13 +27,17 @@ class RecordingPodServices : public PodServices {
   void AppEndGame(int32_t reason, int32_t, const char* text) override {
     calls.push_back("end " + std::to_string(reason) + (text ? std::string(" ") + text : ""));
   }
-  void ScriptEndGameOnce(int32_t code) override { calls.push_back("script end " + std::to_string(code)); }
+  void ScriptEndGameOnce(int32_t code) override {
+    calls.push_back("script end " + std::to_string(code));
+  }
   bool PayEnergy(Robot&, int32_t amount) override {
     calls.push_back("pay " + std::to_string(amount));
     return payEnergy;
   }
   void SendJump(Robot&) override { calls.push_back("send jump"); }
-  void SendAction(Robot&, int32_t event) override { calls.push_back("send action " + std::to_string(event)); }
+  void SendAction(Robot&, int32_t event) override {
+    calls.push_back("send action " + std::to_string(event));
+  }
   void SendDestroyAck(int32_t id) override { calls.push_back("ack " + std::to_string(id)); }
   int32_t Sfx3DPlay(int32_t sound, const WorldPoint&) override {
     calls.push_back("play " + std::to_string(sound));
