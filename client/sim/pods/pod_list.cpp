@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
-#include <unordered_map>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
@@ -362,10 +362,8 @@ int32_t CreatePodNewId(const WorldPoint& position, const char* name, int32_t tea
 
 Robot* FindPod(int32_t id) {
   if (id == -1 || (id == gPlayerId && gState.player)) return gState.player;
-  if (!gState.list) return nullptr;
-  for (Robot* p = gState.list->head(); p; p = PooledList<Robot>::after(p))
-    if (p->id == id) return p;
-  return nullptr;
+  const auto it = gState.index.find(id);
+  return it == gState.index.end() ? nullptr : it->second;
 }
 
 Robot* FirstPod() {

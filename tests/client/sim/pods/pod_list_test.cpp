@@ -121,6 +121,7 @@ TEST_F(PodTest, AnIdInUseFailsWholeAndThePlayersRecordIsNeverRemoved) {
   EXPECT_EQ(FindPod(-1), me);
   EXPECT_TRUE(RemovePod(FindPod(600)));
   EXPECT_EQ(IdRegistry::Find(600), nullptr);
+  EXPECT_EQ(FindPod(600), nullptr);
   EXPECT_EQ(MessageSystem::inUseCount(), handles - 1);
 }
 
