@@ -138,7 +138,7 @@ void AppTick() {
   AdvanceSimulationTime();
   gAppState.tickIdCount = 0;
   TargetMarker::Step();
-  UpdatePods();
+  PodLink::Update();
   gAppState.burstActive = ScreenBurst::Update();
   if (!gAppState.paused) {
     RayDisplay::Expire();
@@ -214,6 +214,7 @@ void AppReleasePanels() {
   Threat::FreeList();
   GFont::FreeAll();
   TextureDb::FreeAll();
+  PodLink::Shutdown();
   WorldLink::Shutdown();
   TimedMessages::Shutdown();
   WorldObjectGrid::Free();
@@ -247,7 +248,7 @@ void AppFirstFrame() {
   CityEnvironment::Load(gGame.city);
   RayQueueLink::Init();
   Threat::InitList();
-  InitPods();
+  PodLink::Init();
   DropRequests::Create();
   Inventory::Create(gGame.scriptName);
   ActiveRenderer().SetDepthMode(1);
@@ -255,7 +256,7 @@ void AppFirstFrame() {
   DropRequests::Init();
   gAppState.gameRunning = true;
   if (!gGame.multiplayer) {
-    SetPlayerId(-1);
+    PodLink::SetPlayerId(-1);
     if (gGame.script) gGame.script->PostStart();
     Inventory::ReadPodSlots(gGame.scriptName);
   }
@@ -272,7 +273,7 @@ void AppFirstFrame() {
     OrbitCamera::Attach(PlayerPodId());
   MenuList::OpenCommands();
   Input::Poll(&gInputState, 30, AppInputBusy() != 0);
-  UpdatePods();
+  PodLink::Update();
   if (gGame.multiplayer && gMouseEnable && gMouseControlMode == 2) {
     GameMessage("Disabling arcade mode controls!");
     GameMessage("Arcade controls not available multiplayer.");
@@ -384,7 +385,7 @@ int32_t AppFrame() {
   RenderPipe::SubmitScreenPolys();
   if (gConsole.drawThings && !mpBeforeDropIn) {
     VisTest::Update(gCamera);
-    DrawPods();
+    PodLink::Draw();
     TargetMarker::Update();
     WorldLink::DrawAll(gCamera, 0);
     RenderPipe::LoadMatrix(gCamera);

@@ -515,7 +515,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       easter(tokens.Token(1));
       break;
     case 101:
-      ToggleTeamPodModel();
+      PodLink::ToggleTeamModel();
       break;
     case 102:
       if (tokens.Token(1)) WorldLink::SetEnvironmentTexture(tokens.Token(1));

@@ -53,7 +53,8 @@ class GameServices : public ClientServices {
   void ConsoleCommand(const char* line, bool privileged) override {
     ::ConsoleCommand(line, privileged);
   }
-  void ToggleTeamPodModel() override { ::ToggleTeamPodModel(); }
+  void ToggleTeamPodModel() override { PodLink::ToggleTeamModel(); }
+  int32_t PodTicksSincePacket(int32_t podId) override { return PodLink::TicksSincePacket(podId); }
 };
 GameServices gServices;
 

@@ -9,6 +9,7 @@ const WorldEntryPoints* gWorld = nullptr;
 const ScreenEffectEntryPoints* gScreenEffect = nullptr;
 const GroundEntryPoints* gGround = nullptr;
 const NavEntryPoints* gNav = nullptr;
+const PodEntryPoints* gPods = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -57,35 +58,64 @@ void DebugStep() {
 }
 }  // namespace WorldObjectGrid
 
-void InitPods() {
+void InstallPods(const PodEntryPoints* pods) {
+  gPods = pods;
+}
+
+namespace PodLink {
+void Init() {
+  if (gPods) return gPods->init();
   leastLayerCall("InitPods");
 }
-void UpdatePods() {
+void Shutdown() {
+  if (gPods) return gPods->shutdown();
+  leastLayerCall("ShutdownPods");
+}
+void Update() {
+  if (gPods) return gPods->update();
   leastLayerCall("UpdatePods");
 }
-void DrawPods() {
+void Draw() {
+  if (gPods) return gPods->draw();
   leastLayerCall("DrawPods");
 }
-void SetPlayerId(int32_t) {
+void SetPlayerId(int32_t id) {
+  if (gPods) return gPods->setPlayerId(id);
   leastLayerCall("SetPlayerId");
 }
+void ToggleTeamModel() {
+  if (gPods) return gPods->toggleTeamModel();
+  leastLayerCall("ToggleTeamPodModel");
+}
+int32_t TicksSincePacket(int32_t podId) {
+  if (gPods) return gPods->ticksSincePacket(podId);
+  return 0;
+}
+}  // namespace PodLink
+
 int32_t PlayerPodId() {
+  if (gPods) return gPods->playerPodId();
   return leastLayerCall("PlayerPodId", -1);
 }
 bool PlayerPodSuspendsScript() {
+  if (gPods) return gPods->suspendsScript();
   return leastLayerCall("PlayerPodSuspendsScript", 0) != 0;
 }
 int32_t FollowPodView() {
+  if (gPods) return gPods->followPodView();
   return leastLayerCall("FollowPodView", -1);
 }
-PodEye PodEyeOf(int32_t) {
+PodEye PodEyeOf(int32_t podId) {
+  if (gPods) return gPods->eyeOf(podId);
   leastLayerCall("PodEyeOf");
   return {};
 }
-void SetPodPosition(int32_t, int32_t, int32_t, int32_t) {
+void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z) {
+  if (gPods) return gPods->setPosition(podId, x, y, z);
   leastLayerCall("SetPodPosition");
 }
-void SetPodType(int32_t, int32_t) {
+void SetPodType(int32_t podId, int32_t type) {
+  if (gPods) return gPods->setType(podId, type);
   leastLayerCall("SetPodType");
 }
 void DestroyById(int32_t) {
@@ -94,20 +124,21 @@ void DestroyById(int32_t) {
 int32_t SpawnByType(int32_t, int32_t, int32_t, int32_t, int32_t) {
   return leastLayerCall("SpawnByType", -1);
 }
-int32_t CreatePodNewId(int32_t, const char*, int32_t, int32_t, int32_t, int32_t) {
+int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
+                       int32_t team) {
+  if (gPods) return gPods->createNewId(type, name, x, y, z, team);
   return leastLayerCall("CreatePodNewId", -1);
 }
-void SetTeam(int32_t, int32_t) {
+void SetTeam(int32_t id, int32_t team) {
+  if (gPods) return gPods->setTeam(id, team);
   leastLayerCall("SetTeam");
 }
 int32_t PlayerTeam() {
+  if (gPods) return gPods->playerTeam();
   return leastLayerCall("PlayerTeam", 0);
 }
 bool PlayerBayHolds(int32_t, int32_t) {
   return leastLayerCall("PlayerBayHolds", 0) != 0;
-}
-void ToggleTeamPodModel() {
-  leastLayerCall("ToggleTeamPodModel");
 }
 void DumpAllAI() {
   leastLayerCall("DumpAllAI");

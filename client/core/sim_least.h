@@ -43,22 +43,54 @@ void Free();
 void DebugStep();
 }  // namespace WorldObjectGrid
 
-// Pods and the player.
-void InitPods();
-void UpdatePods();
-void DrawPods();
-// Creates the player's pod when id is -1.
-void SetPlayerId(int32_t id);
-int32_t PlayerPodId();
-// Whether the player's pod is in the state that suspends the script.
-bool PlayerPodSuspendsScript();
-// The followed pod, or -1 when no pod's view is followed.
-int32_t FollowPodView();
+// Pods and the player. They live in the simulation, which installs their
+// entry points here at start-up, as it does the world; until then the calls
+// do nothing and the queries answer "no pod".
 // Eye of a pod: position and heading.
 struct PodEye {
   int32_t x = 0, y = 0, z = 0;
   int32_t heading = 0, pitch = 0;
 };
+struct PodEntryPoints {
+  void (*init)();
+  void (*shutdown)();
+  void (*update)();
+  void (*draw)();
+  void (*setPlayerId)(int32_t id);
+  int32_t (*playerPodId)();
+  bool (*suspendsScript)();
+  int32_t (*followPodView)();
+  PodEye (*eyeOf)(int32_t podId);
+  void (*setPosition)(int32_t podId, int32_t x, int32_t y, int32_t z);
+  void (*setType)(int32_t podId, int32_t type);
+  int32_t (*createNewId)(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
+                         int32_t team);
+  void (*setTeam)(int32_t id, int32_t team);
+  int32_t (*playerTeam)();
+  void (*toggleTeamModel)();
+  int32_t (*ticksSincePacket)(int32_t podId);
+};
+// Null puts the do-nothing pods back.
+void InstallPods(const PodEntryPoints* pods);
+
+namespace PodLink {
+void Init();
+// Removes every pod at the end of the game.
+void Shutdown();
+void Update();
+void Draw();
+// Creates the player's pod when id is -1.
+void SetPlayerId(int32_t id);
+void ToggleTeamModel();
+// Ticks since the pod of the id last had a network packet.
+int32_t TicksSincePacket(int32_t podId);
+}  // namespace PodLink
+
+int32_t PlayerPodId();
+// Whether the player's pod is in the state that suspends the script.
+bool PlayerPodSuspendsScript();
+// The followed pod, or -1 when no pod's view is followed.
+int32_t FollowPodView();
 PodEye PodEyeOf(int32_t podId);
 void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z);
 void SetPodType(int32_t podId, int32_t type);
@@ -71,7 +103,6 @@ int32_t PlayerTeam();
 // Whether the first (0) or second (1) help bay of the player's pod holds the
 // module type.
 bool PlayerBayHolds(int32_t bay, int32_t moduleType);
-void ToggleTeamPodModel();
 void DumpAllAI();
 
 namespace TargetMarker {

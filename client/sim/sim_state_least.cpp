@@ -2,10 +2,6 @@
 
 #include "client/sim/least_calls.h"
 
-bool gPlayerIsObserver = false;
-int32_t gPlayerTeam = 0;
-PhysicalObject* gPlayerPod = nullptr;
-int32_t gPlayerId = -1;
 int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;
 bool gEasterEgg = false;

@@ -10,7 +10,8 @@
 
 class PhysicalObject;
 
-// Whether the local player is on the observer team, and its team.
+// The local player's values; the pod list (client/sim/pods/pod_list.cpp)
+// owns them. Whether the local player is on the observer team, and its team.
 extern bool gPlayerIsObserver;
 extern int32_t gPlayerTeam;
 // The player's pod (null when there is none) and its id.
@@ -31,12 +32,6 @@ void resetSimStateLeast();
 
 // The per-team dropship-to-corner flag.
 bool TeamCornerFlag(int32_t team);
-
-namespace Pod {
-// 1 when the delivery of the item to the pod was accepted (built with the
-// height grid, client/sim/ground/delivery_request.cpp).
-int32_t RequestDelivery(int32_t item, int32_t podId);
-}  // namespace Pod
 
 namespace Net {
 // The create message of a new local object.

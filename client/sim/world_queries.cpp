@@ -6,6 +6,7 @@
 #include "client/core/message_system.h"
 #include "client/render/transform.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/pods/pod.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/world_internal.h"

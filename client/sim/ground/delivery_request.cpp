@@ -10,15 +10,15 @@
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_list.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 
 bool DeliveryServices::Paused() {
   return gAppState.paused;
 }
-PhysicalObject* DeliveryServices::FindPod(int32_t) {
-  leastCall("FindPod", nullptr);
-  return nullptr;
+PhysicalObject* DeliveryServices::FindPod(int32_t id) {
+  return ::FindPod(id);
 }
 bool DeliveryServices::PodCanAct(PhysicalObject* pod) {
   return leastCall("PodCanAct", pod, true);
@@ -76,8 +76,7 @@ void setDeliveryServices(DeliveryServices* services) {
   gServices = services ? services : &gLeastServices;
 }
 
-namespace Pod {
-int32_t RequestDelivery(int32_t item, int32_t podId) {
+int32_t Pod::RequestDelivery(int32_t item, int32_t podId) {
   DeliveryServices& s = *gServices;
   if (s.Paused()) return 0;
   PhysicalObject* pod = s.FindPod(podId);
@@ -127,4 +126,3 @@ int32_t RequestDelivery(int32_t item, int32_t podId) {
   }
   return 1;
 }
-}  // namespace Pod

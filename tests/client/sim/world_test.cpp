@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/core/sim_least.h"
+#include "client/sim/ground/delivery_request.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
 #include "world_fixture.h"
@@ -349,11 +350,22 @@ TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
   EXPECT_EQ(object(ids[2])->alive, 0);
   EXPECT_EQ(object(enemy)->alive, 1);
   EXPECT_EQ(recorder.count("Unit::Explode"), 0) << "a destroy with -2 has no effects";
+  // Each missing tank is one delivery request, which starts by finding the
+  // player's pod.
+  struct CountingDelivery : DeliveryServices {
+    PhysicalObject* FindPod(int32_t) override {
+      ++requests;
+      return nullptr;
+    }
+    int requests = 0;
+  } delivery;
+  setDeliveryServices(&delivery);
   World::SetTankCount(3);
-  EXPECT_EQ(recorder.count("FindPod"), 0) << "dead tanks still count until gone";
+  EXPECT_EQ(delivery.requests, 0) << "dead tanks still count until gone";
   World::UpdateAll();
   World::SetTankCount(3);
-  EXPECT_EQ(recorder.count("FindPod"), 2);
+  EXPECT_EQ(delivery.requests, 2);
+  setDeliveryServices(nullptr);
 }
 
 TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {

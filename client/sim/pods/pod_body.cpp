@@ -1,0 +1,291 @@
+#include "client/sim/pods/pod_body.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "client/core/settings.h"
+#include "client/sim/angle_math.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_status.h"
+#include "client/sim/world.h"
+#include "client/util/random.h"
+
+namespace {
+
+constexpr int32_t kWobbleLimit = 880;
+constexpr int32_t kStanceCapLight = 15;
+constexpr int32_t kStanceCapHeavy = 23;
+constexpr int32_t kLandingLastFrame = 47;
+// The walk phase counts 32nds of a frame; it wraps at a length that both
+// walk cycles divide, so the pose runs on without a jump.
+constexpr int32_t kPhaseWrap = 32 * kWalkFramesLight * kWalkFramesHeavy;
+constexpr int32_t kMaxSkin = 8;
+// The leg tables are stored in sixths of the pose's angle unit.
+constexpr float kLegScale = 6.0f;
+
+int32_t positiveModulo(int64_t value, int32_t m) {
+  const int64_t r = value % m;
+  return static_cast<int32_t>(r < 0 ? r + m : r);
+}
+
+int32_t teamSkin(int32_t team) {
+  // The four playing teams' skins; other teams use their number.
+  static constexpr int32_t kTeamSkins[4] = {0, 1, 2, 3};
+  return team >= 0 && team < 4 ? kTeamSkins[team] : team;
+}
+
+}  // namespace
+
+uint32_t PulseRecord::Colour(int32_t team) {
+  return PhysicalObject::TeamColour(team);
+}
+
+bool PodBody::LoadPartSets() {
+  if (!PodPartSets::Load()) return false;
+  // The leg angles are scaled once, here, rather than by the first body.
+  auto* poses = const_cast<PodPoseData*>(PodPartSets::Poses());
+  for (auto& table : poses->leg)
+    for (float& v : table) v *= kLegScale;
+  return true;
+}
+
+void PodBody::FreePartSets() {
+  PodPartSets::Free();
+}
+
+void PodBody::AttachParts(int32_t index, const Hierarchy* modelSet) {
+  if (modelSet) body = *modelSet;
+  partSetIndex = index;
+  parts = PodPartSets::Set(index);
+  CreateSprites();
+}
+
+void PodBody::CreateSprites() {
+  if (!skySprite) skySprite = Sprite::Create("ssky", 64, 64, 64, 64, 0, 1, 1, 0xFFFFFFFF);
+  if (!shieldSprite)
+    shieldSprite = Sprite::Create("1shield", 128, 128, 128, 128, 0, 1, 1, 0xFFFFFFFF);
+}
+
+void PodBody::Impulse(uint32_t flags) {
+  if (flags & 0x1) wobbleVelocity[0] = 120;
+  if (flags & 0x2) wobbleVelocity[1] = 120;
+  if (flags & 0x4) wobbleVelocity[2] = 120;
+  if (flags & 0x8) {
+    liftVelocity = 16;
+    liftTarget = 1024;
+  }
+  if (flags & 0x10) {
+    liftVelocity = -16;
+    liftTarget = 0;
+  }
+}
+
+void PodBody::SetGait(int32_t g) {
+  if (stanceCounter != 0 && !(status & S_STANDING)) {
+    --stanceCounter;
+    return;
+  }
+  if (status & S_STANDING) {
+    stanceCounter = std::min(stanceCounter + 1, Heavy() ? kStanceCapHeavy : kStanceCapLight);
+    return;
+  }
+  if (g == gaitSpeed) return;
+  gaitSpeed = g;
+  if (g == 0) return;
+  const int64_t magnitude = std::llabs(int64_t{g});
+  walkScale = std::min(static_cast<float>(magnitude) * 0.2f + 1.0f, 3.0f);
+  const int32_t rate = static_cast<int32_t>(std::clamp<int64_t>(magnitude, 4, 10));
+  walkRate = g < 0 ? -rate : rate;
+}
+
+void PodBody::UpdateGait(int32_t v, uint32_t ticks) {
+  if (status & (S_HOVERJET | S_JUMPJET)) {
+    SetGait(0);
+    return;
+  }
+  int32_t g = v / 8;
+  if (g == 0) {
+    const int32_t change = std::abs(AngleDelta(gaitHeading, heading));
+    if (change >= 45 || static_cast<int32_t>(ticks - lastTurnTick) < 30) {
+      g = 3;  // turning on the spot walks
+      if (change != 0) lastTurnTick = ticks;
+    }
+    gaitHeading = heading;
+  }
+  SetGait(g);
+}
+
+void PodBody::StepCycle() {
+  stepDivider = (stepDivider + 1) & 3;
+  if (stepDivider != 0) return;
+  switch (jumpState) {
+    case kJumpCrouch:
+      if (++jumpFrame >= 12) jumpState = kJumpRising;
+      break;
+    case kJumpRising:
+      if (++jumpFrame >= 33) jumpState = kJumpInAir;
+      break;
+    case kJumpInAir:
+      break;
+    case kJumpLanding:
+      if (jumpFrame >= kLandingLastFrame) {
+        jumpState = kJumpRecovering;
+        break;
+      }
+      jumpFrame = std::max(jumpFrame, 33) + 1;
+      if (jumpFrame > kLandingLastFrame) jumpFrame = kLandingLastFrame;
+      break;
+    case kJumpRecovering:
+      if (++jumpFrame >= kJumpFrames) {
+        jumpFrame = 0;
+        jumpState = kJumpCrouch;
+        jumpUnderway = 0;
+      }
+      break;
+    default:
+      jumpState = kJumpCrouch;
+      break;
+  }
+}
+
+void PodBody::StartRise() {
+  jumpState = kJumpRising;
+  jumpFrame = 12;
+  jumpUnderway = 1;
+  Impulse(0x8);
+}
+
+void PodBody::FlipWalkPhase() {
+  const int32_t frames = Heavy() ? kWalkFramesHeavy : kWalkFramesLight;
+  walkPhase = positiveModulo(int64_t{walkPhase} + 16 * frames, kPhaseWrap);
+}
+
+void PodBody::OnGroundContact() {
+  if (jumpUnderway && jumpState == kJumpInAir) {
+    jumpState = kJumpLanding;
+    jump = 0;
+    Impulse(0x10);
+  }
+}
+
+void PodBody::Tick(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (jumpUnderway) StepCycle();
+    if (liftVelocity != 0) {
+      liftPosition += liftVelocity;
+      if ((liftVelocity > 0 && liftPosition >= liftTarget) ||
+          (liftVelocity < 0 && liftPosition <= liftTarget)) {
+        liftPosition = liftTarget;
+        liftVelocity = 0;
+      }
+    }
+    for (int32_t axis = 0; axis < 3; ++axis) {
+      int32_t& angle = wobble[axis];
+      int32_t& v = wobbleVelocity[axis];
+      if (v == 0) continue;
+      angle += v;
+      if (angle > kWobbleLimit || angle < -kWobbleLimit) v = -v;
+      v += v > 0 ? -1 : 1;
+      if (v == 0 && angle != 0) v = angle > 0 ? -1 : 1;
+    }
+    walkPhase = positiveModulo(int64_t{walkPhase} + walkRate, kPhaseWrap);
+  }
+}
+
+void PodBody::Pose(int32_t n) {
+  Tick(n);
+  const PodPoseData* data = PodPartSets::Poses();
+  if (!data) return;
+  const int32_t group = Heavy() ? 1 : 0;
+  posedWalk = gaitSpeed != 0 && stanceCounter == 0 && !(status & S_STANDING);
+  const PoseTable& table = posedWalk ? data->walk[group] : data->stance[group];
+  if (table.frames <= 0) return;
+  if (posedWalk) {
+    poseFrame = positiveModulo(walkPhase / 32, table.frames);
+    poseScale = walkScale;
+  } else {
+    poseFrame = std::clamp(stanceCounter, 0, table.frames - 1);
+    poseScale = 3.0f;
+  }
+  for (int32_t part = 0; part < kPoseParts; ++part) posed[part] = table.At(poseFrame, part);
+  posed[0] = {pitch + wobble[0] / 4, wobble[1] / 4, turretHeading + wobble[2] / 4};
+  posed[8] = {liftPosition, 0, 0};
+  posed[14] = {part14Offsets[0], part14Offsets[1], 0};
+  if (jumpUnderway) {
+    const auto f = static_cast<size_t>(std::clamp(jumpFrame, 0, kJumpFrames - 1));
+    for (int32_t k = 0; k < 3; ++k)
+      legAngles[k] = static_cast<int32_t>(std::lround(data->leg[k][f]));
+    for (int32_t k = 0; k < 3; ++k) {
+      posed[2 + k][0] = legAngles[k];
+      posed[5 + k][0] = legAngles[k];
+    }
+    bodyHeight = static_cast<int32_t>(std::lround(-22.0f * data->height[f]));
+  } else {
+    bodyHeight = 0;
+  }
+  for (int32_t part = 0; part < kPoseParts; ++part)
+    body.SetMemberRotation(part, posed[part][0], posed[part][1], posed[part][2]);
+}
+
+void PodBody::SetPartDrop(int32_t amount, int32_t member) {
+  if (member < 0 || member >= kPartsPerSet) return;
+  const int64_t drop = -10 * int64_t{amount};
+  memberDrop[member] = {0, 0,
+                        static_cast<int32_t>(std::clamp<int64_t>(drop, INT32_MIN, INT32_MAX))};
+}
+
+int32_t PodBody::SelectSkin(int32_t forTeam, bool plain) const {
+  if (plain) return 0;
+  int32_t s = teamSkin(forTeam);
+  if (IsPlayerTeam() && gBayWatch != 0) s = gBayWatch;
+  return std::clamp(s, 0, kMaxSkin);
+}
+
+uint32_t PodBody::MembersFor(uint32_t st, bool plain) {
+  uint32_t members = 0xFFu;  // head, body, legs and feet
+  if (plain) return members;
+  members |= 1u << 8;
+  members |= 1u << ((st & S_SGUN) ? 16 : 9);
+  members |= 1u << ((st & S_SGUN) ? 19 : 18);
+  if (st & S_ROCKEYE) members |= 1u << 10;
+  if (st & S_LOB) members |= 1u << 11;
+  if (st & S_MLAY) members |= 1u << 12;
+  if (st & S_PHAY) members |= (1u << 13) | (1u << 14);
+  if (st & S_ROCKET) members |= 1u << 15;
+  return members;
+}
+
+uint32_t PodBody::CloakTintFor(uint32_t st, bool glide) {
+  if (!(st & S_CLOAK)) return 0;
+  return glide ? kCloakTintGlide : kCloakTint;
+}
+
+void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool plain) {
+  skin = SelectSkin(forTeam, plain);
+  bool culled = body.Draw(at, skin, MembersFor(st, plain));
+  if (CloakTintFor(st, gGlideActive)) leastCall("ArticulatedBody::Tint", this);
+  if (pulse.Running() && shieldSprite) {
+    shieldSprite->SetColour(PulseRecord::Colour((st & S_GRACE) ? kObserverTeam : forTeam));
+    culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, 1.0f,
+                                    pulse.rotation) &&
+             culled;
+  }
+  if (culled && visEntry) VisTest::Defer(visEntry);
+}
+
+void PodBody::Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning) {
+  skin = SelectSkin(forTeam, plain);
+  const bool burning = (randomNext() & 1) != 0 || forceBurning;
+  if (!parts) return;
+  for (int32_t p = 0; p < kPartsPerSet; ++p) {
+    Object3D* model = (*parts)[static_cast<size_t>(p)];
+    if (!model) continue;
+    const WorldPoint at{position.x + memberDrop[p].x, position.y + memberDrop[p].y,
+                        position.z + memberDrop[p].z};
+    World::SpawnDebris(p == 0 ? 171 : 170, at.x, at.y, at.z, heading, pitch, model, ownerId,
+                       burning ? 2 : 1, skin);
+    if (p == 0 && burning)
+      World::SpawnDebris(201, at.x, at.y, at.z, heading, pitch, model, ownerId, 3, skin);
+  }
+}

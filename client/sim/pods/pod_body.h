@@ -1,0 +1,108 @@
+// The pod's walking body: the articulated model of its class, posed each
+// tick from a gait chosen by speed and turning, a stand-and-aim stance, a
+// three-axis wobble, a raise and lower, the jump sequence of the legs, the
+// team skin, and the break-up into debris when the pod is destroyed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "client/sim/pods/part_sets.h"
+#include "client/sim/pods/pod.h"
+#include "client/sim/render_assets.h"
+
+class Sprite;
+
+// The hit pulse of the shield (the object effects' record).
+struct PulseRecord {
+  int32_t ticks = 0;
+  int32_t rotation = 0;
+  bool Running() const { return ticks > 0; }
+  static uint32_t Colour(int32_t team);
+};
+
+// Jump states of the legs.
+enum : int32_t {
+  kJumpCrouch = 0,
+  kJumpRising = 1,
+  kJumpInAir = 2,
+  kJumpLanding = 3,
+  kJumpRecovering = 4,
+};
+
+// Members of the body that the draw table names.
+inline constexpr int32_t kShieldMember = 17;
+inline constexpr uint32_t kCloakTintGlide = 0xC0585858;
+inline constexpr uint32_t kCloakTint = 0xD0414141;
+
+class PodBody : public Pod {
+ public:
+  PodBody() = default;
+  ~PodBody() override = default;
+
+  // Loads the four part sets and the pose data; false when any fails.
+  static bool LoadPartSets();
+  static void FreePartSets();
+
+  void AttachParts(int32_t index, const Hierarchy* modelSet);
+  void CreateSprites();
+  void Impulse(uint32_t flags);
+  void SetGait(int32_t g);
+  // The gait of a pod moving at speed v (the drive's speed).
+  void UpdateGait(int32_t v, uint32_t ticks);
+  void Tick(int32_t n);
+  void StepCycle();
+  void StartRise();
+  // Half a walk cycle on: the other leg leads.
+  void FlipWalkPhase();
+  void Pose(int32_t n);
+  void SetPartDrop(int32_t amount, int32_t member);
+  int32_t SelectSkin(int32_t team, bool plain) const;
+  // The members Draw hands to the renderer for a status word.
+  static uint32_t MembersFor(uint32_t status, bool plain);
+  // The tint of a cloaked body (0: none).
+  static uint32_t CloakTintFor(uint32_t status, bool glide);
+  void DrawBody(const Transform& transform, uint32_t status, int32_t forTeam, bool plain);
+  void Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning);
+  bool JumpUnderway() const { return jumpUnderway != 0; }
+  void OnGroundContact() override;
+
+  // Whether the pod is of the heavy class (its own walk and stance).
+  virtual bool Heavy() const { return false; }
+  virtual bool IsPlayerTeam() const { return false; }
+
+  Hierarchy body;
+  const PartSet* parts = nullptr;
+  int32_t skin = 0;
+  PulseRecord pulse;
+  int32_t gaitSpeed = 8;
+  int32_t wobble[3] = {};
+  int32_t wobbleVelocity[3] = {8, 8, 8};
+  int32_t liftVelocity = 0;
+  int32_t liftPosition = 0;
+  int32_t liftTarget = 0;
+  int32_t jumpFrame = 0;
+  int32_t stepDivider = 0;
+  int32_t jumpState = kJumpCrouch;
+  uint8_t jumpUnderway = 0;
+  int32_t partSetIndex = 0;
+  int32_t part14Offsets[2] = {};
+  float walkScale = 1.0f;
+  int32_t walkPhase = 0;
+  int32_t walkRate = 0;
+  int32_t stanceCounter = 0;
+  // Gait choice memory.
+  int32_t gaitHeading = 0;
+  uint32_t lastTurnTick = 0;
+  // The last pose handed to the body: table frame and scale, and the
+  // angles of each pose part.
+  int32_t poseFrame = 0;
+  float poseScale = 1.0f;
+  bool posedWalk = false;
+  std::array<std::array<int32_t, 3>, kPoseParts> posed{};
+  int32_t legAngles[3] = {};
+  int32_t bodyHeight = 0;
+  Sprite* skySprite = nullptr;
+  Sprite* shieldSprite = nullptr;
+  WorldPoint memberDrop[kPartsPerSet] = {};
+};

@@ -1,0 +1,114 @@
+// What the pods ask of the subsystems that are built later: the pod's bays,
+// load, damage and queries, the rules block, tower energy, object effects,
+// sounds, info boxes and squad acknowledgements, the end of the game, the
+// network's senders and the AI core. The defaults are least forms that
+// report through the least-call seam (least_calls.h) and answer "nothing
+// happened"; each owning module replaces its part, and tests install fakes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "client/sim/angle_math.h"
+
+class Robot;
+
+// A pod's AI core. The least core observes and never fires.
+class PodAiCore {
+ public:
+  virtual ~PodAiCore() = default;
+  // The observation step of a pod that does not think this tick.
+  virtual void Observe() {}
+  // The think step; true when the walk-cycle phase is to flip.
+  virtual bool Think() { return false; }
+  // Whether the AI fired this tick, and where it aimed.
+  virtual bool FiredThisTick() const { return false; }
+  virtual int32_t AimHeading() const { return 0; }
+  virtual int32_t AimPitch() const { return 0; }
+  // 1 eject, 2 stay, anything else a coin toss.
+  virtual int32_t EjectAnswer() { return 0; }
+  virtual void Release() {}
+  virtual bool ReadyForAttackOrder() const { return false; }
+  virtual void Attack(int32_t /*targetId*/) {}
+  // The number of waypoints of the AI's path, and one of them.
+  virtual int32_t PathLength() const { return 0; }
+  virtual WorldPoint PathPoint(int32_t /*index*/) const { return WorldPoint{0, 0, 0}; }
+  virtual void SetDestination(const WorldPoint& /*point*/) {}
+  virtual void TakePilotValues(const int32_t* /*values*/) {}
+  virtual int32_t OnMessage(int32_t /*kind*/) { return 0; }
+};
+
+class PodServices {
+ public:
+  virtual ~PodServices() = default;
+
+  // The AI core of a new pod (every pod has one).
+  virtual std::unique_ptr<PodAiCore> CreateAi(Robot& pod);
+  // The approach step toward a point: 0 going on, 1 arrived, -1 stuck.
+  virtual int32_t Approach(Robot& pod, const WorldPoint& target, int32_t radius);
+  virtual bool AiPointMode();
+
+  // Bays, load, damage and queries.
+  virtual void RecomputeDerived(Robot& pod);
+  virtual void ApplyTypeBonuses(Robot& pod);
+  virtual int32_t UseItem(Robot& pod, int32_t bay, int32_t type, int32_t amount, int32_t fixedMark);
+  virtual void RemoveModule(Robot& pod, int32_t type);
+  virtual bool CanUseModule(Robot& pod, int32_t type);
+  virtual void TakeDamage(Robot& pod, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+  virtual void BurnFuel(Robot& pod);
+  virtual void JetSmoke(Robot& pod);
+  virtual void DamageSmoke(Robot& pod);
+  virtual void SetMarkedPoint(Robot& pod, int32_t a, int32_t b, int32_t c, int32_t d);
+  virtual void SelectWeaponByShot(Robot& pod, int32_t shot);
+  virtual void DisableModifiers(Robot& pod);
+  virtual void EnableModifiers(Robot& pod);
+  virtual void LeaveDropship(Robot& pod);
+  virtual void AttachToDropship(Robot& pod, int32_t carrierId, int32_t destination);
+  virtual void SetHold(Robot& pod, int32_t value);
+  // Takes the energy from the pod's pool; false when it cannot be paid.
+  virtual bool PayEnergy(Robot& pod, int32_t amount);
+  virtual void SquadSteps(Robot& pod);
+  virtual void SquadCheck();
+  virtual void SwitchOffModule(Robot& pod, int32_t type);
+
+  // Rules block and tower energy.
+  virtual void FillRules(Robot& pod);
+  virtual int32_t TowerEnergyAt(const WorldPoint& point, int32_t team);
+
+  // Object effects.
+  virtual void ShakeStep(Robot& pod);
+  virtual void StartShake(Robot& pod);
+
+  // Sounds, info boxes and squad acknowledgements.
+  virtual int32_t Sfx3DPlay(int32_t sound, const WorldPoint& position);
+  virtual bool SfxUpdate(int32_t channel, const WorldPoint& position);
+  virtual void SfxStop(int32_t channel);
+  virtual void SfxAt(int32_t sound, const WorldPoint& position);
+  virtual int32_t CreateInfoBox(int32_t id, const char* name);
+  virtual void RemoveInfoBox(int32_t box);
+  virtual void SquadAck(int32_t voice, int32_t a, int32_t b, uint32_t colour);
+
+  // Game end and records.
+  virtual void AppEndGame(int32_t reason, int32_t detail, const char* text);
+  virtual void RecordEjectedPilot(Robot& pod);
+  virtual void WritePodSlot(Robot& pod, void* file);
+  virtual bool CutScene();
+  // The mission script's primary end-game code, set when still unset.
+  virtual void ScriptEndGameOnce(int32_t code);
+  // MSG_SHUTDOWN to the mission script after the delay.
+  virtual void ScheduleScriptShutdown(int32_t delay);
+
+  // Senders to the server.
+  virtual void TellPlayerId(int32_t id);
+  virtual void SendAction(Robot& pod, int32_t event);
+  virtual void SendJump(Robot& pod);
+  virtual void SendDestroyAck(int32_t ackId);
+  virtual void SendPlayerState(Robot& pod);
+  virtual void SendWatchedSetting(int32_t value);
+  virtual bool SessionRunning();
+  virtual void ClientDropIn();
+};
+
+PodServices& podServices();
+// Null puts the least services back. The caller keeps them alive.
+void setPodServices(PodServices* services);

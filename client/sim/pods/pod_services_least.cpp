@@ -1,0 +1,169 @@
+// The least pod services: each call reports its name through the least-call
+// seam and answers as if nothing happened.
+#include "client/core/game.h"
+#include "client/core/mission_script.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/robot.h"
+
+namespace {
+PodServices gLeast;
+PodServices* gServices = &gLeast;
+}  // namespace
+
+PodServices& podServices() {
+  return *gServices;
+}
+void setPodServices(PodServices* services) {
+  gServices = services ? services : &gLeast;
+}
+
+std::unique_ptr<PodAiCore> PodServices::CreateAi(Robot& pod) {
+  leastCall("AICORE::Create", &pod);
+  return std::make_unique<PodAiCore>();
+}
+int32_t PodServices::Approach(Robot& pod, const WorldPoint&, int32_t) {
+  leastCall("Approach", &pod);
+  return -1;
+}
+bool PodServices::AiPointMode() {
+  return leastCall("AiPoints::GenerationMode", nullptr, false);
+}
+void PodServices::RecomputeDerived(Robot& pod) {
+  leastCall("PodRecompute", &pod);
+}
+void PodServices::ApplyTypeBonuses(Robot& pod) {
+  leastCall("PodTypeBonuses", &pod);
+}
+int32_t PodServices::UseItem(Robot& pod, int32_t, int32_t, int32_t, int32_t) {
+  return leastCall("PodUseItem", &pod, false) ? 1 : 0;
+}
+void PodServices::RemoveModule(Robot& pod, int32_t) {
+  leastCall("PodRemoveModule", &pod);
+}
+bool PodServices::CanUseModule(Robot& pod, int32_t) {
+  return leastCall("PodCanUseModule", &pod, false);
+}
+void PodServices::TakeDamage(Robot& pod, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  leastCall("Pod::TakeDamage", &pod);
+}
+void PodServices::BurnFuel(Robot& pod) {
+  leastCall("Pod::BurnFuel", &pod);
+}
+void PodServices::JetSmoke(Robot& pod) {
+  leastCall("Pod::JetSmoke", &pod);
+}
+void PodServices::DamageSmoke(Robot& pod) {
+  leastCall("Pod::DamageSmoke", &pod);
+}
+void PodServices::SetMarkedPoint(Robot& pod, int32_t, int32_t, int32_t, int32_t) {
+  leastCall("SetMarkedPoint", &pod);
+}
+void PodServices::SelectWeaponByShot(Robot& pod, int32_t) {
+  leastCall("PodSelectWeaponByShot", &pod);
+}
+void PodServices::DisableModifiers(Robot& pod) {
+  leastCall("DisableModifiers", &pod);
+}
+void PodServices::EnableModifiers(Robot& pod) {
+  leastCall("EnableModifiers", &pod);
+}
+void PodServices::LeaveDropship(Robot& pod) {
+  leastCall("Pod::LeaveDropship", &pod);
+}
+void PodServices::AttachToDropship(Robot& pod, int32_t, int32_t) {
+  leastCall("Pod::AttachToDropship", &pod);
+}
+void PodServices::SetHold(Robot& pod, int32_t) {
+  leastCall("Pod::SetHold", &pod);
+}
+bool PodServices::PayEnergy(Robot& pod, int32_t) {
+  return leastCall("Pod::PayEnergy", &pod, true);
+}
+void PodServices::SquadSteps(Robot& pod) {
+  leastCall("SquadSteps", &pod);
+}
+void PodServices::SquadCheck() {
+  leastCall("SquadCheck", nullptr);
+}
+void PodServices::SwitchOffModule(Robot& pod, int32_t) {
+  leastCall("Pod::SwitchOffModule", &pod);
+}
+void PodServices::FillRules(Robot& pod) {
+  leastCall("Rules::FillPod", &pod);
+}
+int32_t PodServices::TowerEnergyAt(const WorldPoint&, int32_t) {
+  leastCall("TowerEnergyAt", nullptr);
+  return 0;
+}
+void PodServices::ShakeStep(Robot& pod) {
+  leastCall("ObjectEffects::Shake", &pod);
+}
+void PodServices::StartShake(Robot& pod) {
+  leastCall("ObjectEffects::StartShake", &pod);
+}
+int32_t PodServices::Sfx3DPlay(int32_t, const WorldPoint&) {
+  leastCall("Sfx::Play3D", nullptr);
+  return 0;
+}
+bool PodServices::SfxUpdate(int32_t, const WorldPoint&) {
+  return leastCall("Sfx::Update3D", nullptr, false);
+}
+void PodServices::SfxStop(int32_t) {
+  leastCall("Sfx::Stop", nullptr);
+}
+void PodServices::SfxAt(int32_t, const WorldPoint&) {
+  leastCall("Sfx::PlayAt", nullptr);
+}
+int32_t PodServices::CreateInfoBox(int32_t, const char*) {
+  leastCall("InfoBox::Create", nullptr);
+  return 0;
+}
+void PodServices::RemoveInfoBox(int32_t) {
+  leastCall("InfoBox::Remove", nullptr);
+}
+void PodServices::SquadAck(int32_t, int32_t, int32_t, uint32_t) {
+  leastCall("SquadAck", nullptr);
+}
+void PodServices::AppEndGame(int32_t, int32_t, const char*) {
+  leastCall("AppEndGame", nullptr);
+}
+void PodServices::RecordEjectedPilot(Robot& pod) {
+  leastCall("RecordEjectedPilot", &pod);
+}
+void PodServices::WritePodSlot(Robot& pod, void*) {
+  leastCall("WritePodSlot", &pod);
+}
+bool PodServices::CutScene() {
+  return leastCall("CutScene", nullptr, false);
+}
+void PodServices::ScriptEndGameOnce(int32_t code) {
+  if (gGame.script) gGame.script->SetPrimaryEndGameOnce(code);
+}
+void PodServices::ScheduleScriptShutdown(int32_t) {
+  leastCall("ScheduleScriptShutdown", nullptr);
+}
+void PodServices::TellPlayerId(int32_t) {
+  leastCall("Net::SetPlayerId", nullptr);
+}
+void PodServices::SendAction(Robot& pod, int32_t) {
+  leastCall("Net::SendAction", &pod);
+}
+void PodServices::SendJump(Robot& pod) {
+  leastCall("Net::SendJump", &pod);
+}
+void PodServices::SendDestroyAck(int32_t) {
+  leastCall("Net::SendDestroyAck", nullptr);
+}
+void PodServices::SendPlayerState(Robot& pod) {
+  leastCall("Net::SendPlayerState", &pod);
+}
+void PodServices::SendWatchedSetting(int32_t) {
+  leastCall("Net::SendSetting", nullptr);
+}
+bool PodServices::SessionRunning() {
+  return leastCall("AppSessionRunning", nullptr, true);
+}
+void PodServices::ClientDropIn() {
+  leastCall("AppDropIn", nullptr);
+}

@@ -1,0 +1,7 @@
+#include "client/sim/pods/robot.h"
+
+#include "client/sim/sim_state_least.h"
+
+bool Robot::IsPlayerTeam() const {
+  return PhysicalObject::TeamIndex(team) == PhysicalObject::TeamIndex(gPlayerTeam);
+}

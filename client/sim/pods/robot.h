@@ -1,0 +1,104 @@
+// The pod record: one Robot for every pod in the client, the player's own
+// and every computer-controlled or remote one, kept in the pod list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "client/core/type_codes.h"
+#include "client/sim/ground/net_motion.h"
+#include "client/sim/pods/pod_body.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/pod_status.h"
+
+// The pod's effects member (the object effects' state of one pod).
+struct PodEffects {
+  uint8_t shakeActive = 0;
+};
+
+// The values the network sets on a remote pod.
+struct RemoteStatus {
+  int32_t energy = 0;
+  int32_t values[10] = {};
+};
+
+enum PilotValue : int32_t {
+  kBravery = 0,
+  kGunnery,
+  kKills,
+  kEvade,
+  kSorties,
+  kWages,
+  kPrice,
+  kPilotValueCount
+};
+
+class Robot : public PodBody {
+ public:
+  Robot() = default;
+  ~Robot() override = default;
+
+  bool Heavy() const override { return podType == E_POD_MK3; }
+  bool IsPlayerTeam() const override;
+  // The pod's current energy and its maximum (the rules block's values).
+  int32_t Energy() const { return rules[2]; }
+  void SetEnergy(int32_t e) { rules[2] = e; }
+  int32_t EnergyMax() const { return rules[3]; }
+  // What moving costs the pod, in 256ths (the rules block's).
+  int32_t EnergyFactor() const { return rules[12]; }
+
+  int32_t podType = E_POD_MK2;
+  int32_t topSpeed = 510;
+  WorldPoint home{0, 0, 0};
+  WorldPoint aim{0, 0, 0};
+  std::unique_ptr<PodAiCore> ai;
+  int32_t infoBox = 0;
+  uint8_t markerVisible = 0;
+  RemoteStatus remote;
+  // The rules block: tower energy available, periodic accumulator, energy
+  // and energy maximum, then the two sections of four values.
+  int32_t rules[16] = {};
+  PodEffects effects;
+  TypeDesc bays[kBayCount];
+  int32_t selectedBay = -1;
+  int32_t activeBay = -1;
+  int32_t deathState = 0;
+  int32_t destructionCountdown = 0;
+  int32_t deathCount = 0;
+  int32_t ackId = -1;
+  uint8_t ackOwed = 0;
+  char pilotName[kPilotNameSize] = "noname";
+  int32_t pilot[kPilotValueCount] = {};
+  uint8_t modulesKept = 0;
+  uint8_t slotFilled = 0;
+  uint8_t insideDropship = 0;
+  uint8_t visible = 1;
+  // Remote movement: the last packet and the plan it gave.
+  NetMotionState net;
+  uint8_t remoteTargetValid = 0;
+  uint8_t remoteMoved = 0;
+  uint8_t remoteJump = 0;
+  uint8_t remoteModuleUse = 0;
+  uint32_t lastPacketTick = 0;
+  int32_t squadVoice = 0;
+  uint8_t altModel = 0;
+  uint8_t lowEnergyState = 0;
+  int32_t headingMemory = 0;
+  int32_t lastFireTick = -1000000;
+  // The pod's own tick counter (every 16th runs the slow steps).
+  uint32_t ticks = 0;
+  int32_t currentTarget = -1;
+  uint8_t testMover = 0;
+  uint8_t blocked = 0;
+  int32_t jumpTimer = 0;
+  // The map point the player marked (set with the marked-point operation).
+  WorldPoint markedPoint{0, 0, 0};
+  uint8_t markedValid = 0;
+  int32_t markedNumber = 0;
+  // The module search's answers.
+  int32_t modulesInRange = 0;
+  int32_t pickupCandidate = -1;
+  int32_t ownDropCandidate = -1;
+  // The collision box: the body's bounds, lowered.
+  int32_t box[6] = {};
+};

@@ -1,0 +1,182 @@
+#include <cstring>
+#include <string>
+
+#include "client/core/type_codes.h"
+#include "tests/client/sim/pods/pods_fixture.h"
+
+namespace {
+
+TEST_F(PodTest, ThePlayersPodIsFoundByMinusOneAndArrivesAboveTheOrigin) {
+  EXPECT_EQ(FindPod(-1), nullptr) << "an empty list has no player's pod";
+  Robot* me = player(1);
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(FindPod(-1), me);
+  EXPECT_EQ(FindPod(me->id), me);
+  EXPECT_EQ(gPlayerPod, me);
+  EXPECT_EQ(gPlayerId, me->id);
+  EXPECT_EQ(gPlayerTeam, 1);
+  EXPECT_EQ(me->isPlayer, 1);
+  EXPECT_EQ(me->position.y, kStartHeight);
+  EXPECT_EQ(countLine("Entering Shield Generator on the Red team."), 1);
+  Robot* other = pod(2);
+  EXPECT_EQ(FirstPod(), me);
+  EXPECT_EQ(NextPod(me), other);
+  EXPECT_EQ(PrevPod(other), me);
+  EXPECT_EQ(NextPod(other), nullptr);
+  EXPECT_EQ(PrevPod(nullptr), nullptr);
+  EXPECT_EQ(countLine("Bot is playing on the Green team."), 1);
+}
+
+TEST_F(PodTest, ANonLocalObserverGetsNoRecord) {
+  player();
+  const WorldPoint at{0, 0, 0};
+  EXPECT_EQ(CreatePod(500, "Watcher", kObserverTeam, &at, E_POD_MK2, false), 500);
+  EXPECT_EQ(PodCount(), 1);
+  EXPECT_NE(ObserverList::Find(500), nullptr);
+  EXPECT_EQ(countLine("Watcher is watching."), 0) << "only an observing player is told";
+  gPlayerIsObserver = true;
+  CreatePod(501, "Second", kObserverTeam, &at, E_POD_MK2, false);
+  EXPECT_EQ(countLine("Second is watching."), 1);
+  bool observer = false;
+  EXPECT_TRUE(IsKnownPlayer(501, &observer));
+  EXPECT_TRUE(observer);
+}
+
+TEST_F(PodTest, SetPodTypeChoosesModelSetAndTopSpeed) {
+  player(0);
+  struct Row {
+    int32_t type;
+    bool playerTeam;
+    bool teamAlt;
+    const char* model;
+    int32_t topSpeed;
+    uint8_t alt;
+  } rows[] = {
+      {E_POD_MK1, true, false, "spod", 450, 0},  {E_POD_MK2, true, false, "pod", 510, 0},
+      {E_POD_MK2, true, true, "gpod", 510, 1},   {E_POD_MK2, false, true, "pod", 510, 0},
+      {E_POD_MK3, false, false, "hpod", 690, 0}, {250, true, true, "spod", 510, 0},
+      {-7, false, false, "spod", 510, 0},
+  };
+  for (const Row& r : rows) {
+    if (TeamAltModel() != r.teamAlt) ToggleTeamPodModel();
+    Robot* p = pod(r.playerTeam ? 0 : 1);
+    SetPodType(p, r.type);
+    EXPECT_STREQ(p->body.Name(), r.model) << r.type;
+    EXPECT_EQ(p->topSpeed, r.topSpeed) << r.type;
+    EXPECT_EQ(p->altModel, r.alt) << r.type;
+  }
+  // A type outside the classes takes the light class's per-class values.
+  Robot* odd = pod(1, 250);
+  pods.calls.clear();
+  odd->groundState = 1;
+  SendActionEvent(odd->id, 4, 0, false);
+  EXPECT_EQ(pods.count("pay " + std::to_string(gValues.jump_energy_mk1)), 1);
+  EXPECT_EQ(odd->velocity[1], -(gValues.jump_height_mk1 * gValues.jump) / 100);
+}
+
+TEST_F(PodTest, PodTeamSlotByTeamAndBoundedName) {
+  struct Row {
+    int32_t team;
+    int32_t slot;
+  } rows[] = {{0, 0}, {3, 3}, {4, -1}, {7, 0}, {9, 2}, {10, 3}, {11, -1}, {-1, -1}};
+  Robot* p = pod(0, E_POD_MK2, "LongName");
+  for (const Row& r : rows) {
+    p->team = r.team;
+    EXPECT_EQ(PodTeamSlot(p, nullptr, 0), r.slot) << r.team;
+  }
+  char small[4];
+  PodTeamSlot(p, small, sizeof small);
+  EXPECT_STREQ(small, "Lon");
+  EXPECT_EQ(PodTeamSlot(nullptr, small, sizeof small), -1);
+}
+
+TEST_F(PodTest, PilotNamesAreCutToTheField) {
+  const std::string longName(300, 'x');
+  Robot* p = pod(1, E_POD_MK2, longName.c_str());
+  EXPECT_EQ(std::strlen(p->pilotName), static_cast<size_t>(kPilotNameSize - 1));
+  EXPECT_STREQ(pod(1, E_POD_MK2, nullptr)->pilotName, "noname");
+}
+
+TEST_F(PodTest, SquadVoicesRestartPerTeamCount) {
+  // Seven voices for team 1, four for team 0: a team-0 pod after five of
+  // team 1 starts again at 0 instead of taking voice 5.
+  int32_t voices[9];
+  const int32_t teams[9] = {1, 1, 1, 1, 1, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) voices[i] = pod(teams[i])->squadVoice;
+  const int32_t expected[9] = {0, 1, 2, 3, 4, 0, 1, 2, 3};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(voices[i], expected[i]) << i;
+  EXPECT_EQ(pod(0)->squadVoice, 0);
+}
+
+TEST_F(PodTest, AnIdInUseFailsWholeAndThePlayersRecordIsNeverRemoved) {
+  Robot* me = player();
+  const WorldPoint at{0, 0, 0};
+  EXPECT_EQ(CreatePod(600, "A", 1, &at, E_POD_MK2, false), 600);
+  const int32_t count = PodCount();
+  const int32_t handles = MessageSystem::inUseCount();
+  EXPECT_EQ(CreatePod(600, "B", 1, &at, E_POD_MK2, false), -1);
+  EXPECT_EQ(PodCount(), count);
+  EXPECT_EQ(MessageSystem::inUseCount(), handles);
+  EXPECT_FALSE(RemovePod(me));
+  EXPECT_EQ(FindPod(-1), me);
+  EXPECT_TRUE(RemovePod(FindPod(600)));
+  EXPECT_EQ(IdRegistry::Find(600), nullptr);
+  EXPECT_EQ(FindPod(600), nullptr);
+  EXPECT_EQ(MessageSystem::inUseCount(), handles - 1);
+}
+
+TEST_F(PodTest, ASquadPodNamedFullKeepsItsModules) {
+  player(0);
+  EXPECT_EQ(pod(0, E_POD_MK2, "full")->modulesKept, 1);
+  EXPECT_EQ(pod(0, E_POD_MK2, "Fuller")->modulesKept, 0);
+  EXPECT_EQ(pod(1, E_POD_MK2, "FULL")->modulesKept, 0);
+}
+
+TEST_F(PodTest, SkirmishRemovalsReportTheSurvivors) {
+  player(0);
+  gGame.skirmish = 1;
+  Robot* squad[3] = {pod(0), pod(0), pod(0)};
+  Robot* enemies[3] = {pod(1), pod(2), pod(3)};
+  struct Step {
+    Robot* removed;
+    const char* text;
+  } steps[] = {
+      {squad[0], "2 squad members are still alive."},
+      {squad[1], "Only one squad member is still alive."},
+      {squad[2], "Your entire squad has been destroyed!"},
+      {enemies[0], "2 enemy voranpods are still alive."},
+      {enemies[1], "Only one enemy voranpod is still alive."},
+  };
+  for (const Step& s : steps) {
+    client.calls.clear();
+    ASSERT_TRUE(RemovePod(s.removed));
+    EXPECT_EQ(countLine(s.text), 1) << s.text;
+  }
+  EXPECT_EQ(pods.count("script end 1"), 0);
+}
+
+TEST_F(PodTest, TheLastEnemyEndsTheSkirmish) {
+  player(0);
+  gGame.skirmish = 1;
+  Robot* enemy = pod(2);
+  pods.calls.clear();
+  ASSERT_TRUE(RemovePod(enemy));
+  EXPECT_EQ(pods.count("script end 1"), 1);
+  EXPECT_EQ(pods.count("end 7 Enemy forces defeated!!"), 1);
+  EXPECT_EQ(countLine("Victory!"), 1);
+}
+
+TEST_F(PodTest, ShutdownRemovesEveryPodAndHandle) {
+  const int32_t before = MessageSystem::inUseCount();
+  player();
+  pod(1);
+  pod(2);
+  EXPECT_EQ(MessageSystem::inUseCount(), before + 3);
+  ShutdownPods();
+  EXPECT_EQ(MessageSystem::inUseCount(), before);
+  EXPECT_EQ(IdRegistry::count(), 0);
+  EXPECT_EQ(gPlayerPod, nullptr);
+  EXPECT_EQ(FindPod(-1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include <string>
+
+#include "client/core/type_codes.h"
+#include "client/sim/pods/part_sets.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/sound_emitter.h"
+#include "tests/client/sim/pods/pods_fixture.h"
+
+namespace {
+
+TEST_F(PodTest, APodInADropshipIgnoresEveryMessage) {
+  Robot* p = pod(1);
+  p->insideDropship = 1;
+  EXPECT_EQ(IdRegistry::SendToId(p->id, MSG_DAMAGE, 5, 1, 10, 0, 0), 0);
+  EXPECT_EQ(IdRegistry::SendToId(p->id, MSG_RVORANPOD), 0);
+  EXPECT_EQ(pods.count("damage"), 0);
+  p->insideDropship = 0;
+  IdRegistry::SendToId(p->id, MSG_DAMAGE, 5, 1, 10, 0, 0);
+  EXPECT_EQ(pods.count("damage"), 1);
+  EXPECT_EQ(IdRegistry::SendToId(p->id, MSG_RVORANPOD), reinterpret_cast<MsgWord>(p));
+}
+
+TEST_F(PodTest, AddModuleOnFullBaysAnswersZero) {
+  Robot* p = pod(1);
+  EXPECT_EQ(IdRegistry::SendToId(p->id, MSG_ADDMOD, M_STEALTH, 1, 0), 1);
+  for (TypeDesc& b : p->bays) b.type = M_CLOAK;
+  EXPECT_EQ(IdRegistry::SendToId(p->id, MSG_ADDMOD, M_STEALTH, 1, 0), 0);
+}
+
+TEST_F(PodTest, RemoteMovesOfThePlayersOwnPod) {
+  Robot* me = player();
+  const WorldPoint before = me->position;
+  const uint32_t status = me->status;
+  OnRemotePodMove(me->id, 50, 1000, 2000, 3000, 512);
+  EXPECT_EQ(me->position, before);
+  EXPECT_EQ(me->status, status);
+  EXPECT_EQ(me->remoteTargetValid, 0);
+  OnRemotePodMove(me->id, -50, 1000, 2000, 3000, 512);
+  EXPECT_TRUE(me->status & S_JUMPJET) << "a negative speed is the hover jump";
+  OnRemotePodMove(12345, 50, 0, 0, 0, 0);  // no such pod: nothing
+  Robot* other = pod(1);
+  OnRemotePodMove(other->id, INT32_MIN, 1, 2, 3, 4);
+  EXPECT_EQ(other->net.packet.speed, INT32_MAX);
+  EXPECT_EQ(other->remoteJump, 1);
+}
+
+TEST_F(PodTest, PauseHoldsComputerPodsAndPutsThePlayerBack) {
+  Robot* me = player();
+  Robot* other = pod(1);
+  const WorldPoint mine = me->position;
+  const WorldPoint theirs = other->position;
+  gAppState.paused = true;
+  for (int i = 0; i < 1200; ++i) UpdatePods();
+  EXPECT_EQ(me->position, mine);
+  EXPECT_EQ(other->position, theirs);
+  EXPECT_GT(me->ticks, 1000u) << "the player's pod kept its step";
+  EXPECT_EQ(other->ticks, 0u);
+  EXPECT_EQ(countLine("Press | to unpause."), 2);
+  gAppState.paused = false;
+  UpdatePods();
+  EXPECT_NE(other->position, theirs) << "unpaused, the pod falls again";
+}
+
+TEST_F(PodTest, SinglePlayerDeathRemovesComputerPodsButKeepsThePlayer) {
+  Robot* me = player();
+  Robot* enemy = pod(1, E_POD_MK2, "Red");
+  const int32_t enemyId = enemy->id;
+  PodDestroyed(enemy, me->id, -1);
+  EXPECT_EQ(enemy->deathState, 1);
+  UpdatePods();
+  EXPECT_EQ(FindPod(enemyId), nullptr);
+  PodDestroyed(me, me->id, -1);
+  EXPECT_EQ(me->deathState, -1);
+  for (int i = 0; i < 10; ++i) UpdatePods();
+  EXPECT_EQ(FindPod(-1), me);
+}
+
+TEST_F(PodTest, MultiPlayerDeathAcknowledgesOnce) {
+  Robot* me = player();
+  client.multiplayer = true;
+  PodDestroyed(me, 0, 77);
+  EXPECT_EQ(me->deathState, 180);
+  for (int i = 0; i < 179; ++i) UpdatePods();
+  EXPECT_EQ(pods.count("ack 77"), 0);
+  for (int i = 0; i < 50; ++i) UpdatePods();
+  EXPECT_EQ(pods.count("ack 77"), 1);
+  EXPECT_EQ(me->deathState, -1);
+  Robot* other = pod(1);
+  PodDestroyed(other, me->id, 5);
+  EXPECT_EQ(other->deathState, -1);
+  client.multiplayer = false;
+}
+
+TEST_F(PodTest, JumpNeedsGroundAndPaysItsWayInMultiPlayer) {
+  Robot* me = player();
+  me->groundState = 0;
+  SendActionEvent(me->id, 4, 0, false);
+  EXPECT_FALSE(me->JumpUnderway()) << "no jump off the ground";
+  me->groundState = 1;
+  gAppState.paused = true;
+  SendActionEvent(me->id, 4, 0, false);
+  EXPECT_FALSE(me->JumpUnderway()) << "no jump while paused";
+  gAppState.paused = false;
+  pods.payEnergy = false;
+  SendActionEvent(me->id, 4, 0, false);
+  EXPECT_TRUE(me->JumpUnderway()) << "an unpaid single-player jump goes on";
+  EXPECT_EQ(me->velocity[1], -(gValues.jump_height_mk2 * gValues.jump) / 100);
+  EXPECT_EQ(pods.count("send jump"), 0);
+
+  Robot* other = pod(1);
+  other->groundState = 1;
+  client.multiplayer = true;
+  SendActionEvent(other->id, 4, 0, false);
+  EXPECT_FALSE(other->JumpUnderway()) << "an unpaid multi-player jump ends";
+  pods.payEnergy = true;
+  SendActionEvent(other->id, 4, 0, false);
+  EXPECT_TRUE(other->JumpUnderway());
+  EXPECT_EQ(pods.count("send jump"), 1);
+  client.multiplayer = false;
+}
+
+TEST_F(PodTest, ObserversSendOnlyTheLeaveEvent) {
+  SendActionEvent(999, 1, 0, false);  // no pod: logged, nothing else
+  Robot* me = player(kObserverTeam);
+  EXPECT_TRUE(gPlayerIsObserver);
+  pods.calls.clear();
+  SendActionEvent(me->id, 1, 0, false);
+  EXPECT_EQ(me->wobbleVelocity[0], 8);
+  SendActionEvent(me->id, 13, 0, false);
+  EXPECT_EQ(pods.count("send action 13"), 1);
+  SendActionEvent(me->id, 13, 0, true);
+  EXPECT_EQ(pods.count("end 9"), 1);
+}
+
+TEST_F(PodTest, TheBorderClampsAndWarnsOncePer120Ticks) {
+  Robot* me = player();
+  me->moving = 0;
+  me->position = {kWorldBorder + 1, 0, -kWorldBorder - 5};
+  me->SteerInBounds();
+  EXPECT_EQ(me->position.x, kWorldBorder);
+  EXPECT_EQ(me->position.z, -kWorldBorder);
+  EXPECT_EQ(countLine("Reached border, turn back."), 1);
+  for (int i = 0; i < 119; ++i) {
+    me->position.x = kWorldBorder + 1;
+    me->SteerInBounds();
+  }
+  EXPECT_EQ(countLine("Reached border, turn back."), 1);
+  me->position.x = kWorldBorder + 1;
+  me->SteerInBounds();
+  EXPECT_EQ(countLine("Reached border, turn back."), 2);
+  Robot* other = pod(1);
+  other->moving = 0;  // no ground here: keep the physics out of it
+  other->position = {kWorldBorder + 1, 0, 0};
+  other->SteerInBounds();
+  EXPECT_EQ(other->position.x, kWorldBorder);
+  EXPECT_EQ(countLine("Reached border, turn back."), 2) << "only the player is told";
+}
+
+TEST_F(PodTest, SoundEmitterPlaysRefreshesAndStops) {
+  WorldPoint at{1, 2, 3};
+  SoundEmitter e;
+  e.Start(70, 30, &at);
+  pods.calls.clear();
+  client.ticks = 100;
+  e.Update(true);
+  EXPECT_EQ(pods.calls, (std::vector<std::string>{"play 70"}));
+  const int32_t channel = e.channel;
+  client.ticks = 130;
+  e.Update(true);
+  EXPECT_EQ(pods.calls.size(), 1u) << "not before the interval has passed";
+  client.ticks = 131;
+  e.Update(true);
+  EXPECT_EQ(pods.calls.back(), "update " + std::to_string(channel));
+  client.ticks = 200;
+  e.Update(false);
+  EXPECT_EQ(pods.calls.back(), "stop " + std::to_string(channel));
+  EXPECT_EQ(e.channel, 0);
+  e.Update(true);
+  pods.updateOk = false;
+  client.ticks = 300;
+  e.Update(true);
+  EXPECT_EQ(e.channel, 0) << "an ended sound is forgotten";
+  e.Update(true);
+  const int32_t playing = e.channel;
+  e.Start(71, 30, &at);
+  EXPECT_EQ(pods.calls.back(), "stop " + std::to_string(playing));
+}
+
+TEST_F(PodTest, PartSetLoadingFailsOnAMissingPartOrShortTable) {
+  PodPartSets::SetLoaders(
+      [](const char* name, bool) -> Object3D* {
+        return std::string(name) == "hwfootr.dat" ? nullptr : Object3D::LoadMesh(name);
+      },
+      nullptr);
+  EXPECT_FALSE(PodBody::LoadPartSets());
+  EXPECT_EQ(PodPartSets::Set(0), nullptr);
+  PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
+    PodPartSets::MakePlainWalk(out);
+    out->height.resize(59);
+    return true;
+  });
+  EXPECT_FALSE(PodBody::LoadPartSets());
+  PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
+    PodPartSets::MakePlainWalk(out);
+    out->walk[1].frames = 45;
+    return true;
+  });
+  EXPECT_FALSE(PodBody::LoadPartSets());
+  PodPartSets::SetLoaders(nullptr, nullptr);
+  EXPECT_TRUE(PodBody::LoadPartSets());
+  EXPECT_STREQ(PodPartSets::PartName(2, 4), "hwfootr.dat");
+}
+
+TEST_F(PodTest, ChatLinesSetValuesOnlyFromTheServer) {
+  Robot* me = player();
+  ReceiveChatText(me->id, "hello");
+  EXPECT_EQ(countLine("Ace: hello"), 1);
+  LoadConfigValues(true, false);
+  const int32_t jump = gValues.jump;
+  client.multiplayer = true;
+  ReceiveChatText(4242, "/jump 99");
+  EXPECT_EQ(gValues.jump, jump) << "an unknown sender is dropped";
+  ReceiveChatText(-1, "/jump 99");
+  EXPECT_EQ(gValues.jump, 99);
+  EXPECT_EQ(countLine("Game Value set."), 1);
+  ReceiveChatText(-1, "/nonsense 1");
+  EXPECT_EQ(countLine("Unable to parse game value."), 1);
+  client.multiplayer = false;
+}
+
+TEST_F(PodTest, NetworkSettersIgnoreUnknownIdsAndScaleIn64Bits) {
+  Robot* p = pod(1);
+  p->rules[3] = 2000000000;
+  const int32_t values[10] = {50, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  OnRemotePodState(p->id, values);
+  EXPECT_EQ(p->remote.energy, 1000000000);
+  OnRemotePodState(99999, values);
+  SetPodCounter(99999, 1, 5);
+  SetPodCounter(p->id, 10, 5);
+  HandleDropIn(99999, 1, 2, 3);
+  HandleLogout(99999);
+  SetPlayerCounters(1, -1, 3, -1);  // no player: nothing
+  HandleDropIn(p->id, 10, 20, 30);
+  EXPECT_EQ(p->position, (WorldPoint{10, 20, 30}));
+  const int32_t id = p->id;
+  HandleLogout(id);
+  EXPECT_EQ(FindPod(id), nullptr);
+  EXPECT_EQ(countLine("Bot left the game."), 1);
+}
+
+TEST_F(PodTest, SelectWaypointChecksTheIndex) {
+  struct PathAi : PodAiCore {
+    int32_t PathLength() const override { return 2; }
+    WorldPoint PathPoint(int32_t i) const override { return WorldPoint{i, 0, 0}; }
+    void SetDestination(const WorldPoint& p) override { chosen = p.x; }
+    int32_t chosen = -1;
+  };
+  Robot* me = player();
+  auto ai = std::make_unique<PathAi>();
+  PathAi* raw = ai.get();
+  me->ai = std::move(ai);
+  SelectWaypoint(2);
+  SelectWaypoint(-1);
+  EXPECT_EQ(raw->chosen, -1);
+  SelectWaypoint(1);
+  EXPECT_EQ(raw->chosen, 1);
+  EXPECT_EQ(countLine("Waypoint 2 selected."), 1);
+}
+
+TEST_F(PodTest, ThePlayerReachesAMarkedWaypoint) {
+  Robot* me = player();
+  me->markedPoint = {3000, me->position.y, 0};
+  me->markedNumber = 3;
+  me->markedValid = 1;
+  for (int i = 0; i < 16; ++i) UpdatePods();
+  EXPECT_EQ(me->markedValid, 0);
+  EXPECT_EQ(countLine("Reached waypoint 3"), 1);
+}
+
+TEST_F(PodTest, TheOwnLogoutEndsTheGameAndKeepsTheRecord) {
+  Robot* me = player();
+  pods.calls.clear();
+  HandleLogout(me->id);
+  EXPECT_EQ(pods.count("end 9"), 1);
+  EXPECT_EQ(FindPod(-1), me);
+}
+
+}  // namespace
