@@ -3,3 +3,6 @@ vorantis_fuzz(fuzz_net_datagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_datagram_f
               DEPS client_net SEEDS net_seeds datagram)
 vorantis_fuzz(fuzz_net_handshake SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_handshake_fuzz.cpp
               DEPS client_net SEEDS net_seeds handshake)
+# Game packets as the server sends them.
+vorantis_fuzz(fuzz_net_game_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_game_packet_fuzz.cpp
+              DEPS client_net SEEDS net_seeds packet)

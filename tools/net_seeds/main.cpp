@@ -2,6 +2,7 @@
 // then datagrams each framed by a big-endian u16 length.
 //   net_seeds datagram DIR
 //   net_seeds handshake DIR
+//   net_seeds packet DIR       (game packets, one per file)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "client/net/datagram.h"
+#include "client/net/game_packets.h"
 #include "client/util/compress_huff.h"
 #include "platform/os/file.h"
 
@@ -80,18 +82,37 @@ bool put(const std::filesystem::path& dir, const char* name, const Bytes& bytes)
   return false;
 }
 
+template <typename Record>
+bool putPacket(const std::filesystem::path& dir, const char* name, const Record& record) {
+  net::PacketBuffer b;
+  net::WritePacket(b, record);
+  return put(dir, name, Bytes(b.Data(), b.Data() + b.Length()));
+}
+
+bool packetSeeds(const std::filesystem::path& dir) {
+  bool ok = putPacket(dir, "robot.bin", net::RobotShortPacket{3, 10, 100, -1, 5, {1, 2, 3, 4, 5, 6, 7, 8}, 1, 0xE4});
+  ok = ok && putPacket(dir, "newbot.bin", net::NewBotPacket{4, 2, "pilot", 2, "flag.jpg"});
+  ok = ok && putPacket(dir, "bullet.bin", net::CreateBulletPacket{100, 2, 5, 1, -2, 3, {0xBC, 0x23, 0x1A}, 8});
+  ok = ok && putPacket(dir, "chat.bin", net::ChatPacket{0xFFFFFFFFu, 4, "hello"});
+  ok = ok && putPacket(dir, "grid.bin", net::TerritoryPacket{{0x0B, 0x03}});
+  ok = ok && putPacket(dir, "counters.bin", net::PodCountersPacket{{1, 2}, {5, 6}});
+  ok = ok && putPacket(dir, "pairs.bin", net::CounterPairsPacket{{1, 2}, {3, 4}, {5, 6}});
+  return ok && putPacket(dir, "config.bin", net::ConfigValuePacket{"gravity", "12"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string kind = argc == 3 ? argv[1] : "";
-  if (kind != "datagram" && kind != "handshake") {
-    std::fprintf(stderr, "usage: net_seeds datagram|handshake DIR\n");
+  if (kind != "datagram" && kind != "handshake" && kind != "packet") {
+    std::fprintf(stderr, "usage: net_seeds datagram|handshake|packet DIR\n");
     return 2;
   }
   const std::filesystem::path dir = argv[2];
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   bool ok = true;
+  if (kind == "packet") return packetSeeds(dir) ? 0 : 1;
   if (kind == "datagram") {
     Bytes plain{0}, packed{1};
     for (const Bytes& d : exchange()) {
