@@ -480,6 +480,20 @@ void ZVG_drvMemoryDCPalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int3
 
 // ---- the "ZVGDIB" context ----
 
+void ZVG_setWindowCopyEntries(ZVGDC* dc, bool palette) {
+  ZVGRenderVector& r = dc->r;
+  r.getWinDC = winGetDC;
+  if (palette) {
+    r.getDefaultPalette = winDefaultPalette;
+    r.realizePalette = winRealizePalette;
+  }
+  r.putImage = winPutImage;
+  r.translateImage = winTranslateImage;
+  r.stretch1x2 = winStretch1x2;
+  r.stretch2x2 = winStretch2x2;
+  r.stretchBlt = winStretchBlt;
+}
+
 ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc) {
   if (dc->deviceWords99[0]) return dc->deviceWords99[0];
   platform::BitmapInfo info{};

@@ -30,6 +30,11 @@ ZVGDC* ZVG_createWindowedDC(ZVGHandle window);
 bool ZVG_destroyWindowedDC(ZVGDC* dc);
 int32_t ZVG_realizeWindowPalette(ZVGDC* dc, bool unrealizeFirst);
 
+// The entries of a DC that shows memory DCs in its window through GDI: its
+// GDI DC (0), the copies (28, 142) and stretches (32-34), and with palette
+// also the window's default palette and palette realize (1, 2).
+void ZVG_setWindowCopyEntries(ZVGDC* dc, bool palette);
+
 ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc);
 void ZVG_deleteDIBDriverDC(ZVGDC* dc);
 
