@@ -381,14 +381,17 @@ void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
   }
   const int bytes = bits / 8;
   if (bits < 32) value &= (uint32_t(1) << bits) - 1;
-  for (int y = r.top; y < r.bottom; ++y) {
-    uint8_t* p = s.storage.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
-    if (bytes == 1) {
-      std::memset(p, int(value), size_t(r.width()));
-    } else {
-      for (int x = r.left; x < r.right; ++x, p += bytes) writePixel(p, bytes, value);
-    }
+  // The first row pixel by pixel, the others copied from it.
+  const size_t rowBytes = size_t(r.width()) * size_t(bytes);
+  uint8_t* first = s.storage.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
+  if (bytes == 1) {
+    std::memset(first, int(value), rowBytes);
+  } else {
+    uint8_t* p = first;
+    for (int x = r.left; x < r.right; ++x, p += bytes) writePixel(p, bytes, value);
   }
+  for (int y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(first + size_t(y - r.top) * size_t(s.pitch), first, rowBytes);
 }
 
 }  // namespace
@@ -869,23 +872,37 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     const DdColorKey key = (flags & DDBLT_KEYSRCOVERRIDE) ? fx->srcColorKey : s->srcKey;
     const bool destKeyed = (flags & (DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE)) != 0;
     const DdColorKey destKey = (flags & DDBLT_KEYDESTOVERRIDE) ? fx->destColorKey : d->destKey;
-    // Reading from a copy keeps overlapping copies within one surface right.
+    // Reading from a copy of the source rows keeps overlapping copies
+    // within one surface right.
     std::vector<uint8_t> copy;
     const uint8_t* src = s->storage.data();
+    int srcTop = 0;  // the row src starts at
     if (s == d) {
-      copy = s->storage;
+      copy.assign(s->storage.begin() + long(size_t(sr.top) * size_t(s->pitch)),
+                  s->storage.begin() + long(size_t(sr.bottom) * size_t(s->pitch)));
       src = copy.data();
+      srcTop = sr.top;
     }
     const int dw = dr.width(), dh2 = dr.height(), sw = sr.width(), sh2 = sr.height();
     const bool same = dw == sw && dh2 == sh2;
     for (int y = visible.top; y < visible.bottom; ++y) {
       const int sy = sr.top + int(int64_t(y - dr.top) * sh2 / dh2);
-      const uint8_t* srow = src + size_t(sy) * size_t(s->pitch);
+      const uint8_t* srow = src + size_t(sy - srcTop) * size_t(s->pitch);
       uint8_t* drow = d->storage.data() + size_t(y) * size_t(d->pitch);
       if (same && !keyed && !destKeyed && ropCode == SRCCOPY) {
         const int sx = sr.left + (visible.left - dr.left);
         std::memcpy(drow + size_t(visible.left) * size_t(bytes), srow + size_t(sx) * size_t(bytes),
                     size_t(visible.width()) * size_t(bytes));
+        continue;
+      }
+      if (same && keyed && !destKeyed && ropCode == SRCCOPY && bytes == 4) {
+        const uint8_t* sp = srow + size_t(sr.left + (visible.left - dr.left)) * 4;
+        uint8_t* dp = drow + size_t(visible.left) * 4;
+        for (int n = visible.width(); n > 0; --n, sp += 4, dp += 4) {
+          uint32_t v;
+          std::memcpy(&v, sp, 4);
+          if (v < key.low || v > key.high) std::memcpy(dp, &v, 4);
+        }
         continue;
       }
       for (int x = visible.left; x < visible.right; ++x) {

@@ -489,6 +489,34 @@ TEST_F(FullScreenTest, TwoDisplayDCsShareOneRecord) {
   EXPECT_EQ(first->v, rec);
 }
 
+TEST_F(FullScreenTest, AFullScreenDibShowsMemoryDCsCopiedToIt) {
+  // Without DirectDraw drivers the DIB ones hold the modes.
+  ZVG_registerHardwareDrivers(0, 0, 0, 0, 0, 0, 0, 1);
+  int32_t driver = -1, mode = -1;
+  ASSERT_TRUE(ZVG_init(&driver, &mode, nullptr));
+  EXPECT_EQ(driver, -1);  // the driver class is not touched
+  EXPECT_EQ(ZVG_modeTable()[79].driver, ZVG_DRV_FDIB32);
+  EXPECT_EQ(ZVG_modeTable()[11].driver, ZVG_NO_DRIVER);  // nothing below 640x480
+  ZVGDC* dc = open(79, 1);
+  ASSERT_NE(dc, nullptr) << ZVG_result();
+  EXPECT_EQ(dc->type, ZVG_DC_DISPLAY_DIB);
+  EXPECT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DIB);
+  ZVGDC* back = ZVG_createMemoryDC(640, 480, 32, &dc->pf);
+  ASSERT_NE(back, nullptr);
+  ZVG_makeCurrentDC(back);
+  ZVG_setColor(ZVG_rgbColor(back, 0, 255, 0));
+  ZVG_fillRectClipped(10, 10, 50, 50);
+  ZVG_bitBlt(dc, back, 0, 0, 640, 480, 0, 0, 0);
+  const DisplayMode& shown = displayMode();
+  EXPECT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.height, 480);
+  ASSERT_NE(displayFrame(), nullptr);
+  uint32_t px;
+  std::memcpy(&px, displayFrame() + 20 * displayPitch() + 20 * 4, 4);
+  EXPECT_EQ(px & 0xFFFFFF, 0x00FF00u);
+  ZVG_destroyDC(back);
+}
+
 // Random public drawing calls on a display DC and on a memory DC of its
 // format give the same pixels, with and without the hardware routines.
 TEST_F(FullScreenTest, DisplayDrawingEqualsMemoryDrawing) {
