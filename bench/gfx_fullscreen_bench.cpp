@@ -87,6 +87,8 @@ void fullScreenFrame(benchmark::State& state, int32_t mode) {
     cleanPlatform();
     return;
   }
+  // Each frame is drawn on the hidden page and then shown.
+  ZVG_setActivePage(dc, 1);
   int frame = 0;
   for (auto _ : state) {
     drawScene(dc, frame++);
@@ -106,6 +108,7 @@ void memoryFrame(benchmark::State& state, int32_t bits) {
                      : nullptr;
   cleanPlatform();
   ZVG_registerPackedDrivers();
+  ZVG_initCore(nullptr);
   ZVGDC* dc = t ? ZVG_createMemoryDC(kW, kH, bits, nullptr) : nullptr;
   if (!dc) {
     state.SkipWithError("no texture or memory DC");
@@ -167,6 +170,7 @@ struct HwTarget {
     off = *dc;
     ZVG_platformState.videoMemory = 4u << 20;  // a small offscreen area
     ok = ZVG_ddMakeOffscreenDC(&off) != 0;
+    ZVG_setActivePage(dc, 1);  // the hidden page: nothing is shown per call
     ZVG_makeCurrentDC(dc);
   }
   ~HwTarget() { cleanPlatform(); }

@@ -20,6 +20,9 @@ extern const ZVGPixelFormat ZVG_pf32BGRA;
 
 extern const ZVGDriverHeader ZVG_winDCHeader;  // "WINDC.DRV"
 
+// The largest pixel value of a depth (15 for 4 bits, 0x7FFF for 15, ...).
+uint32_t ZVG_maxColorOfDepth(int32_t bits);
+
 // Bits per pixel of the screen (15 for a 16-bit screen whose red mask is
 // not 0xF800); the red mask is stored when asked for.
 int32_t ZVG_getScreenBits(ZVGHandle screenDC, uint32_t* redMask);

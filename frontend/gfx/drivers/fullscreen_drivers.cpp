@@ -17,21 +17,6 @@ constexpr int32_t kModes = 75;  // 11..85: fifteen resolutions at five depths
 constexpr int32_t kAspect[15] = {1200, 1000, 600,  500,  1000, 1000, 1371, 1200,
                                  1000, 1000, 1000, 1000, 1000, 938,  1000};
 
-uint32_t maxColorOf(int32_t bits) {
-  switch (bits) {
-    case 8:
-      return 255;
-    case 15:
-      return 0x7FFF;
-    case 16:
-      return 0xFFFF;
-    case 24:
-      return 0xFFFFFF;
-    default:
-      return 0xFFFFFFFF;
-  }
-}
-
 // One set of records per family: the start of one family must not change
 // what the other detected.
 struct Records {
@@ -45,7 +30,7 @@ struct Records {
       r[i].maxY = h - 1;
       r[i].bitsPerPixel = bits;
       r[i].numberOfPlanes = 1;
-      r[i].maxColor = maxColorOf(bits);
+      r[i].maxColor = ZVG_maxColorOfDepth(bits);
       r[i].aspectRatio = kAspect[i % 15];
     }
   }

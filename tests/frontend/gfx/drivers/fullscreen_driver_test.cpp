@@ -344,6 +344,29 @@ TEST_F(FullScreenTest, AShortChainEndsTheStartInsteadOfLooping) {
   // More buffers than the lists hold are refused outright.
   ddSetFaults({});
   EXPECT_EQ(open(49, 9), nullptr);
+  // The failed starts gave their record back: the next DC is its only user.
+  ZVGDC* dc = open(49, 2);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->v->useCount, 1u);
+}
+
+TEST_F(FullScreenTest, AFlipToUnknownMemoryKeepsThePages) {
+  ASSERT_TRUE(detect());
+  ZVGDC* dc = open(49, 3);
+  ASSERT_NE(dc, nullptr);
+  DdSurface before[3];
+  std::copy(ZVG_dd.surfaces, ZVG_dd.surfaces + 3, before);
+  uint8_t other = 0;
+  ZVG_dd.addresses[2] = &other;  // as if the start had seen other memory
+  testing::internal::CaptureStderr();
+  ZVG_setVisualPage(dc, 1, 0);
+  ZVG_setVisualPage(dc, 2, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::equal(before, before + 3, ZVG_dd.surfaces));
+  // Logged once.
+  const size_t first = err.find("unknown addresses");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("unknown addresses", first + 1), std::string::npos) << err;
 }
 
 TEST_F(FullScreenTest, FlipsFollowThePagesMemory) {
