@@ -1,13 +1,16 @@
 #include "frontend/gfx/win_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "frontend/gfx/dc.h"
+#include "frontend/gfx/ddraw_state.h"
 #include "frontend/gfx/events.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/windc.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/os/registry.h"
@@ -17,6 +20,7 @@
 
 ZVGMouseScale ZVG_mouseScale;
 ZVGPlatformState ZVG_platformState;
+ZVGDDState ZVG_dd;
 
 namespace {
 
@@ -105,10 +109,33 @@ bool ZVG_bindDirectDraw() {
   ZVGPlatformState& s = ZVG_platformState;
   if (s.ddrawBound) return s.ddrawPresent;
   s.ddrawBound = true;
-  // The library's DirectDraw drivers are not part of this build: DirectDraw
-  // is reported absent, as on a system without it, and the GDI path serves.
   s.ddrawPresent = false;
-  return false;
+  // A screen of fewer than 8 bits per pixel never gets DirectDraw.
+  platform::Dc screen = platform::getDc(nullptr);
+  const int bits = screen ? platform::getDeviceCaps(screen, platform::BITSPIXEL) : 0;
+  if (screen) platform::releaseDc(nullptr, screen);
+  if (bits < 8) return false;
+  if (ZVG_dd.dd == platform::DirectDraw::none) {
+    if (platform::directDrawCreate(nullptr, ZVG_dd.dd) != platform::DD_OK) return false;
+    if (platform::ddGetCaps(ZVG_dd.dd, &ZVG_dd.caps, nullptr) != platform::DD_OK) {
+      platform::ddRelease(ZVG_dd.dd);
+      ZVG_dd.dd = platform::DirectDraw::none;
+      return false;
+    }
+    // Video memory: what the card reports, but at least what its largest
+    // mode needs, less 8192 bytes.
+    uint32_t estimate = ZVG_dd.caps.totalVideoMemory;
+    platform::ddEnumDisplayModes(ZVG_dd.dd, [&](const platform::DdSurfaceDesc& m) {
+      if (!(m.caps & platform::DDSCAPS_MODEX)) {
+        estimate = std::max(estimate,
+                            ZVG_modeFootprint(m.width, m.height, m.pixelFormat.bitCount));
+      }
+      return true;
+    });
+    s.videoMemory = estimate > 8192 ? estimate - 8192 : 0;
+  }
+  s.ddrawPresent = true;
+  return true;
 }
 
 void ZVG_bindFullDirect() {
@@ -377,8 +404,12 @@ void ZVG_fdRestoreGDI() {
       // Also lets the system have the task-switch keys back, which the
       // desktop would otherwise keep losing after full-screen DIB output.
       ZVG_dibRestoreDisplayMode(true);
-    } else if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DDRAW && s.subclassedProc) {
-      ZVG_unsubclassWindow(s.subclassedWindow);
+    } else if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DDRAW) {
+      if (s.subclassedProc) ZVG_unsubclassWindow(s.subclassedWindow);
+      if (ZVG_dd.dd != platform::DirectDraw::none) {
+        platform::ddSetCooperativeLevel(ZVG_dd.dd, asWindow(fs), platform::DDSCL_NORMAL);
+        platform::ddRestoreDisplayMode(ZVG_dd.dd);
+      }
     }
     platform::setDisplayFullScreen(false);
     if (s.libraryMadeWindow) {
@@ -475,6 +506,26 @@ class WindowsLayer : public ZVGPlatformLayer {
   void disableAutoPlay() override { ZVG_disableAutorun(); }
   void restoreAutoPlay() override { ZVG_restoreAutorun(); }
   void restoreDesktop() override { ZVG_fdRestoreGDI(); }
+  bool restoreSurfaces() override {
+    if (ZVG_dd.primary == platform::DdSurface::none) return true;
+    if (platform::surfaceRestore(ZVG_dd.primary) != platform::DD_OK) return false;
+    if (ZVG_dd.surfaceCount > 1) platform::surfaceRestore(ZVG_dd.surfaces[1]);
+    return true;
+  }
+  void rebuildSurfaceState() override {
+    if (ZVG_dd.rebuildSurfaces) ZVG_dd.rebuildSurfaces();
+  }
+  void releaseDirectDraw() override {
+    if (ZVG_dd.dd == platform::DirectDraw::none) return;
+    platform::ddRelease(ZVG_dd.dd);
+    // The mode list stays: it is read once per process.
+    ZVG_dd.dd = platform::DirectDraw::none;
+    ZVG_dd.primary = ZVG_dd.offscreen = ZVG_dd.drawing = platform::DdSurface::none;
+    ZVG_dd.palette = platform::DdPalette::none;
+    ZVG_dd.surfaceCount = 0;
+    ZVG_platformState.ddrawBound = false;
+    ZVG_platformState.ddrawPresent = false;
+  }
   void destroyWindow(ZVGHandle w) override { platform::destroyWindow(asWindow(w)); }
   bool cursorShown() override { return ZVG_isCursorShown(); }
   void hideCursor() override { ZVG_hideCursor(); }
@@ -508,6 +559,8 @@ void ZVG_installWindowsLayer() {
 }
 
 void ZVG_resetPlatform() {
+  if (ZVG_dd.dd != platform::DirectDraw::none) platform::ddRelease(ZVG_dd.dd);
+  ZVG_dd = {};
   ZVG_platformState = {};
   ZVG_mouseScale = {};
   if (gClassRegistered) platform::unregisterWindowClass(kWindowClass);

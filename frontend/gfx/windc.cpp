@@ -47,7 +47,9 @@ void applyFormat(ZVGDC* dc, const ZVGPixelFormat& pf) {
   ZVG_setChannelLayout(dc, pf);
 }
 
-uint32_t maxColorOf(int32_t bits) {
+}  // namespace
+
+uint32_t ZVG_maxColorOfDepth(int32_t bits) {
   switch (bits) {
     case 4:
       return 15;
@@ -63,6 +65,8 @@ uint32_t maxColorOf(int32_t bits) {
       return 0xFFFFFFFF;
   }
 }
+
+namespace {
 
 // ---- windowed DCs ----
 
@@ -248,7 +252,7 @@ int32_t winInit(ZVGDC* dc, int32_t, int32_t, ZVGHandle window, int32_t, int32_t,
   } else {
     dc->pf = {};
   }
-  dc->maxColor = maxColorOf(dc->bitsPerPixel);
+  dc->maxColor = ZVG_maxColorOfDepth(dc->bitsPerPixel);
   dc->aspectRatio = platform::getDeviceCaps(screen, platform::ASPECTY) * 100;
   platform::releaseDc(nullptr, screen);
   if (ZVG_platformState.isWin32s) {
@@ -479,6 +483,20 @@ void ZVG_drvMemoryDCPalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int3
 }
 
 // ---- the "ZVGDIB" context ----
+
+void ZVG_setWindowCopyEntries(ZVGDC* dc, bool palette) {
+  ZVGRenderVector& r = dc->r;
+  r.getWinDC = winGetDC;
+  if (palette) {
+    r.getDefaultPalette = winDefaultPalette;
+    r.realizePalette = winRealizePalette;
+  }
+  r.putImage = winPutImage;
+  r.translateImage = winTranslateImage;
+  r.stretch1x2 = winStretch1x2;
+  r.stretch2x2 = winStretch2x2;
+  r.stretchBlt = winStretchBlt;
+}
 
 ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc) {
   if (dc->deviceWords99[0]) return dc->deviceWords99[0];

@@ -20,6 +20,9 @@ extern const ZVGPixelFormat ZVG_pf32BGRA;
 
 extern const ZVGDriverHeader ZVG_winDCHeader;  // "WINDC.DRV"
 
+// The largest pixel value of a depth (15 for 4 bits, 0x7FFF for 15, ...).
+uint32_t ZVG_maxColorOfDepth(int32_t bits);
+
 // Bits per pixel of the screen (15 for a 16-bit screen whose red mask is
 // not 0xF800); the red mask is stored when asked for.
 int32_t ZVG_getScreenBits(ZVGHandle screenDC, uint32_t* redMask);
@@ -29,6 +32,11 @@ const ZVGPixelFormat* ZVG_screenPixelFormat(int32_t bits, uint32_t redMask);
 ZVGDC* ZVG_createWindowedDC(ZVGHandle window);
 bool ZVG_destroyWindowedDC(ZVGDC* dc);
 int32_t ZVG_realizeWindowPalette(ZVGDC* dc, bool unrealizeFirst);
+
+// The entries of a DC that shows memory DCs in its window through GDI: its
+// GDI DC (0), the copies (28, 142) and stretches (32-34), and with palette
+// also the window's default palette and palette realize (1, 2).
+void ZVG_setWindowCopyEntries(ZVGDC* dc, bool palette);
 
 ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc);
 void ZVG_deleteDIBDriverDC(ZVGDC* dc);

@@ -11,7 +11,6 @@
 #include "frontend/gfx/region.h"
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
-#include "frontend/ui/display_drivers_least.h"
 #include "platform/gdi/gdi.h"
 #include "platform/os/message_box.h"
 #include "platform/os/system.h"
@@ -103,7 +102,6 @@ void registerDrivers() {
   if (w[8]) ZVG_registerOpenGLDrivers();
   ZVG_registerPackedDrivers();
   if (gRegistrationHook) gRegistrationHook();
-  GF_registerStandInDrivers(w[1]);
   int32_t driver = -1, mode = -1;
   ZVG_detectGraph(&driver, &mode);
   gState.driversRegistered = true;

@@ -141,6 +141,30 @@ std::vector<AdapterProfile> buildProfiles() {
                  desktopModes(), softwareDevices()}}});
   p.push_back({"lowvram", {primary3d(1 * kMegabyte, fullTextureFormats())}});
   p.push_back({"alphatex", {primary3d(8 * kMegabyte, alphaTextureFormats())}});
+  // 2D displays for the full-screen drivers' cases.
+  auto display2d = [](uint32_t caps, std::vector<DdProfileMode> modes) {
+    return DriverProfile{"display",   "Primary Display Driver", std::nullopt,     caps, 0,
+                         4 * kMegabyte, std::move(modes),         softwareDevices()};
+  };
+  {
+    std::vector<DdProfileMode> modes = desktopModes();
+    for (DdProfileMode& m : modes)
+      if (m.bitsPerPixel == 16) m.bitsPerPixel = 15;
+    p.push_back({"hw555", {display2d(k2dCaps, std::move(modes))}});
+  }
+  {
+    std::vector<DdProfileMode> modes = desktopModes();
+    for (const auto& s : {std::pair{640, 480}, std::pair{800, 600}})
+      modes.push_back({s.first, s.second, 24, false, -1, {DDPF_RGB, 24, 0xFF, 0xFF00, 0xFF0000, 0}});
+    p.push_back({"bgr24", {display2d(k2dCaps, std::move(modes))}});
+  }
+  p.push_back({"nohw", {display2d(DDCAPS_NOHARDWARE, desktopModes())}});
+  p.push_back({"banked", {display2d(k2dCaps | DDCAPS_BANKSWITCHED, desktopModes())}});
+  {
+    DriverProfile plain = display2d(DDCAPS_PALETTE, desktopModes());
+    plain.colorKeyCaps = 0;
+    p.push_back({"plain2d", {std::move(plain)}});
+  }
   return p;
 }
 

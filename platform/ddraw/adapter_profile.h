@@ -13,6 +13,11 @@
 //   lowvram     the default with 1 MB of video memory
 //   alphatex    the default whose hardware device offers only texture
 //               formats with alpha bits
+//   hw555       a 2D display whose 16-bit modes are 5-5-5
+//   bgr24       a 2D display whose 24-bit modes keep red in the low byte
+//   nohw        DirectDraw in software only (no hardware)
+//   banked      a 2D display whose memory is bank-switched
+//   plain2d     a 2D display without fill, blit or colour-key hardware
 #pragma once
 
 #include <array>
@@ -67,6 +72,11 @@ inline constexpr uint32_t DDCAPS_BLTDEPTHFILL = 0x10000000;
 inline constexpr uint32_t DDCAPS_COLORKEY = 0x00400000;
 inline constexpr uint32_t DDCAPS_PALETTE = 0x00008000;
 inline constexpr uint32_t DDCAPS_NOHARDWARE = 0x02000000;
+inline constexpr uint32_t DDCAPS_BANKSWITCHED = 0x08000000;
+
+// Colour-key caps.
+inline constexpr uint32_t DDCKEYCAPS_DESTBLT = 0x1;
+inline constexpr uint32_t DDCKEYCAPS_SRCBLT = 0x200;
 
 // Colour models of a Direct3D device.
 inline constexpr uint32_t D3DCOLOR_MONO = 1;
@@ -95,8 +105,13 @@ struct D3dDeviceProfile {
 struct DdProfileMode {
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 0;
+  int bitsPerPixel = 0;  // 15 is a 16-bit mode of 5-5-5 layout
   bool modeX = false;
+  // The pitch the enumeration reports; -1 reports the row size surfaces
+  // of the mode have.
+  int reportedPitch = -1;
+  // A layout other than the depth's usual one (bitCount 0: the usual one).
+  DdPixelFormat format{};
 };
 
 struct DriverProfile {
@@ -110,6 +125,7 @@ struct DriverProfile {
   // The first device is the one every enumeration reports first (the
   // client passes over it).
   std::vector<D3dDeviceProfile> devices;
+  uint32_t colorKeyCaps = DDCKEYCAPS_DESTBLT | DDCKEYCAPS_SRCBLT;  // DDCKEYCAPS_ bits
 };
 
 struct AdapterProfile {

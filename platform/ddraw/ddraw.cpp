@@ -78,6 +78,8 @@ struct State {
   std::vector<std::string> recorded;
   uint64_t nextVersion = 1;
   std::map<std::string, DdResult, std::less<>> injected;
+  DdFaults faults;
+  int verticalBlankWaits = 0;
 };
 
 State& st() {
@@ -136,7 +138,7 @@ bool exclusive(const DdObject& dd) {
 // The mode the primary surface of `dd` has now.
 DdProfileMode currentMode(const DdObject& dd, DdPixelFormat& format) {
   if (dd.modeSet) {
-    format = ddFormatForDepth(dd.mode.bitsPerPixel);
+    format = dd.mode.format.bitCount ? dd.mode.format : ddFormatForDepth(dd.mode.bitsPerPixel);
     return dd.mode;
   }
   const DesktopDescription desk = currentDesktop();
@@ -338,6 +340,33 @@ void writePixel(uint8_t* p, int bytes, uint32_t v) {
   for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
+bool knownRop(uint32_t rop) {
+  return rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT;
+}
+
+uint32_t applyRop(uint32_t rop, uint32_t src, uint32_t dst) {
+  switch (rop) {
+    case SRCPAINT:
+      return src | dst;
+    case SRCAND:
+      return src & dst;
+    case SRCINVERT:
+      return src ^ dst;
+    default:
+      return src;
+  }
+}
+
+// A fill combined with what is there by a raster operation.
+void fillRectRop(DdSurfaceObject& s, const Rect& r, uint32_t value, uint32_t rop) {
+  const int bytes = storageBits(s.format) / 8;
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = s.storage.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
+    for (int x = r.left; x < r.right; ++x, p += bytes)
+      writePixel(p, bytes, applyRop(rop, value, readPixel(p, bytes)));
+  }
+}
+
 void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
   const int bits = storageBits(s.format);
   if (bits == 4) {
@@ -353,14 +382,17 @@ void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
   }
   const int bytes = bits / 8;
   if (bits < 32) value &= (uint32_t(1) << bits) - 1;
-  for (int y = r.top; y < r.bottom; ++y) {
-    uint8_t* p = s.storage.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
-    if (bytes == 1) {
-      std::memset(p, int(value), size_t(r.width()));
-    } else {
-      for (int x = r.left; x < r.right; ++x, p += bytes) writePixel(p, bytes, value);
-    }
+  // The first row pixel by pixel, the others copied from it.
+  const size_t rowBytes = size_t(r.width()) * size_t(bytes);
+  uint8_t* first = s.storage.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
+  if (bytes == 1) {
+    std::memset(first, int(value), rowBytes);
+  } else {
+    uint8_t* p = first;
+    for (int x = r.left; x < r.right; ++x, p += bytes) writePixel(p, bytes, value);
   }
+  for (int y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(first + size_t(y - r.top) * size_t(s.pitch), first, rowBytes);
 }
 
 }  // namespace
@@ -413,12 +445,13 @@ DdResult ddGetCaps(DirectDraw h, DdCaps* hardware, DdCaps* emulation) {
   if (hardware) {
     const uint32_t used = videoUsed(dd->driver);
     *hardware = {dd->driver->caps, dd->driver->zBufferBitDepths, dd->driver->videoMemory,
-                 dd->driver->videoMemory - std::min(used, dd->driver->videoMemory)};
+                 dd->driver->videoMemory - std::min(used, dd->driver->videoMemory),
+                 dd->driver->colorKeyCaps};
   }
   if (emulation)
     *emulation = {
         DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_BLTDEPTHFILL | DDCAPS_COLORKEY | DDCAPS_PALETTE,
-        DDBD_16 | DDBD_24 | DDBD_32, 0, 0};
+        DDBD_16 | DDBD_24 | DDBD_32, 0, 0, DDCKEYCAPS_DESTBLT | DDCKEYCAPS_SRCBLT};
   return ddRecordCall("GetCaps", DD_OK);
 }
 
@@ -433,8 +466,9 @@ DdResult ddEnumDisplayModes(DirectDraw h, const DdModeCallback& callback) {
     d.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_CAPS;
     d.width = m.width;
     d.height = m.height;
-    d.pixelFormat = ddFormatForDepth(m.bitsPerPixel);
-    d.pitch = int(paddedRowBytes(m.width, d.pixelFormat.bitCount));
+    d.pixelFormat = m.format.bitCount ? m.format : ddFormatForDepth(m.bitsPerPixel);
+    d.pitch = m.reportedPitch >= 0 ? m.reportedPitch
+                                   : int(paddedRowBytes(m.width, d.pixelFormat.bitCount));
     d.caps = m.modeX ? DDSCAPS_MODEX : 0;
     if (!callback(d)) break;
   }
@@ -467,12 +501,18 @@ DdResult ddSetDisplayMode(DirectDraw h, int width, int height, int bitsPerPixel,
   if (!dd) return done(DDERR_INVALIDOBJECT);
   if (!exclusive(*dd)) return done(DDERR_NOEXCLUSIVEMODE);
   if (refreshRate != 0 && (refreshRate < 50 || refreshRate > 200)) return done(DDERR_INVALIDMODE);
+  if (refreshRate != 0 && refreshRate == st().faults.refusedRefreshRate)
+    return done(DDERR_INVALIDMODE);
   const auto& modes = dd->driver->modes;
+  // A 5-5-5 mode is set as 16 bits per pixel.
   const auto it = std::find_if(modes.begin(), modes.end(), [&](const DdProfileMode& m) {
-    return m.width == width && m.height == height && m.bitsPerPixel == bitsPerPixel;
+    return m.width == width && m.height == height && !m.modeX &&
+           (m.bitsPerPixel == bitsPerPixel || (m.bitsPerPixel == 15 && bitsPerPixel == 16));
   });
   if (it == modes.end()) return done(DDERR_INVALIDMODE);
-  if (!setDisplayMode({width, height, formatForDepth(bitsPerPixel)})) return done(DDERR_GENERIC);
+  const PixelFormat screen =
+      it->format.bitCount ? screenFormatOf(it->format) : formatForDepth(it->bitsPerPixel);
+  if (!setDisplayMode({width, height, screen})) return done(DDERR_GENERIC);
   if (isWindow(dd->window)) setDisplayWindow(dd->window);
   setDisplayFullScreen(true);
   dd->modeSet = true;
@@ -511,6 +551,8 @@ DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out
   if (!dd) return done(DDERR_INVALIDOBJECT);
   if ((caps & DDSCAPS_SYSTEMMEMORY) && (caps & DDSCAPS_VIDEOMEMORY)) return done(DDERR_INVALIDCAPS);
   if (!dd->level) return done(DDERR_NOCOOPERATIVELEVELSET);
+  if ((caps & DDSCAPS_FLIP) && (caps & DDSCAPS_VIDEOMEMORY) && st().faults.chainRefusesVideoMemory)
+    return done(DDERR_OUTOFVIDEOMEMORY);
 
   DdSurfaceObject s;
   s.owner = h;
@@ -568,6 +610,8 @@ DdResult ddCreateSurface(DirectDraw h, const DdSurfaceDesc& desc, DdSurface& out
   const uint64_t chainBytes = bytes * uint64_t(buffers);
   if (windowPrimary) {
     video = true;
+  } else if ((caps & DDSCAPS_FLIP) && st().faults.chainRefusesVideoMemory) {
+    video = false;
   } else if ((caps & DDSCAPS_VIDEOMEMORY) || (caps & DDSCAPS_PRIMARYSURFACE)) {
     if (!cardCan) return done(needs3d ? DDERR_NO3D : DDERR_INVALIDPIXELFORMAT);
     if (!chargeVideo(dd->driver, chainBytes)) return done(DDERR_OUTOFVIDEOMEMORY);
@@ -623,6 +667,12 @@ DdResult ddCreatePalette(DirectDraw h, uint32_t caps, std::span<const DdPaletteE
   std::copy_n(entries.begin(), count, p.entries.begin());
   out = DdPalette(id);
   return done(DD_OK);
+}
+
+DdResult ddWaitForVerticalBlank(DirectDraw h, uint32_t flags) {
+  if (!findDd(h)) return ddRecordCall("WaitForVerticalBlank", DDERR_INVALIDOBJECT);
+  ++st().verticalBlankWaits;
+  return ddRecordCall("WaitForVerticalBlank", DD_OK, "0x%X", flags);
 }
 
 DdResult ddCreateClipper(DirectDraw h, DdClipper& out) {
@@ -778,6 +828,10 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
   const bool fill = (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) != 0;
   if ((flags & DDBLT_COLORFILL) && (flags & DDBLT_DEPTHFILL)) return done(DDERR_INVALIDPARAMS);
   if (fill && !fx) return done(DDERR_INVALIDPARAMS);
+  const bool rop = (flags & DDBLT_ROP) != 0;
+  if (rop && (!fx || !knownRop(fx->rop) || (flags & DDBLT_DEPTHFILL) || storageBits(d->format) < 8))
+    return done(DDERR_UNSUPPORTED);
+  const uint32_t ropCode = rop ? fx->rop : SRCCOPY;
   if ((flags & DDBLT_DEPTHFILL) && !(d->format.flags & DDPF_ZBUFFER))
     return done(DDERR_INVALIDPARAMS);
   if ((flags & DDBLT_COLORFILL) && (d->format.flags & DDPF_ZBUFFER))
@@ -815,7 +869,9 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
   if (consumeStillDrawing()) return done(DDERR_WASSTILLDRAWING);
   if (emptyRect(visible)) return done(DD_OK);
 
-  if (flags & DDBLT_COLORFILL) {
+  if ((flags & DDBLT_COLORFILL) && ropCode != SRCCOPY) {
+    fillRectRop(*d, visible, fx->fillColor, ropCode);
+  } else if (flags & DDBLT_COLORFILL) {
     fillRect(*d, visible, fx->fillColor);
   } else if (flags & DDBLT_DEPTHFILL) {
     fillRect(*d, visible, fx->fillDepth);
@@ -825,23 +881,37 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     const DdColorKey key = (flags & DDBLT_KEYSRCOVERRIDE) ? fx->srcColorKey : s->srcKey;
     const bool destKeyed = (flags & (DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE)) != 0;
     const DdColorKey destKey = (flags & DDBLT_KEYDESTOVERRIDE) ? fx->destColorKey : d->destKey;
-    // Reading from a copy keeps overlapping copies within one surface right.
+    // Reading from a copy of the source rows keeps overlapping copies
+    // within one surface right.
     std::vector<uint8_t> copy;
     const uint8_t* src = s->storage.data();
+    int srcTop = 0;  // the row src starts at
     if (s == d) {
-      copy = s->storage;
+      copy.assign(s->storage.begin() + long(size_t(sr.top) * size_t(s->pitch)),
+                  s->storage.begin() + long(size_t(sr.bottom) * size_t(s->pitch)));
       src = copy.data();
+      srcTop = sr.top;
     }
     const int dw = dr.width(), dh2 = dr.height(), sw = sr.width(), sh2 = sr.height();
     const bool same = dw == sw && dh2 == sh2;
     for (int y = visible.top; y < visible.bottom; ++y) {
       const int sy = sr.top + int(int64_t(y - dr.top) * sh2 / dh2);
-      const uint8_t* srow = src + size_t(sy) * size_t(s->pitch);
+      const uint8_t* srow = src + size_t(sy - srcTop) * size_t(s->pitch);
       uint8_t* drow = d->storage.data() + size_t(y) * size_t(d->pitch);
-      if (same && !keyed && !destKeyed) {
+      if (same && !keyed && !destKeyed && ropCode == SRCCOPY) {
         const int sx = sr.left + (visible.left - dr.left);
         std::memcpy(drow + size_t(visible.left) * size_t(bytes), srow + size_t(sx) * size_t(bytes),
                     size_t(visible.width()) * size_t(bytes));
+        continue;
+      }
+      if (same && keyed && !destKeyed && ropCode == SRCCOPY && bytes == 4) {
+        const uint8_t* sp = srow + size_t(sr.left + (visible.left - dr.left)) * 4;
+        uint8_t* dp = drow + size_t(visible.left) * 4;
+        for (int n = visible.width(); n > 0; --n, sp += 4, dp += 4) {
+          uint32_t v;
+          std::memcpy(&v, sp, 4);
+          if (v < key.low || v > key.high) std::memcpy(dp, &v, 4);
+        }
         continue;
       }
       for (int x = visible.left; x < visible.right; ++x) {
@@ -853,13 +923,74 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
           const uint32_t under = readPixel(out, bytes);
           if (under < destKey.low || under > destKey.high) continue;
         }
-        writePixel(out, bytes, v);
+        writePixel(out, bytes,
+                   ropCode == SRCCOPY ? v : applyRop(ropCode, v, readPixel(out, bytes)));
       }
     }
   }
   d->version = newVersion();
   if (isPrimary(*d)) showPrimary(*d, visible, false);
   return done(DD_OK);
+}
+
+DdResult surfaceBltFast(DdSurface dh, int x, int y, DdSurface sh, const Rect* srcRect,
+                        uint32_t flags) {
+  const bool recording = st().recording;
+  auto done = [&](DdResult r) {
+    st().recording = recording;
+    return ddRecordCall("BltFast", r, "%d,%d flags=0x%X", x, y, flags);
+  };
+  const DdSurfaceObject* s = findSurface(sh);
+  const DdSurfaceObject* d = findSurface(dh);
+  if (!s || !d) return done(DDERR_INVALIDOBJECT);
+  if ((flags & DDBLTFAST_SRCCOLORKEY) && (flags & DDBLTFAST_DESTCOLORKEY))
+    return done(DDERR_INVALIDPARAMS);
+  const Rect sr = srcRect ? *srcRect : Rect{0, 0, s->width, s->height};
+  // Unclipped: the destination must take the whole rectangle.
+  const Rect dr{x, y, x + sr.width(), y + sr.height()};
+  if (emptyRect(sr) || !rectInside(dr, d->width, d->height)) return done(DDERR_INVALIDRECT);
+  uint32_t bltFlags = DDBLT_WAIT;
+  if (flags & DDBLTFAST_SRCCOLORKEY) bltFlags |= DDBLT_KEYSRC;
+  if (flags & DDBLTFAST_DESTCOLORKEY) bltFlags |= DDBLT_KEYDEST;
+  st().recording = false;  // one line for the call, not two
+  return done(surfaceBlt(dh, &dr, sh, &sr, bltFlags, nullptr));
+}
+
+DdResult surfaceEnumAttached(DdSurface h, const DdAttachedCallback& callback) {
+  DdSurfaceObject* s = findSurface(h);
+  if (!s) return ddRecordCall("EnumAttachedSurfaces", DDERR_INVALIDOBJECT);
+  if (!callback) return ddRecordCall("EnumAttachedSurfaces", DDERR_INVALIDPARAMS);
+  std::vector<DdSurface> attached;
+  const DdSurfaceObject* root = s->front != DdSurface::none ? findSurface(s->front) : s;
+  if (root && !root->backBuffers.empty()) {
+    // The visible part of the chain: a fault may hide its last buffers.
+    const size_t hidden = size_t(std::max(0, st().faults.attachedHidden));
+    const size_t shown = root->backBuffers.size() - std::min(hidden, root->backBuffers.size());
+    std::vector<DdSurface> chain{s->front != DdSurface::none ? s->front : h};
+    chain.insert(chain.end(), root->backBuffers.begin(), root->backBuffers.begin() + long(shown));
+    const auto it = std::find(chain.begin(), chain.end(), h);
+    if (it != chain.end() && chain.size() > 1)
+      attached.push_back(it + 1 == chain.end() ? chain.front() : *(it + 1));
+  }
+  if (s->zBuffer != DdSurface::none) attached.push_back(s->zBuffer);
+  // Listed before the calls, which may release what they are given.
+  std::vector<std::pair<DdSurface, DdSurfaceDesc>> listed;
+  const bool recording = st().recording;
+  st().recording = false;
+  for (DdSurface a : attached) {
+    DdSurfaceDesc desc;
+    if (surfaceGetDesc(a, desc) != DD_OK) continue;
+    ++findSurface(a)->refs;
+    listed.emplace_back(a, desc);
+  }
+  st().recording = recording;
+  ddRecordCall("EnumAttachedSurfaces", DD_OK, "%zu", listed.size());
+  size_t i = 0;
+  for (; i < listed.size(); ++i)
+    if (!callback(listed[i].first, listed[i].second)) break;
+  // References of surfaces the callback was never given go back.
+  for (++i; i < listed.size(); ++i) dropSurface(listed[i].first);
+  return DD_OK;
 }
 
 DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
@@ -1119,6 +1250,14 @@ bool ddTakeInjectedFailure(std::string_view call, DdResult& result) {
   result = it->second;
   st().injected.erase(it);
   return true;
+}
+
+void ddSetFaults(const DdFaults& faults) {
+  st().faults = faults;
+}
+
+int ddVerticalBlankWaits() {
+  return st().verticalBlankWaits;
 }
 
 void ddSetRecording(bool on) {

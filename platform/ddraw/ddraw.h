@@ -126,6 +126,7 @@ struct DdCaps {
   uint32_t zBufferBitDepths = 0;  // DDBD_ bits
   uint32_t totalVideoMemory = 0;
   uint32_t freeVideoMemory = 0;
+  uint32_t colorKeyCaps = 0;  // DDCKEYCAPS_ bits
 };
 
 // Cooperative levels.
@@ -139,6 +140,7 @@ inline constexpr uint32_t DDSCL_ALLOWMODEX = 0x40;
 // Lock, blit and flip flags.
 inline constexpr uint32_t DDLOCK_WAIT = 0x1;
 inline constexpr uint32_t DDBLT_COLORFILL = 0x400;
+inline constexpr uint32_t DDBLT_ROP = 0x20000;
 inline constexpr uint32_t DDBLT_KEYDEST = 0x2000;
 inline constexpr uint32_t DDBLT_KEYDESTOVERRIDE = 0x4000;
 inline constexpr uint32_t DDBLT_KEYSRC = 0x8000;
@@ -148,12 +150,25 @@ inline constexpr uint32_t DDBLT_DEPTHFILL = 0x02000000;
 inline constexpr uint32_t DDFLIP_WAIT = 0x1;
 inline constexpr uint32_t DDCKEY_DESTBLT = 0x2;
 inline constexpr uint32_t DDCKEY_SRCBLT = 0x8;
+inline constexpr uint32_t DDBLTFAST_NOCOLORKEY = 0x0;
+inline constexpr uint32_t DDBLTFAST_SRCCOLORKEY = 0x1;
+inline constexpr uint32_t DDBLTFAST_DESTCOLORKEY = 0x2;
+inline constexpr uint32_t DDBLTFAST_WAIT = 0x10;
+inline constexpr uint32_t DDWAITVB_BLOCKBEGIN = 0x1;
+
+// Raster operations of a DDBLT_ROP blit (with a colour fill the fill colour
+// is the source).
+inline constexpr uint32_t SRCCOPY = 0x00CC0020;
+inline constexpr uint32_t SRCPAINT = 0x00EE0086;   // source OR destination
+inline constexpr uint32_t SRCAND = 0x008800C6;     // source AND destination
+inline constexpr uint32_t SRCINVERT = 0x00660046;  // source XOR destination
 
 struct DdBltFx {
   uint32_t fillColor = 0;   // a raw pixel of the destination
   uint32_t fillDepth = 0;   // a raw depth value
   DdColorKey destColorKey;  // with DDBLT_KEYDESTOVERRIDE
   DdColorKey srcColorKey;   // with DDBLT_KEYSRCOVERRIDE
+  uint32_t rop = 0;         // with DDBLT_ROP
 };
 
 // Palette entries and caps.
@@ -200,6 +215,9 @@ DdResult ddCreateSurface(DirectDraw dd, const DdSurfaceDesc& desc, DdSurface& ou
 DdResult ddCreatePalette(DirectDraw dd, uint32_t caps, std::span<const DdPaletteEntry> entries,
                          DdPalette& out);
 DdResult ddCreateClipper(DirectDraw dd, DdClipper& out);
+// Waits for the vertical blank (DDWAITVB_BLOCKBEGIN); there is no beam to
+// wait for, so it returns at once and is only counted.
+DdResult ddWaitForVerticalBlank(DirectDraw dd, uint32_t flags);
 
 // The Direct3D devices the driver behind `dd` offers.
 std::span<const D3dDeviceProfile> ddDirect3DDevices(DirectDraw dd);
@@ -232,6 +250,16 @@ DdResult surfaceUnlock(DdSurface s);
 // surface. Both surfaces share a layout.
 DdResult surfaceBlt(DdSurface dst, const Rect* dstRect, DdSurface src, const Rect* srcRect,
                     uint32_t flags, const DdBltFx* fx);
+// Copies src's rectangle to x, y of dst unstretched; DDBLTFAST_SRCCOLORKEY
+// skips source pixels in src's source key, DDBLTFAST_DESTCOLORKEY writes
+// only over pixels in dst's destination key.
+DdResult surfaceBltFast(DdSurface dst, int x, int y, DdSurface src, const Rect* srcRect,
+                        uint32_t flags);
+// Reports the surfaces attached to `s` (the next buffer of its flipping
+// chain, then its Z-buffer), each with a reference added that the callee
+// owns; the callback returns false to stop.
+using DdAttachedCallback = std::function<bool(DdSurface surface, const DdSurfaceDesc& desc)>;
+DdResult surfaceEnumAttached(DdSurface s, const DdAttachedCallback& callback);
 // Rotates the buffers of a flipping chain and shows the new front buffer.
 DdResult surfaceFlip(DdSurface front, DdSurface target, uint32_t flags);
 
@@ -297,6 +325,15 @@ void ddFailNextCall(std::string_view call, DdResult result);
 bool ddTakeInjectedFailure(std::string_view call, DdResult& result);
 // The next `calls` locks, blits and flips report DDERR_WASSTILLDRAWING.
 void ddSetStillDrawing(int calls);
+// Failures a test asks for; resetDirectDraw clears them.
+struct DdFaults {
+  int refusedRefreshRate = 0;       // SetDisplayMode at this rate (not 0) fails
+  bool chainRefusesVideoMemory = false;  // a flipping chain asking for video memory fails
+  int attachedHidden = 0;           // attached-surface enumeration hides the last N buffers
+};
+void ddSetFaults(const DdFaults& faults);
+// Vertical-blank waits so far.
+int ddVerticalBlankWaits();
 // While recording, each call appends one line "<Call> <arguments> -> <hex
 // result>" (for the order tests of the callers).
 void ddSetRecording(bool on);

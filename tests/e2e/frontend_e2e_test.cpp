@@ -79,6 +79,19 @@ TEST_F(FrontEndE2e, EscapeQuitsWithQ) {
   EXPECT_NE(r.run.stderrText.find("Confirm Exit"), std::string::npos);
 }
 
+// Without "/W" the front end runs full screen on the DirectDraw driver.
+TEST_F(FrontEndE2e, FullScreenShowsThePointerAndQuitsWithEscape) {
+  const auto r = runFrontEnd(dir, {"/Q", "/NI"}, "5 move 300 200\n15 move 500 400\n30 key ESCAPE\n");
+  EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_EQ(r.run.stderrText.find("DirectDraw"), std::string::npos) << r.run.stderrText;
+  ASSERT_FALSE(r.frames.empty());
+  const auto last = test_support::readPngRgb(r.frames.back());
+  ASSERT_EQ(last.width, 800);
+  ASSERT_EQ(last.height, 600);
+  EXPECT_TRUE(anyLit(last, 500, 400, 16)) << "the pointer where the mouse is";
+  EXPECT_FALSE(anyLit(last, 300, 200, 16)) << "nothing left where it was";
+}
+
 TEST_F(FrontEndE2e, UnknownOptionExitsOneWithoutAFrame) {
   const auto r = runFrontEnd(dir, {"/BOGUS"}, "");
   EXPECT_EQ(r.run.exitCode, 1);

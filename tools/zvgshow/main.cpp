@@ -402,7 +402,7 @@ struct Show {
 
   int driver() {
     ZVG_installWindowsLayer();
-    ZVG_registerHardwareDrivers(1, 1, 1, 1, 1, 1, 1, 1);
+    ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1, 1, 1);
     ZVG_registerOpenGLDrivers();
     ZVG_registerPackedDrivers();
     if (!ZVG_initWindows(".")) return fail("cannot start the library");
@@ -410,7 +410,7 @@ struct Show {
     const ZVGDriverEntry* table = ZVG_driverTable();
     for (int32_t i = 0; i < ZVG_NUM_DRIVERS; i++)
       if (table[i].header && sameDriver(table[i].name)) registered = true;
-    int32_t drv = 0, mode = -1;
+    int32_t drv = -1, mode = -1;
     if (registered) ZVG_detectGraph(&drv, &mode);
     int32_t w = 0, h = 0, modeBits = 0;
     if (!registered || o.mode < 0 || o.mode >= ZVG_MODE_RESTORE_DESKTOP ||
@@ -426,7 +426,7 @@ struct Show {
     if (!window) return fail("cannot open a window");
     ZVG_registerFullScreenWindow(reinterpret_cast<ZVGHandle>(window));
     if (!ZVG_setMode(o.mode)) return fail("cannot set the mode");
-    ZVGDC* dc = ZVG_createDisplayDCEx(0, 0, o.pages, 0, o.refresh);
+    ZVGDC* dc = ZVG_createDisplayDCEx(-1, -1, o.pages, 0, o.refresh);
     if (!dc) return fail("cannot open the display DC");
     bits = dc->bitsPerPixel;
     pf = bits > 8 ? &dc->pf : nullptr;
@@ -437,9 +437,13 @@ struct Show {
       back = memoryDC(w, h, bits, pf, o.scene3d);
       if (!back) return fail("cannot make the back buffer");
       if (bits <= 8) ZVG_setPalette(dc, back->palette, 256, 0);
-    } else if (o.scene3d && dc->r.zbufferAlloc(dc, 16) != 1) {
-      return fail("cannot make the z-buffer");
+    } else if (bits <= 8) {
+      std::vector<ZVGPaletteEntry> pal(ZVG_halftonePalette(), ZVG_halftonePalette() + 256);
+      ZVG_setPalette(dc, pal.data(), 256, 0);
+      ZVG_realizePalette(dc, 256, 0, 0);
     }
+    if (!back && o.scene3d && dc->r.zbufferAlloc(dc, 16) != 1)
+      return fail("cannot make the z-buffer");
     std::printf("zvgshow: %s, mode %d, %dx%d, %d bits, %d pages\n", ZVG_modeDriverName(o.mode),
                 o.mode, w, h, bits, back ? 1 : int(dc->maxPage + 1));
     std::fflush(stdout);

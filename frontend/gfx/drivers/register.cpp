@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/gfx/driver.h"
+#include "frontend/gfx/drivers/fullscreen_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
 
 namespace {
@@ -17,6 +18,10 @@ const BuiltIn kBuiltIn[] = {
     {"PACK1.DRV", &ZVG_pack1Header},   {"PACK4.DRV", &ZVG_pack4Header},
     {"PACK8.DRV", &ZVG_pack8Header},   {"PACK16.DRV", &ZVG_pack16Header},
     {"PACK24.DRV", &ZVG_pack24Header}, {"PACK32.DRV", &ZVG_pack32Header},
+    {"FDIB8.DRV", &ZVG_fdib8Header},   {"FDIB16.DRV", &ZVG_fdib16Header},
+    {"FDIB24.DRV", &ZVG_fdib24Header}, {"FDIB32.DRV", &ZVG_fdib32Header},
+    {"DDRAW8.DRV", &ZVG_ddraw8Header}, {"DDRAW16.DRV", &ZVG_ddraw16Header},
+    {"DDRAW24.DRV", &ZVG_ddraw24Header}, {"DDRAW32.DRV", &ZVG_ddraw32Header},
 };
 
 int32_t registerBuiltIn(const char* name) {

@@ -338,7 +338,10 @@ TEST_F(PlatformLayerTest, BindingReportsWhatThisPlatformHas) {
     test_support::ScopedEnv env("ZVG_NO_FULLDIRECT", "1");
     ZVG_initPlatform();
   }
-  EXPECT_FALSE(ZVG_platformState.ddrawPresent);
+  // DirectDraw's estimate: the largest mode's footprint (1600x1200x32 is
+  // 8 MB) over the card's 8 MB, less 8192.
+  EXPECT_TRUE(ZVG_platformState.ddrawPresent);
+  EXPECT_EQ(ZVG_platformState.videoMemory, 8u * 1024 * 1024 - 8192);
   EXPECT_FALSE(ZVG_platformState.fullDirectPresent);
   EXPECT_TRUE(ZVG_platformState.gdiPresent);
   EXPECT_EQ(ZVG_platformState.backEnd, ZVG_BACKEND_GDI);

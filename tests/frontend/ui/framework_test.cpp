@@ -70,7 +70,7 @@ class FrameworkTest : public ::testing::Test {
   // offers modes.
   void build(int32_t mask) {
     GFOptions o;
-    o.words[7] = 1;
+    o.words[7] = 0;  // the script stands in for the DIB drivers
     o.words[10] = mask;
     GF_state().options = o;
     GF_state().driversRegistered = false;
@@ -154,7 +154,7 @@ TEST_F(FrameworkTest, BackBufferDepths) {
 TEST_F(FrameworkTest, WindowedSizeRules) {
   gOffers = {{modeOf(320, 200, 8), 1, 0}, {modeOf(640, 400, 16), 1, 0}};
   GFOptions o;
-  o.words[7] = 1;
+  o.words[7] = 0;
   o.words[10] = 0xF;
   GF_setDriverOptions(o);
   ASSERT_NE(GF_init("test"), nullptr);
@@ -200,6 +200,7 @@ TEST_F(FrameworkTest, SixteenAndFifteenBitsStandInForEachOther) {
   {
     SearchApp app;
     app.frameworkOptions.words[1] = 0;
+    app.frameworkOptions.words[7] = 0;
     app.bitsPerPixel = 16;
     app.windowed = 1;
     app.Init();
@@ -219,6 +220,7 @@ TEST_F(FrameworkTest, SixteenAndFifteenBitsStandInForEachOther) {
   for (const Case& c : cases) {
     SearchApp app;
     app.frameworkOptions.words[1] = 0;
+    app.frameworkOptions.words[7] = 0;
     app.width = 800;
     app.height = 600;
     app.bitsPerPixel = c.bits;
@@ -289,6 +291,7 @@ class CyclingApp : public GameApp {
 void runWindowed(GameApp& app) {
   gOffers = {{modeOf(640, 480, 16), 1, 0}};
   app.frameworkOptions.words[1] = 0;
+  app.frameworkOptions.words[7] = 0;
   app.bitsPerPixel = 16;
   app.windowed = 1;
   app.Init();

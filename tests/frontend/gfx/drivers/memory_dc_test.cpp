@@ -365,7 +365,9 @@ TEST(DriverRegistration, PackedDriversRegisterInOrder) {
     EXPECT_EQ(ZVG_driverTable()[id].header->detect, nullptr);
   }
   ZVG_registerHardwareDrivers(1, 1, 1, 1, 1, 1, 1, 1);
-  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_DDRAW8].registered, 0u);  // not in this build
+  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_DDRAW8].registered, 1u);
+  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_FDIB32].registered, 1u);
+  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_VGA8].registered, 0u);  // not in this build
   EXPECT_NE(ZVG_registerOpenGLDrivers(), 0);
   EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_OPENGL].registered, 0u);
   ZVG_unregisterAllDrivers();
