@@ -155,20 +155,13 @@ ZVGBitmap* JpegLoader::Load(const char* file, int32_t) {
   });
 }
 
+// Decoded straight into the target a band of rows at a time: the same
+// pixels as loading the picture and copying it over, without two
+// picture-sized buffers.
 bool JpegLoader::LoadInto(ZVGDC* dc, const char* file, int32_t x, int32_t y, int32_t) {
-  ZVGBitmap* bitmap = Load(file, 0);
-  if (!bitmap) return false;
-  ZVGDC* memory =
-      ZVG_createMemoryDC(bitmap->width, bitmap->height, bitmap->bitsPerPixel, bitmap->pf);
-  if (!memory) {
-    ZVG_freeIfSet(bitmap);
-    return false;
-  }
-  ZVG_putBitmap(memory, 0, 0, bitmap, 0);
-  ZVG_bitBlt(dc, memory, 0, 0, bitmap->width, bitmap->height, x, y, 0);
-  ZVG_destroyDC(memory);
-  ZVG_freeIfSet(bitmap);
-  return true;
+  return withResource(file, false, [&](void* f, long offset, long size) {
+    return ZVG_loadJPEGIntoDC(dc, f, offset, size, x, y) != 0;
+  });
 }
 
 bool BmpLoader::GetInfo(const char* file, int32_t* width, int32_t* height, int32_t* bits,

@@ -125,6 +125,29 @@ TEST_F(ResourcesTest, LoadersAreChosenByExtensionWithoutOpeningOtherFiles) {
   EXPECT_EQ(h, 8);
 }
 
+TEST_F(ResourcesTest, AJpegDrawnIntoADcMatchesItsLoadedBitmap) {
+  // Taller than one band of rows, and not a multiple of it.
+  const auto rgb = gfxfix::testPictureRGB(40, 37);
+  write("tall.jpg", gfxfix::jpegFile(40, 37, 3, rgb));
+  for (int32_t depth : {16, 32}) {
+    ZVGDC* direct = ZVG_createMemoryDC(50, 50, depth, nullptr);
+    ZVGDC* copied = ZVG_createMemoryDC(50, 50, depth, nullptr);
+    ASSERT_TRUE(direct && copied);
+    ASSERT_TRUE(ImageLoader::LoadIntoByName(direct, "tall.jpg", 3, 5, 0));
+    ZVGBitmap* b = ImageLoader::LoadByName("tall.jpg", 0);
+    ASSERT_NE(b, nullptr);
+    ZVG_putBitmap(copied, 3, 5, b, 0);
+    ZVG_freeIfSet(b);
+    for (int32_t y = 0; y < 50; y++) {
+      const auto* p = static_cast<const uint8_t*>(direct->surface) + y * direct->bytesPerLine;
+      const auto* q = static_cast<const uint8_t*>(copied->surface) + y * copied->bytesPerLine;
+      ASSERT_EQ(0, std::memcmp(p, q, size_t(50 * depth / 8))) << depth << " row " << y;
+    }
+    ZVG_destroyDC(direct);
+    ZVG_destroyDC(copied);
+  }
+}
+
 TEST_F(ResourcesTest, ALibraryMemberAndALooseFileGiveTheSamePixels) {
   const auto rgb = gfxfix::testPictureRGB(24, 16);
   const auto jpeg = gfxfix::jpegFile(24, 16, 3, rgb);
