@@ -67,9 +67,9 @@ World& world() {
 
 // About 4 KB of running text in paragraphs.
 std::string page() {
-  static const char* kWords[] = {"pods", "walk", "the", "city", "under", "fire", "and",
-                                 "squad", "leaders", "call", "towers", "while", "supply",
-                                 "drops", "land", "near", "the", "base"};
+  static const char* kWords[] = {"pods",   "walk",  "the",     "city", "under",  "fire",
+                                 "and",    "squad", "leaders", "call", "towers", "while",
+                                 "supply", "drops", "land",    "near", "the",    "base"};
   std::string text;
   for (size_t i = 0; text.size() < 4096; i++) {
     text += kWords[(i * 7) % 18];
@@ -130,12 +130,10 @@ void BM_BitmapPart_Ours(benchmark::State& state) {
 void BM_BitmapPart_Pixman(benchmark::State& state) {
   std::vector<uint16_t> src(size_t(kW) * kH), dst(size_t(kW) * kH);
   for (size_t i = 0; i < src.size(); i++) src[i] = uint16_t(i * 2654435761u >> 9);
-  pixman_image_t* s =
-      pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(src.data()),
-                               kW * 2);
-  pixman_image_t* d =
-      pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, reinterpret_cast<uint32_t*>(dst.data()),
-                               kW * 2);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH,
+                                               reinterpret_cast<uint32_t*>(src.data()), kW * 2);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH,
+                                               reinterpret_cast<uint32_t*>(dst.data()), kW * 2);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 300, 200, 0, 0, 100, 100, 200, 150);
     benchmark::ClobberMemory();

@@ -277,48 +277,23 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
   return ok;
 }
 
-int32_t ZVG_loadJPEGIntoDC(ZVGDC* dc, void* file, long offset, long length, int32_t x, int32_t y) {
-  ZVG_setResult(ZVG_RESULT_OK);
-  if (!dc) {
-    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
-    return 0;
-  }
-  auto* job = new (std::nothrow) Job{};
-  if (!job) {
-    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
-    return 0;
-  }
-  job->cinfo.err = jpeg_std_error(&job->err.pub);
-  job->err.pub.error_exit = errorExit;
-  job->failCode = ZVG_RESULT_INVALID_BITMAP;
-  const Target into{dc, x, y};
-  if (setjmp(job->err.jump) == 0) {
-    jpeg_create_decompress(&job->cinfo);
-    decode(job, file, offset, length, 0, &into);
-  } else {
-    job->failCode = ZVG_RESULT_INVALID_BITMAP;
-  }
-  jpeg_destroy_decompress(&job->cinfo);
-  ZVG_free(job->bitmap);
-  const int32_t code = job->failCode;
-  delete job;
-  if (code != ZVG_RESULT_OK) ZVG_setResult(code);
-  return code == ZVG_RESULT_OK ? 1 : 0;
-}
+namespace {
 
-ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors) {
-  ZVG_setResult(ZVG_RESULT_OK);
+// One decode with the error jump armed around it: the bitmap made (null in
+// a DC) and the result code, which is also left as the library's result.
+std::pair<ZVGBitmap*, int32_t> runDecode(void* file, long offset, long length, int32_t numColors,
+                                         const Target* into) {
   auto* job = new (std::nothrow) Job{};
   if (!job) {
     ZVG_setResult(ZVG_RESULT_NO_MEMORY);
-    return nullptr;
+    return {nullptr, ZVG_RESULT_NO_MEMORY};
   }
   job->cinfo.err = jpeg_std_error(&job->err.pub);
   job->err.pub.error_exit = errorExit;
   job->failCode = ZVG_RESULT_INVALID_BITMAP;
   if (setjmp(job->err.jump) == 0) {
     jpeg_create_decompress(&job->cinfo);
-    decode(job, file, offset, length, numColors < 0 ? 0 : numColors);
+    decode(job, file, offset, length, numColors, into);
   } else {
     job->failCode = ZVG_RESULT_INVALID_BITMAP;
   }
@@ -326,10 +301,27 @@ ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors)
   ZVGBitmap* bmp = job->bitmap;
   const int32_t code = job->failCode;
   delete job;
-  if (code != ZVG_RESULT_OK) {
+  if (code != ZVG_RESULT_OK || into) {
     ZVG_free(bmp);
-    ZVG_setResult(code);
-    return nullptr;
+    bmp = nullptr;
   }
-  return bmp;
+  if (code != ZVG_RESULT_OK) ZVG_setResult(code);
+  return {bmp, code};
+}
+
+}  // namespace
+
+int32_t ZVG_loadJPEGIntoDC(ZVGDC* dc, void* file, long offset, long length, int32_t x, int32_t y) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  if (!dc) {
+    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
+    return 0;
+  }
+  const Target into{dc, x, y};
+  return runDecode(file, offset, length, 0, &into).second == ZVG_RESULT_OK ? 1 : 0;
+}
+
+ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  return runDecode(file, offset, length, numColors < 0 ? 0 : numColors, nullptr).first;
 }

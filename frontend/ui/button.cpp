@@ -76,8 +76,7 @@ const char* Button::ClassName() const {
 }
 
 void Button::SetEnabled(bool enabled) {
-  Gadget::SetEnabled(enabled);
-  if (GameApp* app = GetFrontEndApp()) app->InvalidateRect(AbsRect());
+  EnableAndRepaint(*this, enabled);
 }
 
 void Button::SetTransparent(bool transparent) {

@@ -35,8 +35,8 @@ bool GameApp::musicAllowed() const {
 void GameApp::startTrack(int32_t index, bool loop) {
   if (SoundPlayer::IsPlaying(musicHandle)) SoundPlayer::Stop(musicHandle);
   currentTrack = index;
-  musicHandle = SoundPlayer::Play(musicTracks[size_t(index)].c_str(), musicVolume, kCentre,
-                                  loop ? 0 : 1, 0);
+  musicHandle =
+      SoundPlayer::Play(musicTracks[size_t(index)].c_str(), musicVolume, kCentre, loop ? 0 : 1, 0);
 }
 
 void GameApp::SetMusicEnabled(bool enabled) {

@@ -69,9 +69,8 @@ void DrawBitmapPart(CachedBitmap* bitmap, int32_t x, int32_t y, int32_t left, in
 
 void DrawBitmapEx(CachedBitmap* bitmap, const ZVGRect& destination, const ZVGRect& source) {
   if (!bitmap || !bitmap->DC() || !ZVG_currentDC) return;
-  ZVG_stretchBlt(ZVG_currentDC, bitmap->DC(), source.left, source.top, source.right,
-                 source.bottom, destination.left, destination.top, destination.right,
-                 destination.bottom);
+  ZVG_stretchBlt(ZVG_currentDC, bitmap->DC(), source.left, source.top, source.right, source.bottom,
+                 destination.left, destination.top, destination.right, destination.bottom);
 }
 
 void ReleaseBitmap(CachedBitmap*& bitmap) {

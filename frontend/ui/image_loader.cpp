@@ -136,8 +136,7 @@ ZVGBitmap* ImageLoader::LoadByName(const char* file, int32_t flag) {
   return loader ? loader->Load(file, flag) : nullptr;
 }
 
-bool ImageLoader::LoadIntoByName(ZVGDC* dc, const char* file, int32_t x, int32_t y,
-                                 int32_t flag) {
+bool ImageLoader::LoadIntoByName(ZVGDC* dc, const char* file, int32_t x, int32_t y, int32_t flag) {
   ImageLoader* loader = ForFile(file);
   return loader && loader->LoadInto(dc, file, x, y, flag);
 }
@@ -172,10 +171,9 @@ bool BmpLoader::GetInfo(const char* file, int32_t* width, int32_t* height, int32
 }
 
 ZVGBitmap* BmpLoader::Load(const char* file, int32_t flag) {
-  return withResource(file, static_cast<ZVGBitmap*>(nullptr),
-                      [&](void* f, long offset, long size) {
-                        return ZVG_loadBitmapFile(f, offset, size, int32_t(uint8_t(flag)));
-                      });
+  return withResource(file, static_cast<ZVGBitmap*>(nullptr), [&](void* f, long offset, long size) {
+    return ZVG_loadBitmapFile(f, offset, size, int32_t(uint8_t(flag)));
+  });
 }
 
 bool BmpLoader::LoadInto(ZVGDC* dc, const char* file, int32_t x, int32_t y, int32_t flag) {

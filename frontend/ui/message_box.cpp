@@ -12,8 +12,8 @@ GadgetMessageBox::GadgetMessageBox(const char* name, const char* imageFile, bool
   if (GameApp* app = GetFrontEndApp()) app->PushModal(this);
   MoveTo(35, 140);
   Show(true);
-  okButton = new Button("ok", nullptr, "dismissn.jpg", "dismissp.jpg", "dismissn.jpg",
-                        "dismissn.jpg");
+  okButton =
+      new Button("ok", nullptr, "dismissn.jpg", "dismissp.jpg", "dismissn.jpg", "dismissn.jpg");
   label = new StaticText("message", "test");
   AddChild(okButton);
   AddChild(label);

@@ -17,8 +17,8 @@ uint32_t ScaleColor(uint32_t rgb, double factor) {
   return out;
 }
 
-void PlaceByAlign(int32_t code, int32_t width, int32_t height, int32_t w, int32_t h,
-                  int32_t* x, int32_t* y) {
+void PlaceByAlign(int32_t code, int32_t width, int32_t height, int32_t w, int32_t h, int32_t* x,
+                  int32_t* y) {
   if (code < 0 || code > 8) code = 0;
   const int32_t column = code % 3;
   *x = column == 0 ? 0 : column == 1 ? (width - w) / 2 : width - w;
@@ -47,9 +47,13 @@ const char* StaticBitmap::ClassName() const {
   return kClassName;
 }
 
+void EnableAndRepaint(Gadget& gadget, bool enabled) {
+  gadget.Gadget::SetEnabled(enabled);
+  if (GameApp* app = GetFrontEndApp()) app->InvalidateRect(gadget.AbsRect());
+}
+
 void StaticBitmap::SetEnabled(bool enabled) {
-  Gadget::SetEnabled(enabled);
-  if (GameApp* app = GetFrontEndApp()) app->InvalidateRect(AbsRect());
+  EnableAndRepaint(*this, enabled);
 }
 
 void StaticBitmap::SetTransparent(bool transparent) {

@@ -13,8 +13,12 @@ uint32_t ScaleColor(uint32_t rgb, double factor);
 // Where an area of (w, h) sits in one of (width, height) by an alignment
 // code: column = code mod 3 (left, centre, right); rows 0-2 centred, 3-5
 // top, 6-8 bottom. Codes outside 0..8 act as 0.
-void PlaceByAlign(int32_t code, int32_t width, int32_t height, int32_t w, int32_t h,
-                  int32_t* x, int32_t* y);
+void PlaceByAlign(int32_t code, int32_t width, int32_t height, int32_t w, int32_t h, int32_t* x,
+                  int32_t* y);
+
+// The enabling of the pictures, labels and buttons: the gadget's flag, then
+// its whole rectangle repainted.
+void EnableAndRepaint(Gadget& gadget, bool enabled);
 
 class StaticBitmap : public Gadget {
  public:

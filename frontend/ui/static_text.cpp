@@ -2,6 +2,7 @@
 
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/gfx_facade.h"
+#include "frontend/ui/static_bitmap.h"
 
 const char* const StaticText::kClassName = "StaticText";
 const char* const PagingText::kClassName = "PagingText";
@@ -75,8 +76,7 @@ const char* StaticText::ClassName() const {
 }
 
 void StaticText::SetEnabled(bool enabled) {
-  Gadget::SetEnabled(enabled);
-  if (GameApp* app = GetFrontEndApp()) app->InvalidateRect(AbsRect());
+  EnableAndRepaint(*this, enabled);
 }
 
 void StaticText::SetText(const char* t) {

@@ -72,8 +72,8 @@ class UiDemoE2e : public ::testing::Test {
   test_support::TempDir dir;
 };
 
-bool sameArea(const test_support::RgbImage& a, const test_support::RgbImage& b, int l, int t,
-              int r, int bottom) {
+bool sameArea(const test_support::RgbImage& a, const test_support::RgbImage& b, int l, int t, int r,
+              int bottom) {
   for (int y = t; y < bottom; y++)
     for (int x = l; x < r; x++)
       if (a.rgb(x, y) != b.rgb(x, y)) return false;
@@ -92,11 +92,11 @@ int coloursIn(const test_support::RgbImage& image, int l, int t, int r, int b) {
 // Well after start-up, which under a sanitizer on a loaded machine can hold
 // the first passes back long enough to bunch timed events together.
 TEST_F(UiDemoE2e, ClicksDoubleClicksAndRepeats) {
-  const auto r = run(
-      "@4000 click left 100 515\n@4100 click left 100 515\n"
-      "@5000 click left 100 515\n@5400 click left 100 515\n"
-      "@6000 down left 240 515\n@6450 up left 240 515\n@7000 close\n",
-      false);
+  const auto r =
+      run("@4000 click left 100 515\n@4100 click left 100 515\n"
+          "@5000 click left 100 515\n@5400 click left 100 515\n"
+          "@6000 down left 240 515\n@6450 up left 240 515\n@7000 close\n",
+          false);
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   EXPECT_EQ(count(r, "ClickMemo push 1"), 4);
   EXPECT_EQ(count(r, "DblClickMemo push 1"), 1) << "100 ms apart only, not 400";

@@ -169,7 +169,8 @@ glyphs::BitmapFont fitFace(const glyphs::BitmapFont& face, int width, int height
         bool ink = false;
         for (int sy = y0; sy < y1 && sy < bottom && !ink; sy++)
           for (int sx = x0; sx < x1 && sx < right && !ink; sx++) ink = face.pixel(c, sy, sx);
-        if (ink) out.bits[base + size_t(y) * out.rowBytes + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        if (ink)
+          out.bits[base + size_t(y) * out.rowBytes + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
       }
     }
   }

@@ -123,10 +123,10 @@ class UiDemoApp : public GameApp {
     textButton(screen, "help", "Help", 320)->SetHelpText("Help tag");
     textButton(screen, "msg", "Message", 460);
 
-    auto* label = new StaticText(
-        "label",
-        "Widgets of the front end, drawn from the fonts of the sample world.\n"
-        "A second paragraph after a line feed.");
+    auto* label =
+        new StaticText("label",
+                       "Widgets of the front end, drawn from the fonts of the sample world.\n"
+                       "A second paragraph after a line feed.");
     screen->AddChild(label);
     label->MoveTo(660, 20);
     label->SetSize(130, 200);

@@ -39,7 +39,8 @@ TEST_F(ButtonTest, DoubleClicksNeedLessThan300MsByTheButtonsClock) {
     click(b);
     b->Tick(gap);
     click(b);
-    std::erase_if(memos, [](const std::string& m) { return m.rfind("Click", 0) && m.rfind("Dbl", 0); });
+    std::erase_if(memos,
+                  [](const std::string& m) { return m.rfind("Click", 0) && m.rfind("Dbl", 0); });
     const std::vector<std::string> two{"ClickMemo b", "ClickMemo b"};
     const std::vector<std::string> dbl{"ClickMemo b", "ClickMemo b", "DblClickMemo b"};
     EXPECT_EQ(memos, gap == 299 ? dbl : two) << gap;
@@ -157,9 +158,9 @@ TEST_F(ButtonTest, HelpTagPlacement) {
   ASSERT_EQ(w, 38);
   const Case cases[] = {
       {{100, 100, 160, 120}, 100 + (60 - w) / 2, 125},
-      {{620, 100, 640, 120}, 640 - w, 125},               // right edge: shifted left
+      {{620, 100, 640, 120}, 640 - w, 125},                     // right edge: shifted left
       {{100, 460, 160, 480}, 100 + (60 - w) / 2, 460 - h - 5},  // bottom: above
-      {{0, 0, 10, 10}, 0, 15},                           // left edge: not below 0
+      {{0, 0, 10, 10}, 0, 15},                                  // left edge: not below 0
       {{-50, 470, -40, 480}, 0, 470 - h - 5},
   };
   for (const Case& c : cases) {

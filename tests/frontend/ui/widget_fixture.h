@@ -32,9 +32,7 @@ class RecordingAudio final : public platform::AudioDevice {
     if (image.size() < 4) return 0;
     return add("load");
   }
-  int32_t quickCopy(int32_t sample) override {
-    return voices_.count(sample) ? add("copy") : 0;
-  }
+  int32_t quickCopy(int32_t sample) override { return voices_.count(sample) ? add("copy") : 0; }
   void quickUnload(int32_t h) override {
     voices_[h].loaded = false;
     log_->push_back("unload " + std::to_string(h));
@@ -125,8 +123,7 @@ class WidgetTest : public UiTest {
     dir.write(name, std::string(bytes.begin(), bytes.end()));
   }
   // A solid picture of one colour, with an optional other top-left pixel.
-  void writePicture(const std::string& name, int w, int h, gfxfix::Rgb colour,
-                    gfxfix::Rgb corner) {
+  void writePicture(const std::string& name, int w, int h, gfxfix::Rgb colour, gfxfix::Rgb corner) {
     gfxfix::BmpSpec s;
     s.width = w;
     s.height = h;
