@@ -5,3 +5,5 @@ vorantis_fuzz(frontend_command_line_fuzz
               DEPS frontend_ui SEEDS frontend_ui_seeds command)
 vorantis_fuzz(frontend_text_file_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/frontend_text_file_fuzz.cpp
               DEPS frontend_ui SEEDS frontend_ui_seeds text)
+vorantis_fuzz(natural_compare_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/natural_compare_fuzz.cpp
+              DEPS frontend_ui SEEDS frontend_ui_seeds natural)

@@ -8,7 +8,7 @@ vorantis_fuzz(gfx_bmp_fuzz
   SEEDS gfx_fixture_seeds bmp)
 vorantis_fuzz(gfx_jpeg_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_jpeg_fuzz.cpp
-  DEPS frontend_gfx gfx_fixtures
+  DEPS frontend_gfx_drivers frontend_gfx gfx_fixtures
   SEEDS gfx_fixture_seeds jpeg)
 vorantis_fuzz(gfx_font_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_font_fuzz.cpp

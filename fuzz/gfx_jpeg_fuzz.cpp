@@ -1,11 +1,13 @@
 // JPEG files through our data source: size query, then 24-bit and
-// quantised loads of whatever frame the header declares; the loader itself
+// quantised loads of whatever frame the header declares, and the banded
+// load into a small DC at an offset that clips it; the loader itself
 // refuses frames the file is too small to describe.
 #include <cstddef>
 #include <cstdint>
 
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
+#include "fuzz/gfx_fuzz_support.h"
 #include "tools/gfx_fixtures/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,5 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b && f.pos > length) __builtin_trap();
     ZVG_free(b);
   }
+  f.pos = 0;
+  ZVG_loadJPEGIntoDC(gfxfuzz::canvas(), &f, 0, long(size), -3, 5);
+  if (f.pos > long(size)) __builtin_trap();
   return 0;
 }

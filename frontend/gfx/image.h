@@ -19,4 +19,9 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
 // numColors 0 gives a 24-bit bitmap of a colour picture, n >= 1 an 8-bit one
 // quantised to n colours; greyscale pictures always load as 8-bit grey.
 ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors);
+// The picture drawn into the DC with its top-left corner at (x, y), as
+// ZVG_loadJPEG (file, offset, length, 0) would give it, band by band without
+// a whole-picture buffer. 1 on success; on a broken file 0, with the rows
+// decoded so far drawn.
+int32_t ZVG_loadJPEGIntoDC(ZVGDC* dc, void* file, long offset, long length, int32_t x, int32_t y);
 

@@ -1,6 +1,7 @@
 // JPEG pictures through the system's JPEG library, with a data source that
 // reads through the file hooks and never past the picture's length, and an
 // error exit that returns to the loader.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/file_read.h"
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
@@ -134,8 +136,8 @@ bool plausibleFrame(const jpeg_decompress_struct& cinfo, long length) {
   return w * h <= int64_t{length} * kMaxPixelsPerByte;
 }
 
-ZVGBitmap* allocBitmap(Job* job, int32_t bits) {
-  const int64_t w = job->cinfo.image_width, h = job->cinfo.image_height;
+ZVGBitmap* allocBitmap(Job* job, int32_t bits, int64_t rows) {
+  const int64_t w = job->cinfo.image_width, h = rows;
   const int64_t bpl = bits == 24 ? 3 * w : w;
   const int64_t extra = bits == 24 ? int64_t(sizeof(ZVGPixelFormat)) : 1024;
   const int64_t total = bpl * h + extra + int64_t(sizeof(ZVGBitmap));
@@ -163,8 +165,19 @@ ZVGBitmap* allocBitmap(Job* job, int32_t bits) {
   return bmp;
 }
 
+// Rows decoded at a time when a picture goes straight into a DC.
+constexpr int64_t kBandRows = 16;
+
+// Where a picture goes instead of a new bitmap: bands of rows are drawn
+// into the DC as they are decoded, so no whole-picture buffer is made.
+struct Target {
+  ZVGDC* dc;
+  int32_t x, y;
+};
+
 // Runs with the error jump armed; returns the bitmap or null with failCode.
-void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
+void decode(Job* job, void* file, long offset, long length, int32_t numColors,
+            const Target* into = nullptr) {
   jpeg_decompress_struct* cinfo = &job->cinfo;
   if (!openPicture(job, file, offset, length)) return;
   if (!plausibleFrame(*cinfo, length)) return;
@@ -186,25 +199,39 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   }
   const int32_t bits = colour && numColors == 0 ? 24 : 8;
-  job->bitmap = allocBitmap(job, bits);
+  const int64_t band = into ? std::min<int64_t>(kBandRows, cinfo->image_height) : 0;
+  job->bitmap = allocBitmap(job, bits, into ? band : cinfo->image_height);
   if (!job->bitmap) return;
   jpeg_start_decompress(cinfo);
   ZVGBitmap* bmp = job->bitmap;
-  if (int64_t(cinfo->output_width) != bmp->width || int64_t(cinfo->output_height) != bmp->height) {
+  if (int64_t(cinfo->output_width) != bmp->width ||
+      (!into && int64_t(cinfo->output_height) != bmp->height)) {
     job->failCode = ZVG_RESULT_INVALID_BITMAP;
     return;
   }
+  if (into && !colour) {
+    for (int i = 0; i < 256; i++) bmp->pal[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  }
   auto* rows = static_cast<uint8_t*>(bmp->surface);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = rows + size_t(cinfo->output_scanline) * size_t(bmp->bytesPerLine);
+    const int64_t at = into ? int64_t(cinfo->output_scanline) % band : cinfo->output_scanline;
+    JSAMPROW row = rows + size_t(at) * size_t(bmp->bytesPerLine);
     jpeg_read_scanlines(cinfo, &row, 1);
 #ifndef JCS_EXTENSIONS
     if (bits == 24) {
       for (int32_t x = 0; x < bmp->width; x++) std::swap(row[3 * x], row[3 * x + 2]);
     }
 #endif
+    const bool bandDone = at + 1 == band || cinfo->output_scanline == cinfo->output_height;
+    if (into && bandDone) {
+      const int32_t full = bmp->height;
+      bmp->height = int32_t(at + 1);
+      ZVG_putBitmap(into->dc, into->x, into->y + int32_t(cinfo->output_scanline - (at + 1)), bmp,
+                    0);
+      bmp->height = full;
+    }
   }
-  if (bits == 8) {
+  if (bits == 8 && !into) {
     if (!colour) {
       for (int i = 0; i < 256; i++) {
         bmp->pal[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
@@ -250,19 +277,23 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
   return ok;
 }
 
-ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors) {
-  ZVG_setResult(ZVG_RESULT_OK);
+namespace {
+
+// One decode with the error jump armed around it: the bitmap made (null in
+// a DC) and the result code, which is also left as the library's result.
+std::pair<ZVGBitmap*, int32_t> runDecode(void* file, long offset, long length, int32_t numColors,
+                                         const Target* into) {
   auto* job = new (std::nothrow) Job{};
   if (!job) {
     ZVG_setResult(ZVG_RESULT_NO_MEMORY);
-    return nullptr;
+    return {nullptr, ZVG_RESULT_NO_MEMORY};
   }
   job->cinfo.err = jpeg_std_error(&job->err.pub);
   job->err.pub.error_exit = errorExit;
   job->failCode = ZVG_RESULT_INVALID_BITMAP;
   if (setjmp(job->err.jump) == 0) {
     jpeg_create_decompress(&job->cinfo);
-    decode(job, file, offset, length, numColors < 0 ? 0 : numColors);
+    decode(job, file, offset, length, numColors, into);
   } else {
     job->failCode = ZVG_RESULT_INVALID_BITMAP;
   }
@@ -270,10 +301,27 @@ ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors)
   ZVGBitmap* bmp = job->bitmap;
   const int32_t code = job->failCode;
   delete job;
-  if (code != ZVG_RESULT_OK) {
+  if (code != ZVG_RESULT_OK || into) {
     ZVG_free(bmp);
-    ZVG_setResult(code);
-    return nullptr;
+    bmp = nullptr;
   }
-  return bmp;
+  if (code != ZVG_RESULT_OK) ZVG_setResult(code);
+  return {bmp, code};
+}
+
+}  // namespace
+
+int32_t ZVG_loadJPEGIntoDC(ZVGDC* dc, void* file, long offset, long length, int32_t x, int32_t y) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  if (!dc) {
+    ZVG_setResult(ZVG_RESULT_INVALID_DEVICE);
+    return 0;
+  }
+  const Target into{dc, x, y};
+  return runDecode(file, offset, length, 0, &into).second == ZVG_RESULT_OK ? 1 : 0;
+}
+
+ZVGBitmap* ZVG_loadJPEG(void* file, long offset, long length, int32_t numColors) {
+  ZVG_setResult(ZVG_RESULT_OK);
+  return runDecode(file, offset, length, numColors < 0 ? 0 : numColors, nullptr).first;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/gfx/region.h"
+#include "frontend/ui/frame.h"
 #include "frontend/ui/game_app.h"
 
 const char* const Gadget::kClassName = "Gadget";
@@ -51,6 +52,10 @@ Gadget* GetRootGadget() {
 Gadget::Gadget(const char* n) : name(CopyText(n)), frameStamp(GameApp::FrameCounter() - 1) {}
 
 Gadget::~Gadget() {
+  // A pop-up reports to its owner and a help tag names its target; neither
+  // may hold on to a deleted gadget.
+  PopUp::OwnerGone(this);
+  HelpTag::TargetGone(this);
   delete[] name;
 }
 
@@ -470,6 +475,8 @@ int32_t DyingGadgetCount() {
 
 RootGadget::RootGadget(const char* n) : Gadget(n) {
   flags |= GF_ATTACHED;
+  if (GameApp* app = GetFrontEndApp()) SetRect({0, 0, app->width, app->height});
+  Show(true);
 }
 
 bool RootGadget::IsA(const char* className) const {

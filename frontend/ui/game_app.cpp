@@ -196,6 +196,8 @@ GameApp::~GameApp() {
     freeRegion(presentPending);
     freeRegion(updated);
   }
+  // Cached pictures are DCs of the library; they go before it closes.
+  if (ZVG_state.coreStarted) Gfx::FlushBitmapCache();
   if (gApp == this) gApp = nullptr;
 }
 

@@ -82,10 +82,33 @@ class GameApp {
   int32_t OnModeSwitch(ZVGDC* dc, int32_t code);
   intptr_t WindowProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-  // Sound (the service runs from Update).
+  // Sound (the service runs from Update). Every call needs soundAllowed;
+  // the music calls also soundAvailable and, but for SetMusicEnabled,
+  // musicEnabled.
   bool StartSound();
   void ServiceSound();
   void StopSound();
+  void SetSoundAllowed(bool allowed) { soundAllowed = allowed; }
+  void SetSoundAvailable(bool available) { soundAvailable = available; }
+  bool IsSoundAvailable() const { return soundAvailable; }
+  void SetMusicEnabled(bool enabled);
+  bool IsMusicEnabled() const { return musicEnabled; }
+  void SetMusicVolume(int32_t volume);
+  int32_t MusicVolume() const { return musicVolume; }
+  void SetSoundEffectsEnabled(bool enabled) { effectsEnabled = enabled; }
+  bool SoundEffectsEnabled() const { return effectsEnabled; }
+  void SetSoundEffectsVolume(int32_t volume) { effectsVolume = volume; }
+  intptr_t PlaySoundEffect(const char* name, bool flag = false, int32_t startMs = 0);
+  intptr_t PlaySoundEffectIfEnabled(const char* name, bool flag = false, int32_t startMs = 0);
+  void AddMusicTrack(const char* fileName);
+  void SetSpecialTrackCount(int32_t count);
+  void PlaySpecialTrack(int32_t k);
+  // -1 keeps the current track or picks an ordinary one at random.
+  void PlayMusicTrack(int32_t index, bool loop);
+  void StopMusic();
+  int32_t CurrentMusicTrack() const { return currentTrack; }
+  void DuckMusic();
+  void RestoreMusicVolume();
 
   static GameApp* Instance();
   static uint32_t FrameCounter();
@@ -132,6 +155,9 @@ class GameApp {
   std::string dataRoot = "\\";
 
  protected:
+  bool musicAllowed() const;
+  void startTrack(int32_t index, bool loop);
+
   // The framework state once Init has opened it.
   GFState* framework = nullptr;
 };

@@ -1,6 +1,6 @@
-// Writes seed inputs for the front end's command-line and text-file fuzz
-// targets.
-//   frontend_ui_seeds command|text DIR
+// Writes seed inputs for the front end's command-line, text-file and
+// natural-order fuzz targets.
+//   frontend_ui_seeds command|text|natural DIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,11 +35,36 @@ bool textSeeds(const std::filesystem::path& dir) {
   return ok;
 }
 
+// Three keys separated by NUL bytes.
+bool naturalSeeds(const std::filesystem::path& dir) {
+  bool ok = put(dir, "numbers.txt",
+                std::string("10 x\0"
+                            "9 x\0"
+                            "007",
+                            13));
+  ok = ok && put(dir, "signs.txt",
+                 std::string("-12\0"
+                             "-1\0"
+                             "-3",
+                             9));
+  ok = ok && put(dir, "blanks.txt",
+                 std::string("a  1\0"
+                             "a\t3\0"
+                             "a 3",
+                             13));
+  ok = ok && put(dir, "zeros.txt",
+                 std::string("0a\0"
+                             "00\0"
+                             "-00x",
+                             10));
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: frontend_ui_seeds command|text DIR\n");
+    std::fprintf(stderr, "usage: frontend_ui_seeds command|text|natural DIR\n");
     return 2;
   }
   const std::filesystem::path dir = argv[2];
@@ -47,6 +72,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, error);
   if (std::strcmp(argv[1], "command") == 0) return commandSeeds(dir) ? 0 : 1;
   if (std::strcmp(argv[1], "text") == 0) return textSeeds(dir) ? 0 : 1;
+  if (std::strcmp(argv[1], "natural") == 0) return naturalSeeds(dir) ? 0 : 1;
   std::fprintf(stderr, "frontend_ui_seeds: unknown kind %s\n", argv[1]);
   return 2;
 }

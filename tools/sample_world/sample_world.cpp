@@ -11,6 +11,7 @@
 #include "tools/sample_sounds/sound_writer.h"
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
+#include "tools/sample_world/frontend_files.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
 #include "tools/campaign_files/campaign_files.h"
@@ -141,7 +142,19 @@ bool build(const std::string& directory) {
   for (auto& sound : sound_writer::sampleSounds())
     sounds.push_back({sound.name, std::move(sound.image)});
 
-  return writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
+  std::vector<slb_writer::Member> frontFonts, over;
+  for (auto [list, files] : {std::pair{&frontFonts, frontEndFonts(&fontError)},
+                             std::pair{&over, overFiles(&fontError)}}) {
+    if (files.empty()) {
+      std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+      return false;
+    }
+    for (NamedFile& file : files) list->push_back({file.name, std::move(file.bytes)});
+  }
+
+  return writeLibrary(dir, "fonts.slb", std::move(frontFonts)) &&
+         writeLibrary(dir, "over.slb", std::move(over)) &&
+         writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&
          writeLibrary(dir, "ART.SLB", std::move(art)) &&
          writeLibrary(dir, "LORES.SLB",

@@ -1,0 +1,210 @@
+#include "tools/sample_world/frontend_files.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "tools/gfx_fixtures/gfx_fixtures.h"
+#include "tools/sample_sounds/sound_writer.h"
+
+namespace sample_world {
+namespace {
+
+// "fixWxH" fonts are W x H cells; "helvNN" fonts are proportional and NN
+// pixels high.
+struct FontSource {
+  const char* name;
+  const char* face;
+  int width;  // 0: proportional
+  int height;
+  bool proportional;
+};
+constexpr FontSource kFonts[] = {
+    {"fix4x6.fnt", "Lat15-Terminus12x6", 4, 6, false},
+    {"fix6x12.fnt", "Lat15-Terminus12x6", 6, 12, false},
+    {"fix7x14.fnt", "Lat15-Terminus14", 7, 14, false},
+    {"fix9x17.fnt", "Lat15-Terminus18x10", 9, 17, false},
+    {"fix14x26.fnt", "Lat15-Terminus28x14", 14, 26, false},
+    {"helv11.fnt", "Lat15-Terminus12x6", 0, 11, true},
+    {"helv15.fnt", "Lat15-Terminus16", 0, 15, true},
+    {"helv17.fnt", "Lat15-Terminus18x10", 0, 17, true},
+    {"helv22.fnt", "Lat15-Terminus22x11", 0, 22, true},
+    {"helv29.fnt", "Lat15-Terminus32x16", 0, 29, true},
+    {"helv13.fnt", "Lat15-Terminus14", 0, 13, true},
+    {"helv22b.fnt", "Lat15-TerminusBold22x11", 0, 22, true},
+    {"fix7x13.fnt", "Lat15-Fixed13", 7, 13, false},
+};
+
+bool loadFace(const char* face, glyphs::BitmapFont& out, std::string* error) {
+  std::string problem;
+  const std::string path = std::string("/usr/share/consolefonts/") + face + ".psf.gz";
+  if (glyphs::loadPsf(path, out, problem)) return true;
+  if (error) *error = path + ": " + problem;
+  return false;
+}
+
+bool rowBlank(const glyphs::BitmapFont& f, int row) {
+  for (int c = 32; c < 127; c++)
+    for (int x = 0; x < f.width; x++)
+      if (f.pixel(c, row, x)) return false;
+  return true;
+}
+
+bool columnBlank(const glyphs::BitmapFont& f, int col) {
+  for (int c = 32; c < 127; c++)
+    for (int y = 0; y < f.height; y++)
+      if (f.pixel(c, y, col)) return false;
+  return true;
+}
+
+// ---- pictures ----
+
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> rgb;
+  Canvas(int width, int height) : w(width), h(height), rgb(size_t(width) * height * 3) {}
+  void put(int x, int y, uint32_t c) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+    p[0] = uint8_t(c >> 16);
+    p[1] = uint8_t(c >> 8);
+    p[2] = uint8_t(c);
+  }
+  void fill(int l, int t, int r, int b, uint32_t c) {
+    for (int y = t; y < b; y++)
+      for (int x = l; x < r; x++) put(x, y, c);
+  }
+  // A vertical gradient between two colours.
+  void gradient(int l, int t, int r, int b, uint32_t top, uint32_t bottom) {
+    for (int y = t; y < b; y++) {
+      const int k = b - t > 1 ? (y - t) * 255 / (b - t - 1) : 0;
+      uint32_t c = 0;
+      for (int s = 0; s < 24; s += 8) {
+        const int a = int((top >> s) & 0xFF), z = int((bottom >> s) & 0xFF);
+        c |= uint32_t(a + (z - a) * k / 255) << s;
+      }
+      for (int x = l; x < r; x++) put(x, y, c);
+    }
+  }
+  void bevel(int l, int t, int r, int b, int width, uint32_t light, uint32_t dark) {
+    for (int i = 0; i < width; i++) {
+      for (int x = l + i; x < r - i; x++) {
+        put(x, t + i, light);
+        put(x, b - 1 - i, dark);
+      }
+      for (int y = t + i; y < b - i; y++) {
+        put(l + i, y, light);
+        put(r - 1 - i, y, dark);
+      }
+    }
+  }
+  int textWidth(const glyphs::BitmapFont& face, const std::string& text) const {
+    return int(text.size()) * face.width;
+  }
+  void text(const glyphs::BitmapFont& face, int x, int y, const std::string& s, uint32_t c) {
+    for (char ch : s) {
+      for (int row = 0; row < face.height; row++)
+        for (int col = 0; col < face.width; col++)
+          if (face.pixel(uint8_t(ch), row, col)) put(x + col, y + row, c);
+      x += face.width;
+    }
+  }
+};
+
+gfxfix::Bytes jpeg(const Canvas& c) {
+  return gfxfix::jpegFile(c.w, c.h, 3, c.rgb, 92);
+}
+
+// The dismiss button, up or pressed: a bevelled steel face with "OK".
+Canvas dismissButton(const glyphs::BitmapFont& face, bool pressed) {
+  Canvas c(80, 30);
+  c.gradient(0, 0, 80, 30, pressed ? 0x2A4660 : 0x5A88B0, pressed ? 0x1C3044 : 0x2E5678);
+  c.bevel(0, 0, 80, 30, 2, pressed ? 0x10202E : 0xA8C8E4, pressed ? 0x7EA4C8 : 0x14283A);
+  const std::string label = "OK";
+  const int shift = pressed ? 1 : 0;
+  c.text(face, (80 - c.textWidth(face, label)) / 2 + shift, (30 - face.height) / 2 + shift, label,
+         0xF4F8FC);
+  return c;
+}
+
+// The message box: a dark panel with a raised rim and an inset text well.
+Canvas dialogPanel(const glyphs::BitmapFont& face) {
+  Canvas c(390, 250);
+  c.gradient(0, 0, 390, 250, 0x22344A, 0x0E1824);
+  c.bevel(0, 0, 390, 250, 3, 0x7A96B4, 0x060A10);
+  c.bevel(14, 14, 347, 192, 2, 0x060A10, 0x4A6482);
+  c.fill(16, 16, 345, 190, 0x101C2A);
+  c.text(face, 20, 216, "VORANTIS", 0x4A6482);
+  return c;
+}
+
+}  // namespace
+
+glyphs::BitmapFont fitFace(const glyphs::BitmapFont& face, int width, int height) {
+  int top = 0, bottom = face.height, left = 0, right = face.width;
+  while (bottom - top > height && rowBlank(face, bottom - 1)) bottom--;
+  while (bottom - top > height && rowBlank(face, top)) top++;
+  while (right - left > width && columnBlank(face, right - 1)) right--;
+  while (right - left > width && columnBlank(face, left)) left++;
+  // Still too big by a little: cut the bottom rows and right columns; by a
+  // lot (a third or more): scale, keeping every inked pixel of a box.
+  const int sh = bottom - top, sw = right - left;
+  const bool scaleRows = sh > height && sh * 2 > height * 3;
+  const bool scaleCols = sw > width && sw * 2 > width * 3;
+  glyphs::BitmapFont out;
+  out.width = width;
+  out.height = height;
+  out.rowBytes = (width + 7) / 8;
+  out.glyphOf.fill(-1);
+  for (int c = 0; c < 256; c++) {
+    if (!face.has(c)) continue;
+    out.glyphOf[size_t(c)] = out.glyphCount++;
+    const size_t base = out.bits.size();
+    out.bits.resize(base + size_t(out.rowBytes) * size_t(height));
+    for (int y = 0; y < height; y++) {
+      const int y0 = top + (scaleRows ? y * sh / height : y);
+      const int y1 = scaleRows ? top + (y + 1) * sh / height : y0 + 1;
+      for (int x = 0; x < width; x++) {
+        const int x0 = left + (scaleCols ? x * sw / width : x);
+        const int x1 = scaleCols ? left + (x + 1) * sw / width : x0 + 1;
+        bool ink = false;
+        for (int sy = y0; sy < y1 && sy < bottom && !ink; sy++)
+          for (int sx = x0; sx < x1 && sx < right && !ink; sx++) ink = face.pixel(c, sy, sx);
+        if (ink)
+          out.bits[base + size_t(y) * out.rowBytes + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<NamedFile> frontEndFonts(std::string* error) {
+  std::vector<NamedFile> out;
+  for (const FontSource& s : kFonts) {
+    glyphs::BitmapFont face;
+    if (!loadFace(s.face, face, error)) return {};
+    const glyphs::BitmapFont fitted =
+        fitFace(face, s.proportional ? face.width : s.width, s.height);
+    std::string title = s.name;
+    title = "Vorantis " + title.substr(0, title.find('.'));
+    const gfxfix::FontSpec spec = gfxfix::faceFont(fitted, title, s.proportional);
+    out.push_back({s.name, gfxfix::windowsFont(spec)});
+  }
+  return out;
+}
+
+std::vector<NamedFile> overFiles(std::string* error) {
+  glyphs::BitmapFont bold, plain;
+  if (!loadFace("Lat15-TerminusBold16", bold, error) ||
+      !loadFace("Lat15-Terminus16", plain, error)) {
+    return {};
+  }
+  std::vector<NamedFile> out;
+  out.push_back({"dismissn.jpg", jpeg(dismissButton(bold, false))});
+  out.push_back({"dismissp.jpg", jpeg(dismissButton(bold, true))});
+  out.push_back({"dialog.jpg", jpeg(dialogPanel(plain))});
+  out.push_back({"click1.wav", sound_writer::toneWav(1800.0, 25)});
+  out.push_back({"click2.wav", sound_writer::toneWav(1200.0, 30)});
+  return out;
+}
+
+}  // namespace sample_world
