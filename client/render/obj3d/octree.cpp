@@ -272,6 +272,10 @@ void Octree::Report(OctreeNode& node) {
     if (c) Report(*c);
 }
 
+uint32_t Octree::Serial() {
+  return gQuerySerial;
+}
+
 MeshPolygon** Octree::Query(int32_t* count, OctreeBoxTest test, void* context) {
   ++gQuerySerial;
   *count = 0;

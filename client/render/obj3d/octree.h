@@ -51,6 +51,8 @@ class Octree {
   // The polygons of every leaf that meets the view, each once.
   MeshPolygon** Query(int32_t* count, OctreeBoxTest test = nullptr, void* context = nullptr);
   static void Report(OctreeNode& node);
+  // The serial of the last query.
+  static uint32_t Serial();
 
   int32_t LeafCount() const { return int32_t(leaves.size()); }
 
