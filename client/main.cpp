@@ -9,6 +9,7 @@
 #include "client/render/direct_settings.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/ground/city_ground_least.h"
+#include "client/sim/render_assets.h"
 #include "client/sim/world.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   InstallMissionScript(&CreateVRLScript);
   InstallGround(&CityGround::EntryPoints());
   InstallNav(&NavGraphLink::EntryPoints());
+  InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

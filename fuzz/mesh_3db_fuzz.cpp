@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!model.Parse3DB(std::span<const uint8_t>(data, size))) return 0;
   auto mesh = Mesh::FromModel(model);
   float sum = 0;
-  for (const MeshPolygon& p : mesh->polygons) {
+  for (const MeshPoly& p : mesh->polygons) {
     for (int32_t k = 0; k < p.Corners(); ++k) sum += p.vertices[k]->x + p.uv[k].u + p.colours[k]->r;
     sum += p.plane->nx;
   }

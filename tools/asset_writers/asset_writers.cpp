@@ -196,6 +196,30 @@ Mesh3db boxMesh(float x0, float y0, float z0, float x1, float y1, float z1, uint
   return m;
 }
 
+Mesh3db blockCity(int32_t blocks, float spacing, uint32_t number) {
+  Mesh3db m;
+  m.names = {"WALL"};
+  const float w = spacing * 0.6f;
+  for (int32_t i = 0; i < blocks; ++i) {
+    for (int32_t j = 0; j < blocks; ++j) {
+      const float x = float(i) * spacing, z = float(j) * spacing;
+      const float h = spacing * (0.3f + 0.1f * float((i * 7 + j * 3) % 5));
+      const int32_t v[8] = {m.addVertex(x, 0, z),         m.addVertex(x + w, 0, z),
+                            m.addVertex(x + w, h, z),     m.addVertex(x, h, z),
+                            m.addVertex(x, 0, z + w),     m.addVertex(x + w, 0, z + w),
+                            m.addVertex(x + w, h, z + w), m.addVertex(x, h, z + w)};
+      m.addFace(number, {v[0], v[3], v[2], v[1]});
+      m.addFace(number, {v[4], v[5], v[6], v[7]});
+      m.addFace(number, {v[0], v[1], v[5], v[4]});
+      m.addFace(number, {v[3], v[7], v[6], v[2]});
+      m.addFace(number, {v[0], v[4], v[7], v[3]});
+      m.addFace(number, {v[1], v[2], v[6], v[5]});
+    }
+  }
+  m.fitBounds();
+  return m;
+}
+
 void addMarker(Mesh3db& m, int32_t number, float x, float y, float z) {
   const int32_t a = m.addVertex(x, y, z);
   const int32_t b = m.addVertex(x + 1, y, z);

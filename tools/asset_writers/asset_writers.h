@@ -79,6 +79,9 @@ Bytes write3db(const Mesh3db& mesh);
 // material (1-based into names).
 Mesh3db boxMesh(float minX, float minY, float minZ, float maxX, float maxY, float maxZ,
                 uint32_t material, std::vector<std::string> names);
+// A city of blocks x blocks buildings (boxes of six quads numbered number
+// and of a few heights) on a grid of the spacing.
+Mesh3db blockCity(int32_t blocks, float spacing, uint32_t number);
 // Adds a small triangle numbered number (a marker) with its first corner at
 // (x, y, z).
 void addMarker(Mesh3db& mesh, int32_t number, float x, float y, float z);

@@ -21,12 +21,12 @@ namespace {
 int info(const char* path) {
   const auto bytes = platform::readWholeFile(path);
   if (!bytes) {
-    std::printf("%s: cannot be read\n", path);
+    std::fprintf(stderr, "%s: cannot be read\n", path);
     return 1;
   }
   Model model;
   if (!model.Parse3DB(*bytes)) {
-    std::printf("%s: %s\n", path, model.fault().c_str());
+    std::fprintf(stderr, "%s: %s\n", path, model.fault().c_str());
     return 1;
   }
   const auto mesh = Mesh::FromModel(model);
@@ -34,7 +34,7 @@ int info(const char* path) {
               mesh->polygonCount);
   for (int bit = 0; bit < 32; ++bit) {
     int32_t n = 0;
-    for (const MeshPolygon& p : mesh->polygons)
+    for (const MeshPoly& p : mesh->polygons)
       if (p.flags & (1u << bit)) ++n;
     if (n) std::printf("flag 0x%x %d\n", 1u << bit, n);
   }
@@ -46,7 +46,7 @@ int oct(const char* name) {
   SLAPI::LogCurrentDirectory();
   Model model;
   if (!model.Read3DB(name)) {
-    std::printf("%s.3DB: %s\n", name, model.fault().c_str());
+    std::fprintf(stderr, "%s.3DB: %s\n", name, model.fault().c_str());
     return 1;
   }
   auto mesh = Mesh::FromModel(model);
@@ -54,28 +54,6 @@ int oct(const char* name) {
   Octree::Load(octree, *mesh, name);
   SLAPI::Shutdown();
   return 0;
-}
-
-// A city-like block grid for seeds and benchmarks.
-aw::Mesh3db cityMesh(int32_t blocks, float spacing) {
-  aw::Mesh3db m;
-  m.names = {"WALL"};
-  for (int32_t i = 0; i < blocks; ++i) {
-    for (int32_t j = 0; j < blocks; ++j) {
-      const float x = float(i) * spacing, z = float(j) * spacing;
-      aw::Mesh3db box = aw::boxMesh(x, 0, z, x + spacing * 0.6f, spacing * 0.4f, z + spacing * 0.6f,
-                                    1, {});
-      const int32_t base = int32_t(m.vertices.size() / 3);
-      m.vertices.insert(m.vertices.end(), box.vertices.begin(), box.vertices.end());
-      for (const aw::Face3db& f : box.faces) {
-        const int32_t v[4] = {f.vertex[0] + base, f.vertex[1] + base, f.vertex[2] + base,
-                              f.vertex[3] + base};
-        m.addFace(200, {v[0], v[1], v[2], v[3]});
-      }
-    }
-  }
-  m.fitBounds();
-  return m;
 }
 
 bool put(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -95,11 +73,11 @@ int seeds(const std::string& kind, const std::string& dir) {
     ok &= put(dir, "box.3db", aw::write3db(box));
     box.version = 101;
     ok &= put(dir, "box101.3db", aw::write3db(box));
-    ok &= put(dir, "city.3db", aw::write3db(cityMesh(4, 3000)));
+    ok &= put(dir, "city.3db", aw::write3db(aw::blockCity(4, 3000, 200)));
   } else if (kind == "oct") {
     // Each seed: u32 length of a mesh, the mesh, then the tree built over it.
     for (int32_t blocks : {2, 6}) {
-      const std::vector<uint8_t> meshBytes = aw::write3db(cityMesh(blocks, 8000));
+      const std::vector<uint8_t> meshBytes = aw::write3db(aw::blockCity(blocks, 8000, 200));
       Model model;
       model.Parse3DB(meshBytes);
       auto mesh = Mesh::FromModel(model);

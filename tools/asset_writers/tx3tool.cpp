@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
   }
   const auto bytes = platform::readWholeFile(argv[2]);
   if (!bytes) {
-    std::printf("%s: cannot be read\n", argv[2]);
+    std::fprintf(stderr, "%s: cannot be read\n", argv[2]);
     return 1;
   }
   const Tx3Contents c = ParseTx3(*bytes);
   if (!c.fault.empty()) {
-    std::printf("%s: %s\n", argv[2], c.fault.c_str());
+    std::fprintf(stderr, "%s: %s\n", argv[2], c.fault.c_str());
     return 1;
   }
   for (size_t i = 0; i < c.records.size(); ++i) {

@@ -29,7 +29,7 @@ uint8_t clampByte(float v) {
   return uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-void vertexOf(const MeshVertex* v, float out[3]) {
+void vertexOf(const MeshVert* v, float out[3]) {
   out[0] = v->x;
   out[1] = v->y;
   out[2] = v->z;
@@ -105,7 +105,7 @@ std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
   size_t corner = 0;
   for (size_t fi = 0; fi < model.faces.size(); ++fi) {
     const ModelFace& face = model.faces[fi];
-    MeshPolygon& poly = m.polygons[fi];
+    MeshPoly& poly = m.polygons[fi];
     const int32_t corners = face.Corners();
     poly.flags = corners == 3 ? kPolyThree : kPolyFour;
     poly.number = int32_t(face.surface & 0xFFFFFF);
@@ -175,20 +175,20 @@ std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
 }
 
 void Mesh::recomputePlaneDistances() {
-  for (MeshPolygon& p : polygons) {
-    const MeshVertex* v = p.vertices[0];
+  for (MeshPoly& p : polygons) {
+    const MeshVert* v = p.vertices[0];
     p.d = -(p.plane->nx * v->x + p.plane->ny * v->y + p.plane->nz * v->z);
   }
 }
 
 void Mesh::RecentreOnLinkTarget() {
-  const MeshPolygon* target = nullptr;
-  for (const MeshPolygon& p : polygons) {
+  const MeshPoly* target = nullptr;
+  for (const MeshPoly& p : polygons) {
     if (p.number >= 120 && p.number <= 139 && (!target || p.number < target->number)) target = &p;
   }
   if (!target) return;
   const float o[3] = {target->vertices[0]->x, target->vertices[0]->y, target->vertices[0]->z};
-  for (MeshVertex& v : vertices) {
+  for (MeshVert& v : vertices) {
     v.x -= o[0];
     v.y -= o[1];
     v.z -= o[2];
@@ -204,7 +204,7 @@ void Mesh::RecentreOnLinkTarget() {
 
 std::vector<LinkMarker> Mesh::CollectLinkMarkers() const {
   std::vector<LinkMarker> out;
-  for (const MeshPolygon& p : polygons) {
+  for (const MeshPoly& p : polygons) {
     if (p.number < 100 || p.number > 119) continue;
     LinkMarker m;
     m.target = p.number + 20;
@@ -215,7 +215,7 @@ std::vector<LinkMarker> Mesh::CollectLinkMarkers() const {
 }
 
 bool Mesh::FindLinkOffset(const std::vector<LinkMarker>& markers, float offset[3]) const {
-  for (const MeshPolygon& p : polygons) {
+  for (const MeshPoly& p : polygons) {
     if (p.number < 120 || p.number > 139) continue;
     for (const LinkMarker& m : markers) {
       if (m.target != p.number) continue;
@@ -229,7 +229,7 @@ bool Mesh::FindLinkOffset(const std::vector<LinkMarker>& markers, float offset[3
 }
 
 bool Mesh::AttachPointCentroid(int32_t i, float out[3]) const {
-  for (const MeshPolygon& p : polygons) {
+  for (const MeshPoly& p : polygons) {
     if (p.number != 150 + i) continue;
     const int32_t n = p.Corners();
     out[0] = out[1] = out[2] = 0;
@@ -244,7 +244,7 @@ bool Mesh::AttachPointCentroid(int32_t i, float out[3]) const {
   return false;
 }
 
-bool Mesh::SegmentHitsPoly(const MeshPolygon& polygon, const float a[3], const float b[3],
+bool Mesh::SegmentHitsPoly(const MeshPoly& polygon, const float a[3], const float b[3],
                            const float offset[3], float point[3]) {
   const MeshPlane& pl = *polygon.plane;
   const float n[3] = {pl.nx, pl.ny, pl.nz};
@@ -277,11 +277,11 @@ bool Mesh::SegmentHitsPoly(const MeshPolygon& polygon, const float a[3], const f
   return s >= 0.0f && u >= 0.0f && s + u <= 1.0f;
 }
 
-bool Mesh::PolysShareVertex(const MeshPolygon& p, const MeshPolygon& q) {
+bool Mesh::PolysShareVertex(const MeshPoly& p, const MeshPoly& q) {
   for (int32_t i = 0; i < p.Corners(); ++i) {
     for (int32_t j = 0; j < q.Corners(); ++j) {
-      const MeshVertex* a = p.vertices[i];
-      const MeshVertex* b = q.vertices[j];
+      const MeshVert* a = p.vertices[i];
+      const MeshVert* b = q.vertices[j];
       if (a->x == b->x && a->y == b->y && a->z == b->z) return true;
     }
   }
@@ -290,7 +290,7 @@ bool Mesh::PolysShareVertex(const MeshPolygon& p, const MeshPolygon& q) {
 
 void Mesh::DropToBase() {
   const float dy = float(ibox[4]);
-  for (MeshVertex& v : vertices) v.y -= dy;
+  for (MeshVert& v : vertices) v.y -= dy;
   box[1] -= dy;
   box[4] -= dy;
   ibox[1] -= ibox[4];
@@ -302,7 +302,7 @@ void Mesh::BuildEnvTable() {
   envTable.clear();
   const float eye[3] = {0.0f, -600.0f, 1200.0f};
   std::vector<int32_t> entryOf(vertices.size(), -1);
-  for (MeshPolygon& p : polygons) {
+  for (MeshPoly& p : polygons) {
     const MeshPlane& pl = *p.plane;
     if (pl.nx * eye[0] + pl.ny * eye[1] + pl.nz * eye[2] + p.d < 0.0f) {
       p.flags |= kPolyMarker;

@@ -33,7 +33,7 @@ struct ColourRecord {
   uint32_t packed = 0;
 };
 
-struct MeshVertex {
+struct MeshVert {
   float x = 0, y = 0, z = 0;
   // Per-frame transform cache of the render pipe.
   int32_t cacheSerial = 0;
@@ -51,8 +51,8 @@ struct MeshPlane {
   float work[6] = {};
 };
 
-struct MeshPolygon {
-  MeshVertex** vertices = nullptr;
+struct MeshPoly {
+  MeshVert** vertices = nullptr;
   void* clipped = nullptr;
   TexCoord* uv = nullptr;
   const ColourRecord** colours = nullptr;
@@ -72,7 +72,7 @@ struct MeshPolygon {
 // the texture-coordinate slots of the corners that use it.
 struct EnvEntry {
   static constexpr int32_t kMaxSlots = 32;
-  const MeshVertex* vertex = nullptr;
+  const MeshVert* vertex = nullptr;
   float normal[3] = {};
   int32_t slotCount = 0;
   TexCoord* slots[kMaxSlots] = {};
@@ -109,9 +109,9 @@ class Mesh {
   bool AttachPointCentroid(int32_t i, float out[3]) const;
   // Where the segment a-b meets the polygon's plane moved by offset; true
   // when that point lies inside the polygon's first triangle.
-  static bool SegmentHitsPoly(const MeshPolygon& polygon, const float a[3], const float b[3],
+  static bool SegmentHitsPoly(const MeshPoly& polygon, const float a[3], const float b[3],
                               const float offset[3], float point[3]);
-  static bool PolysShareVertex(const MeshPolygon& p, const MeshPolygon& q);
+  static bool PolysShareVertex(const MeshPoly& p, const MeshPoly& q);
   void DropToBase();
   void BuildEnvTable();
   void ApplyEnvMap(const Matrix34& matrix, bool glide);
@@ -120,9 +120,9 @@ class Mesh {
   int32_t uvSlots = 0, colourSlots = 0;
   int32_t ibox[6] = {};  // min x, y, z, max x, y, z
   float box[6] = {};
-  std::vector<MeshPolygon> polygons;
-  std::vector<MeshVertex> vertices;
-  std::vector<MeshVertex*> cornerVertices;
+  std::vector<MeshPoly> polygons;
+  std::vector<MeshVert> vertices;
+  std::vector<MeshVert*> cornerVertices;
   std::vector<const ColourRecord*> cornerColours;
   std::vector<ColourRecord> colourStore;
   std::vector<TexCoord> cornerUv;

@@ -28,17 +28,17 @@ struct Builder {
   int32_t reserved = 0;
 
   // Fills node from the parent's polygons; false when it holds none.
-  bool build(OctreeNode& node, const std::vector<MeshPolygon*>& parent) {
+  bool build(OctreeNode& node, const std::vector<MeshPoly*>& parent) {
     float* b = node.box;
     for (int a = 0; a < 3; ++a)
       if (b[a] > b[a + 3]) std::swap(b[a], b[a + 3]);
     float tight[6] = {1.0e9f, 1.0e9f, 1.0e9f, -1.0e9f, -1.0e9f, -1.0e9f};
-    for (MeshPolygon* p : parent) {
+    for (MeshPoly* p : parent) {
       if (p->flags & kPolyMarker) continue;
       const int32_t n = p->Corners();
       uint32_t all = 0x3F;
       for (int32_t k = 0; k < n && all; ++k) {
-        const MeshVertex* v = p->vertices[k];
+        const MeshVert* v = p->vertices[k];
         const float c[3] = {v->x, v->y, v->z};
         uint32_t code = 0;
         for (int a = 0; a < 3; ++a) {
@@ -50,7 +50,7 @@ struct Builder {
       if (all) continue;
       node.polygons.push_back(p);
       for (int32_t k = 0; k < n; ++k) {
-        const MeshVertex* v = p->vertices[k];
+        const MeshVert* v = p->vertices[k];
         const float c[3] = {v->x, v->y, v->z};
         for (int a = 0; a < 3; ++a) {
           tight[a] = std::clamp(std::min(tight[a], c[a]), b[a], b[a + 3]);
@@ -169,7 +169,7 @@ void writeNode(const OctreeNode& n, const Mesh& mesh, std::vector<uint8_t>& out)
     return;
   }
   putU32(out, uint32_t(n.polygons.size()));
-  for (const MeshPolygon* p : n.polygons) putU32(out, uint32_t(p - mesh.polygons.data()));
+  for (const MeshPoly* p : n.polygons) putU32(out, uint32_t(p - mesh.polygons.data()));
 }
 }  // namespace
 
@@ -187,7 +187,7 @@ void Octree::reset(Mesh& m) {
   leaves.reserve(kOctreeMaxLeaves);
   // A mark left in the file or by an earlier tree must not pass for this
   // run's next query.
-  for (MeshPolygon& p : m.polygons) p.mark = gQuerySerial;
+  for (MeshPoly& p : m.polygons) p.mark = gQuerySerial;
 }
 
 void Octree::Build(Mesh& m) {
@@ -195,9 +195,9 @@ void Octree::Build(Mesh& m) {
   root = std::make_unique<OctreeNode>();
   const float world[6] = {-1.0e9f, -1.0e9f, -1.0e9f, 1.0e9f, 1.0e9f, 1.0e9f};
   std::memcpy(root->box, world, sizeof world);
-  std::vector<MeshPolygon*> all;
+  std::vector<MeshPoly*> all;
   all.reserve(m.polygons.size());
-  for (MeshPolygon& p : m.polygons) all.push_back(&p);
+  for (MeshPoly& p : m.polygons) all.push_back(&p);
   Builder builder{leaves};
   builder.reserved = 1;
   if (!builder.build(*root, all)) {
@@ -211,7 +211,7 @@ void Octree::Build(Mesh& m) {
   while (!stack.empty()) {
     OctreeNode* n = stack.back();
     stack.pop_back();
-    if (n->leafNumber == 0) std::vector<MeshPolygon*>().swap(n->polygons);
+    if (n->leafNumber == 0) std::vector<MeshPoly*>().swap(n->polygons);
     for (auto& c : n->children)
       if (c) stack.push_back(c.get());
   }
@@ -267,7 +267,7 @@ void Octree::Report(OctreeNode& node) {
   if (node.leafNumber) std::printf("LEAF %d polys:", int32_t(node.polygons.size()));
   std::printf("(%d,%d,%6d)-(%d,%d,%d)\n", toInt(node.box[0]), toInt(node.box[1]),
               toInt(node.box[2]), toInt(node.box[3]), toInt(node.box[4]), toInt(node.box[5]));
-  if (!node.leafNumber) std::vector<MeshPolygon*>().swap(node.polygons);
+  if (!node.leafNumber) std::vector<MeshPoly*>().swap(node.polygons);
   for (auto& c : node.children)
     if (c) Report(*c);
 }
@@ -276,7 +276,7 @@ uint32_t Octree::Serial() {
   return gQuerySerial;
 }
 
-MeshPolygon** Octree::Query(int32_t* count, OctreeBoxTest test, void* context) {
+MeshPoly** Octree::Query(int32_t* count, OctreeBoxTest test, void* context) {
   ++gQuerySerial;
   *count = 0;
   if (root) query(*root, true, test ? test : RenderPipe::TestBox, context, count);
@@ -295,7 +295,7 @@ void Octree::query(OctreeNode& node, bool test, OctreeBoxTest fn, void* context,
       if (c) query(*c, test, fn, context, count);
     return;
   }
-  for (MeshPolygon* p : node.polygons) {
+  for (MeshPoly* p : node.polygons) {
     if (p->mark == gQuerySerial) continue;
     p->mark = gQuerySerial;
     output[size_t((*count)++)] = p;

@@ -16,7 +16,7 @@
 #include <vector>
 
 class Mesh;
-struct MeshPolygon;
+struct MeshPoly;
 
 inline constexpr int32_t kOctreeMaxLeaves = 10000;
 inline constexpr int32_t kOctreeSplitCount = 64;
@@ -28,7 +28,7 @@ struct OctreeNode {
   float box[6] = {};
   int32_t ibox[6] = {};
   int32_t leafNumber = 0;
-  std::vector<MeshPolygon*> polygons;
+  std::vector<MeshPoly*> polygons;
   std::unique_ptr<OctreeNode> children[8];
 };
 
@@ -49,14 +49,14 @@ class Octree {
   bool Read(Mesh& mesh, std::span<const uint8_t> bytes, std::string* fault);
   std::vector<uint8_t> Write() const;
   // The polygons of every leaf that meets the view, each once.
-  MeshPolygon** Query(int32_t* count, OctreeBoxTest test = nullptr, void* context = nullptr);
+  MeshPoly** Query(int32_t* count, OctreeBoxTest test = nullptr, void* context = nullptr);
   static void Report(OctreeNode& node);
   // The serial of the last query.
   static uint32_t Serial();
 
   int32_t LeafCount() const { return int32_t(leaves.size()); }
 
-  std::vector<MeshPolygon*> output;
+  std::vector<MeshPoly*> output;
   std::unique_ptr<OctreeNode> root;
   std::vector<OctreeNode*> leaves;
   Mesh* mesh = nullptr;

@@ -352,7 +352,7 @@ void Report(const char* label, int32_t handle) {
   if (state().host.message) state().host.message(text);
 }
 
-void BindPolygonTexture(MeshPolygon& polygon, const char* const* names, int32_t nameCount,
+void BindPolygonTexture(MeshPoly& polygon, const char* const* names, int32_t nameCount,
                         bool select) {
   State& s = state();
   const int32_t material = polygon.number;

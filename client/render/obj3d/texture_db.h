@@ -8,7 +8,7 @@
 
 #include "client/util/slapi.h"
 
-struct MeshPolygon;
+struct MeshPoly;
 
 inline constexpr int32_t kTextureTableSize = 2000;
 inline constexpr int32_t kTextureDatabaseFiles = 11;
@@ -63,7 +63,7 @@ void GetPalette(uint8_t out[768], int32_t index);
 void Relink();
 void ResetSurfaces();
 void Report(const char* label, int32_t handle);
-void BindPolygonTexture(MeshPolygon& polygon, const char* const* names, int32_t nameCount,
+void BindPolygonTexture(MeshPoly& polygon, const char* const* names, int32_t nameCount,
                         bool select);
 void LogCityTexture(const char* name);
 void CloseUsageLog();

@@ -54,7 +54,7 @@ TEST(Mesh, PolygonFlagsFromSurfaceCodes) {
   for (const Case& c : cases) {
     auto mesh = build(triangle(c.surface, {0, 0, 0}, {100, 0, 0}, {0, 100, 100}));
     ASSERT_TRUE(mesh);
-    const MeshPolygon& p = mesh->polygons[0];
+    const MeshPoly& p = mesh->polygons[0];
     EXPECT_EQ(p.flags & ~(kPolyThree | kPolyThinX | kPolyThinY | kPolyThinZ), c.flags)
         << c.surface;
     EXPECT_EQ(p.number, int32_t(c.surface & 0xFFFFFF));
@@ -130,8 +130,8 @@ TEST(Mesh, VersionsTrianglesAndLoading) {
   EXPECT_EQ(mesh->ibox[5], 60);
   EXPECT_EQ(mesh->vertices[6].z, 60.0f);
   EXPECT_EQ(mesh->bitsetBytes, 1);
-  for (const MeshPolygon& p : mesh->polygons) {
-    const MeshVertex& v = *p.vertices[0];
+  for (const MeshPoly& p : mesh->polygons) {
+    const MeshVert& v = *p.vertices[0];
     EXPECT_FLOAT_EQ(p.d, -(p.plane->nx * v.x + p.plane->ny * v.y + p.plane->nz * v.z));
   }
 
@@ -261,7 +261,7 @@ TEST(Mesh, EnvironmentMapTable) {
   mesh->BuildEnvTable();
   // (0, -600, 1200) lies in front of the faces toward -y and +z only.
   int32_t hidden = 0;
-  for (const MeshPolygon& p : mesh->polygons) hidden += (p.flags & kPolyMarker) ? 1 : 0;
+  for (const MeshPoly& p : mesh->polygons) hidden += (p.flags & kPolyMarker) ? 1 : 0;
   EXPECT_EQ(hidden, 4);
   // Both visible faces share the edge y = -10, z = 10: 6 distinct vertices.
   ASSERT_EQ(mesh->envTable.size(), 6u);

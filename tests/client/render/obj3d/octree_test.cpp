@@ -41,10 +41,10 @@ aw::Mesh3db row(int32_t n, float span, uint32_t number = 300) {
   return m;
 }
 
-std::vector<MeshPolygon*> query(Octree& tree, OctreeBoxTest test = partly) {
+std::vector<MeshPoly*> query(Octree& tree, OctreeBoxTest test = partly) {
   int32_t count = 0;
-  MeshPolygon** out = tree.Query(&count, test, nullptr);
-  return std::vector<MeshPolygon*>(out, out + count);
+  MeshPoly** out = tree.Query(&count, test, nullptr);
+  return std::vector<MeshPoly*>(out, out + count);
 }
 
 TEST(Octree, SmallMeshIsOneTightLeaf) {
@@ -86,7 +86,7 @@ TEST(Octree, StraddlersOnceMarkersNeverAndCulledBoxes) {
   ASSERT_GT(tree.LeafCount(), 1);
   int32_t holding = 0;
   for (OctreeNode* leaf : tree.leaves) {
-    for (MeshPolygon* p : leaf->polygons) {
+    for (MeshPoly* p : leaf->polygons) {
       EXPECT_FALSE(p->flags & kPolyMarker);
       if (p->faceIndex == 200) ++holding;
     }
@@ -95,7 +95,7 @@ TEST(Octree, StraddlersOnceMarkersNeverAndCulledBoxes) {
   for (int pass = 0; pass < 2; ++pass) {
     const auto out = query(tree);
     EXPECT_EQ(out.size(), 201u);
-    EXPECT_EQ(std::set<MeshPolygon*>(out.begin(), out.end()).size(), 201u);
+    EXPECT_EQ(std::set<MeshPoly*>(out.begin(), out.end()).size(), 201u);
   }
   EXPECT_TRUE(query(tree, [](const float*, void*) { return 0; }).empty());
   // Wholly inside at the root: one test, every polygon.

@@ -156,7 +156,7 @@ TEST_F(TextureDbTest, LowResolutionSetAndMissingDatabases) {
   }
 
   // The next mesh binding logs the city's textures once.
-  MeshPolygon poly;
+  MeshPoly poly;
   poly.number = 1;
   poly.flags = kPolyThree;
   const char* names[] = {"LOW", "ROAD"};
@@ -319,7 +319,7 @@ TEST_F(TextureDbTest, PolygonBindingShiftsCoordinates) {
       {{2.5f, 3.0f, 4.0f}, {1.0f, 1.5f, 2.0f}, 0.5f, 0.0f},     // lowered by the whole part
   };
   for (const Case& c : cases) {
-    MeshPolygon poly;
+    MeshPoly poly;
     TexCoord uv[3];
     for (int i = 0; i < 3; ++i) uv[i] = {c.u[i], c.v[i]};
     poly.uv = uv;
@@ -332,12 +332,12 @@ TEST_F(TextureDbTest, PolygonBindingShiftsCoordinates) {
   }
   const char* names[] = {"B"};
   for (int32_t material : {0, 2, -3}) {
-    MeshPolygon poly;
+    MeshPoly poly;
     poly.number = material;
     TextureDb::BindPolygonTexture(poly, names, 1, false);
     EXPECT_EQ(poly.texture, 0) << material;
   }
-  MeshPolygon poly;
+  MeshPoly poly;
   poly.number = 1;
   TextureDb::BindPolygonTexture(poly, names, 1, false);
   EXPECT_EQ(poly.texture, 1);
