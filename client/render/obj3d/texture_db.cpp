@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "client/render/kit/image_file.h"
@@ -33,10 +34,17 @@ struct State {
   bool poolBuilt = false;
   bool missingCity = false;
   char lastName[17] = {};
+  // The last name as the caller spelled it, to answer runs without
+  // upper-casing again.
+  char lastRaw[17] = {};
   int32_t lastIndex = -1;
   platform::File usageLog;
-  // Upper-case name to the first index holding it.
-  std::unordered_map<std::string, int32_t> byName;
+  // Upper-case name to the first index holding it; looked up by view.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+  };
+  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> byName;
 };
 State& state() {
   static State s;
@@ -54,12 +62,16 @@ int32_t cityNumber() {
   return state().host.cityNumber ? state().host.cityNumber() : 0;
 }
 
-// Upper-cases at most 16 characters into out.
-void upperName(const char* name, char out[17]) {
+// Upper-cases at most 16 characters into out (ASCII, as the files hold);
+// the length.
+size_t upperName(const char* name, char out[17]) {
   size_t i = 0;
-  for (; name && name[i] && i < 16; ++i)
-    out[i] = char(std::toupper(static_cast<unsigned char>(name[i])));
+  for (; name && name[i] && i < 16; ++i) {
+    const char c = name[i];
+    out[i] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+  }
   out[i] = 0;
+  return i;
 }
 
 void createPoolTexture(int32_t w, int32_t h, bool half, bool* failed) {
@@ -183,6 +195,7 @@ void Init() {
   s.files.clear();
   s.byName.clear();
   s.lastName[0] = 0;
+  s.lastRaw[0] = 0;
   s.lastIndex = -1;
   s.missingCity = false;
   for (int32_t i = 0; i < kTextureTableSize; ++i) table()[i] = TextureRecord{};
@@ -269,13 +282,18 @@ bool Load(const char* name, uint8_t flip, uint8_t creationFlags) {
 int32_t Find(const char* name, int32_t* frameCount, int32_t* width, int32_t* height,
              bool* found) {
   State& s = state();
+  if (s.lastIndex >= 0 && name && !width && !height && !frameCount &&
+      std::strncmp(name, s.lastRaw, sizeof s.lastRaw) == 0) {
+    if (found) *found = true;
+    return s.lastIndex;
+  }
   char upper[17];
-  upperName(name, upper);
+  const size_t length = upperName(name, upper);
   int32_t index = -1;
   if (s.lastIndex >= 0 && std::strcmp(upper, s.lastName) == 0) {
     index = s.lastIndex;
   } else {
-    auto it = s.byName.find(upper);
+    auto it = s.byName.find(std::string_view(upper, length));
     if (it != s.byName.end()) index = it->second;
   }
   if (found) *found = index >= 0;
@@ -287,9 +305,8 @@ int32_t Find(const char* name, int32_t* frameCount, int32_t* width, int32_t* hei
   if (width) *width = int32_t(t.width);
   if (height) *height = int32_t(t.height);
   if (frameCount) {
-    const size_t len = std::strlen(upper);
-    if (len > 3) {
-      const size_t stem = len - 3;
+    if (length > 3) {
+      const size_t stem = length - 3;
       int32_t n = 1;
       for (int32_t i = index + 1; i < s.count; ++i) {
         char other[17];
@@ -301,6 +318,9 @@ int32_t Find(const char* name, int32_t* frameCount, int32_t* width, int32_t* hei
     }
   }
   std::memcpy(s.lastName, upper, sizeof upper);
+  size_t n = 0;
+  for (; n < 16 && name[n]; ++n) s.lastRaw[n] = name[n];
+  s.lastRaw[n] = 0;
   s.lastIndex = index;
   return index;
 }
@@ -431,6 +451,7 @@ void FreeAll() {
   s.count = 0;
   s.firstIndex = 0;
   s.lastName[0] = 0;
+  s.lastRaw[0] = 0;
   s.lastIndex = -1;
 }
 
