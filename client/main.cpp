@@ -10,6 +10,7 @@
 #include "client/script/vrl_script.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
+#include "client/sim/render_assets.h"
 #include "client/sim/world.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   InstallGround(&CityGround::EntryPoints());
   InstallNav(&NavGraphLink::EntryPoints());
   InstallPods(&Pods::EntryPoints());
+  InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);

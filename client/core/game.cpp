@@ -12,6 +12,7 @@
 #include "client/core/command_line.h"
 #include "client/core/console.h"
 #include "client/core/id_registry.h"
+#include "client/core/game_message.h"
 #include "client/core/input.h"
 #include "client/core/message_system.h"
 #include "client/core/net_least.h"
@@ -161,6 +162,11 @@ void ResetPerGameSettings() {
 void GameLoadData(const char* commandLine) {
   setClientServices(&gServices);
   SetRenderFatal(ShutdownGame);
+  TextureDbHost textureHost;
+  textureHost.hiresTextures = [] { return gHiresTextures; };
+  textureHost.cityNumber = [] { return gGame.city; };
+  textureHost.message = [](const char* text) { GameMessage(text); };
+  TextureDb::SetHost(textureHost);
 
   RemoveFile("GamesOut.cfg");
   ParseCommandLine(commandLine);

@@ -76,15 +76,6 @@ void SetTexturing(int32_t) {
 }
 }  // namespace RenderPipe
 
-namespace TextureDb {
-void CloseUsageLog() {
-  leastLayerCall("TextureDb::CloseUsageLog");
-}
-void FreeAll() {
-  leastLayerCall("TextureDb::FreeAll");
-}
-}  // namespace TextureDb
-
 namespace ScreenImage {
 void Load(const char*, const char*) {
   leastLayerCall("ScreenImage::Load");

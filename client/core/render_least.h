@@ -11,6 +11,8 @@
 #include "client/render/direct_textures.h"
 // The HUD fonts.
 #include "client/render/kit/gfont.h"
+// The texture database.
+#include "client/render/obj3d/texture_db.h"
 
 class Transform;
 
@@ -44,11 +46,6 @@ int32_t Nop(int32_t key);
 void SetWireFrame(int32_t on);
 void SetTexturing(int32_t on);
 }  // namespace RenderPipe
-
-namespace TextureDb {
-void CloseUsageLog();
-void FreeAll();
-}  // namespace TextureDb
 
 namespace ScreenImage {
 void Load(const char* library, const char* texture);

@@ -127,6 +127,7 @@ int32_t RecordingRenderer::CreateTexture(const uint8_t*, int32_t width, int32_t 
                                          bool opaque, const char*, int32_t) {
   calls.push_back(line("CreateTexture %dx%d %d %d %d", width, height, alpha, discardSource ? 1 : 0,
                        opaque ? 1 : 0));
+  if (failFrom >= 0 && nextTexture >= failFrom) return -1;
   return nextTexture++;
 }
 void RecordingRenderer::SelectTexture(int32_t texture) {

@@ -81,6 +81,8 @@ class RecordingRenderer final : public Renderer {
  public:
   std::vector<std::string> calls;
   int32_t nextTexture = 0;
+  // From this texture number on, creating a texture fails (-1); -1 never.
+  int32_t failFrom = -1;
 
   void BeginFrame(bool dump) override;
   void EndFrame() override;

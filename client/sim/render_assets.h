@@ -1,14 +1,17 @@
 // The renderer's shared assets as the world uses them: meshes, hierarchies,
-// sprites, texture databases, the sprite pass and deferred visibility. The
-// renderer builds the real ones; until then render_assets_least.cpp answers
-// as if every asset loaded (each name gives one persistent placeholder with
-// a small box as its extents) and draws nothing.
+// sprites, texture databases, the sprite pass and deferred visibility.
+// Meshes, the sprite pass and visibility are still stand-ins
+// (render_assets_least.cpp): each mesh name gives one persistent
+// placeholder with a small box as its extents, and nothing is drawn.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "client/core/render_least.h"
+#include "client/render/obj3d/hierarchy.h"
+#include "client/render/obj3d/sprite.h"
+#include "client/render/obj3d/texture_db.h"
 
 class Transform;
 
@@ -21,58 +24,32 @@ struct VisEntry {
   int32_t deferred = 0;
 };
 
-class Hierarchy {
- public:
-  static constexpr int32_t kMaxMembers = 32;
-  // Bit i set: member i is drawn.
-  static constexpr uint32_t kAllMembers = 0xFFFFFFFFu;
+// The world's texture databases, sprites and hierarchies come from the
+// renderer once `direct` has installed it (InstallRenderAssets); until then
+// (tests of the world) each is a placeholder that needs no data: databases
+// "load", sprites are made without a texture and hierarchies have every
+// member slot, without objects, and a small box as their extents.
+void InstallRenderAssets(bool real);
+bool LoadTextureDatabase(const char* name, uint8_t flip, uint8_t creationFlags);
+void RelinkTextures();
+// Whether the texture databases hold the name.
+bool TextureExists(const char* name);
+// Sprites live until ForgetRenderAssets; null when one cannot be made.
+Sprite* CreateSprite(const char* texture, int32_t textureWidth, int32_t textureHeight,
+                     int32_t cellWidth, int32_t cellHeight, int32_t firstFrame,
+                     int32_t frameCount, bool frameTextures, uint32_t colour);
+Sprite* BindSprite(const char* texture);
+Hierarchy* LoadHierarchy(const char* name);
+// The name a hierarchy was loaded by; empty for one not loaded here.
+const char* HierarchyName(const Hierarchy* hierarchy);
+void ForgetRenderAssets();
 
-  static Hierarchy* Load(const char* name);
-  const int32_t* Extents() const { return extents_; }
-  const char* Name() const { return name_; }
-  // Draws the members whose bits are set; true when all were culled.
-  bool Draw(const Transform& transform, int32_t skin, uint32_t members = kAllMembers);
-  // Turns one member (12-bit angles); ignored for a member that is not there.
-  void SetMemberRotation(int32_t member, int32_t heading, int32_t pitch, int32_t roll);
-  const int32_t* MemberRotation(int32_t member) const;
-
-  char name_[16] = {};
-  int32_t extents_[6] = {};
-  // The least renderer's placeholders have every member slot.
-  int32_t memberCount_ = kMaxMembers;
-  int32_t memberRotation_[kMaxMembers][3] = {};
-};
-
-class Sprite {
- public:
-  static Sprite* Create(const char* texture, int32_t textureWidth, int32_t textureHeight,
-                        int32_t cellWidth, int32_t cellHeight, int32_t firstFrame,
-                        int32_t frameCount, int32_t playMode, uint32_t colour);
-  // A sprite bound to a database texture by name.
-  static Sprite* BindTexture(const char* texture);
-  void UseFrameTextures(int32_t count);
-  // Play mode 0 plays once (false past the last frame), 1 loops, 2 goes
-  // back and forth. The orientation (0 as drawn; 1 to 3 mirror, flip or
-  // swap the frame's axes; 4 insets it) is kept for the draw.
-  bool SelectFrame(int32_t frame, int32_t playMode = 1, int32_t orientation = 0);
-  void SetColour(uint32_t argb) { colour = argb; }
-  // A colour the drawing code reads beside the main one.
-  void SetSecondColour(uint32_t word) { secondColour = word; }
-  const char* Name() const { return name_; }
-
-  char name_[16] = {};
-  uint32_t colour = 0xFFFFFFFF;
-  uint32_t secondColour = 0;
-  int32_t frame = 0;
-  int32_t frameCount = 1;
-  int32_t orientation = 0;
-};
-
-namespace TextureDb {
-bool Load(const char* name, int32_t first, int32_t second);
-void Relink();
-const void* Find(const char* name);
-}  // namespace TextureDb
+// Bit i set: member i of a hierarchy is drawn.
+inline constexpr uint32_t kAllHierarchyMembers = 0xFFFFFFFFu;
+// Places the hierarchy by the transform and draws the members whose bits
+// are set; true when all were culled.
+bool DrawHierarchy(Hierarchy* hierarchy, const Transform& transform, int32_t skin,
+                   uint32_t members = kAllHierarchyMembers);
 
 namespace RenderPipe {
 // Draws a sprite quad of the kind at the point; true when culled.
@@ -106,3 +83,4 @@ struct LeastDraw {
 };
 // Null (the default) records nothing. The caller keeps the log alive.
 void setLeastDrawLog(std::vector<LeastDraw>* log);
+void logLeastDraw(const LeastDraw& draw);

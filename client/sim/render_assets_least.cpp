@@ -27,14 +27,6 @@ std::map<std::string, std::unique_ptr<Object3D>>& meshes() {
   static std::map<std::string, std::unique_ptr<Object3D>> store;
   return store;
 }
-std::map<std::string, std::unique_ptr<Hierarchy>>& hierarchies() {
-  static std::map<std::string, std::unique_ptr<Hierarchy>> store;
-  return store;
-}
-std::map<std::string, std::unique_ptr<Sprite>>& sprites() {
-  static std::map<std::string, std::unique_ptr<Sprite>> store;
-  return store;
-}
 
 std::vector<LeastDraw>* gDrawLog = nullptr;
 
@@ -42,6 +34,10 @@ void logDraw(const LeastDraw& draw) {
   if (gDrawLog) gDrawLog->push_back(draw);
 }
 }  // namespace
+
+void logLeastDraw(const LeastDraw& draw) {
+  logDraw(draw);
+}
 
 void setLeastDrawLog(std::vector<LeastDraw>* log) {
   gDrawLog = log;
@@ -70,67 +66,6 @@ bool Object3D::DrawTinted(const Transform&, uint32_t colour) {
   return leastCall("Object3D::DrawTinted", this, false);
 }
 
-Hierarchy* Hierarchy::Load(const char* name) {
-  return placeholder(hierarchies(), name);
-}
-bool Hierarchy::Draw(const Transform&, int32_t skin, uint32_t members) {
-  LeastDraw d;
-  d.call = "Hierarchy::Draw";
-  d.asset = this;
-  d.skin = skin;
-  d.members = members;
-  logDraw(d);
-  return leastCall("Hierarchy::Draw", this, false);
-}
-void Hierarchy::SetMemberRotation(int32_t member, int32_t heading, int32_t pitch, int32_t roll) {
-  if (member < 0 || member >= memberCount_) return;
-  memberRotation_[member][0] = heading;
-  memberRotation_[member][1] = pitch;
-  memberRotation_[member][2] = roll;
-}
-const int32_t* Hierarchy::MemberRotation(int32_t member) const {
-  return member >= 0 && member < memberCount_ ? memberRotation_[member] : nullptr;
-}
-
-Sprite* Sprite::Create(const char* texture, int32_t, int32_t, int32_t, int32_t, int32_t,
-                       int32_t frames, int32_t, uint32_t colourArgb) {
-  auto sprite = std::make_unique<Sprite>();
-  std::snprintf(sprite->name_, sizeof sprite->name_, "%s", texture ? texture : "");
-  sprite->colour = colourArgb;
-  sprite->frameCount = frames > 0 ? frames : 1;
-  // Several sprites share a texture name; keep each one.
-  auto& store = sprites();
-  std::string key = std::string(sprite->name_) + "#" + std::to_string(store.size());
-  Sprite* result = sprite.get();
-  store[key] = std::move(sprite);
-  return result;
-}
-Sprite* Sprite::BindTexture(const char* texture) {
-  return Create(texture, 0, 0, 0, 0, 0, 1, 0, 0xFFFFFFFF);
-}
-void Sprite::UseFrameTextures(int32_t count) {
-  if (count > 0) frameCount = count;
-}
-bool Sprite::SelectFrame(int32_t f, int32_t playMode, int32_t newOrientation) {
-  const int32_t count = frameCount > 0 ? frameCount : 1;
-  if (playMode == 0 && (f < 0 || f >= count)) return false;
-  int32_t index = ((f % count) + count) % count;
-  if (playMode == 2 && index > count / 2) index = 2 * (count / 2) - index;
-  frame = index;
-  orientation = newOrientation;
-  return true;
-}
-
-namespace TextureDb {
-bool Load(const char*, int32_t, int32_t) {
-  return true;
-}
-void Relink() {}
-const void* Find(const char*) {
-  return nullptr;
-}
-}  // namespace TextureDb
-
 namespace RenderPipe {
 bool DrawSprite(Sprite* sprite, int32_t, int32_t, int32_t, float size, int32_t kind) {
   if (sprite) {
@@ -140,7 +75,7 @@ bool DrawSprite(Sprite* sprite, int32_t, int32_t, int32_t, float size, int32_t k
     d.kind = kind;
     d.colour = sprite->colour;
     d.secondColour = sprite->secondColour;
-    d.frame = sprite->frame;
+    d.frame = sprite->currentFrame;
     d.orientation = sprite->orientation;
     d.size = size;
     logDraw(d);

@@ -72,7 +72,7 @@ void loadMesh(const char* name, float scale) {
   meshes()[name] = Object3D::LoadMesh(name);
 }
 void loadHierarchy(const char* name) {
-  hierarchies()[name] = Hierarchy::Load(name);
+  hierarchies()[name] = LoadHierarchy(name);
 }
 
 const char* big(const char* normal, const char* bigHead) {
@@ -95,6 +95,7 @@ void forgetAssets() {
   meshes().clear();
   hierarchies().clear();
   gSprites = Sprites();
+  ForgetRenderAssets();
 }
 
 Sprite* smokeSprite() {
@@ -190,59 +191,59 @@ void loadModels() {
 using namespace world_detail;
 
 void World::LoadEffectSprites() {
-  TextureDb::Load("game", 1, 0);
-  TextureDb::Load("clans", 1, 0);
-  TextureDb::Load("anim", 0, 0);
-  TextureDb::Load("city", 1, 15);
-  TextureDb::Load("help", 1, 0);
+  LoadTextureDatabase("game", 1, 0);
+  LoadTextureDatabase("clans", 1, 0);
+  LoadTextureDatabase("anim", 0, 0);
+  LoadTextureDatabase("city", 1, 15);
+  LoadTextureDatabase("help", 1, 0);
   char own[16];
   std::snprintf(own, sizeof own, "city%d", gCityNumber);
-  TextureDb::Load(own, 1, 15);
-  TextureDb::Relink();
+  LoadTextureDatabase(own, 1, 15);
+  RelinkTextures();
 
   Sprites& s = gSprites;
   constexpr uint32_t grey = 0xFFC0C0C0;
-  s.info = Sprite::Create("info1", 64, 64, 64, 64, 0, 1, 1, 0xFFFFFFFF);
+  s.info = CreateSprite("info1", 64, 64, 64, 64, 0, 1, 1, 0xFFFFFFFF);
   if (s.info) s.info->UseFrameTextures(32);
-  s.hitflash = Sprite::Create("hitflash", 128, 128, 32, 32, 0, 16, 0, grey);
-  s.phit = Sprite::Create("phit", 128, 128, 32, 32, 0, 16, 0, grey);
-  s.b1flash = Sprite::Create("b1flash", 128, 128, 128, 128, 0, 7, 1, grey);
-  s.dsmoke = Sprite::Create("dsmoke", 128, 128, 32, 32, 0, 16, 0, grey);
-  s.wsmoke = Sprite::Create("wsmoke", 128, 128, 32, 32, 0, 16, 0, grey);
-  s.b8flash = Sprite::Create("b8flash", 128, 128, 32, 32, 0, 16, 0, grey);
-  s.plasma = Sprite::Create("plasma1", 128, 128, 64, 64, 0, 8, 0, grey);
-  s.firegrad = Sprite::Create("firegrad", 64, 64, 64, 64, 0, 1, 0, grey);
-  s.shock = Sprite::Create("1shock", 64, 64, 64, 64, 0, 16, 0, grey);
-  s.mshock = Sprite::Create("mshock", 64, 64, 64, 64, 0, 16, 0, grey);
-  s.ravblad = Sprite::Create("ravblad1", 128, 128, 32, 32, 0, 8, 0, 0xFFFFFFFF);
+  s.hitflash = CreateSprite("hitflash", 128, 128, 32, 32, 0, 16, 0, grey);
+  s.phit = CreateSprite("phit", 128, 128, 32, 32, 0, 16, 0, grey);
+  s.b1flash = CreateSprite("b1flash", 128, 128, 128, 128, 0, 7, 1, grey);
+  s.dsmoke = CreateSprite("dsmoke", 128, 128, 32, 32, 0, 16, 0, grey);
+  s.wsmoke = CreateSprite("wsmoke", 128, 128, 32, 32, 0, 16, 0, grey);
+  s.b8flash = CreateSprite("b8flash", 128, 128, 32, 32, 0, 16, 0, grey);
+  s.plasma = CreateSprite("plasma1", 128, 128, 64, 64, 0, 8, 0, grey);
+  s.firegrad = CreateSprite("firegrad", 64, 64, 64, 64, 0, 1, 0, grey);
+  s.shock = CreateSprite("1shock", 64, 64, 64, 64, 0, 16, 0, grey);
+  s.mshock = CreateSprite("mshock", 64, 64, 64, 64, 0, 16, 0, grey);
+  s.ravblad = CreateSprite("ravblad1", 128, 128, 32, 32, 0, 8, 0, 0xFFFFFFFF);
   constexpr uint32_t clear = 0x00FFFFFF;
-  s.module00 = Sprite::Create("module00", 128, 128, 16, 16, 0, 32, 0, clear);
-  s.lightSmall = Sprite::Create("light", 128, 128, 16, 16, 0, 8, 0, clear);
-  s.light = Sprite::Create("light", 128, 128, 32, 32, 0, 16, 0, clear);
-  s.shield = Sprite::Create("1shield", 64, 64, 64, 64, 0, 16, 1, 0xF0C0C0C0);
-  s.module01 = Sprite::Create("module01", 128, 128, 32, 32, 0, 14, 0, clear);
-  s.mine = Sprite::Create("1ord", 128, 128, 16, 16, 0, 8, 0, clear);
+  s.module00 = CreateSprite("module00", 128, 128, 16, 16, 0, 32, 0, clear);
+  s.lightSmall = CreateSprite("light", 128, 128, 16, 16, 0, 8, 0, clear);
+  s.light = CreateSprite("light", 128, 128, 32, 32, 0, 16, 0, clear);
+  s.shield = CreateSprite("1shield", 64, 64, 64, 64, 0, 16, 1, 0xF0C0C0C0);
+  s.module01 = CreateSprite("module01", 128, 128, 32, 32, 0, 14, 0, clear);
+  s.mine = CreateSprite("1ord", 128, 128, 16, 16, 0, 8, 0, clear);
   for (int t = 0; t < 4; ++t) {
-    s.mark[t] = Sprite::Create("mark", 128, 128, 32, 32, 0, 16, 0, kMarkerColours[t]);
+    s.mark[t] = CreateSprite("mark", 128, 128, 32, 32, 0, 16, 0, kMarkerColours[t]);
   }
-  s.firnew = Sprite::BindTexture("firnew01");
-  s.marker = Sprite::BindTexture("marker01");
-  s.plas = Sprite::BindTexture("plas01");
-  s.burst = Sprite::BindTexture("burst01");
-  s.firdeb = Sprite::BindTexture("firdeb01");
-  s.blupuf = Sprite::BindTexture("blupuf01");
-  s.muzzle = Sprite::BindTexture("muzzle01");
-  s.redpop = Sprite::BindTexture("redpop01");
-  s.redpuf = Sprite::BindTexture("redpuf01");
-  s.deimos = Sprite::BindTexture("deimos01");
-  s.blucld = Sprite::BindTexture("blucld01");
-  s.firpuf = Sprite::BindTexture("firpuf01");
-  s.firjet = Sprite::BindTexture("firjet01");
-  s.wpoint = Sprite::BindTexture("wpoint");
-  s.glow = Sprite::BindTexture("glow02");
+  s.firnew = BindSprite("firnew01");
+  s.marker = BindSprite("marker01");
+  s.plas = BindSprite("plas01");
+  s.burst = BindSprite("burst01");
+  s.firdeb = BindSprite("firdeb01");
+  s.blupuf = BindSprite("blupuf01");
+  s.muzzle = BindSprite("muzzle01");
+  s.redpop = BindSprite("redpop01");
+  s.redpuf = BindSprite("redpuf01");
+  s.deimos = BindSprite("deimos01");
+  s.blucld = BindSprite("blucld01");
+  s.firpuf = BindSprite("firpuf01");
+  s.firjet = BindSprite("firjet01");
+  s.wpoint = BindSprite("wpoint");
+  s.glow = BindSprite("glow02");
   if (s.glow) {
-    s.glow->SelectFrame(0);
-    s.glow->colour = 0x3FE0E0FF;
+    s.glow->SelectFrame(0, 1, 0);
+    s.glow->SetColour(0x3FE0E0FF);
   }
 }
 
@@ -577,6 +578,6 @@ void World::AssignModel(PhysicalObject* object, int32_t type, int32_t subtype, i
   if (m) {
     object->extents = m->Extents();
   } else if (h) {
-    object->extents = h->Extents();
+    object->extents = h->GetExtents();
   }
 }

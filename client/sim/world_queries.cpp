@@ -63,10 +63,10 @@ void defer(PhysicalObject* o, bool culled) {
 }
 
 void drawObject(PhysicalObject* o, Object3D* m, Hierarchy* h, int32_t skin, const Transform& camera,
-                uint32_t members = Hierarchy::kAllMembers) {
+                uint32_t members = kAllHierarchyMembers) {
   if (!m && !h) return;
   place(o, camera);
-  defer(o, m ? m->Draw(o->transform, skin) : h->Draw(o->transform, skin, members));
+  defer(o, m ? m->Draw(o->transform, skin) : DrawHierarchy(h, o->transform, skin, members));
 }
 
 void drawTinted(PhysicalObject* o, Object3D* m, uint32_t colour, const Transform& camera) {
@@ -273,7 +273,7 @@ void SetEnvironment(uint32_t colour, int32_t a, int32_t b, int32_t c, int32_t fl
   WorldState& s = state();
   s.environmentPacked = colour;
   ColourArgb::SetPacked(s.environment, colour);
-  if (Sprite* sprite = environmentSprite()) sprite->colour = colour;
+  if (Sprite* sprite = environmentSprite()) sprite->SetColour(colour);
   s.environmentValues[0] = a;
   s.environmentValues[1] = b;
   s.environmentValues[2] = c;
@@ -282,8 +282,8 @@ void SetEnvironment(uint32_t colour, int32_t a, int32_t b, int32_t c, int32_t fl
 }
 
 void SetEnvironmentTexture(const char* name) {
-  const bool found = name && TextureDb::Find(name);
-  if (Sprite* sprite = rainSprite()) sprite->colour = found ? 0xA0FFFFFF : 0xFFFFFFFF;
+  const bool found = TextureExists(name);
+  if (Sprite* sprite = rainSprite()) sprite->SetColour(found ? 0xA0FFFFFF : 0xFFFFFFFF);
   Glows::SetSunSize(found ? 4.0f : 48.0f);
 }
 
@@ -348,7 +348,7 @@ void DrawAll(const Transform& camera, int32_t view) {
   drawList(s.aircraft.list, [&](AircraftUnit* u) {
     if (u->type != E_DROPSHIP) return drawUnit(u);
     if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
-    const uint32_t members = loaded(u) ? Hierarchy::kAllMembers : ~kDropshipHold;
+    const uint32_t members = loaded(u) ? kAllHierarchyMembers : ~kDropshipHold;
     drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera, members);
   });
   drawList(s.vehicles.list, [&](VehicleUnit* u) {
@@ -364,7 +364,7 @@ void DrawAll(const Transform& camera, int32_t view) {
   });
   drawList(s.towers.list, [&](TowerUnit* u) { drawTower(u, camera); });
   drawList(s.modules.list, [&](ModuleUnit* u) {
-    if (u->sprite && u->age >= 0) u->sprite->SelectFrame(u->age / 4);
+    if (u->sprite && u->age >= 0) u->sprite->SelectFrame(u->age / 4, 1, 0);
     if (u->subtype != M_BOMB) return drawUnit(u);
     if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
     const int32_t t = PhysicalObject::TeamIndex(u->team);
@@ -380,7 +380,7 @@ void DrawAll(const Transform& camera, int32_t view) {
   drawList(s.mines.list, [&](MineUnit* u) {
     if (Sprite* sprite = mineSprite()) {
       const int32_t frame = (u->age / 2) % 32;
-      sprite->SelectFrame(frame > 7 ? 7 : frame);
+      sprite->SelectFrame(frame > 7 ? 7 : frame, 1, 0);
     }
     drawUnit(u);
   });
@@ -424,14 +424,14 @@ void DrawAll(const Transform& camera, int32_t view) {
   drawList(s.rain.list, [&](Raindrop* r) {
     if (!drop || !r->visEntry || r->visEntry->deferred || r->position.y >= r->groundHeight) return;
     if (gWeatherState == 1) {
-      drop->colour = 0xFF002A2A;
+      drop->SetColour(0xFF002A2A);
       drawSprite(drop, r->visEntry, r->position, 1.0f, 7);
     } else if (gWeatherState == 2) {
-      drop->colour = 0xFFFFFFFF;
+      drop->SetColour(0xFFFFFFFF);
       drawSprite(drop, r->visEntry, r->position, 1.0f, 3);
     }
   });
-  if (drop) drop->colour = 0xFFFFFFFF;
+  if (drop) drop->SetColour(0xFFFFFFFF);
 }
 
 }  // namespace World

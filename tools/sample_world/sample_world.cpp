@@ -13,6 +13,7 @@
 #include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/frontend_files.h"
 #include "tools/sample_world/test_picture.h"
+#include "tools/sample_world/world_assets.h"
 #include "tools/slb/slb_writer.h"
 #include "tools/campaign_files/campaign_files.h"
 #include "tools/vrxasm/vrxasm.h"
@@ -100,6 +101,13 @@ std::string defaultValuesText() {
   return text;
 }
 
+static std::vector<slb_writer::Member> loresMembers() {
+  std::vector<slb_writer::Member> lores{note("Low-resolution textures of the sample world"),
+                                        {kTestPictureName, encodeTestPicture(testPicture())}};
+  for (auto& db : textureDatabases()) lores.push_back(std::move(db));
+  return lores;
+}
+
 bool build(const std::string& directory) {
   const std::filesystem::path dir(directory);
   std::error_code error;
@@ -113,6 +121,7 @@ bool build(const std::string& directory) {
   const std::string values = defaultValuesText();
   if (!compressedMember("values.cmp", values, game)) return false;
   if (!compressedMember("mpvalues.cmp", values, game)) return false;
+  for (auto& model : modelFiles()) game.push_back(std::move(model));
 
   std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world")};
   for (const auto& [name, source] : {std::pair{"CITY.VRX", cityScript()},
@@ -157,9 +166,7 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&
          writeLibrary(dir, "ART.SLB", std::move(art)) &&
-         writeLibrary(dir, "LORES.SLB",
-                      {note("Low-resolution textures of the sample world"),
-                       {kTestPictureName, encodeTestPicture(testPicture())}}) &&
+         writeLibrary(dir, "LORES.SLB", loresMembers()) &&
          writeLibrary(dir, "MISSIONS.SLB", std::move(missions)) &&
          writeLibrary(dir, "CITY7.SLB",
                       {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&

@@ -60,7 +60,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   const std::vector<std::string> watched = {
       "RenderPipe::Init", "GroundHash::Reset",        "HeightGrid::Reset",
       "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load",
-      "ProfilerShutdown", "TextureDb::CloseUsageLog", "HeightGrid::Free",
+      "ProfilerShutdown", "HeightGrid::Free",
       "GroundHash::Free", "RenderPipe::Shutdown",     "HudPanels::ClearDisplayMode"};
   // What the real modules had done at each watched call.
   std::vector<std::string> seen;
@@ -72,8 +72,6 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
                      (MessageSystem::initialised() ? "up" : "down"));
     if (name == "ScreenImage::Load")
       seen.push_back(std::string("loading screen: console ") + (gConsole.enabled ? "on" : "off"));
-    if (name == "TextureDb::CloseUsageLog")
-      seen.push_back(std::string("textures closed: audio ") + (AudioOn() ? "on" : "off"));
     if (name == "RenderPipe::Shutdown")
       seen.push_back(std::string("render down: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
@@ -100,13 +98,13 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
             (std::vector<std::string>{
                 "RenderPipe::Init", "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
                 "CityEnvironment::LoadArt", "ScreenImage::Load", "ProfilerShutdown",
-                "HudPanels::ClearDisplayMode", "TextureDb::CloseUsageLog", "HeightGrid::Free",
+                "HudPanels::ClearDisplayMode", "HeightGrid::Free",
                 "GroundHash::Free", "RenderPipe::Shutdown"}));
   // Audio starts before the core modules and stops before them; the console
   // opens after the loading screen.
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "render: audio on", "render: messages up", "loading screen: console off",
-                      "textures closed: audio off", "render down: messages up"}));
+                      "render down: messages up"}));
   EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
 }
 

@@ -443,7 +443,7 @@ class WorldDrawTest : public WorldTest {
       const std::string call = d.call;
       const char* name =
           call.rfind("Object3D", 0) == 0    ? static_cast<const Object3D*>(d.asset)->Name()
-          : call.rfind("Hierarchy", 0) == 0 ? static_cast<const Hierarchy*>(d.asset)->Name()
+          : call.rfind("Hierarchy", 0) == 0 ? HierarchyName(static_cast<const Hierarchy*>(d.asset))
                                             : static_cast<const Sprite*>(d.asset)->Name();
       seen.push_back({call, name, d.colour});
     }
@@ -484,13 +484,15 @@ TEST_F(WorldDrawTest, DropshipHoldShowsOnlyWhileLoadedAndTurretsFollowTheirAim) 
   draw();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].members, ~(1u << 1)) << "empty: no hold";
-  const int32_t* turret = defence->hierarchy->MemberRotation(1);
-  const int32_t* gun = defence->hierarchy->MemberRotation(3);
-  EXPECT_EQ(std::vector<int32_t>(turret, turret + 3), (std::vector<int32_t>{2148, 0, 0}));
-  EXPECT_EQ(std::vector<int32_t>(gun, gun + 3), (std::vector<int32_t>{2148, -30, 0}));
+  const HierarchyMember& turret = defence->hierarchy->Member(1);
+  const HierarchyMember& gun = defence->hierarchy->Member(3);
+  EXPECT_EQ(std::vector<int32_t>({turret.heading, turret.pitch, turret.roll}),
+            (std::vector<int32_t>{2148, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>({gun.heading, gun.pitch, gun.roll}),
+            (std::vector<int32_t>{2148, -30, 0}));
   ASSERT_TRUE(ship->TakeCargo(defence));
   draw();
-  EXPECT_EQ(log[0].members, Hierarchy::kAllMembers);
+  EXPECT_EQ(log[0].members, kAllHierarchyMembers);
 }
 
 TEST_F(WorldDrawTest, SmokeAndPlasmaSprites) {
@@ -515,16 +517,16 @@ TEST_F(WorldDrawTest, SmokeAndPlasmaSprites) {
   EXPECT_EQ(log[0].secondColour, 0x00C86400u) << "only the flame is left";
 }
 
-TEST(LeastSprite, SelectFramePlayModes) {
-  Sprite* once = Sprite::Create("once", 64, 64, 32, 32, 0, 4, 0, 0xFFFFFFFF);
-  EXPECT_TRUE(once->SelectFrame(3, 0));
-  EXPECT_FALSE(once->SelectFrame(4, 0));
-  EXPECT_EQ(once->frame, 3) << "a refused frame leaves the last one";
-  Sprite* swing = Sprite::Create("swing", 64, 64, 32, 32, 0, 5, 0, 0xFFFFFFFF);
+TEST(PlaceholderSprite, SelectFramePlayModes) {
+  Sprite* once = CreateSprite("once", 64, 64, 32, 32, 0, 4, false, 0xFFFFFFFF);
+  EXPECT_TRUE(once->SelectFrame(3, 0, 0));
+  EXPECT_FALSE(once->SelectFrame(4, 0, 0));
+  EXPECT_EQ(once->currentFrame, 3) << "a refused frame leaves the last one";
+  Sprite* swing = CreateSprite("swing", 64, 64, 32, 32, 0, 5, false, 0xFFFFFFFF);
   std::vector<int32_t> frames;
   for (int32_t f = 0; f < 7; ++f) {
     swing->SelectFrame(f, 2, 1);
-    frames.push_back(swing->frame);
+    frames.push_back(swing->currentFrame);
   }
   EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2, 1, 0, 0, 1}));
   EXPECT_EQ(swing->orientation, 1);

@@ -1,0 +1,69 @@
+// The import model record: what a .3DB file holds, as read. The mesh
+// loader builds its runtime mesh from it; the mesh compiler fills it from
+// other sources and writes it out.
+//
+// .3DB layout (little-endian, no padding): u32 version; 6 f32 bounds (min
+// x, max x, min y, max y, min z, max z); from version 102 on, u32 name
+// count N, u32 name-block length L and L bytes of N NUL-terminated names;
+// u32 corner total, face count F, vertex count V, texture-coordinate count
+// T, colour count C, normal count P; F faces of 16 words; V vertices of 3
+// f32; T pairs of f32; C colours of 5 words; P normals of 3 f32.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr uint32_t k3dbVersion = 102;
+inline constexpr uint32_t k3dbNamesVersion = 102;
+inline constexpr size_t k3dbFaceSize = 64;
+
+struct ModelFace {
+  uint32_t surface = 0;  // low 24 bits the polygon number, bits 24-28 flags
+  uint32_t mark = 0;
+  int32_t vertex[4] = {};  // vertex[3] < 0: a triangle
+  int32_t uv[4] = {};
+  int32_t colour[4] = {};
+  int32_t normal = 0;
+  float distance = 0;
+
+  int32_t Corners() const { return vertex[3] < 0 ? 3 : 4; }
+};
+
+struct ModelColour {
+  int32_t a = 0, r = 255, g = 255, b = 255;
+  uint32_t packed = 0xFFFFFF;
+};
+
+struct ModelVec {
+  float x = 0, y = 0, z = 0;
+};
+
+class Model {
+ public:
+  explicit Model(float scale = 1.0f) : scale_(scale) {}
+
+  // Reads name + ".3DB" through the resource libraries. False when the model
+  // already holds faces or vertices, the file is absent or it is refused
+  // (fault() says why).
+  bool Read3DB(const char* name);
+  // The same over a file's bytes.
+  bool Parse3DB(std::span<const uint8_t> bytes);
+
+  const std::string& fault() const { return fault_; }
+
+  uint32_t version = k3dbVersion;
+  float bounds[6] = {};  // min x, max x, min y, max y, min z, max z
+  std::vector<std::string> names;
+  uint32_t cornerTotal = 0;
+  std::vector<ModelFace> faces;
+  std::vector<ModelVec> vertices;
+  std::vector<float> uvs;  // u, v pairs
+  std::vector<ModelColour> colours;
+  std::vector<ModelVec> normals;
+
+ private:
+  float scale_;
+  std::string fault_;
+};

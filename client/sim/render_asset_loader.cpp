@@ -1,0 +1,145 @@
+// The world's texture databases, sprites and hierarchies: the renderer's own
+// once installed, placeholders that need no data before (see
+// render_assets.h).
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/render/obj3d/mesh.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/render_assets.h"
+
+namespace {
+bool gReal = false;
+
+struct Store {
+  std::vector<std::unique_ptr<Sprite>> sprites;
+  std::map<std::string, std::unique_ptr<Hierarchy>> hierarchies;
+  // Member meshes by their (placeholder) object, for linking.
+  std::map<Object3D*, std::unique_ptr<Mesh>> memberMeshes;
+};
+Store& store() {
+  static Store s;
+  return s;
+}
+
+constexpr int32_t kPlaceholderExtents[6] = {-256, -256, -256, 256, 256, 256};
+
+// A member's object comes from the mesh instances; its level-0 mesh is read
+// here too, so that the members link by their markers.
+Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
+  auto mesh = Mesh::Load(name, scale);
+  if (!mesh) return nullptr;
+  Object3D::SetLoadScale(scale);
+  Object3D* object = Object3D::LoadMesh(name);
+  Object3D::SetLoadScale(1.0f);
+  if (!object) return nullptr;
+  auto& slot = store().memberMeshes[object];
+  if (!slot) slot = std::move(mesh);
+  return object;
+}
+Mesh* memberMesh(Object3D* object, int32_t) {
+  auto it = store().memberMeshes.find(object);
+  return it == store().memberMeshes.end() ? nullptr : it->second.get();
+}
+bool drawMember(Object3D* object, const Transform& composed, const Transform&, int32_t skin) {
+  return object ? object->Draw(composed, skin) : true;
+}
+void deferEntry(void* entry) {
+  VisTest::Defer(static_cast<VisEntry*>(entry));
+}
+}  // namespace
+
+void InstallRenderAssets(bool real) {
+  gReal = real;
+  if (real) {
+    MemberObjectOps ops;
+    ops.load = loadMember;
+    ops.mesh = memberMesh;
+    ops.draw = drawMember;
+    ops.defer = deferEntry;
+    SetMemberObjectOps(ops);
+  } else {
+    SetMemberObjectOps({});
+  }
+}
+
+bool LoadTextureDatabase(const char* name, uint8_t flip, uint8_t creationFlags) {
+  if (!gReal) return true;
+  return TextureDb::Load(name, flip, creationFlags);
+}
+
+void RelinkTextures() {
+  if (gReal) TextureDb::Relink();
+}
+
+bool TextureExists(const char* name) {
+  if (!gReal || !name) return false;
+  bool found = false;
+  TextureDb::Find(name, nullptr, nullptr, nullptr, &found);
+  return found;
+}
+
+Sprite* CreateSprite(const char* texture, int32_t textureWidth, int32_t textureHeight,
+                     int32_t cellWidth, int32_t cellHeight, int32_t firstFrame, int32_t frameCount,
+                     bool frameTextures, uint32_t colour) {
+  auto sprite = std::make_unique<Sprite>();
+  if (!sprite->Create(texture, textureWidth, textureHeight, cellWidth, cellHeight, firstFrame,
+                      frameCount, frameTextures, colour))
+    return nullptr;
+  store().sprites.push_back(std::move(sprite));
+  return store().sprites.back().get();
+}
+
+Sprite* BindSprite(const char* texture) {
+  if (!gReal) return CreateSprite(texture, 1, 1, 1, 1, 0, 1, true, 0xFFC0C0C0);
+  auto sprite = std::make_unique<Sprite>();
+  sprite->BindTexture(texture);
+  store().sprites.push_back(std::move(sprite));
+  return store().sprites.back().get();
+}
+
+Hierarchy* LoadHierarchy(const char* name) {
+  auto& slot = store().hierarchies[name ? name : ""];
+  if (slot) return slot.get();
+  slot = std::make_unique<Hierarchy>();
+  if (gReal) {
+    slot->Load(name);
+  } else {
+    slot->count = Hierarchy::kMaxMembers;
+    for (int i = 0; i < 6; ++i) {
+      slot->extents[i] = kPlaceholderExtents[i];
+      slot->extentsF[i] = float(kPlaceholderExtents[i]);
+    }
+  }
+  return slot.get();
+}
+
+const char* HierarchyName(const Hierarchy* hierarchy) {
+  for (const auto& [name, h] : store().hierarchies)
+    if (h.get() == hierarchy) return name.c_str();
+  return "";
+}
+
+void ForgetRenderAssets() {
+  store().sprites.clear();
+  store().hierarchies.clear();
+}
+
+bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint32_t members) {
+  LeastDraw d;
+  d.call = "Hierarchy::Draw";
+  d.asset = h;
+  d.skin = skin;
+  d.members = members;
+  logLeastDraw(d);
+  h->ApplyTransform(transform);
+  bool culled = true;
+  for (int32_t i = 0; i < h->Count() && i < 32; ++i) {
+    if (!(members & (1u << i))) continue;
+    if (Object3D* object = h->Member(i).object) culled = object->Draw(h->Member(i).composed, skin) && culled;
+  }
+  return leastCall("Hierarchy::Draw", h, culled && gReal);
+}
