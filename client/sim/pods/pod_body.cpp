@@ -55,16 +55,23 @@ void PodBody::FreePartSets() {
 }
 
 void PodBody::AttachParts(int32_t index, const Hierarchy* modelSet) {
-  if (modelSet) body = *modelSet;
+  if (modelSet) {
+    body = *modelSet;
+    model = modelSet;
+  }
   partSetIndex = index;
   parts = PodPartSets::Set(index);
   CreateSprites();
 }
 
+const char* PodBody::ModelName() const {
+  return model ? HierarchyName(model) : "";
+}
+
 void PodBody::CreateSprites() {
-  if (!skySprite) skySprite = Sprite::Create("ssky", 64, 64, 64, 64, 0, 1, 1, 0xFFFFFFFF);
+  if (!skySprite) skySprite = CreateSprite("ssky", 64, 64, 64, 64, 0, 1, true, 0xFFFFFFFF);
   if (!shieldSprite)
-    shieldSprite = Sprite::Create("1shield", 128, 128, 128, 128, 0, 1, 1, 0xFFFFFFFF);
+    shieldSprite = CreateSprite("1shield", 128, 128, 128, 128, 0, 1, true, 0xFFFFFFFF);
 }
 
 void PodBody::Impulse(uint32_t flags) {
@@ -263,7 +270,7 @@ uint32_t PodBody::CloakTintFor(uint32_t st, bool glide) {
 
 void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool plain) {
   skin = SelectSkin(forTeam, plain);
-  bool culled = body.Draw(at, skin, MembersFor(st, plain));
+  bool culled = DrawHierarchy(&body, at, skin, MembersFor(st, plain));
   if (CloakTintFor(st, gGlideActive)) leastCall("ArticulatedBody::Tint", this);
   if (pulse.Running() && shieldSprite) {
     shieldSprite->SetColour(PulseRecord::Colour((st & S_GRACE) ? kObserverTeam : forTeam));

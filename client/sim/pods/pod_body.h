@@ -72,6 +72,10 @@ class PodBody : public Pod {
   virtual bool IsPlayerTeam() const { return false; }
 
   Hierarchy body;
+  // The loaded model set the body was copied from.
+  const Hierarchy* model = nullptr;
+  // The name the model set was loaded by.
+  const char* ModelName() const;
   const PartSet* parts = nullptr;
   int32_t skin = 0;
   PulseRecord pulse;

@@ -126,7 +126,7 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
   pod.ai.reset();
   SetPodType(&pod, podType);
   // 5. Body, collision and identity.
-  const int32_t* bounds = pod.body.Extents();
+  const int32_t* bounds = pod.body.GetExtents();
   for (int32_t i = 0; i < 6; ++i) pod.box[i] = bounds ? bounds[i] : 0;
   pod.box[1] += kBoxDrop;
   pod.box[4] += kBoxDrop;
@@ -302,7 +302,7 @@ void InitPods() {
   const bool hires = gGame.hiresLogged;
   static const char* const kLow[4] = {"spod", "pod", "hpod", "gpod"};
   static const char* const kHigh[4] = {"spod2", "pod2", "hpod2", "gpod2"};
-  for (int32_t i = 0; i < 4; ++i) gState.modelSets[i] = Hierarchy::Load(hires ? kHigh[i] : kLow[i]);
+  for (int32_t i = 0; i < 4; ++i) gState.modelSets[i] = LoadHierarchy(hires ? kHigh[i] : kLow[i]);
   if (!PodBody::LoadPartSets()) DebugPrint("Failed to load the pod part sets.\n");
   leastCall("Sprite::Waypoint", nullptr);
 }

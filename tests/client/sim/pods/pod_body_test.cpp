@@ -131,7 +131,7 @@ TEST_F(PodTest, AJumpPosesTheLegsFromTheTables) {
   ASSERT_NE(poses, nullptr);
   EXPECT_EQ(p->posed[2][0], static_cast<int32_t>(std::lround(poses->leg[0][12])));
   EXPECT_EQ(p->posed[6][0], static_cast<int32_t>(std::lround(poses->leg[1][12])));
-  EXPECT_EQ(p->body.MemberRotation(7)[0], p->posed[7][0]);
+  EXPECT_EQ(p->body.Member(7).heading, p->posed[7][0]);
 }
 
 TEST(PodBody, TheMemberTableFollowsTheStatusBits) {

@@ -61,7 +61,7 @@ TEST_F(PodTest, SetPodTypeChoosesModelSetAndTopSpeed) {
     if (TeamAltModel() != r.teamAlt) ToggleTeamPodModel();
     Robot* p = pod(r.playerTeam ? 0 : 1);
     SetPodType(p, r.type);
-    EXPECT_STREQ(p->body.Name(), r.model) << r.type;
+    EXPECT_STREQ(p->ModelName(), r.model) << r.type;
     EXPECT_EQ(p->topSpeed, r.topSpeed) << r.type;
     EXPECT_EQ(p->altModel, r.alt) << r.type;
   }
