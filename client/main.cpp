@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/ai/nav_link.h"
+#include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
@@ -10,6 +11,7 @@
 #include "client/script/vrl_script.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/world.h"
+#include "platform/glide/glide.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
 
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
   InstallNav(&NavGraphLink::EntryPoints());
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
+  // The Glide path: the back end, and the libraries it may find.
+  InstallGlide(&GlideBackEndEntryPoints());
+  platform::glide::registerGlideLibraries();
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);
   platform::exitProcess(result);
 }
