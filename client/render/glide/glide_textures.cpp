@@ -90,7 +90,7 @@ uint32_t memRequired(const GrTexInfo* info) {
 }
 
 bool download(TextureRecord& r) {
-  if (r.address < 0 || !r.pixels) return false;
+  if (r.address < 0 || !r.pixels || !GlideIsOpen()) return false;
   r.info.data = r.pixels.get();
   if (GlideUsingVersion2())
     GR2(GrTexDownloadMipMapFn, "_grTexDownloadMipMap@16")(0, uint32_t(r.address), 3, &r.info);
@@ -127,6 +127,8 @@ int32_t findVictim(Cache& c, uint32_t key) {
 
 int32_t GlideCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
                            const uint8_t* palette, bool noPixels) {
+  // Without an open device there is no texture memory to ask about.
+  if (!GlideIsOpen()) return -1;
   Cache& c = cache();
   if (int32_t(c.records.size()) >= kGlideMaxTextures) return -1;
   if (!validSide(width) || !validSide(height)) return -1;
@@ -178,6 +180,7 @@ int32_t GlideCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
 }
 
 void GlideSelectTexture(int32_t index) {
+  if (!GlideIsOpen()) return;
   Cache& c = cache();
   TextureRecord* r = at(c, index);
   if (!r) {

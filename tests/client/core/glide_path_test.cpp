@@ -42,6 +42,7 @@ class GlidePathTest : public ClientTest {
     platform::glide::resetGlide();
     platform::resetLibraries();
     InstallGlide(nullptr);
+    SelectRenderer(0);
     gGlideActive = false;
     platform::resetDisplay();
     ClientTest::TearDown();
