@@ -366,8 +366,8 @@ void Device::prepare() {
   s.perspective = true;
   const bool textured = colorOther_ == 1 && texUnitOn_ && sourceValid_;
   if (textured) {
-    const uint64_t key = uint64_t(sourceAddress_) << 20 | uint64_t(source_.width) << 10 |
-                         uint64_t(source_.height);
+    const uint64_t key =
+        uint64_t(sourceAddress_) << 20 | uint64_t(source_.width) << 10 | uint64_t(source_.height);
     Cached& c = cache_[key];
     if (!c.handle)
       c.handle = raster_->createTexture(r3::TextureFormat::Palette8, source_.width, source_.height);
@@ -387,7 +387,8 @@ void Device::prepare() {
       c.paletteStamp = paletteStamp_;
     }
     s.texture = c.handle;
-    s.textureBlend = alphaFromTexture_ ? r3::TextureBlend::ModulateAlpha : r3::TextureBlend::Modulate;
+    s.textureBlend =
+        alphaFromTexture_ ? r3::TextureBlend::ModulateAlpha : r3::TextureBlend::Modulate;
     s.filter = bilinear_ ? r3::Filter::Bilinear : r3::Filter::Point;
     s.addressU = clampS_ ? r3::Address::Clamp : r3::Address::Wrap;
     s.addressV = clampT_ ? r3::Address::Clamp : r3::Address::Wrap;
@@ -420,7 +421,8 @@ void Device::drawPrimitive(r3::Primitive primitive, const void* const* vertices,
   uint32_t kept = 0;
   for (uint32_t first = 0; first + group <= count; first += group) {
     bool good = true;
-    for (uint32_t i = 0; i < group && good; ++i) good = vertex(vertices[first + i], scratch_[kept + i]);
+    for (uint32_t i = 0; i < group && good; ++i)
+      good = vertex(vertices[first + i], scratch_[kept + i]);
     if (good) kept += group;
   }
   if (kept) raster_->draw(primitive, std::span(scratch_.data(), kept));

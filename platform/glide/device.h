@@ -142,8 +142,8 @@ void Device::drawArray(uint32_t mode, uint32_t count, At vertexAt) {
   std::vector<const void*> list(count);
   for (uint32_t i = 0; i < count; ++i) list[i] = vertexAt(i);
   using P = raster3d::Primitive;
-  static constexpr P kPrimitive[] = {P::PointList,     P::LineStrip,   P::LineList,
-                                     P::TriangleFan,   P::TriangleStrip, P::TriangleFan,
+  static constexpr P kPrimitive[] = {P::PointList,   P::LineStrip,     P::LineList,
+                                     P::TriangleFan, P::TriangleStrip, P::TriangleFan,
                                      P::TriangleList};
   drawPrimitive(kPrimitive[mode], list.data(), count);
 }

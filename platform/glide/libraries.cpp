@@ -60,13 +60,15 @@ float fogTableIndexToW(int32_t index) {
 
 void registerGlideLibraries(bool glide3, bool glide2) {
   if (glide3)
-    registerLibrary(kGlide3File, withStubs<kGlide3Names>(
-                                     glide3Exports(), std::make_index_sequence<kGlide3Names.size()>()));
+    registerLibrary(
+        kGlide3File,
+        withStubs<kGlide3Names>(glide3Exports(), std::make_index_sequence<kGlide3Names.size()>()));
   else
     unregisterLibrary(kGlide3File);
   if (glide2)
-    registerLibrary(kGlide2File, withStubs<kGlide2Names>(
-                                     glide2Exports(), std::make_index_sequence<kGlide2Names.size()>()));
+    registerLibrary(
+        kGlide2File,
+        withStubs<kGlide2Names>(glide2Exports(), std::make_index_sequence<kGlide2Names.size()>()));
   else
     unregisterLibrary(kGlide2File);
 }

@@ -39,7 +39,8 @@ GlideRun runGlide(test_support::TempDir& dir, const std::string& extra, const st
   r.run = runProgram("/bin/sh", {"-c", command}, dir.path(), env);
   r.out = readText(dir / "out.txt");
   if (fs::exists(dir / "bug.lst")) r.log = readText(dir / "bug.lst");
-  for (const auto& entry : fs::directory_iterator(dir / "capture")) r.frames.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir / "capture"))
+    r.frames.push_back(entry.path());
   std::sort(r.frames.begin(), r.frames.end());
   return r;
 }

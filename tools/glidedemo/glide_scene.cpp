@@ -48,7 +48,8 @@ struct Picture {
 Picture checker() {
   Picture p;
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) p.pixels[size_t(y * 64 + x)] = uint8_t(1 + (((x / 16) ^ (y / 16)) & 1));
+    for (int x = 0; x < 64; ++x)
+      p.pixels[size_t(y * 64 + x)] = uint8_t(1 + (((x / 16) ^ (y / 16)) & 1));
   const uint8_t colours[] = {0, 0, 0, 200, 190, 150, 90, 110, 70};
   std::copy(std::begin(colours), std::end(colours), p.palette.begin());
   return p;
@@ -77,7 +78,8 @@ Picture panel(int which) {
 Picture glow() {
   Picture p;
   for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) p.palette[size_t(3 * i + c)] = uint8_t(i * (c == 2 ? 1 : c == 1 ? 0.8 : 0.5));
+    for (int c = 0; c < 3; ++c)
+      p.palette[size_t(3 * i + c)] = uint8_t(i * (c == 2 ? 1 : c == 1 ? 0.8 : 0.5));
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
@@ -135,8 +137,10 @@ void DrawFrame(int frame) {
   for (int i = 0; i < kPanels; ++i) {
     const float cx = float(i - 2) * 3.0f, cz = 9.0f + float(i % 2) * 3;
     const float a = turn + float(i), w = 1.3f * std::cos(a), d = 1.3f * std::sin(a);
-    const Point3 c[4] = {{cx - w, 1.5f, cz - d}, {cx + w, 1.5f, cz + d},
-                         {cx + w, -1.0f, cz + d}, {cx - w, -1.0f, cz - d}};
+    const Point3 c[4] = {{cx - w, 1.5f, cz - d},
+                         {cx + w, 1.5f, cz + d},
+                         {cx + w, -1.0f, cz + d},
+                         {cx - w, -1.0f, cz - d}};
     GlideSelectTexture(gPanel[i]);
     quad(c, 0xFFFFFF, 255, 256);
     std::vector<GlideVertex> outline;

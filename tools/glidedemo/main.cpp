@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
   glide::setGlideTextureMemory(glide_scene::kTextureMemory);
   registerWindowClass("GlideDemo", 0, &defWindowProc);
   const Rect frame = nonClientInsets(WS_CAPTION | WS_SYSMENU);
-  Window window = createWindow(0, "GlideDemo", "Glide demo", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                               CW_USEDEFAULT, CW_USEDEFAULT,
-                               glide_scene::kWidth + frame.left + frame.right,
-                               glide_scene::kHeight + frame.top + frame.bottom);
+  Window window =
+      createWindow(0, "GlideDemo", "Glide demo", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                   CW_USEDEFAULT, CW_USEDEFAULT, glide_scene::kWidth + frame.left + frame.right,
+                   glide_scene::kHeight + frame.top + frame.bottom);
   if (!window) {
     std::fprintf(stderr, "glidedemo: no window\n");
     return 1;

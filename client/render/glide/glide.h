@@ -12,10 +12,10 @@
 struct GlideVertex {
   float x, y;
   float unused2;
-  float r, g, b;  // 0..255
-  float ooz;      // the device's z parameter
-  float a;        // 0..255
-  float oow;      // 1/w
+  float r, g, b;   // 0..255
+  float ooz;       // the device's z parameter
+  float a;         // 0..255
+  float oow;       // 1/w
   float sow, tow;  // s/w, t/w: the texture's longer side spans 0..256
   float unused[4];
 };

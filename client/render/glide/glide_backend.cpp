@@ -53,11 +53,20 @@ bool fogUsable() {
 }
 
 // Texel colour times vertex colour, texture unit passing its texel.
-void texturedCombine3() {
-  GR3(GrTexCombineFn, "_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
+void texturedCombine(bool v2) {
+  GRV(v2, GrTexCombineFn, "_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
 }
-void texturedCombine2() {
-  GR2(GrTexCombineFn, "_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
+
+// What the device starts with once its window is open.
+void defaultState(bool v2) {
+  texturedCombine(v2);
+  GRV(v2, GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
+  GRV(v2, GrTexMipMapModeFn, "_grTexMipMapMode@12")(0, 0, 0);
+  GRV(v2, GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
+  GRV(v2, GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
+  GRV(v2, GrDepthBufferModeFn, "_grDepthBufferMode@4")(2);
+  GRV(v2, GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(3);
+  GRV(v2, GrDepthMaskFn, "_grDepthMask@4")(1);
 }
 
 void snap(GlideVertex& v) {
@@ -89,14 +98,7 @@ bool init3(int32_t windowed) {
     GR3(GrGlideShutdownFn, "_grGlideShutdown@0")();
     return false;
   }
-  GR3(GrTexCombineFn, "_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
-  GR3(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
-  GR3(GrTexMipMapModeFn, "_grTexMipMapMode@12")(0, 0, 0);
-  GR3(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-  GR3(GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
-  GR3(GrDepthBufferModeFn, "_grDepthBufferMode@4")(2);
-  GR3(GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(3);
-  GR3(GrDepthMaskFn, "_grDepthMask@4")(1);
+  defaultState(false);
   return true;
 }
 
@@ -112,14 +114,7 @@ bool init2(int32_t windowed) {
     GR2(GrGlideShutdownFn, "_grGlideShutdown@0")();
     return false;
   }
-  GR2(GrTexCombineFn, "_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
-  GR2(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
-  GR2(GrTexMipMapModeFn, "_grTexMipMapMode@12")(0, 0, 0);
-  GR2(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-  GR2(GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
-  GR2(GrDepthBufferModeFn, "_grDepthBufferMode@4")(2);
-  GR2(GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(3);
-  GR2(GrDepthMaskFn, "_grDepthMask@4")(1);
+  defaultState(true);
   return true;
 }
 
@@ -181,10 +176,7 @@ void GlideClear(uint32_t rgb) {
 
 void GlideSwap() {
   if (!gOpen) return;
-  if (gVersion2)
-    GR2(GrBufferSwapFn, "_grBufferSwap@4")(1);
-  else
-    GR3(GrBufferSwapFn, "_grBufferSwap@4")(1);
+  GRV(gVersion2, GrBufferSwapFn, "_grBufferSwap@4")(1);
 }
 
 void GlideBeginFrame() {
@@ -195,22 +187,13 @@ void GlideEndFrame() {}
 void GlideSetCombine(int32_t mode) {
   if (!gOpen) return;
   state().combine = mode;
-  if (gVersion2) {
-    if (mode == 0) {
-      GR2(GrCombineFn, "_grColorCombine@20")(1, 0, 0, 2, 0);
-      GR2(GrTexCombineFn, "_grTexCombine@28")(0, 0, 0, 0, 0, 0, 0);
-    } else {
-      GR2(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-      texturedCombine2();
-    }
-    return;
-  }
+  const bool v2 = gVersion2;
   if (mode == 0) {
-    GR3(GrCombineFn, "_grColorCombine@20")(1, 0, 0, 2, 0);
-    GR3(GrTexCombineFn, "_grTexCombine@28")(0, 0, 0, 0, 0, 0, 0);
+    GRV(v2, GrCombineFn, "_grColorCombine@20")(1, 0, 0, 2, 0);
+    GRV(v2, GrTexCombineFn, "_grTexCombine@28")(0, 0, 0, 0, 0, 0, 0);
   } else {
-    GR3(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-    texturedCombine3();
+    GRV(v2, GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
+    texturedCombine(v2);
   }
 }
 
@@ -222,81 +205,48 @@ void GlideSetDepthMode(int32_t mode) {
   if (!gOpen || mode < 0 || mode > 2) return;
   const int32_t mask = mode == 0 ? 0 : 1;
   const int32_t compare = mode == 1 ? 3 : 7;
-  if (gVersion2) {
-    GR2(GrDepthMaskFn, "_grDepthMask@4")(mask);
-    GR2(GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(compare);
-  } else {
-    GR3(GrDepthMaskFn, "_grDepthMask@4")(mask);
-    GR3(GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(compare);
-  }
+  GRV(gVersion2, GrDepthMaskFn, "_grDepthMask@4")(mask);
+  GRV(gVersion2, GrDepthBufferFunctionFn, "_grDepthBufferFunction@4")(compare);
 }
 
 void GlideSetFilter(int32_t on) {
   if (!gOpen) return;
   const int32_t f = on ? 1 : 0;
-  if (gVersion2)
-    GR2(GrTexFilterModeFn, "_grTexFilterMode@12")(0, f, f);
-  else
-    GR3(GrTexFilterModeFn, "_grTexFilterMode@12")(0, f, f);
+  GRV(gVersion2, GrTexFilterModeFn, "_grTexFilterMode@12")(0, f, f);
 }
 
 void GlideSetBlendState(int32_t state) {
   if (!gOpen) return;
-  if (gVersion2) {
-    if (state != 0) {
-      GR2(GrChromakeyModeFn, "_grChromakeyMode@4")(1);
-      GR2(GrChromakeyValueFn, "_grChromakeyValue@4")(0);
-      GR2(GrDepthMaskFn, "_grDepthMask@4")(0);
-      texturedCombine2();
-      GR2(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
-      GR2(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-      GR2(GrCombineFn, "_grAlphaCombine@20")(1, 0, 0, 2, 0);
-      GR2(GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(1, 4, 4, 0);
-      GlideSetFogMode(false);
-    } else {
-      GR2(GrChromakeyModeFn, "_grChromakeyMode@4")(0);
-      GR2(GrDepthMaskFn, "_grDepthMask@4")(1);
-      texturedCombine2();
-      GR2(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
-      GR2(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-      GR2(GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
-      GR2(GrTexClampModeFn, "_grTexClampMode@12")(0, 0, 0);
-      GR2(GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(4, 0, 4, 0);
-      GlideSetFogMode(true);
-    }
+  const bool v2 = gVersion2;
+  if (state != 0) {
+    // Additive: texel times vertex colour, weighted by the vertex alpha.
+    GRV(v2, GrChromakeyModeFn, "_grChromakeyMode@4")(1);
+    GRV(v2, GrChromakeyValueFn, "_grChromakeyValue@4")(0);
+    GRV(v2, GrDepthMaskFn, "_grDepthMask@4")(0);
+    texturedCombine(v2);
+    if (v2) GR2(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
+    GRV(v2, GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
+    GRV(v2, GrCombineFn, "_grAlphaCombine@20")(1, 0, 0, 2, 0);
+    GRV(v2, GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(1, 4, 4, 0);
+    GlideSetFogMode(false);
     return;
   }
-  if (state != 0) {
-    GR3(GrChromakeyModeFn, "_grChromakeyMode@4")(1);
-    GR3(GrChromakeyValueFn, "_grChromakeyValue@4")(0);
-    GR3(GrDepthMaskFn, "_grDepthMask@4")(0);
-    texturedCombine3();
-    GR3(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-    GR3(GrCombineFn, "_grAlphaCombine@20")(1, 0, 0, 2, 0);
-    GR3(GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(1, 4, 4, 0);
-    GlideSetFogMode(false);
-  } else {
-    GR3(GrChromakeyModeFn, "_grChromakeyMode@4")(0);
-    GR3(GrDepthMaskFn, "_grDepthMask@4")(1);
-    texturedCombine3();
-    GR3(GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
-    GR3(GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
-    GR3(GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
-    GR3(GrTexClampModeFn, "_grTexClampMode@12")(0, 0, 0);
-    GR3(GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(4, 0, 4, 0);
-    GlideSetFogMode(true);
-  }
+  // Opaque, filtered whatever the filter was.
+  GRV(v2, GrChromakeyModeFn, "_grChromakeyMode@4")(0);
+  GRV(v2, GrDepthMaskFn, "_grDepthMask@4")(1);
+  texturedCombine(v2);
+  GRV(v2, GrTexFilterModeFn, "_grTexFilterMode@12")(0, 1, 1);
+  GRV(v2, GrCombineFn, "_grColorCombine@20")(3, 1, 0, 1, 0);
+  GRV(v2, GrCombineFn, "_grAlphaCombine@20")(3, 1, 0, 1, 0);
+  GRV(v2, GrTexClampModeFn, "_grTexClampMode@12")(0, 0, 0);
+  GRV(v2, GrAlphaBlendFunctionFn, "_grAlphaBlendFunction@16")(4, 0, 4, 0);
+  GlideSetFogMode(true);
 }
 
 void GlideSetChromaKey(int32_t on) {
   if (!gOpen) return;
-  if (gVersion2) {
-    GR2(GrChromakeyModeFn, "_grChromakeyMode@4")(on ? 1 : 0);
-    if (on) GR2(GrChromakeyValueFn, "_grChromakeyValue@4")(0);
-  } else {
-    GR3(GrChromakeyModeFn, "_grChromakeyMode@4")(on ? 1 : 0);
-    if (on) GR3(GrChromakeyValueFn, "_grChromakeyValue@4")(0);
-  }
+  GRV(gVersion2, GrChromakeyModeFn, "_grChromakeyMode@4")(on ? 1 : 0);
+  if (on) GRV(gVersion2, GrChromakeyValueFn, "_grChromakeyValue@4")(0);
 }
 
 void GlideSetFog(uint32_t rgb, float density) {
@@ -330,10 +280,7 @@ void GlideSetFog(uint32_t rgb, float density) {
 void GlideSetFogMode(bool on) {
   if (!gOpen) return;
   const int32_t mode = DirectFogEnabled() && on && fogUsable() ? 2 : 0;
-  if (gVersion2)
-    GR2(GrFogModeFn, "_grFogMode@4")(mode);
-  else
-    GR3(GrFogModeFn, "_grFogMode@4")(mode);
+  GRV(gVersion2, GrFogModeFn, "_grFogMode@4")(mode);
 }
 
 void GlideAdjustFogDensity(float delta) {
@@ -357,8 +304,8 @@ void GlideDrawStrip(int32_t count, GlideVertex* vertices) {
     for (int32_t i = 0; i < count; ++i) snap(vertices[i]);
     GR2(Gr2DrawPolygonVertexListFn, "_grDrawPolygonVertexList@8")(count, vertices);
   } else {
-    GR3(Gr3DrawVertexArrayContiguousFn, "_grDrawVertexArrayContiguous@16")(
-        3, uint32_t(count), vertices, sizeof(GlideVertex));
+    GR3(Gr3DrawVertexArrayContiguousFn, "_grDrawVertexArrayContiguous@16")
+    (3, uint32_t(count), vertices, sizeof(GlideVertex));
   }
 }
 
@@ -369,7 +316,7 @@ void GlideDrawLine(int32_t count, GlideVertex* vertices) {
     snap(vertices[i]);
     vertices[i].r = vertices[i].g = vertices[i].b = 255.0f;
   }
-  auto line = gVersion2 ? GR2(GrDrawLineFn, "_grDrawLine@8") : GR3(GrDrawLineFn, "_grDrawLine@8");
+  auto line = GRV(gVersion2, GrDrawLineFn, "_grDrawLine@8");
   for (int32_t i = 0; i + 1 < count; ++i) line(&vertices[i], &vertices[i + 1]);
   line(&vertices[0], &vertices[count - 1]);
 }
@@ -417,10 +364,7 @@ void GlideDrawLine3D(uint32_t argb, float x0, float y0, float x1, float y1) {
     v[i].ooz = 1.0f;
     v[i].oow = 1.0f;
   }
-  if (gVersion2)
-    GR2(GrDrawLineFn, "_grDrawLine@8")(&v[0], &v[1]);
-  else
-    GR3(GrDrawLineFn, "_grDrawLine@8")(&v[0], &v[1]);
+  GRV(gVersion2, GrDrawLineFn, "_grDrawLine@8")(&v[0], &v[1]);
 }
 
 void GlideTextureScale(int32_t width, int32_t height, float* sScale, float* tScale) {

@@ -36,7 +36,8 @@ void GlideRenderer::SetFogActive(bool on) {
 GlideVertex* GlideRenderer::convert(int32_t count, const DirectVertex* vertices) {
   float sScale = 256.0f, tScale = 256.0f;
   GlideTextureInfo info;
-  if (GlideTextureAt(selected_, &info)) GlideTextureScale(info.width, info.height, &sScale, &tScale);
+  if (GlideTextureAt(selected_, &info))
+    GlideTextureScale(info.width, info.height, &sScale, &tScale);
   scratch_.resize(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     const DirectVertex& d = vertices[i];
@@ -92,9 +93,14 @@ GlideRenderer& GlideRenderer::Instance() {
 }
 
 const GlideEntryPoints& GlideBackEndEntryPoints() {
-  static const GlideEntryPoints entries{
-      &GlideRenderer::Instance(), &GlideSetWindow, &GlideSetResolution, &GlideUseVersion2,
-      &GlideInit,                 &GlideShutdown,  &GlideClear,         &GlideSwap,
-      &GlideClearColor};
+  static const GlideEntryPoints entries{&GlideRenderer::Instance(),
+                                        &GlideSetWindow,
+                                        &GlideSetResolution,
+                                        &GlideUseVersion2,
+                                        &GlideInit,
+                                        &GlideShutdown,
+                                        &GlideClear,
+                                        &GlideSwap,
+                                        &GlideClearColor};
   return entries;
 }

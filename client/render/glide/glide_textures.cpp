@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
+#include <set>
 #include <vector>
 
 #include "client/render/glide/glide.h"
@@ -28,6 +28,15 @@ struct TextureRecord {
   int32_t address = -1;
   uint32_t lastUse = 0;
   std::unique_ptr<uint8_t[]> pixels;
+  // Neighbours in the resident list of its size.
+  int32_t prev = -1, next = -1;
+};
+
+// The resident records of one size: those with pixels from the least to
+// the most recently used (equal uses by index), and those without pixels.
+struct SizeList {
+  int32_t head = -1, tail = -1;
+  std::set<int32_t> bare;
 };
 
 struct Cache {
@@ -36,9 +45,9 @@ struct Cache {
   uint32_t frame = 0;
   bool boundsRead = false;
   uint32_t lowest = 0, highest = 0, next = 0;
-  // Resident records by size (width << 16 | height): eviction looks only
-  // among the records of the size that needs room.
-  std::unordered_map<uint32_t, std::vector<int32_t>> resident;
+  // Resident records by size: eviction looks only among the records of the
+  // size that needs room, and finds its victim at the head of a list.
+  std::array<SizeList, 81> resident;
 };
 
 Cache gCache3, gCache2;
@@ -47,12 +56,44 @@ Cache& cache() {
   return GlideUsingVersion2() ? gCache2 : gCache3;
 }
 
-uint32_t sizeKey(const TextureRecord& r) {
-  return uint32_t(r.width) << 16 | uint32_t(r.height);
-}
-
 int log2Side(int32_t side) {
   return std::countr_zero(uint32_t(side));
+}
+
+SizeList& sizeList(Cache& c, const TextureRecord& r) {
+  return c.resident[size_t(log2Side(r.width) * 9 + log2Side(r.height))];
+}
+
+void unlink(Cache& c, int32_t index) {
+  TextureRecord& r = *c.records[size_t(index)];
+  SizeList& l = sizeList(c, r);
+  if (!r.pixels) {
+    l.bare.erase(index);
+    return;
+  }
+  (r.prev >= 0 ? c.records[size_t(r.prev)]->next : l.head) = r.next;
+  (r.next >= 0 ? c.records[size_t(r.next)]->prev : l.tail) = r.prev;
+  r.prev = r.next = -1;
+}
+
+// Enters a resident record at its place by last use: nearly always the end.
+void link(Cache& c, int32_t index) {
+  TextureRecord& r = *c.records[size_t(index)];
+  SizeList& l = sizeList(c, r);
+  if (!r.pixels) {
+    l.bare.insert(index);
+    return;
+  }
+  int32_t after = l.tail;
+  while (after >= 0) {
+    const TextureRecord& a = *c.records[size_t(after)];
+    if (a.lastUse < r.lastUse || (a.lastUse == r.lastUse && after < index)) break;
+    after = a.prev;
+  }
+  r.prev = after;
+  r.next = after >= 0 ? c.records[size_t(after)]->next : l.head;
+  (r.prev >= 0 ? c.records[size_t(r.prev)]->next : l.head) = index;
+  (r.next >= 0 ? c.records[size_t(r.next)]->prev : l.tail) = index;
 }
 
 bool validSide(int32_t side) {
@@ -85,8 +126,9 @@ void coveredSize(const TextureRecord& r, int32_t& width, int32_t& height) {
 }
 
 uint32_t memRequired(const GrTexInfo* info) {
-  return GlideUsingVersion2() ? GR2(GrTexTextureMemRequiredFn, "_grTexTextureMemRequired@8")(3, info)
-                              : GR3(GrTexTextureMemRequiredFn, "_grTexTextureMemRequired@8")(3, info);
+  return GlideUsingVersion2()
+             ? GR2(GrTexTextureMemRequiredFn, "_grTexTextureMemRequired@8")(3, info)
+             : GR3(GrTexTextureMemRequiredFn, "_grTexTextureMemRequired@8")(3, info);
 }
 
 bool download(TextureRecord& r) {
@@ -105,22 +147,11 @@ TextureRecord* at(Cache& c, int32_t index) {
 }
 
 // The victim for a record of this size: a resident one without pixels at
-// once, else the least recently used (the lowest index among equals).
-int32_t findVictim(Cache& c, uint32_t key) {
-  auto it = c.resident.find(key);
-  if (it == c.resident.end()) return -1;
-  int32_t best = -1;
-  for (int32_t i : it->second) {
-    const TextureRecord& r = *c.records[size_t(i)];
-    if (!r.pixels) {
-      if (best < 0 || c.records[size_t(best)]->pixels || i < best) best = i;
-      continue;
-    }
-    if (best >= 0 && !c.records[size_t(best)]->pixels) continue;
-    const TextureRecord* b = best >= 0 ? c.records[size_t(best)].get() : nullptr;
-    if (!b || r.lastUse < b->lastUse || (r.lastUse == b->lastUse && i < best)) best = i;
-  }
-  return best;
+// once (the lowest index), else the least recently used.
+int32_t findVictim(Cache& c, const TextureRecord& r) {
+  const SizeList& l = sizeList(c, r);
+  if (!l.bare.empty()) return *l.bare.begin();
+  return l.head;
 }
 
 }  // namespace
@@ -174,8 +205,9 @@ int32_t GlideCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
     download(r);
   }
   const int32_t index = int32_t(c.records.size());
-  if (r.address >= 0) c.resident[sizeKey(r)].push_back(index);
+  const bool resident = r.address >= 0;
   c.records.push_back(std::move(record));
+  if (resident) link(c, index);
   return index;
 }
 
@@ -191,20 +223,23 @@ void GlideSelectTexture(int32_t index) {
   if (GlideCombineMode() == 0) GlideSetCombine(1);
   c.current = index;
   if (r->address < 0) {
-    const int32_t victim = findVictim(c, sizeKey(*r));
+    const int32_t victim = findVictim(c, *r);
     if (victim < 0) {
       if (GlideCombineMode() != 0) GlideSetCombine(0);
       return;
     }
+    unlink(c, victim);
     TextureRecord& v = *c.records[size_t(victim)];
     r->address = v.address;
     v.address = -1;
-    // The same size: the record takes the victim's place in its list.
-    auto& list = c.resident[sizeKey(*r)];
-    std::replace(list.begin(), list.end(), victim, index);
+    r->lastUse = c.frame;
+    link(c, index);
     download(*r);
+  } else if (r->lastUse != c.frame) {
+    unlink(c, index);
+    r->lastUse = c.frame;
+    link(c, index);
   }
-  r->lastUse = c.frame;
   r->info.data = r->pixels.get();
   if (GlideUsingVersion2()) {
     GR2(Gr2TexDownloadTableFn, "_grTexDownloadTable@12")(0, kTablePalette, r->palette.data());

@@ -91,13 +91,13 @@ TEST_F(GlidePathTest, AGlide3WindowThatFailsToOpenFallsBackToGlide2) {
   std::vector<platform::LibraryExport> exports;
   platform::Library real = platform::loadLibrary(platform::glide::kGlide3File);
   for (std::string_view name : platform::glide::kGlide3Names)
-    exports.push_back({std::string(name), platform::getProcAddress(real, std::string(name).c_str())});
+    exports.push_back(
+        {std::string(name), platform::getProcAddress(real, std::string(name).c_str())});
   for (auto& e : exports)
     if (e.name == "_grSstWinOpen@28")
-      e.proc = reinterpret_cast<platform::LibraryProc>(
-          +[](uintptr_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) -> uintptr_t {
-            return 0;
-          });
+      e.proc =
+          reinterpret_cast<platform::LibraryProc>(+[](uintptr_t, int32_t, int32_t, int32_t, int32_t,
+                                                      int32_t, int32_t) -> uintptr_t { return 0; });
   platform::registerLibrary(platform::glide::kGlide3File, std::move(exports));
   run();
   EXPECT_TRUE(GlideUsingVersion2());

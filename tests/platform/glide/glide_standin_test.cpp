@@ -65,8 +65,8 @@ class GlideStandInTest : public ::testing::Test {
     layout(0x10, 28, 1);
     layout(0x04, 32, 1);
     layout(0x40, 36, 1);
-    ASSERT_NE(g.get<Gr3SstWinOpenFn>("_grSstWinOpen@28")(reinterpret_cast<uintptr_t>(window_), 7,
-                                                         0, 0, 0, 3, 1),
+    ASSERT_NE(g.get<Gr3SstWinOpenFn>("_grSstWinOpen@28")(reinterpret_cast<uintptr_t>(window_), 7, 0,
+                                                         0, 0, 3, 1),
               0u);
   }
   platform::Window window_ = nullptr;
@@ -100,8 +100,8 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
     std::vector<uint16_t> color(640 * 480);
     std::vector<float> depth(640 * 480, FLT_MAX);
     r3::Rasterizer ref;
-    r3::Target t{color.data(), 640, 480, 1280, r3::ColorFormat::Rgb565,
-                 depth.data(), 2560, r3::DepthFormat::F32};
+    r3::Target t{color.data(),        640, 480, 1280, r3::ColorFormat::Rgb565, depth.data(), 2560,
+                 r3::DepthFormat::F32};
     ASSERT_EQ(ref.setTarget(t), r3::Result::Ok);
     const r3::TextureHandle tex = ref.createTexture(r3::TextureFormat::Palette8, 64, 64);
     ref.uploadTexture(tex, texels.data(), 64);
@@ -158,16 +158,15 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
 
     // Seeded triangles, half of them with the snap offset on x and y.
     std::mt19937 rng(1234);
-    auto uni = [&](float lo, float hi) {
-      return lo + (hi - lo) * float(rng() % 10000) / 10000.0f;
-    };
+    auto uni = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() % 10000) / 10000.0f; };
     auto draw = g.get<GrDrawTriangleFn>("_grDrawTriangle@12");
     for (int tri = 0; tri < 60; ++tri) {
       V v[3] = {};
       r3::Vertex rv[3];
       const bool snapped = tri % 2 == 0;
       for (int i = 0; i < 3; ++i) {
-        const float x = float(int(uni(-40, 680) * 16)) / 16, y = float(int(uni(-40, 520) * 16)) / 16;
+        const float x = float(int(uni(-40, 680) * 16)) / 16,
+                    y = float(int(uni(-40, 520) * 16)) / 16;
         const float q = uni(0.05f, 2.0f);
         const float r = float(rng() % 256), gg = float(rng() % 256), b = float(rng() % 256),
                     a = float(rng() % 256);
@@ -176,9 +175,14 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
         f[0] = snapped ? x + kSnapOffset : x;
         f[1] = snapped ? y + kSnapOffset : y;
         f[3] = r, f[4] = gg, f[5] = b, f[6] = 0, f[7] = a, f[8] = q, f[9] = sow, f[10] = tow;
-        rv[i] = {x, y, 0.0f, q,
+        rv[i] = {x,
+                 y,
+                 0.0f,
+                 q,
                  uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(gg) << 8 | uint32_t(b),
-                 0xFF000000u, sow / q / 256.0f, tow / q / 256.0f};
+                 0xFF000000u,
+                 sow / q / 256.0f,
+                 tow / q / 256.0f};
       }
       draw(&v[0], &v[1], &v[2]);
       ref.draw(r3::Primitive::TriangleList, rv);

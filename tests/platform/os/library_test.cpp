@@ -11,7 +11,8 @@ TEST(Library, RegisteredModulesLoadByFileNameWithoutRegardToCaseOrFolder) {
   platform::resetLibraries();
   EXPECT_EQ(platform::loadLibrary("thing.dll"), nullptr);
   platform::registerLibrary("Thing.DLL", {{"_one@0", &one}, {"_two@4", &two}});
-  for (const char* name : {"thing.dll", "THING.dll", "c:\\windows\\system\\thing.dll", "x/Thing.dll"}) {
+  for (const char* name :
+       {"thing.dll", "THING.dll", "c:\\windows\\system\\thing.dll", "x/Thing.dll"}) {
     platform::Library lib = platform::loadLibrary(name);
     ASSERT_NE(lib, nullptr) << name;
     EXPECT_EQ(platform::getProcAddress(lib, "_one@0"), &one);

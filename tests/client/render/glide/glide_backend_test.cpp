@@ -67,10 +67,10 @@ TEST_F(GlideBackendTest, OpeningDeclaresTheVertexAndTheDefaultState) {
             (Calls{"grVertexLayout 1 0 1", "grVertexLayout 32 12 1", "grVertexLayout 2 24 1",
                    "grVertexLayout 16 28 1", "grVertexLayout 4 32 1", "grVertexLayout 64 36 1"}));
   const Calls tail(rg::calls.end() - 8, rg::calls.end());
-  EXPECT_EQ(tail, (Calls{"grTexCombine 0 1 0 0 0 0 0", "grTexFilterMode 0 1 1",
-                         "grTexMipMapMode 0 0 0", "grColorCombine 3 1 0 1 0",
-                         "grAlphaCombine 3 1 0 1 0", "grDepthBufferMode 2",
-                         "grDepthBufferFunction 3", "grDepthMask 1"}));
+  EXPECT_EQ(tail,
+            (Calls{"grTexCombine 0 1 0 0 0 0 0", "grTexFilterMode 0 1 1", "grTexMipMapMode 0 0 0",
+                   "grColorCombine 3 1 0 1 0", "grAlphaCombine 3 1 0 1 0", "grDepthBufferMode 2",
+                   "grDepthBufferFunction 3", "grDepthMask 1"}));
   // The far end of the depth range read at open clears the depth.
   GlideClear(0x102030);
   EXPECT_EQ(rg::calls.back(), "grBufferClear 1056816 0 65535");

@@ -91,6 +91,21 @@ TEST_F(GlideTexturesTest, EvictionTakesTheLeastRecentlyUsedOfTheSameSizeOnly) {
   EXPECT_EQ(GlideCombineMode(), 0);
 }
 
+TEST_F(GlideTexturesTest, AmongEquallyOldTexturesTheFirstGoes) {
+  open(2 * 4096);
+  GlideBeginFrame();
+  const int32_t first = make(64, 64);
+  const int32_t second = make(64, 64);
+  const int32_t third = make(64, 64);
+  // All three were last used in this frame; selecting them in reverse
+  // order does not change which is taken first.
+  GlideSelectTexture(second);
+  GlideSelectTexture(first);
+  GlideSelectTexture(third);
+  EXPECT_EQ(info(first).address, -1);
+  EXPECT_NE(info(second).address, -1);
+}
+
 TEST_F(GlideTexturesTest, ATextureWithoutPixelsIsTakenFirst) {
   open(2 * 4096);
   const int32_t used = make(64, 64);
@@ -109,9 +124,9 @@ TEST_F(GlideTexturesTest, LevelAndAspectCodesOfBothVersions) {
   struct Row {
     int32_t w, h, lod3, aspect3, lod2, aspect2;
   };
-  const Row rows[] = {{1, 1, 0, 0, 8, 3},      {256, 256, 8, 0, 0, 3}, {64, 32, 6, 1, 2, 2},
-                      {64, 16, 6, 2, 2, 1},    {32, 64, 6, -1, 2, 4},  {16, 64, 6, -2, 2, 5},
-                      {256, 32, 8, 0, 0, 3},   {8, 64, 6, 0, 2, 3}};
+  const Row rows[] = {{1, 1, 0, 0, 8, 3},    {256, 256, 8, 0, 0, 3}, {64, 32, 6, 1, 2, 2},
+                      {64, 16, 6, 2, 2, 1},  {32, 64, 6, -1, 2, 4},  {16, 64, 6, -2, 2, 5},
+                      {256, 32, 8, 0, 0, 3}, {8, 64, 6, 0, 2, 3}};
   for (bool version2 : {false, true}) {
     GlideReset();
     open(4u << 20, version2);

@@ -11,8 +11,8 @@
 namespace recording_glide {
 
 struct Answers {
-  uintptr_t context = 1;   // what the newer window open returns
-  int32_t opened = 1;      // what the older one returns
+  uintptr_t context = 1;  // what the newer window open returns
+  int32_t opened = 1;     // what the older one returns
   int32_t fogEntries = 64;
   uint32_t minAddress = 0, maxAddress = 4u << 20;
 };
