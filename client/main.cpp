@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/ai/nav_link.h"
+#include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
@@ -12,6 +13,7 @@
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/world.h"
+#include "platform/glide/glide.h"
 #include "platform/os/process.h"
 #include "platform/os/system.h"
 
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
+  // The Glide path: the back end, and the libraries it may find.
+  InstallGlide(&GlideBackEndEntryPoints());
+  platform::glide::registerGlideLibraries();
   const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);
   platform::exitProcess(result);
 }

@@ -6,24 +6,6 @@
 
 bool gGlideActive = false;
 
-void GlideBeginFrame() {
-  leastLayerCall("GlideBeginFrame");
-}
-void GlideEndFrame() {
-  leastLayerCall("GlideEndFrame");
-}
-void GlideSetCombine(int32_t) {
-  leastLayerCall("GlideSetCombine");
-}
-void GlideSetFilter(int32_t) {
-  leastLayerCall("GlideSetFilter");
-}
-void GlideSetDepthMode(int32_t) {
-  leastLayerCall("GlideSetDepthMode");
-}
-void GlideShutdown() {
-  leastLayerCall("GlideShutdown");
-}
 int32_t DirectDeviceClass() {
   return leastLayerCall("DirectDeviceClass", 1);
 }

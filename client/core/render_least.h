@@ -19,13 +19,6 @@ class Transform;
 // The back end in use: the Glide loop, or the Direct3D framework.
 extern bool gGlideActive;
 
-// Back-end frame state, one twin per back end.
-void GlideBeginFrame();
-void GlideEndFrame();
-void GlideSetCombine(int32_t mode);
-void GlideSetFilter(int32_t on);
-void GlideSetDepthMode(int32_t mode);
-void GlideShutdown();
 // 1..3; class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
 void ProfilerShutdown();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/core/game.h"
+#include "client/core/glide_link.h"
 #include "client/core/render_least.h"
 #include "client/core/system_services.h"
 #include "client/render/d3dapp.h"
@@ -34,7 +35,7 @@ void ShutdownGame(const char* shortText, const char* detail, const char* sourceF
 
   SystemKeysOn();
   D3DAppQuit();
-  if (gGlideActive) GlideShutdown();
+  if (gGlideActive) GlideLink::Shutdown();
   GameShutdown();
   platform::exitProcess(0);
 }

@@ -4,8 +4,7 @@
 #include "client/core/command_line.h"
 #include "client/core/direct_scene.h"
 #include "client/core/game.h"
-#include "client/core/glide_least.h"
-#include "client/core/glide_renderer_least.h"
+#include "client/core/glide_link.h"
 #include "client/core/render_least.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
@@ -13,6 +12,7 @@
 #include "client/render/renderer.h"
 #include "client/util/debug_log.h"
 #include "platform/os/system.h"
+#include <cstdio>
 #include "platform/window/window.h"
 
 using namespace platform;
@@ -42,14 +42,14 @@ int WinMain(void* instance, void* previous, const char* commandLine, int show) {
   SetKeptCommandLine(commandLine);
   GameLoadData(commandLine);
   const bool glide = GlidePathChosen();
-  // The renderer's operations go to the back end of the chosen path.
-  SetGlideRenderer(&GlideRendererLeast());
-  SelectRenderer(glide ? 1 : 0);
+  // The renderer's operations go to the back end of the chosen path; the
+  // Glide resolution chooses Glide.
+  SelectRenderer(0);
   const ScreenSize size = ScreenSizeForMode(gMode);
   gAppState.screenWidth = size.width;
   gAppState.screenHeight = size.height;
   if (glide) {
-    GlideSetResolution(gDevice, size.width, size.height);
+    GlideLink::SetResolution(gDevice, size.width, size.height);
     WinMainGlide(instance, previous, commandLine, show);
   } else {
     D3DAppSetRequestedMode(gDevice, size.width, size.height);
@@ -100,39 +100,64 @@ uintptr_t D3DAppMessageLoop(void*, void*, const char* commandLine, int) {
   return lastWParam;
 }
 
-int WinMainGlide(void*, void*, const char* commandLine, int) {
-  registerWindowClass("WinGlideClass", CS_HREDRAW | CS_VREDRAW,
-                      [](Window w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
-                        if (WindowKeyMessage(m, wp, lp)) return 0;
-                        return defWindowProc(w, m, wp, lp);
-                      });
-  Window window = createWindow(WS_EX_APPWINDOW, "WinGlideClass", kD3DAppTitle, WS_POPUP, 0, 0,
-                               gAppState.screenWidth, gAppState.screenHeight);
-  if (!window) return 0;
-  gGame.window = window;
-  showWindow(window, SW_SHOWNORMAL);
+int WinMainGlide(void* instance, void*, const char* commandLine, int) {
+  if (!CreateMainWindow(instance)) return 0;
   OpenGraphics(commandLine);
-  DebugPrint("Exiting winMain()\n");
-  destroyWindow(window);
+  std::fputs("Exiting winMain()\n", stdout);
+  std::fflush(stdout);
+  destroyWindow(gGame.window);
+  gGame.window = nullptr;
   return 0;
+}
+
+intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  // Glide draws the whole client area itself: an empty paint.
+  if (message == WM_PAINT) return 0;
+  // Without its window the game cannot go on: it ends as a finished game
+  // does, at the end of the frame.
+  if (message == WM_DESTROY) gAppState.endGameResult = 1;
+  if (WindowKeyMessage(message, wParam, lParam)) return 0;
+  return defWindowProc(window, message, wParam, lParam);
+}
+
+bool CreateMainWindow(void*) {
+  // Registering again (a second run in one process) keeps the class.
+  registerWindowClass(kGlideWindowClass, CS_DBLCLKS, MainWndProc);
+  constexpr uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                             WS_MAXIMIZEBOX | WS_VISIBLE;
+  // The frame the system puts around the client area: 6 and 26 pixels
+  // where the game was made, whatever this desktop's frame is here, so that
+  // the inside is the screen size.
+  const Rect frame = nonClientInsets(style);
+  Window window = createWindow(0, kGlideWindowClass, kD3DAppTitle, style, CW_USEDEFAULT,
+                               CW_USEDEFAULT, gAppState.screenWidth + frame.left + frame.right,
+                               gAppState.screenHeight + frame.top + frame.bottom);
+  if (!window) return false;
+  gGame.window = window;
+  CenterWindow(window, nullptr);
+  showCursor(false);
+  showWindow(window, SW_SHOWNORMAL);
+  updateWindow(window);
+  return true;
 }
 
 void OpenGraphics(const char* commandLine) {
   int32_t windowed = 0;
   GetCommandLineValue(kCmdWindow, &windowed);
-  GlideUseVersion2(0);
-  if (!GlideInit(windowed, gAppState.screenWidth, gAppState.screenHeight)) {
-    GlideUseVersion2(1);
-    if (!GlideInit(windowed, gAppState.screenWidth, gAppState.screenHeight)) return;
+  GlideLink::SetWindow(gGame.window);
+  GlideLink::UseVersion2(0);
+  if (!GlideLink::Init(windowed, gAppState.screenWidth, gAppState.screenHeight)) {
+    GlideLink::UseVersion2(1);
+    if (!GlideLink::Init(windowed, gAppState.screenWidth, gAppState.screenHeight)) return;
   }
   gGlideActive = true;
   GameStart(commandLine);
   for (;;) {
-    if (!gSkyDome) GlideClear(GlideClearColor());
+    if (!gSkyDome) GlideLink::Clear(GlideLink::ClearColor());
     const int32_t result = AppFrame();
-    GlideSwap();
+    GlideLink::Swap();
     if (result != 0) break;
   }
-  GlideShutdown();
+  GlideLink::Shutdown();
   GameShutdown();
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/window/window.h"
+
 struct ScreenSize {
   int32_t width = 640;
   int32_t height = 480;
@@ -28,6 +30,11 @@ bool GameInitHook(const char* commandLine);
 // last message read (0 when start-up failed).
 uintptr_t D3DAppMessageLoop(void* instance, void* previous, const char* commandLine, int show);
 
-// The Glide path's window and loop.
+// The Glide path: its own window, then Glide and the game's loop.
+inline constexpr const char* kGlideWindowClass = "WinGlideClass";
 int WinMainGlide(void* instance, void* previous, const char* commandLine, int show);
+// A window of the screen size plus the frame, centred, without a cursor.
+bool CreateMainWindow(void* instance);
+intptr_t MainWndProc(platform::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Glide 3, else Glide 2; then the game and its frames until it ends.
 void OpenGraphics(const char* commandLine);

@@ -147,6 +147,9 @@ void DirectSetFilterSetting(int32_t on) {
 void DirectEnableFog(int32_t on) {
   gState.fogEnabled = on;
 }
+int32_t DirectFogEnabled() {
+  return gState.fogEnabled;
+}
 
 // --- Start-up ------------------------------------------------------------
 

@@ -36,6 +36,7 @@ bool DirectChipsetDrawsHud2D();
 int32_t DirectTextureClass();
 void DirectSetFilterSetting(int32_t on);
 void DirectEnableFog(int32_t on);
+int32_t DirectFogEnabled();
 
 // --- Start-up --------------------------------------------------------------
 

@@ -58,5 +58,5 @@ std::string DDErrorText(uint32_t result);
 
 // The Glide probes the list asks; tests put fakes in. Null restores the
 // real ones.
-using GlideProbe = int (*)();
+using GlideProbe = bool (*)();
 void SetGlideProbes(GlideProbe glide3, GlideProbe glide2);

@@ -16,6 +16,7 @@
 //   primitives with non-finite or absurdly large coordinates are dropped.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,7 +99,13 @@ enum class Cull { None, Clockwise, CounterClockwise };
 // What the depth buffer holds: screen z, or w (= 1/rhw) for a w-buffer.
 enum class DepthSource { Z, W };
 enum class Fog { None, Vertex, Table };
-enum class FogTableMode { Linear, Exp, Exp2 };
+// Lookup: the factor comes from State::fogLookup, a table of fog amounts
+// (0 = none, 255 = all fog colour) at the w values of fogLookupW,
+// interpolated between entries.
+enum class FogTableMode { Linear, Exp, Exp2, Lookup };
+inline constexpr int kFogLookupEntries = 64;
+// The w of lookup entry i: four steps per octave from w = 1.
+float fogLookupW(int index);
 // Colour key: compare the raw texel (palette index or packed value) or its
 // RGB after expansion to 8 bits per channel.
 enum class ColorKeyMatch { Texel, Rgb };
@@ -143,6 +150,7 @@ struct State {
   float fogEnd = 1.0f;
   float fogDensity = 1.0f;
   uint32_t fogColor = 0;  // 0x00RRGGBB
+  std::array<uint8_t, kFogLookupEntries> fogLookup{};
 
   Cull cull = Cull::None;
   bool halfPixelCenters = false;

@@ -104,6 +104,7 @@ struct Rasterizer::Impl {
   bool fogValid = false;
   FogTableMode fogMode = FogTableMode::Linear;
   float fogStart = 0, fogEnd = 0, fogDensity = 0;
+  std::array<uint8_t, kFogLookupEntries> fogLookup{};
 
   TextureData* lookup(TextureHandle h) const {
     uint32_t index = h & ((1u << kSlotBits) - 1);
@@ -308,15 +309,38 @@ bool Rasterizer::isTexture(TextureHandle h) const {
   return impl_->lookup(h) != nullptr;
 }
 
+float fogLookupW(int index) {
+  return std::ldexp(1.0f + float(index & 3) / 4.0f, index >> 2);
+}
+
+namespace {
+
+// The fog amount of a lookup table at w: flat below the first entry and
+// beyond the last, linear between neighbours.
+double lookupFogAmount(const std::array<uint8_t, kFogLookupEntries>& table, double w) {
+  if (!(w > fogLookupW(0))) return table[0];
+  for (int i = 0; i + 1 < kFogLookupEntries; ++i) {
+    const double w1 = fogLookupW(i + 1);
+    if (w < w1) {
+      const double w0 = fogLookupW(i);
+      return table[i] + (double(table[i + 1]) - table[i]) * (w - w0) / (w1 - w0);
+    }
+  }
+  return table[kFogLookupEntries - 1];
+}
+
+}  // namespace
+
 void Rasterizer::Impl::buildFogTable(const State& st) {
   if (fogValid && fogMode == st.fogTableMode && fogStart == st.fogStart && fogEnd == st.fogEnd &&
-      fogDensity == st.fogDensity)
+      fogDensity == st.fogDensity && fogLookup == st.fogLookup)
     return;
   fogValid = true;
   fogMode = st.fogTableMode;
   fogStart = st.fogStart;
   fogEnd = st.fogEnd;
   fogDensity = st.fogDensity;
+  fogLookup = st.fogLookup;
   for (int i = 0; i <= detail::kFogEntries; ++i) {
     int octave = i >> detail::kFogOctaveBits;
     int step = i & ((1 << detail::kFogOctaveBits) - 1);
@@ -337,6 +361,9 @@ void Rasterizer::Impl::buildFogTable(const State& st) {
         f = std::exp(-d * d);
         break;
       }
+      case FogTableMode::Lookup:
+        f = 1.0 - lookupFogAmount(st.fogLookup, w) / 255.0;
+        break;
     }
     if (!(f > 0.0)) f = 0.0;
     if (f > 1.0) f = 1.0;

@@ -180,10 +180,12 @@ TEST(DirectE2e, GlidePathEndsWhenNoGlideLibraryOpens) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("GAME.CFG", "logfile 1\r\nDirect3D 0\r\n");
-  const auto run = runProgram(direct(), {"notimer"}, dir.path(), {});
+  // The settings file's "Direct3D 0" chooses the Glide path as `glide` does.
+  const auto run = runProgram(direct(), {"notimer"}, dir.path(), {"VORANTIS_GLIDE=none"});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string log = readText(dir / "bug.lst");
-  EXPECT_NE(log.find("Exiting winMain()"), std::string::npos) << log;
+  EXPECT_NE(log.find("Glide resolution set to 640,400"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Appload complete."), std::string::npos) << log;
   EXPECT_EQ(log.find("Creating direct3d window"), std::string::npos) << log;
 }
 

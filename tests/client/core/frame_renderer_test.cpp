@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/glide_renderer_least.h"
+#include "client/render/glide/glide_renderer.h"
 #include "client/core/timed_messages.h"
 #include "client/render/renderer.h"
 #include "client/render/test_polygon.h"
@@ -52,25 +52,14 @@ TEST_F(FrameRendererTest, LoadingFirstAndRunningFramesInOrder) {
   EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "EndFrame"}));
 }
 
-TEST_F(FrameRendererTest, TheGlideSideReachesItsTwins) {
-  SetRendererForTest(&GlideRendererLeast());
-  gAppState.frameState = kFrameLoading;
-  AppFrame();
-  const Calls twins = {"GlideBeginFrame", "GlideSetCombine", "GlideSetFilter", "GlideSetDepthMode",
-                       "GlideEndFrame"};
-  EXPECT_EQ(recorder_.only(twins), twins);
-  EXPECT_EQ(GlideRendererLeast().CreateTexture(nullptr, 1, 1, nullptr, 0, false, false, "t", 1),
-            -1);
-}
-
 TEST_F(FrameRendererTest, GlideIsChosenOnlyWhenABackEndIsThere) {
   SetGlideRenderer(nullptr);
   EXPECT_FALSE(SelectRenderer(1));
-  SetGlideRenderer(&GlideRendererLeast());
+  SetGlideRenderer(&GlideRenderer::Instance());
   EXPECT_TRUE(SelectRenderer(1));
-  EXPECT_EQ(&ActiveRenderer(), &GlideRendererLeast());
+  EXPECT_EQ(&ActiveRenderer(), &GlideRenderer::Instance());
   EXPECT_TRUE(SelectRenderer(0));
-  EXPECT_NE(&ActiveRenderer(), &GlideRendererLeast());
+  EXPECT_NE(&ActiveRenderer(), &GlideRenderer::Instance());
   SetGlideRenderer(nullptr);
 }
 

@@ -8,11 +8,11 @@
 
 namespace {
 
-int yes() {
-  return 1;
+bool yes() {
+  return true;
 }
-int no() {
-  return 0;
+bool no() {
+  return false;
 }
 
 class Enumeration : public testing::Test {

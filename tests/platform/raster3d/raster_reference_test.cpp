@@ -310,6 +310,16 @@ const Combo kCombos[] = {
        s.cull = Cull::CounterClockwise;
      },
      false, 1, 0.0},
+    {"TableFogLookupTextured",
+     [](State& s) {
+       s.fog = Fog::Table;
+       s.fogTableMode = FogTableMode::Lookup;
+       // A ramp with a step in it: 0 near, full fog from w = 3 on.
+       for (int i = 0; i < kFogLookupEntries; ++i)
+         s.fogLookup[size_t(i)] = uint8_t(i < 2 ? 0 : i < 6 ? 40 * i : 255);
+       s.fogColor = 0x6080A0;
+     },
+     true, 2, 0.002},
     {"TableFogExpTextured",
      [](State& s) {
        s.fog = Fog::Table;

@@ -115,6 +115,22 @@ inline double fogFactor(const State& st, double w) {
     case FogTableMode::Exp2:
       f = std::exp(-(st.fogDensity * w) * (st.fogDensity * w));
       break;
+    case FogTableMode::Lookup: {
+      // Amounts at w = 2^(i/4) steps, a quarter octave apart.
+      double amount = st.fogLookup[0];
+      for (int i = 0; i < kFogLookupEntries; ++i) {
+        const double wi = std::ldexp(1.0 + (i & 3) / 4.0, i >> 2);
+        if (w >= wi) amount = st.fogLookup[size_t(i)];
+        if (i + 1 < kFogLookupEntries) {
+          const double wn = std::ldexp(1.0 + ((i + 1) & 3) / 4.0, (i + 1) >> 2);
+          if (w >= wi && w < wn)
+            amount += (st.fogLookup[size_t(i + 1)] - double(st.fogLookup[size_t(i)])) *
+                      (w - wi) / (wn - wi);
+        }
+      }
+      f = 1.0 - amount / 255.0;
+      break;
+    }
   }
   return std::clamp(f, 0.0, 1.0);
 }

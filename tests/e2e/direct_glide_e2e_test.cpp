@@ -1,0 +1,90 @@
+// The client on the Glide path, headless, over the Glide stand-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::readText;
+using test_support::runProgram;
+
+struct GlideRun {
+  test_support::RunResult run;
+  std::string out;
+  std::string log;
+  std::vector<fs::path> frames;
+};
+
+// Runs `direct notimer glide [extra]` in the sample world until the window
+// closes at pass 12, with VORANTIS_GLIDE=which when given.
+GlideRun runGlide(test_support::TempDir& dir, const std::string& extra, const std::string& which) {
+  EXPECT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("close.txt", "12 close\n");
+  fs::create_directories(dir / "capture");
+  const std::string command = "exec \"" + (test_support::binDir() / "direct").string() +
+                              "\" notimer " + extra + " > out.txt";
+  std::vector<std::string> env = {"VORANTIS_INPUT=" + (dir / "close.txt").string(),
+                                  "VORANTIS_CAPTURE=" + (dir / "capture").string()};
+  if (!which.empty()) env.push_back("VORANTIS_GLIDE=" + which);
+  GlideRun r;
+  r.run = runProgram("/bin/sh", {"-c", command}, dir.path(), env);
+  r.out = readText(dir / "out.txt");
+  if (fs::exists(dir / "bug.lst")) r.log = readText(dir / "bug.lst");
+  for (const auto& entry : fs::directory_iterator(dir / "capture"))
+    r.frames.push_back(entry.path());
+  std::sort(r.frames.begin(), r.frames.end());
+  return r;
+}
+
+// The last frame's pixels.
+std::vector<uint8_t> lastFrame(const GlideRun& r, int* width = nullptr) {
+  if (r.frames.empty()) return {};
+  const test_support::RgbImage image = test_support::readPngRgb(r.frames.back());
+  if (width) *width = image.width;
+  return image.bytes;
+}
+
+TEST(DirectGlideE2e, BothLibrariesAndGlide2AloneShowTheDirect3DPathsFrame) {
+  test_support::TempDir d3dDir;
+  const GlideRun d3d = runGlide(d3dDir, "", "");
+  ASSERT_EQ(d3d.run.exitCode, 0) << d3d.run.stderrText;
+  int d3dWidth = 0;
+  const std::vector<uint8_t> expected = lastFrame(d3d, &d3dWidth);
+  ASSERT_FALSE(expected.empty());
+
+  for (const char* extra : {"glide", "glide window"}) {
+    for (const char* which : {"", "2"}) {
+      SCOPED_TRACE(std::string(extra) + " VORANTIS_GLIDE=" + which);
+      test_support::TempDir dir;
+      const GlideRun r = runGlide(dir, extra, which);
+      EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+      EXPECT_EQ(r.out, "Exiting winMain()\n");
+      EXPECT_NE(r.log.find("Glide resolution set to 640,400"), std::string::npos) << r.log;
+      EXPECT_NE(r.log.find("Appload complete."), std::string::npos) << r.log;
+      EXPECT_GE(r.frames.size(), 3u);
+      int width = 0;
+      EXPECT_EQ(lastFrame(r, &width), expected);
+      EXPECT_EQ(width, d3dWidth);
+    }
+  }
+}
+
+TEST(DirectGlideE2e, WithoutALibraryTheGameNeverStarts) {
+  test_support::TempDir dir;
+  const GlideRun r = runGlide(dir, "glide", "none");
+  EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_EQ(r.out, "Exiting winMain()\n");
+  EXPECT_TRUE(r.frames.empty());
+  EXPECT_EQ(r.log.find("Appload complete."), std::string::npos) << r.log;
+}
+
+}  // namespace
