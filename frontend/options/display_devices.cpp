@@ -8,8 +8,8 @@
 
 namespace {
 
-GlideProbe gGlide3 = nullptr;
-GlideProbe gGlide2 = nullptr;
+GlideProbe gGlide3Probe = nullptr;
+GlideProbe gGlide2Probe = nullptr;
 
 // "DirectX 5" loses its " 5": the description goes on right after
 // "DirectX".
@@ -120,9 +120,9 @@ bool EnumerateDisplays(char* errorText) {
     }
   }
   const char* glide = nullptr;
-  if ((gGlide3 ? gGlide3 : LoadGlide3)()) {
+  if ((gGlide3Probe ? gGlide3Probe : LoadGlide3)()) {
     glide = "Glide 3.0";
-  } else if ((gGlide2 ? gGlide2 : LoadGlide2)()) {
+  } else if ((gGlide2Probe ? gGlide2Probe : LoadGlide2)()) {
     glide = "Glide 2.0";
   }
   if (glide) {
@@ -137,6 +137,6 @@ bool EnumerateDisplays(char* errorText) {
 }
 
 void SetGlideProbes(GlideProbe glide3, GlideProbe glide2) {
-  gGlide3 = glide3;
-  gGlide2 = glide2;
+  gGlide3Probe = glide3;
+  gGlide2Probe = glide2;
 }

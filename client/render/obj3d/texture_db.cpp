@@ -175,13 +175,6 @@ int32_t select(int32_t index, bool glide) {
 }
 }  // namespace
 
-void GlideTextureScale(int32_t width, int32_t height, float* su, float* sv) {
-  *su = *sv = 256.0f;
-  if (width <= 0 || height <= 0) return;
-  if (width > height) *sv = 256.0f * float(height) / float(width);
-  if (height > width) *su = 256.0f * float(width) / float(height);
-}
-
 namespace TextureDb {
 
 void SetHost(const TextureDbHost& host) {
