@@ -17,6 +17,7 @@ constexpr uint32_t kStallTicks = 600;
 
 struct State {
   PacketSendHook send;
+  std::function<void()> flush;
   bool multiplayer = false;
   bool debug = false;
   bool packetLog = false;
@@ -54,6 +55,9 @@ bool joined() {
 void SetPacketSendHook(PacketSendHook hook) {
   S().send = std::move(hook);
 }
+void SetPacketFlushHook(std::function<void()> hook) {
+  S().flush = std::move(hook);
+}
 void SetMultiplayer(bool on) {
   S().multiplayer = on;
 }
@@ -74,12 +78,15 @@ void NetSetPlayerId(int id) {
 void ResetGameEvents() {
   CloseSessionLog();
   PacketSendHook hook = std::move(S().send);
+  std::function<void()> flush = std::move(S().flush);
   S() = State{};
   S().send = std::move(hook);
+  S().flush = std::move(flush);
 }
 
 void SendLogon(const std::string& key) {
   sendRecord(LogonPacket{key, kProtocolVersion}, true);
+  if (S().flush) S().flush();
 }
 
 void SendRobotState(int32_t x, int32_t y, int32_t z, int32_t a4, int32_t a5, int32_t a6, int32_t a7,

@@ -17,6 +17,8 @@ namespace net {
 // Sends the packet buffer's bytes; reliable or not. False when refused.
 using PacketSendHook = std::function<bool(const uint8_t* bytes, size_t length, bool reliable)>;
 void SetPacketSendHook(PacketSendHook hook);
+// Makes the logon leave at once rather than with the next batch.
+void SetPacketFlushHook(std::function<void()> hook);
 
 // The flags the senders and the dispatcher test.
 void SetMultiplayer(bool on);
