@@ -6,3 +6,6 @@ vorantis_fuzz(fuzz_net_handshake SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_handshake
 # Game packets as the server sends them.
 vorantis_fuzz(fuzz_net_game_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_game_packet_fuzz.cpp
               DEPS client_net SEEDS net_seeds packet)
+# Received game packets through the dispatcher.
+vorantis_fuzz(fuzz_net_dispatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_dispatch_fuzz.cpp
+              DEPS client_net SEEDS net_seeds packet)

@@ -1,0 +1,173 @@
+#include "client/net/comm.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "client/net/conn.h"
+#include "client/net/game_events.h"
+#include "client/net/game_packets.h"
+#include "client/net/net_library.h"
+#include "client/util/debug_log.h"
+
+namespace net {
+namespace {
+
+struct Comm {
+  CommHooks hooks;
+  CONN* conn = nullptr;
+  bool ownsLibrary = false;
+  int timeout = 20;
+  bool stamped = false;
+  uint32_t lastReceive = 0;
+  uint32_t dropped = 0;
+  uint8_t received[kPacketBufferSize];
+};
+
+Comm& C() {
+  static Comm c;
+  return c;
+}
+
+void endGame(const char* reason, const char* detail) {
+  C().conn = nullptr;  // nothing runs on the connection after the game ended
+  if (C().hooks.shutdown) C().hooks.shutdown(reason, detail);
+}
+
+void installSenders() {
+  SetPacketSendHook([](const uint8_t*, size_t, bool reliable) { return CommSend(reliable ? 0 : 1); });
+  SetPacketFlushHook([] { CommFlush(); });
+}
+
+}  // namespace
+
+void CommSetHooks(CommHooks hooks) {
+  C().hooks = std::move(hooks);
+}
+
+void CommAttach(CONN* conn) {
+  C().conn = conn;
+  C().timeout = C().hooks.loginTimeout;
+  C().stamped = false;
+  C().dropped = 0;
+  installSenders();
+}
+
+int CommConnect(const char* host, int port, const char* key) {
+  if (C().conn) return 0;
+  if (!NetLibraryStart()) {
+    DebugPrint("CommConnect: the transport library is already started.\n");
+    return 0;
+  }
+  C().ownsLibrary = true;
+  char address[300];
+  std::snprintf(address, sizeof address, "udp://%s:%d", host, port);
+  CONN* conn = CONN::Create(address, key);
+  if (!conn) {
+    DebugPrint("CommConnect: %s: %s\n", address, CONN::ErrorText());
+    return 0;
+  }
+  CommAttach(conn);
+  return 1;
+}
+
+int NetConnect(const char* host, int port, const char* key) {
+  return CommConnect(host, port, key);
+}
+
+bool CommSend(int unreliable) {
+  CONN* conn = C().conn;
+  if (!conn) return false;
+  PacketBuffer& b = Packet();
+  int32_t r = unreliable ? conn->Send(0, b.Data(), b.Length())
+                         : conn->SendReliable(0, b.Data(), b.Length());
+  if (r >= 0) return true;
+  // A once-only packet that finds no room is as good as lost on the way;
+  // only a closed connection or a refused reliable message ends the game.
+  if (unreliable && conn->State() != CONN::kStateClosed) {
+    ++C().dropped;
+    return true;
+  }
+  endGame("Lost Connection To Client Server", "Failed send");
+  return false;
+}
+
+bool CommReceive() {
+  Comm& c = C();
+  if (!c.conn) return false;
+  const uint32_t now = NetNow();
+  if (!c.stamped) {
+    c.stamped = true;
+    c.lastReceive = now;
+  }
+  NetRunTimers();
+  if (!c.conn) return false;
+  if (uint32_t(NetNow() - c.lastReceive) > uint32_t(c.timeout) * 1000u) {
+    c.conn->SendDebugDump();
+    c.conn->Flush();  // the dump leaves before the game ends
+    endGame("Lost Connection to Client Server", "Network timeout");
+    return false;
+  }
+  CONN* list[2] = {c.conn, nullptr};
+  if (CONN::PollAll(0, list) < 1) return false;
+  int32_t channel = 0;
+  int32_t n = c.conn->RecieveNext(&channel, c.received, int32_t(sizeof c.received));
+  if (n < 0) {
+    endGame("Lost Connection to Client Server", "Failed receive");
+    return false;
+  }
+  c.timeout = c.hooks.playTimeout;
+  c.lastReceive = NetNow();
+  if (c.hooks.game) DispatchPacket(*c.hooks.game, c.received, size_t(n));
+  return true;
+}
+
+int CommPoll() {
+  if (!C().conn) return 0;
+  CONN* list[2] = {C().conn, nullptr};
+  return std::max(0, CONN::PollAll(0, list));
+}
+
+void CommFlush() {
+  if (C().conn) C().conn->Flush();
+}
+
+void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss) {
+  int32_t s = 0, in = 0, peer = 0;
+  uint32_t since = 0;
+  if (C().conn) C().conn->GetStats(&s, &since, &in, &peer);
+  if (srtt) *srtt = s;
+  if (sinceDelivery) *sinceDelivery = since;
+  if (incomingLoss) *incomingLoss = in;
+  if (peerLoss) *peerLoss = peer;
+}
+
+int LinkQualityGauge(int32_t srtt, uint32_t sinceDelivery, int32_t incomingLoss, int32_t peerLoss) {
+  int64_t g = 3 * (int64_t(incomingLoss) + peerLoss) + std::max<int64_t>(0, srtt - 200) / 10 +
+              std::max<int64_t>(0, int64_t(sinceDelivery) - 500) / 5;
+  return int(std::clamp<int64_t>(g, 0, 100));
+}
+
+bool NetPollWithQuality() {
+  int32_t srtt, in, peer;
+  uint32_t since;
+  CommGetStats(&srtt, &since, &in, &peer);
+  if (C().hooks.setLinkQuality) C().hooks.setLinkQuality(LinkQualityGauge(srtt, since, in, peer));
+  return CommReceive();
+}
+
+int CommShutdown() {
+  Comm& c = C();
+  if (c.conn) CONN::Destroy(c.conn);
+  c.conn = nullptr;
+  if (c.ownsLibrary) NetLibraryShutdown();
+  c.ownsLibrary = false;
+  SetPacketSendHook(nullptr);
+  SetPacketFlushHook(nullptr);
+  return 0;
+}
+
+uint32_t CommDroppedUnreliable() {
+  return C().dropped;
+}
+
+}  // namespace net

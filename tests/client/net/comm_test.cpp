@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/net/comm.h"
+#include "client/net/game_events.h"
+#include "tests/client/net/net_fixture.h"
+#include "tests/client/net/recording_game.h"
+
+namespace {
+
+using namespace net;
+
+class CommTest : public NetFixture {
+ protected:
+  void SetUp() override {
+    NetFixture::SetUp();
+    connect();
+    CommHooks hooks;
+    hooks.shutdown = [this](const char* reason, const char* detail) {
+      ended.push_back(std::string(reason) + " / " + detail);
+    };
+    hooks.setLinkQuality = [this](int q) { quality = q; };
+    hooks.game = &game;
+    CommSetHooks(hooks);
+    CommAttach(client);
+    ResetGameEvents();
+    SetMultiplayer(true);
+  }
+  void TearDown() override {
+    CommShutdown();
+    ResetGameEvents();
+    NetFixture::TearDown();
+  }
+  void serverSends(std::vector<uint8_t> packet) {
+    ASSERT_EQ(server->SendReliable(0, packet.data(), int32_t(packet.size())), 0);
+    server->Flush();
+  }
+  // Receive calls until one handles a packet, time standing still.
+  bool receiveOne() {
+    for (int i = 0; i < 50; ++i)
+      if (CommReceive()) return true;
+    return false;
+  }
+
+  RecordingGame game;
+  std::vector<std::string> ended;
+  int quality = -1;
+};
+
+TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
+  clock.set(10000);
+  serverSends({30, 1, 0, 0, 0});
+  ASSERT_TRUE(receiveOne());
+  EXPECT_EQ(game.calls, (std::vector<std::string>{"time 1"}));
+  clock.set(25000);
+  EXPECT_FALSE(CommReceive());
+  EXPECT_TRUE(ended.empty());
+  clock.set(25001);
+  serverGot.clear();
+  EXPECT_FALSE(CommReceive());
+  ASSERT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Network timeout"}));
+  EXPECT_FALSE(CommReceive());  // the connection is no longer used
+  EXPECT_EQ(ended.size(), 1u);
+}
+
+TEST_F(CommTest, LinkQualityGauge) {
+  EXPECT_EQ(LinkQualityGauge(700, 100, 0, 0), 50);
+  EXPECT_EQ(LinkQualityGauge(150, 1000, 2, 1), 100);  // 109, capped
+  NetPollWithQuality();
+  EXPECT_GE(quality, 0);
+  EXPECT_LE(quality, 100);
+}
+
+TEST_F(CommTest, LogonLeavesAtOnce) {
+  SendLogon("alpha");
+  CONN* list[2] = {server, nullptr};
+  for (int i = 0; i < 5 && serverGot.empty(); ++i) {
+    CONN::PollAll(0, list);
+    while (server->HasDeliverable()) {
+      uint8_t buf[1024];
+      int32_t ch;
+      int32_t n = server->RecieveNext(&ch, buf, sizeof buf);
+      serverGot.emplace_back(reinterpret_cast<char*>(buf), size_t(n));
+    }
+  }
+  ASSERT_EQ(serverGot.size(), 1u);
+  EXPECT_EQ(serverGot[0], std::string("\0alpha\0\x11\0\0\0", 11));
+}
+
+TEST_F(CommTest, ClosedConnectionFailsReceive) {
+  client->Close();
+  EXPECT_FALSE(CommReceive());
+  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Failed receive"}));
+}
+
+TEST_F(CommTest, HeldSlotDropsAnUnreliablePacketAndPlayGoesOn) {
+  NetSetPlayerId(2);
+  // Fill the window with reliable messages the server never acknowledges.
+  sim.setPump(nullptr);
+  const Channel& ch = client->ChannelAt(0);
+  uint8_t one = 1;
+  for (uint32_t i = 0; i < ch.window; ++i) ASSERT_EQ(client->SendReliable(0, &one, 1), 0);
+  SendRobotState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(ended.empty());
+  EXPECT_EQ(CommDroppedUnreliable(), 1u);
+  // A reliable packet that cannot be taken still ends the game.
+  client->Close();
+  SendAction(1, 1);
+  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection To Client Server / Failed send"}));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/net/game_events.h"
+#include "tests/client/net/recording_game.h"
+
+namespace {
+
+using namespace net;
+
+struct GameEvents : ::testing::Test {
+  RecordingGame game;
+  std::vector<std::pair<std::vector<uint8_t>, bool>> sent;
+  void SetUp() override {
+    SetPacketSendHook([this](const uint8_t* b, size_t n, bool reliable) {
+      sent.push_back({{b, b + n}, reliable});
+      return true;
+    });
+    ResetGameEvents();
+    SetMultiplayer(true);
+    SetDebugFlag(true);
+    NetSetPlayerId(3);
+  }
+  void TearDown() override {
+    ResetGameEvents();
+    SetPacketSendHook(nullptr);
+  }
+  template <typename Record>
+  bool dispatch(Record r) {
+    PacketBuffer b;
+    WritePacket(b, r);
+    return DispatchPacket(game, b.Data(), b.Length());
+  }
+  bool dispatch(std::vector<uint8_t> bytes) { return DispatchPacket(game, bytes.data(), bytes.size()); }
+  std::vector<std::string> take() {
+    auto c = std::move(game.calls);
+    game.calls.clear();
+    return c;
+  }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(GameEvents, SendersGuardAndEncode) {
+  SendRobotState(1, 2, 3, 0x100, 0x200, 0x300, 0x400, 0x500, -6, 8, 0x160, 9, 10);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].second);
+  EXPECT_EQ(sent[0].first, (std::vector<uint8_t>{1, 3, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                                                  0x10, 0x20, 0xFD, 0x30, 0x50, 0x40, 4, 0x16, 10, 0,
+                                                  0, 0, 0}));
+  SendAction(4, 5);
+  EXPECT_EQ(sent.back().first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0}));
+  EXPECT_TRUE(sent.back().second);
+  SendDamage(9, 50, 2);  // target, value, kind; written value, target, kind
+  EXPECT_EQ(sent.back().first, (std::vector<uint8_t>{7, 50, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_FALSE(sent.back().second);
+
+  // Without an id only the jump, status and logon go out.
+  sent.clear();
+  NetSetPlayerId(-1);
+  SendAction(1, 1);
+  SendChat(1, 1, "hi");
+  SendEject(1);
+  AckServer(2, 0);
+  SendJump(1, 2, 3, 4, 5);
+  SendStatusValue(1);
+  SendLogon("alpha");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].first[0], 32);
+  EXPECT_EQ(sent[1].first[0], 33);
+  EXPECT_TRUE(StatusPending());
+  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{0, 'a', 'l', 'p', 'h', 'a', 0, 17, 0, 0, 0}));
+
+  // Single player: nothing at all but the logon.
+  sent.clear();
+  SetMultiplayer(false);
+  NetSetPlayerId(3);
+  SendAction(1, 1);
+  SendJump(1, 2, 3, 4, 5);
+  AckServer(1, 0);
+  EXPECT_TRUE(sent.empty());
+
+  SetMultiplayer(true);
+  AckServer(-1, 0);
+  EXPECT_TRUE(sent.empty());
+  // A chat line longer than the packet is cut to fit.
+  SendChat(1, 1, std::string(2000, 'x'));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first.size(), kPacketBufferSize);
+  EXPECT_EQ(sent[0].first.back(), 0);
+}
+
+TEST_F(GameEvents, DestroyAcknowledgesOthersOnly) {
+  game.pods = {3, 5};
+  sent.clear();
+  EXPECT_TRUE(dispatch(DestroyPacket{3, 0xFFFFFFFF, 9}));
+  EXPECT_EQ(take(), (Calls{"send 3 kind 10 -2 9 -1"}));
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(dispatch(DestroyPacket{5, 1, 9}));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, (std::vector<uint8_t>{37, 9, 0, 0, 0, 0}));
+  // Unknown objects are still acknowledged.
+  EXPECT_FALSE(dispatch(DestroyPacket{500, 1, 4}));
+  EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(GameEvents, DispatchCases) {
+  game.pods = {5};
+  game.observers = {6};
+  struct Case {
+    std::vector<uint8_t> bytes;
+    Calls calls;
+  };
+  const std::vector<Case> cases = {
+      {{25, 0x0B, 0x03, 0}, {"A 1 1 2"}},
+      {{25, 0}, {}},
+      {{25, 0x53, 0x03, 0x0B, 0x04, 0}, {"A 1 1 3"}},  // cell 82 is off the 9x9 grid
+      {{24, 0x05, 0x0A, 0}, {"enable 41", "enable 46"}},
+      {{24, 0xC5, 0x05, 0}, {"enable 41"}},  // 197 + 36 is past the type table
+      {{24, 255, 'a', 'b', 0}, {"modules ab"}},
+      {{3, 7, 0, 0, 0, 4, 'o', 'b', 0, 2, 0}, {"pod 7 ob team 4 type 195"}},
+      {{3, 8, 0, 0, 0, 1, 'x', 0, 9, 0}, {"pod 8 x team 1 type 196"}},
+      {{3, 40, 0, 0, 0, 1, 'x', 0, 2, 0}, {"report player id 40 out of range"}},
+      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"report Got dropin packet for observer!?"}},
+      {{4, 5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"dropin 5 1 2 3"}},
+      {{11, 4, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {"report id range 50..40 out of order"}},
+      {{22, 5, 0, 0, 0, 1, 0, 2, 0}, {"report message kind 2 refused from the network"}},
+      {{26, 2, 3, 4, 0, 11, 0, 0, 0, 0, 0, 0, 0}, {"counter 1 10"}},  // stops at the shortest list
+      {{36, 2, 3, 0, 5, 6, 7, 0, 9, 0}, {"pair 1 4 8"}},
+      {{35, 1, 2, 3, 4, 5, 'n', 0}, {"players key 1 n x 4 y 5 font 3 colour 2"}},
+      {{28, 0xFF, 0xFF, 0xFF, 0xFF, 200, 'x', 0}, {"points 4294967295 200 85899345900"}},
+      {{38, 5, 0, 0, 0, 3}, {"class 5 197"}},
+      {{38, 5, 0, 0, 0, 9}, {}},
+      {{20, 2, 0, 0, 0}, {"weather 120"}},
+      {{23, 'g', 0, '1', 0}, {"console g 1"}},
+      {{19, 0xFF, 0xFF, 0xFF, 0xFF, 1, 'h', 0}, {"chat -1 h"}},
+      {{19, 9, 0, 0, 0, 4, 'p', 0}, {"popup p"}},
+      {{9, 1, 0, 0, 0, 5, 2, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
+       {"fire 1 4 8 12 h 2748 p 291 v 107 own 5 shot 2 4"}},
+      {{9, 1, 0, 0, 0, 5, 99, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
+       {"report shot type 99 unknown"}},
+      {{2, 5, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 2, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
+       {"motion 5 4 -4 8 s 16 32 64 96 80 -6 14 128 t 1 b 9 q 0 1 2 3"}},
+      {{5, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0},
+       {"report Got E_ACTION packet for robot 9 *not* in my simulation!! Action: 1 type 2"}},
+      {{40, 1, 2}, {}},  // types the client does not handle
+      {{4, 5, 0, 0}, {"report packet of type 4 too short (4 bytes)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.bytes[0]));
+    dispatch(c.bytes);
+    EXPECT_EQ(take(), c.calls);
+  }
+}
+
+TEST_F(GameEvents, CreateFromOwnPodCreatesNothing) {
+  game.pods = {3, 5};
+  EXPECT_FALSE(dispatch(CreatePacket{1, 3, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(take(), (Calls{"report Got create object packet for *myself*!? [3]"}));
+  EXPECT_TRUE(dispatch(CreatePacket{1, 5, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(take(), (Calls{"entity 50 id 1 by 5"}));
+  EXPECT_FALSE(dispatch(CreatePacket{1, 5, 240, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(take(), (Calls{"report object type 240 out of range"}));
+}
+
+TEST_F(GameEvents, AssignSetsOwnIdAndStatusClearsPending) {
+  NetSetPlayerId(-1);
+  EXPECT_TRUE(dispatch(AssignPacket{4, 100, 200}));
+  EXPECT_EQ(NetGetPlayerId(), 4);
+  EXPECT_EQ(take(), (Calls{"range 100 200"}));
+  game.watched = 8;
+  SendStatusValue(1);
+  EXPECT_TRUE(StatusPending());
+  dispatch(PodStatusPacket{7, {}});
+  EXPECT_TRUE(StatusPending());
+  dispatch(PodStatusPacket{8, {}});
+  EXPECT_FALSE(StatusPending());
+}
+
+TEST_F(GameEvents, SessionLogAndStall) {
+  auto dir = std::filesystem::temp_directory_path() / "vorantis_session_log";
+  std::filesystem::create_directories(dir);
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::filesystem::remove("session.log");
+  game.record = true;
+  EXPECT_FALSE(NetReceiveStalled(10000));  // nothing received yet, clock at any value
+  game.tick = 0;
+  dispatch(std::vector<uint8_t>{30, 1, 0, 0, 0});
+  dispatch(std::vector<uint8_t>{27, 1, 0, 2, 3, 0, 0, 0, 0});
+  EXPECT_EQ(std::filesystem::file_size("session.log"), 8u + 5 + 8 + 9);
+  CloseSessionLog();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+
+  EXPECT_FALSE(NetReceiveStalled(599));
+  EXPECT_TRUE(NetReceiveStalled(600));
+  EXPECT_FALSE(NetReceiveStalled(1199));
+  EXPECT_TRUE(NetReceiveStalled(1200));
+}
+
+}  // namespace
