@@ -26,8 +26,7 @@ int32_t clampToInt(double v, int32_t lo, int32_t hi) {
 
 // ---- ScrollBarButton ----
 
-ScrollBarButton::ScrollBarButton(const char* name, int32_t kind)
-    : Button(name, ""), arrow(kind) {}
+ScrollBarButton::ScrollBarButton(const char* name, int32_t kind) : Button(name, ""), arrow(kind) {}
 
 bool ScrollBarButton::IsA(const char* className) const {
   return ClassNameIs(className, kClassName) || Button::IsA(className);
@@ -233,8 +232,8 @@ void ScrollBar::drag(int32_t a, int32_t c) {
     const double steps = std::trunc(double(along - t) / (s * r) + 0.5);
     position = clampToInt(double(minimum) + s * steps, minimum, maximum);
   } else {
-    position = clampToInt(double(minimum) + std::trunc(double(grab - t) / r + 0.5), minimum,
-                          maximum);
+    position =
+        clampToInt(double(minimum) + std::trunc(double(grab - t) / r + 0.5), minimum, maximum);
     placeThumb();
   }
   notify();
