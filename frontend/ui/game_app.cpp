@@ -33,11 +33,24 @@ constexpr int32_t kButtonRight = 2;
 
 KeyEvent keyOf(const ZVGEvent& e) {
   KeyEvent k;
-  k.virtualKey = uint32_t(platform::virtualKeyOfScanCode(int((e.message >> 8) & 0xFF), false));
+  k.virtualKey = VirtualKeyOfScanCode(int((e.message >> 8) & 0xFF));
   k.character = e.message & 0xFF;
   k.modifiers = e.modifiers;
   return k;
 }
+
+}  // namespace
+
+uint32_t VirtualKeyOfScanCode(int scanCode) {
+  // Keypad keys 0 .. 9 and the decimal point, as the editing keys they share a code with.
+  static constexpr uint32_t kCursorBlock[] = {0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24,
+                                              0x26, 0x21, 0,    0,    0,    0,    0x2E};
+  const uint32_t vk = uint32_t(platform::virtualKeyOfScanCode(scanCode, false));
+  if (vk >= 0x60 && vk <= 0x6E && kCursorBlock[vk - 0x60]) return kCursorBlock[vk - 0x60];
+  return vk;
+}
+
+namespace {
 
 // The button that changed travels in the message word.
 int32_t buttonsOf(const ZVGEvent& e) {

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/ui/list_box.h"
+#include "frontend/ui/scroll_bar.h"
+#include "tests/frontend/ui/widget_fixture.h"
+
+namespace uitest {
+namespace {
+
+class ListBoxTest : public WidgetTest {
+ protected:
+  ListBox* box(int32_t w, int32_t h) {
+    panel = add<MemoLog>(root, "panel", {0, 0, 600, 400}, &memos);
+    return put(panel, new ListBox("list", w, h), {10, 10, 10 + w, 10 + h});
+  }
+  // A row 10 pixels high that logs the memos it gets.
+  Gadget* row(const char* name) {
+    auto* g = new MemoLog(name, &rowMemos);
+    g->SetSize(50, 10);
+    return g;
+  }
+  MemoLog* panel = nullptr;
+  std::vector<std::string> memos, rowMemos;
+};
+
+TEST_F(ListBoxTest, ContentAsTallAsTheListGetsABar) {
+  ListBox* b = box(100, 40);
+  for (const char* n : {"a", "b", "c"}) b->AddItem(row(n), nullptr);
+  EXPECT_EQ(b->VBar(), nullptr);
+  b->AddItem(row("d"), nullptr);
+  ASSERT_NE(b->VBar(), nullptr);
+  EXPECT_EQ(b->ListArea()->Width(), 100 - 15);
+  EXPECT_EQ(b->ItemAt(4), nullptr);
+  EXPECT_EQ(b->ItemAt(-1), nullptr);
+  EXPECT_EQ(b->ItemAt(3)->Name(), std::string("d"));
+  // Rows leave: the bar goes again.
+  b->RemoveItem(0, true);
+  EXPECT_EQ(b->VBar(), nullptr);
+  FlushDestroyedGadgets();
+}
+
+TEST_F(ListBoxTest, FollowEndStaysAtTheBottomUnlessScrolledUp) {
+  ListBox* b = box(100, 40);
+  b->SetFollowEnd(true);
+  for (int i = 0; i < 8; i++) b->AddItem(row("r"), nullptr);
+  ASSERT_NE(b->VBar(), nullptr);
+  EXPECT_EQ(b->VBar()->GetPosition(), b->VBar()->maximum);
+  EXPECT_EQ(b->VBar()->maximum, 80 - 40 + 1);
+  EXPECT_EQ(b->ItemAt(7)->GetY(), 70 - 41);
+  EXPECT_TRUE(b->ItemAt(7)->IsShown());
+  b->VBar()->SetPosition(5);
+  b->AddItem(row("r"), nullptr);
+  EXPECT_EQ(b->VBar()->GetPosition(), 5);
+}
+
+TEST_F(ListBoxTest, SelectionMemosOnRemoveAndReclick) {
+  ListBox* b = box(100, 100);
+  auto* a = b->ItemAt(b->AddItem(row("a"), nullptr));
+  b->AddItem(row("b"), nullptr);
+  ClickMemo click(a, 1);
+  b->ListArea()->OnMemo(click);
+  EXPECT_EQ(b->selectedIndex, 0);
+  rowMemos.clear();
+  memos.clear();
+  b->ListArea()->OnMemo(click);  // the same row again
+  EXPECT_EQ(rowMemos, (std::vector<std::string>{"ListItemUnSelectMemo ListArea",
+                                                "ListItemSelectMemo ListArea"}));
+  EXPECT_EQ(memos, std::vector<std::string>{"ClickMemo list"});
+  rowMemos.clear();
+  b->RemoveItem(0, true);
+  EXPECT_EQ(rowMemos, std::vector<std::string>{"ListItemUnSelectMemo ListArea"});
+  EXPECT_EQ(b->ListArea()->SelectedIndex(), -1);
+  EXPECT_EQ(b->SelectedItem(), nullptr);
+  // Out-of-range selections are ignored.
+  b->SelectIndex(5);
+  b->SelectIndex(-2);
+  EXPECT_EQ(b->ListArea()->SelectedIndex(), -1);
+  b->SelectIndex(0);
+  EXPECT_EQ(b->SelectedItem()->Name(), std::string("b"));
+  FlushDestroyedGadgets();
+}
+
+TEST_F(ListBoxTest, SortedInsertAndScrollingMovesRows) {
+  ListBox* b = box(100, 30);
+  auto byName = [](Gadget* x, Gadget* y) -> int32_t {
+    return std::string(x->Name()).compare(y->Name());
+  };
+  for (const char* n : {"c", "a", "d", "b", "b2"}) b->AddItem(row(n), byName);
+  std::string order;
+  for (int i = 0; i < b->ItemCount(); i++) order += std::string(b->ItemAt(i)->Name()) + " ";
+  EXPECT_EQ(order, "a b b2 c d ");
+  ASSERT_NE(b->VBar(), nullptr);
+  EXPECT_EQ(b->VBar()->maximum, 21);
+  memos.clear();
+  ClickMemo down(b->VBar()->down, 1);
+  b->VBar()->OnMemo(down);
+  EXPECT_EQ(memos, std::vector<std::string>{"ScrollMemo list"});
+  EXPECT_EQ(b->ItemAt(0)->GetY(), -1);
+  b->VBar()->SetPosition(20);
+  ScrollMemo scrolled(b->VBar());
+  b->OnMemo(scrolled);
+  EXPECT_FALSE(b->ItemAt(0)->IsShown());
+  EXPECT_TRUE(b->ItemAt(4)->IsShown());
+  paint();
+}
+
+}  // namespace
+}  // namespace uitest
