@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "client/ai/ai_core.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/script/script_game.h"
@@ -48,7 +49,10 @@ VRLScript::VRLScript() : remembered_(TimedMemory::Create(), &TimedMemory::Destro
 VRLScript::~VRLScript() {
   if (handle_ != -1 && MessageSystem::initialised() && MessageSystem::objectOf(handle_) == this)
     MessageSystem::Release(handle_);
-  if (gScriptHandle == handle_) gScriptHandle = -1;
+  if (gScriptHandle == handle_) {
+    gScriptHandle = -1;
+    AICORE::SetScriptHandle(-1);
+  }
 }
 
 std::unique_ptr<MissionScript> CreateVRLScript() {
@@ -62,6 +66,7 @@ int32_t VRLScript::Start(const char* missionName) {
   MessageSystem::setHandler(MSG_SCRIPT, scriptHandler);
   handle_ = MessageSystem::Register(MSG_SCRIPT, this);
   gScriptHandle = handle_;
+  AICORE::SetScriptHandle(handle_);
   char fileName[300];
   std::snprintf(fileName, sizeof fileName, "%s%s", missionName ? missionName : "", ".vrx");
   return Load(fileName) ? 1 : 0;

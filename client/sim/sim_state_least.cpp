@@ -31,11 +31,9 @@ void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 }
 }  // namespace Net
 
-namespace AICORE {
-void Dump(PhysicalObject* object) {
+void DumpAICore(PhysicalObject* object) {
   leastCall("AICORE::Dump", object);
 }
-}  // namespace AICORE
 
 void AreaForceRequest(int32_t, int32_t, int32_t, int32_t) {
   leastCall("AreaForceRequest", nullptr);

@@ -39,10 +39,8 @@ void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, i
                     int32_t heading, int32_t pitch, int32_t subtype, uint32_t status);
 }  // namespace Net
 
-namespace AICORE {
 // Writes the AI core of the object to the debug log.
-void Dump(PhysicalObject* object);
-}  // namespace AICORE
+void DumpAICore(PhysicalObject* object);
 
 // The area-force request (the MSG_EFORCE receiver).
 void AreaForceRequest(int32_t owner, int32_t x, int32_t y, int32_t z);

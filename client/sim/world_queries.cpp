@@ -314,9 +314,9 @@ bool TriggerStaticObject(uint32_t value) {
 void DumpUnitAi() {
   WorldState& s = state();
   forEach(s.vehicles.list, [](VehicleUnit* u) {
-    if (u->aiCore) AICORE::Dump(u);
+    if (u->aiCore) DumpAICore(u);
   });
-  forEach(s.defences.list, [](DefenceUnit* u) { AICORE::Dump(u); });
+  forEach(s.defences.list, [](DefenceUnit* u) { DumpAICore(u); });
 }
 
 void DrawAll(const Transform& camera, int32_t view) {
