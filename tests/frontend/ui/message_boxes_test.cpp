@@ -91,8 +91,8 @@ TEST_F(MessageBoxesTest, QuestionAnswersItsReceiverOnceAndOkSendsNothing) {
     const char* button;
     std::vector<std::string> answers;
   };
-  for (const Case& c : {Case{"yes", {"YesNoMemo Yes"}}, Case{"no", {"YesNoMemo No"}},
-                        Case{"ok", {}}}) {
+  for (const Case& c :
+       {Case{"yes", {"YesNoMemo Yes"}}, Case{"no", {"YesNoMemo No"}}, Case{"ok", {}}}) {
     SCOPED_TRACE(c.button);
     std::vector<std::string> answers;
     struct Receiver : Gadget {
