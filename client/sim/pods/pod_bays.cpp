@@ -1,18 +1,23 @@
 #include "client/sim/pods/pod_bays.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
+#include "client/core/message_system.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/world.h"
 
 namespace {
 
 constexpr int32_t kInstallSound = 67;
 constexpr int32_t kSelectSound = 65;
 constexpr int32_t kDeselectSound = 66;
+constexpr int32_t kEjectSound = 63;
+constexpr uint32_t kEjectedModuleValue = 200;
 
 bool multiplayer() {
   return clientServices().Multiplayer();
@@ -160,6 +165,46 @@ void ActivateBayModule(Robot& pod, int32_t bay) {
     }
   } else if (const int32_t shot = ShotForModule(type, pod.team)) {
     selectWeapon(pod, bay, shot);
+  }
+  refreshWeapon(pod);
+}
+
+void EjectBayModule(Robot& pod, int32_t bay) {
+  if (bay < 0 || bay >= kBayCount) return;
+  const int32_t type = pod.bays[bay].type;
+  if (type == 0 || type == M_ALLMIGHTY || pod.deathState != 0) return;
+  leastCall("PodAimPoint", &pod);
+  const WorldPoint at = pod.aim;
+  const int32_t made = World::CreateEntity(E_MODULE, type, -1, at.x, at.y, at.z, pod.heading,
+                                           pod.pitch, 0, pod.id, kEjectedModuleValue, pod.team);
+  // A full module pool keeps the module in its bay.
+  if (made < 0) return;
+  if (!multiplayer()) MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_DROPMOD, pod.id, type);
+  podServices().SfxAt(kEjectSound, pod.position);
+  leastCall("SetModuleAmount", &pod);
+  if (isPlayer(pod)) {
+    if (type == M_BOMB) {
+      GameMessage("Charge set.");
+    } else {
+      char text[96];
+      std::snprintf(text, sizeof text, "Ejected %s from bay %d", TypeDisplayName(type), bay + 1);
+      GameMessage(text);
+    }
+  }
+  if (pod.selectedBay == bay) {
+    pod.selectedBay = -1;
+    pod.shotType = E_BULLET;
+  }
+  if (pod.previousBay == bay) pod.previousBay = -1;
+  leastCall("SendEject", &pod);
+  emptyBay(pod, bay);
+  leastCall("Rules::RemoveModuleFlags", &pod);
+  if (pod.previousBay >= 0) {
+    const int32_t previous = pod.previousBay;
+    if (pod.bays[previous].type != 0)
+      ActivateBayModule(pod, previous);
+    else
+      pod.previousBay = -1;
   }
   refreshWeapon(pod);
 }

@@ -17,6 +17,9 @@ bool BayHasModule(const Robot& pod, int32_t type);
 int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_t fixedMark);
 // Uses, toggles or selects the bay's module.
 void ActivateBayModule(Robot& pod, int32_t bay);
+// Throws the bay's module out at the pod's aim point. The bay keeps the
+// module when no module object could be made.
+void EjectBayModule(Robot& pod, int32_t bay);
 // Empties the first bay holding the type; its index or -1.
 int32_t RemoveModuleType(Robot& pod, int32_t type);
 void RemoveAllOfType(Robot& pod, int32_t type);

@@ -1,6 +1,7 @@
 #include "client/sim/pods/pod_bays.h"
 
 #include "client/sim/pods/robot.h"
+#include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 namespace {
@@ -113,6 +114,35 @@ TEST_F(PodBaysTest, MultiplayerUsesTheServersBayWithinRange) {
   EXPECT_EQ(PodUseItem(*r, M_NONE, 0, 4, 0), 0);
   EXPECT_EQ(r->bays[4].type, 0);
   EXPECT_EQ(PodUseItem(*r, M_NONE, 0, 10, 0), 0);  // out of range: nothing happens
+}
+
+TEST_F(PodBaysTest, EjectThrowsTheModuleOutAndRestoresThePreviousWeapon) {
+  World::Init();
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_BOMB, 1, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  ActivateBayModule(*r, 1);
+  EjectBayModule(*r, 1);
+  EXPECT_EQ(r->bays[1].type, 0);
+  EXPECT_EQ(countLine("Ejected " + std::string(TypeDisplayName(M_GAUSS)) + " from bay 2"), 1);
+  EXPECT_EQ(r->selectedBay, 0);  // the previous weapon is selected again
+  EXPECT_EQ(r->shotType, E_PULSE);
+  EjectBayModule(*r, 2);
+  EXPECT_EQ(countLine("Charge set."), 1);
+  EXPECT_EQ(r->bays[2].type, 0);
+  World::Shutdown();
+}
+
+TEST_F(PodBaysTest, EjectKeepsTheModuleWhenNoObjectIsMade) {
+  // No world: the module pool gives nothing.
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 0), 1);
+  EjectBayModule(*r, 0);
+  EXPECT_EQ(r->bays[0].type, M_GAUSS);
+  EXPECT_EQ(countLine("Ejected " + std::string(TypeDisplayName(M_GAUSS)) + " from bay 1"), 0);
+  for (int32_t bay : {-1, 10}) EjectBayModule(*r, bay);
 }
 
 TEST_F(PodBaysTest, RemoveByType) {
