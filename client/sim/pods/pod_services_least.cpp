@@ -3,6 +3,7 @@
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 
@@ -35,11 +36,12 @@ void PodServices::RecomputeDerived(Robot& pod) {
 void PodServices::ApplyTypeBonuses(Robot& pod) {
   leastCall("PodTypeBonuses", &pod);
 }
-int32_t PodServices::UseItem(Robot& pod, int32_t, int32_t, int32_t, int32_t) {
-  return leastCall("PodUseItem", &pod, false) ? 1 : 0;
+int32_t PodServices::UseItem(Robot& pod, int32_t bay, int32_t type, int32_t amount,
+                             int32_t fixedMark) {
+  return PodUseItem(pod, type, amount, bay, fixedMark);
 }
-void PodServices::RemoveModule(Robot& pod, int32_t) {
-  leastCall("PodRemoveModule", &pod);
+void PodServices::RemoveModule(Robot& pod, int32_t type) {
+  RemoveModuleType(pod, type);
 }
 bool PodServices::CanUseModule(Robot& pod, int32_t) {
   return leastCall("PodCanUseModule", &pod, false);

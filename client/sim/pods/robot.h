@@ -59,8 +59,15 @@ class Robot : public PodBody {
   // and energy maximum, then the two sections of four values.
   int32_t rules[16] = {};
   PodEffects effects;
+  // How many of the bays the pod may use (the pod class's value).
+  int32_t bayCount = kBayCount;
   TypeDesc bays[kBayCount];
+  uint8_t bayActive[kBayCount] = {};
+  int32_t bayFixedMark[kBayCount] = {};
+  // The current weapon bay, the one before it, and the shot they select.
   int32_t selectedBay = -1;
+  int32_t previousBay = -1;
+  int32_t shotType = E_BULLET;
   int32_t activeBay = -1;
   int32_t deathState = 0;
   int32_t destructionCountdown = 0;

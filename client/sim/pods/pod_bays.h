@@ -1,0 +1,29 @@
+// A pod's module bays: installing, using, selecting and removing modules,
+// and the shot type the selected weapon gives.
+#pragma once
+
+#include <cstdint>
+
+class Robot;
+
+// True for 0..9 inside the pod's bay count.
+bool BayIndexValid(const Robot& pod, int32_t bay);
+// The first empty usable bay; -1 when none (or the bay count is below 1).
+int32_t FirstFreeBay(const Robot& pod);
+// True when the pod may not take another module of the type.
+bool BayHasModule(const Robot& pod, int32_t type);
+// Installs a module; 1 on success, 0 when refused. `bay` is used only in
+// multi-player games (the server's choice).
+int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_t fixedMark);
+// Uses, toggles or selects the bay's module.
+void ActivateBayModule(Robot& pod, int32_t bay);
+// Throws the bay's module out at the pod's aim point. The bay keeps the
+// module when no module object could be made.
+void EjectBayModule(Robot& pod, int32_t bay);
+// Empties the first bay holding the type; its index or -1.
+int32_t RemoveModuleType(Robot& pod, int32_t type);
+void RemoveAllOfType(Robot& pod, int32_t type);
+// The shot a weapon module selects; 0 for a module that is no weapon.
+int32_t ShotForModule(int32_t module, int32_t team);
+// The weapon the AI core is given for a shot type (the team's bullet).
+int32_t AiWeaponForShot(int32_t shot, int32_t team);

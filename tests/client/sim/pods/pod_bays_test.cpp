@@ -1,0 +1,175 @@
+#include "client/sim/pods/pod_bays.h"
+
+#include "client/sim/pods/robot.h"
+#include "client/sim/world.h"
+#include "tests/client/sim/pods/pods_fixture.h"
+
+namespace {
+
+class PodBaysTest : public PodTest {
+ protected:
+  int32_t held(const Robot& r, int32_t type) const {
+    int32_t n = 0;
+    for (const TypeDesc& b : r.bays) n += b.type == type;
+    return n;
+  }
+};
+
+TEST_F(PodBaysTest, DuplicateRuleByType) {
+  struct Case {
+    int32_t type;
+    int accepted;
+  };
+  // Three tries each: most types once, the twice-allowed twice, containers always.
+  for (const Case c : {Case{M_PULSE, 1}, Case{M_MORTAR, 2}, Case{M_FLARES, 2}, Case{M_CONTAINER, 3},
+                       Case{M_PCRATE, 3}, Case{M_GAUSS, 1}}) {
+    Robot* r = pod(1);
+    int accepted = 0;
+    for (int i = 0; i < 3; ++i) accepted += PodUseItem(*r, c.type, 1, -1, 0);
+    EXPECT_EQ(accepted, c.accepted) << TypeCodeName(c.type);
+    EXPECT_EQ(held(*r, c.type), c.accepted);
+  }
+}
+
+TEST_F(PodBaysTest, RefusesTypesThatAreNoModules) {
+  Robot* r = pod(1);
+  for (int32_t type : {0, 36, int32_t{M_NONE}, int32_t{M_RAPIDFIRE}, int32_t{M_LASTMODULE},
+                       int32_t{E_BULLET}, -5})
+    EXPECT_EQ(PodUseItem(*r, type, 1, -1, 0), 0) << type;
+  EXPECT_EQ(FirstFreeBay(*r), 0);
+}
+
+TEST_F(PodBaysTest, BayCountLimitsFreeBays) {
+  Robot* r = pod(1);
+  r->bayCount = 0;
+  EXPECT_EQ(FirstFreeBay(*r), -1);
+  EXPECT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 0);
+  r->bayCount = 2;
+  EXPECT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  EXPECT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 7), 1);
+  EXPECT_EQ(r->bayFixedMark[1], 7);
+  EXPECT_EQ(FirstFreeBay(*r), -1);
+  EXPECT_EQ(PodUseItem(*r, M_PLASMA, 1, -1, 0), 0);
+  r->bayCount = 1000;  // an edited class value never reaches past the ten bays
+  EXPECT_EQ(FirstFreeBay(*r), 2);
+}
+
+TEST_F(PodBaysTest, CombinationModulesReplaceTheirParts) {
+  Robot* r = pod(1);
+  ASSERT_EQ(PodUseItem(*r, M_STEALTH, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_HSHIELD, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_COMBODEFENSE, 1, -1, 0), 1);
+  EXPECT_EQ(held(*r, M_STEALTH), 0);
+  EXPECT_EQ(held(*r, M_HSHIELD), 0);
+  EXPECT_EQ(held(*r, M_PULSE), 1);
+  EXPECT_EQ(held(*r, M_COMBODEFENSE), 1);
+  ASSERT_EQ(PodUseItem(*r, M_PHAY, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_HYPERPHAY, 1, -1, 0), 1);
+  EXPECT_EQ(held(*r, M_PHAY), 0);
+}
+
+TEST_F(PodBaysTest, AlwaysActiveModulesAreMarkedAtInstall) {
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_LONGSHOT, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  EXPECT_EQ(r->bayActive[0], 1);
+  EXPECT_EQ(r->bayActive[1], 0);
+  ActivateBayModule(*r, 0);
+  EXPECT_EQ(countLine("Always active."), 1);
+  EXPECT_EQ(r->bayActive[0], 1);
+}
+
+TEST_F(PodBaysTest, SelectReselectAndPreviousBay) {
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_ROLLERS, 1, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  EXPECT_EQ(r->shotType, E_PULSE);
+  EXPECT_EQ(r->selectedBay, 0);
+  ActivateBayModule(*r, 1);
+  EXPECT_EQ(r->shotType, E_ROLLER1);
+  EXPECT_EQ(r->previousBay, 0);
+  EXPECT_EQ(r->bayActive[0], 0);
+  EXPECT_EQ(r->bayActive[1], 1);
+  ActivateBayModule(*r, 1);  // the same bay again deselects
+  EXPECT_EQ(r->shotType, E_BULLET);
+  EXPECT_EQ(r->selectedBay, -1);
+}
+
+TEST_F(PodBaysTest, OutOfRangeBaysChangeNothing) {
+  Robot* r = pod(2);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 0), 1);
+  for (int32_t bay : {-1, 10, 1 << 30}) ActivateBayModule(*r, bay);
+  EXPECT_EQ(r->shotType, E_BULLET);
+  EXPECT_EQ(r->bays[0].type, M_GAUSS);
+}
+
+TEST_F(PodBaysTest, MultiplayerUsesTheServersBayWithinRange) {
+  client.multiplayer = true;
+  Robot* r = pod(1);
+  EXPECT_EQ(PodUseItem(*r, M_PULSE, 1, 4, 0), 1);
+  EXPECT_EQ(r->bays[4].type, M_PULSE);
+  for (int32_t bay : {-1, 10}) EXPECT_EQ(PodUseItem(*r, M_GAUSS, 1, bay, 0), 0);
+  EXPECT_EQ(PodUseItem(*r, M_NONE, 0, 4, 0), 0);
+  EXPECT_EQ(r->bays[4].type, 0);
+  EXPECT_EQ(PodUseItem(*r, M_NONE, 0, 10, 0), 0);  // out of range: nothing happens
+}
+
+TEST_F(PodBaysTest, EjectThrowsTheModuleOutAndRestoresThePreviousWeapon) {
+  World::Init();
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_BOMB, 1, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  ActivateBayModule(*r, 1);
+  EjectBayModule(*r, 1);
+  EXPECT_EQ(r->bays[1].type, 0);
+  EXPECT_EQ(countLine("Ejected " + std::string(TypeDisplayName(M_GAUSS)) + " from bay 2"), 1);
+  EXPECT_EQ(r->selectedBay, 0);  // the previous weapon is selected again
+  EXPECT_EQ(r->shotType, E_PULSE);
+  EjectBayModule(*r, 2);
+  EXPECT_EQ(countLine("Charge set."), 1);
+  EXPECT_EQ(r->bays[2].type, 0);
+  World::Shutdown();
+}
+
+TEST_F(PodBaysTest, EjectKeepsTheModuleWhenNoObjectIsMade) {
+  // No world: the module pool gives nothing.
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, -1, 0), 1);
+  EjectBayModule(*r, 0);
+  EXPECT_EQ(r->bays[0].type, M_GAUSS);
+  EXPECT_EQ(countLine("Ejected " + std::string(TypeDisplayName(M_GAUSS)) + " from bay 1"), 0);
+  for (int32_t bay : {-1, 10}) EjectBayModule(*r, bay);
+}
+
+TEST_F(PodBaysTest, RemoveByType) {
+  Robot* r = pod(1);
+  PodUseItem(*r, M_MORTAR, 1, -1, 0);
+  PodUseItem(*r, M_PULSE, 1, -1, 0);
+  PodUseItem(*r, M_MORTAR, 1, -1, 0);
+  EXPECT_EQ(RemoveModuleType(*r, M_MORTAR), 0);
+  EXPECT_EQ(RemoveModuleType(*r, M_GAUSS), -1);
+  RemoveAllOfType(*r, M_MORTAR);
+  EXPECT_EQ(held(*r, M_MORTAR), 0);
+  EXPECT_EQ(held(*r, M_PULSE), 1);
+}
+
+TEST_F(PodBaysTest, TeamBulletsAndShots) {
+  struct Case {
+    int32_t team, weapon;
+  };
+  for (const Case c : {Case{0, E_B5FLASH}, Case{7, E_B5FLASH}, Case{1, E_B1FLASH}, Case{8, E_B1FLASH},
+                       Case{2, E_B2FLASH}, Case{9, E_B2FLASH}, Case{3, E_B3FLASH},
+                       Case{10, E_B3FLASH}, Case{4, E_BULLET}, Case{6, E_BULLET}})
+    EXPECT_EQ(AiWeaponForShot(E_BULLET, c.team), c.weapon) << c.team;
+  EXPECT_EQ(AiWeaponForShot(E_PULSE, 3), E_B4FLASH);
+  EXPECT_EQ(AiWeaponForShot(E_GAUSS, 3), E_GAUSS);
+  EXPECT_EQ(ShotForModule(M_GRENADES, 2), E_GRENADE1 + 2);
+  EXPECT_EQ(ShotForModule(M_FLARES, 0), E_FLARE);
+  EXPECT_EQ(ShotForModule(M_STEALTH, 0), 0);
+}
+
+}  // namespace
