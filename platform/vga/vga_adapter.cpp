@@ -46,6 +46,17 @@ void VgaAdapter::reset() {
   log_.clear();
 }
 
+void VgaAdapter::loadRegisters(uint8_t misc, const uint8_t* seq, const uint8_t* crtc, const uint8_t* gc,
+                               const uint8_t* attr) {
+  misc_ = misc;
+  std::copy(seq, seq + 5, seq_.begin());
+  std::copy(crtc, crtc + 25, crtc_.begin());
+  std::copy(gc, gc + 9, gc_.begin());
+  std::copy(attr, attr + 21, attr_.begin());
+  attrFlipFlopData_ = false;
+  ++generation_;
+}
+
 void VgaAdapter::outb(uint16_t port, uint8_t value) {
   log_.push_back({port, value, 1});
   portWrite(port, value);

@@ -72,6 +72,20 @@ class VgaAdapter {
   uint16_t inw(uint16_t port);
   uint32_t ind(uint16_t port);
 
+  // The BIOS's own register loads at a mode set: written straight into the
+  // registers (past the CRTC lock), not logged, the attribute flip-flop left
+  // at index. Sizes: 5 sequencer, 25 CRTC, 9 graphics, 21 attribute.
+  void loadRegisters(uint8_t misc, const uint8_t* seq, const uint8_t* crtc, const uint8_t* gc,
+                     const uint8_t* attr);
+  void setDacEntry(int entry, uint8_t r, uint8_t g, uint8_t b) {
+    dac_[entry & 255] = {r, g, b};
+    ++generation_;
+  }
+  void setCrtcDirect(int index, uint8_t value) {
+    crtc_[index & 31] = value;
+    ++generation_;
+  }
+
   // Memory through the 0xA0000 window (offset from the window start), as
   // the CPU sees it under the current sequencer and graphics-controller
   // set-up. Offsets beyond the mapped window read 0xFF and drop writes.
