@@ -1,0 +1,70 @@
+// The emulated video BIOS (interrupt 0x10) over the emulated adapter, with
+// the real-mode memory it keeps its data area in.
+//
+// Answered: display combination (AX=0x1A00), mode query (AH=0x0F), mode set
+// (AH=0x00: text mode 3, 16-colour 0x12, 256-colour 0x13; bit 7 keeps
+// memory) with the standard register values, cursor shape (AH=0x01), scan
+// lines for the next text mode (AH=0x12 BL=0x30), fonts (AX=0x1111, 0x1112,
+// 0x1114, 0x1124, 0x1130). Anything else leaves the registers as they were.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/vga/vga_adapter.h"
+
+namespace platform {
+
+struct BiosRegisters {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+  uint16_t es = 0, ds = 0;
+  bool carry = false;
+
+  uint8_t al() const { return static_cast<uint8_t>(eax); }
+  uint8_t ah() const { return static_cast<uint8_t>(eax >> 8); }
+  uint16_t ax() const { return static_cast<uint16_t>(eax); }
+  uint8_t bl() const { return static_cast<uint8_t>(ebx); }
+  uint8_t bh() const { return static_cast<uint8_t>(ebx >> 8); }
+  uint16_t bx() const { return static_cast<uint16_t>(ebx); }
+  uint8_t dl() const { return static_cast<uint8_t>(edx); }
+  void setAl(uint8_t v) { eax = (eax & ~0xFFu) | v; }
+  void setAh(uint8_t v) { eax = (eax & ~0xFF00u) | (uint32_t{v} << 8); }
+  void setBl(uint8_t v) { ebx = (ebx & ~0xFFu) | v; }
+  void setBh(uint8_t v) { ebx = (ebx & ~0xFF00u) | (uint32_t{v} << 8); }
+  void setDl(uint8_t v) { edx = (edx & ~0xFFu) | v; }
+};
+
+// BIOS data area bytes (offsets from 0x400).
+inline constexpr uint32_t BDA_EQUIPMENT = 0x10;
+inline constexpr uint32_t BDA_VIDEO_MODE = 0x49;
+inline constexpr uint32_t BDA_COLUMNS = 0x4A;
+inline constexpr uint32_t BDA_CURSOR_END = 0x60;
+inline constexpr uint32_t BDA_CURSOR_START = 0x61;
+inline constexpr uint32_t BDA_ROWS = 0x84;       // rows - 1
+inline constexpr uint32_t BDA_CHAR_HEIGHT = 0x85;
+inline constexpr uint32_t BDA_VIDEO_CONTROL = 0x87;
+
+inline constexpr uint32_t REAL_MODE_MEMORY = 0x100000;
+
+class VgaBios {
+ public:
+  // vga false: an older adapter that does not answer the VGA calls.
+  VgaBios(VgaAdapter& vga, bool vga_present = true);
+
+  void int10(BiosRegisters& regs);
+
+  uint8_t* realMemory() { return memory_.data(); }
+  uint8_t bda(uint32_t offset) const { return memory_[0x400 + offset]; }
+  void setBda(uint32_t offset, uint8_t value) { memory_[0x400 + offset] = value; }
+
+ private:
+  bool setMode(uint8_t mode);
+  void loadTextFont(int charHeight);
+
+  VgaAdapter& vga_;
+  bool vgaPresent_;
+  int textScanLines_ = 400;
+  std::vector<uint8_t> memory_;
+};
+
+}  // namespace platform
