@@ -186,8 +186,8 @@ std::vector<NamedFile> frontEndFonts(std::string* error) {
         fitFace(face, s.proportional ? face.width : s.width, s.height);
     std::string title = s.name;
     title = "Vorantis " + title.substr(0, title.find('.'));
-    const gfxfix::FontSpec spec = gfxfix::faceFont(fitted, title, s.proportional);
-    out.push_back({s.name, gfxfix::windowsFont(spec)});
+    const gfxfix::FontSpec font = gfxfix::faceFont(fitted, title, s.proportional);
+    out.push_back({s.name, gfxfix::windowsFont(font)});
   }
   return out;
 }

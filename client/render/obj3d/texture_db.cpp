@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "client/render/glide/glide.h"
 #include "client/render/kit/image_file.h"
 #include "client/render/kit/texture_remap.h"
 #include "client/render/obj3d/mesh.h"

@@ -77,6 +77,3 @@ int32_t FirstIndexOfLastDatabase();
 bool MissingCity();
 }  // namespace TextureDb
 
-// The texture-coordinate scale of a texture on the Glide path: 256 along
-// the longer side.
-void GlideTextureScale(int32_t width, int32_t height, float* su, float* sv);
