@@ -7,7 +7,7 @@ A benchmark program names its pairs in its context: "ours" lists the words
 that mark our side of a pair and "references" the words that mark a
 reference (space-separated). Two benchmarks of one program form a pair when
 their names differ only in that one word, for example BM_FillOurs/bpp:8 and
-BM_FillPixman/bpp:8. For each pair the script prints the reference's median
+BM_FillPixman/bpp:8. For each pair the script prints the reference's
 time over ours: above 1, ours is faster. Given several result directories
 (runs of different times or commits) it prints one column per directory and
 the spread between them.
@@ -38,17 +38,29 @@ def load(directory):
             "median": {},
             "cv": {},
         }
+        samples = {}
         for b in data.get("benchmarks", []):
-            if b.get("run_type") != "aggregate" or b.get("error_occurred"):
+            if b.get("error_occurred") or b.get("run_type") not in ("aggregate", "iteration"):
                 continue
             name = b["run_name"]
             # Benchmarks timed by the wall clock say so in their name.
             key = "real_time" if "/real_time" in name else "cpu_time"
             kind = b.get("aggregate_name")
+            if b.get("run_type") == "iteration":
+                samples.setdefault(name, []).append(
+                    b[key] * UNIT_NS.get(b.get("time_unit", "ns"), 1))
+                continue
             if kind == "median":
                 program["median"][name] = b[key] * UNIT_NS.get(b.get("time_unit", "ns"), 1)
             elif kind == "cv":
                 program["cv"][name] = b[key]
+        # Other programs on the machine only ever add time, so the fastest
+        # repetitions are the steadiest figure: where the file holds every
+        # repetition, the mean of the fastest quarter stands for the median.
+        for name, times in samples.items():
+            times.sort()
+            fastest = times[: max(1, len(times) // 4)]
+            program["median"][name] = sum(fastest) / len(fastest)
         programs[entry[: -len(".json")]] = program
     return programs
 
@@ -79,6 +91,7 @@ def main(argv):
         return 2
     runs = [load(d) for d in argv[1:]]
     print("\n== pairs: reference time / our time (above 1, ours is faster)")
+    print("   (each time is the mean of a benchmark's fastest quarter of repetitions)")
     if len(runs) > 1:
         print("   columns: " + "  ".join(argv[1:]) + "  spread")
     for program in sorted(runs[0]):

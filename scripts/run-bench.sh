@@ -3,8 +3,11 @@
 # usage: run-bench.sh BUILD_DIR
 # BENCH_REPS (default 20) repetitions of each benchmark run in random order
 # across the program, so that ours and its reference meet the same noise; the
-# median of each is printed, and the program's results (every aggregate and
-# the machine's context) go to BUILD_DIR/bench-results/NAME.json.
+# median of each is printed, and the program's results (every repetition,
+# every aggregate and the machine's context) go to
+# BUILD_DIR/bench-results/NAME.json; bench-pairs.py compares pairs by the
+# fastest quarter of the repetitions, which other load on the machine
+# disturbs least.
 # BENCH_FILTER, if set, is passed on as --benchmark_filter.
 # BENCH_MIN_TIME (seconds, default 0.1) is the least time of one repetition:
 # many short repetitions give a steadier median than a few long ones.
@@ -28,7 +31,7 @@ for program in "$build"/bench/*; do
   name=$(basename "$program")
   echo "== $name"
   args=(--benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true
-        --benchmark_report_aggregates_only=true --benchmark_min_time="$min_time"
+        --benchmark_display_aggregates_only=true --benchmark_min_time="$min_time"
         --benchmark_out="$results/$name.json" --benchmark_out_format=json)
   [ -n "${BENCH_FILTER:-}" ] && args+=(--benchmark_filter="$BENCH_FILTER")
   rm -f "$results/$name.json"
