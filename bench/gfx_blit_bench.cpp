@@ -4,6 +4,9 @@
 #include <pixman.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bench/pairs.h"
@@ -44,6 +47,17 @@ struct DC {
   }
 };
 
+// Ours and its reference work on the very same surfaces, made once per run:
+// fresh buffers in every repetition land at addresses that make one copy
+// fast and the next slow (cache-set and page aliasing between source and
+// destination), which moved a pair's figure by a fifth between runs.
+const DC& shared(int32_t w, int32_t h, int32_t bits, int slot) {
+  static std::map<std::tuple<int32_t, int32_t, int32_t, int>, std::unique_ptr<DC>> made;
+  auto& dc = made[{w, h, bits, slot}];
+  if (!dc) dc = std::make_unique<DC>(w, h, bits);
+  return *dc;
+}
+
 pixman_format_code_t formatOf(int32_t bits) {
   return bits == 32 ? PIXMAN_x8r8g8b8 : bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_a8;
 }
@@ -56,7 +70,8 @@ int bppBytes(int32_t bits) {
 
 void BM_BitBlt_Ours(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC src(kW, kH, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW, kH, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   for (auto _ : state) {
     ZVG_bitBlt(dst.dc, src.dc, 0, 0, kW, kH, 0, 0, 0);
     benchmark::ClobberMemory();
@@ -77,7 +92,8 @@ void pixmanCopy(const DC& src, const DC& dst, pixman_image_t* s, pixman_image_t*
 
 void BM_BitBlt_Pixman(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC src(kW, kH, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW, kH, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   pixman_image_t* s = src.image(formatOf(bits));
   pixman_image_t* d = dst.image(formatOf(bits));
   for (auto _ : state) {
@@ -91,7 +107,8 @@ void BM_BitBlt_Pixman(benchmark::State& state) {
 
 void BM_BitBlt_Memcpy(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC src(kW, kH, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW, kH, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   size_t row = size_t(kW) * bppBytes(bits);
   for (auto _ : state) {
     for (int32_t y = 0; y < kH; y++) {
@@ -136,7 +153,8 @@ int64_t area(const std::vector<Rect>& rects) {
 void BM_BitBltRects_Ours(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
   auto rects = randomRects(int32_t(state.range(1)));
-  DC src(kW, kH, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW, kH, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   for (auto _ : state) {
     for (const Rect& r : rects)
       ZVG_bitBlt(dst.dc, src.dc, r.x, r.y, r.x + r.w, r.y + r.h, r.dx, r.dy, 0);
@@ -148,7 +166,8 @@ void BM_BitBltRects_Ours(benchmark::State& state) {
 void BM_BitBltRects_Pixman(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
   auto rects = randomRects(int32_t(state.range(1)));
-  DC src(kW, kH, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW, kH, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   pixman_image_t* s = src.image(formatOf(bits));
   pixman_image_t* d = dst.image(formatOf(bits));
   for (auto _ : state) {
@@ -164,7 +183,8 @@ void BM_BitBltRects_Pixman(benchmark::State& state) {
 
 void BM_Stretch2x_Ours(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC src(kW / 2, kH / 2, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW / 2, kH / 2, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   for (auto _ : state) {
     ZVG_stretchBlt(dst.dc, src.dc, 0, 0, kW / 2, kH / 2, 0, 0, kW, kH);
     benchmark::ClobberMemory();
@@ -174,7 +194,8 @@ void BM_Stretch2x_Ours(benchmark::State& state) {
 
 void BM_Stretch2x_Pixman(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC src(kW / 2, kH / 2, bits), dst(kW, kH, bits);
+  const DC& src = shared(kW / 2, kH / 2, bits, 0);
+  const DC& dst = shared(kW, kH, bits, 1);
   pixman_image_t* s = src.image(formatOf(bits));
   pixman_image_t* d = dst.image(formatOf(bits));
   pixman_transform_t t;
@@ -197,7 +218,8 @@ constexpr int32_t kSprites = 64;
 
 void BM_KeyedSprite_Ours(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC sprite(64, 64, bits), dst(kW, kH, bits);
+  const DC& sprite = shared(64, 64, bits, 2);  // gets key pixels: not shared
+  const DC& dst = shared(kW, kH, bits, 1);
   auto* p = static_cast<uint8_t*>(sprite.dc->surface);
   for (int32_t i = 0; i < 64 * sprite.dc->bytesPerLine; i += 7) p[i] = 0;  // some key pixels
   ZVGBitmap bm = {
@@ -215,7 +237,8 @@ void BM_KeyedSprite_Ours(benchmark::State& state) {
 
 void BM_KeyedSprite_PixmanOver(benchmark::State& state) {
   int32_t bits = int32_t(state.range(0));
-  DC sprite(64, 64, 32), dst(kW, kH, bits);
+  const DC& sprite = shared(64, 64, 32, 3);
+  const DC& dst = shared(kW, kH, bits, 1);
   pixman_image_t* s = sprite.image(PIXMAN_a8r8g8b8);
   pixman_image_t* d = dst.image(formatOf(bits));
   auto rects = randomRects(1);
@@ -236,7 +259,8 @@ void BM_KeyedSprite_PixmanOver(benchmark::State& state) {
 
 void BM_Translate_Ours(benchmark::State& state) {
   int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
-  DC src(kW, kH, from), dst(kW, kH, to);
+  const DC& src = shared(kW, kH, from, 0);
+  const DC& dst = shared(kW, kH, to, 1);
   for (auto _ : state) {
     ZVG_bitBlt(dst.dc, src.dc, 0, 0, kW, kH, 0, 0, 0);
     benchmark::ClobberMemory();
@@ -246,7 +270,8 @@ void BM_Translate_Ours(benchmark::State& state) {
 
 void BM_Translate_Pixman(benchmark::State& state) {
   int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
-  DC src(kW, kH, from), dst(kW, kH, to);
+  const DC& src = shared(kW, kH, from, 0);
+  const DC& dst = shared(kW, kH, to, 1);
   pixman_image_t* s = src.image(from == 24 ? PIXMAN_r8g8b8 : PIXMAN_x8r8g8b8);
   pixman_image_t* d = dst.image(to == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8);
   for (auto _ : state) {
