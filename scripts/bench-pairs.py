@@ -43,8 +43,8 @@ def load(directory):
             if b.get("error_occurred") or b.get("run_type") not in ("aggregate", "iteration"):
                 continue
             name = b["run_name"]
-            # Benchmarks timed by the wall clock say so in their name.
-            key = "real_time" if "/real_time" in name else "cpu_time"
+            # Benchmarks timed by the wall clock or by hand say so in their name.
+            key = "real_time" if "/real_time" in name or "/manual_time" in name else "cpu_time"
             kind = b.get("aggregate_name")
             if b.get("run_type") == "iteration":
                 samples.setdefault(name, []).append(
