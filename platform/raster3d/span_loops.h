@@ -359,7 +359,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const bool perspColor = COMMON || ctx.perspectiveColor;
   const bool specular = !PLAIN && !COMMON && ctx.specular;
   const bool depthTest = COMMON || ctx.depthTest, depthWrite = ctx.depthWrite;
-  const bool depthW = !COMMON && ctx.depthW;
+  const bool depthW = ctx.depthW;
   const Compare depthFunc = ctx.depthFunc;
   const bool alphaTest = !PLAIN && !COMMON && ctx.alphaTest;
   const Compare alphaFunc = ctx.alphaFunc;
@@ -920,7 +920,7 @@ uint64_t drawSpan(const Ctx& ctx, const Span& s) {
 
 // Whether a state is one that spanBody's COMMON variant draws.
 inline bool isCommon(const Ctx& c) {
-  return c.needW && c.perspective && c.perspectiveColor && c.depthTest && !c.depthW &&
+  return c.needW && c.perspective && c.perspectiveColor && c.depthTest &&
          !c.specular && !c.alphaTest && !c.colorKey && !c.clampU && !c.clampV && c.tex &&
          c.tex->pow2;
 }

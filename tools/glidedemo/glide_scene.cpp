@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "client/render/direct.h"
-#include "client/render/glide/glide.h"
-#include "client/render/glide/glide_textures.h"
 
 namespace glide_scene {
 
@@ -23,19 +21,18 @@ struct Point3 {
   float x, y, z;
 };
 
-GlideVertex project(Point3 p, uint32_t rgb, float alpha, float s, float t) {
-  GlideVertex v{};
+// Screen x, y; depth 1/z (both back ends keep the nearer of two greater
+// depths); texture coordinates in texture widths.
+DirectVertex project(Point3 p, uint32_t rgb, uint32_t alpha, float s, float t) {
+  DirectVertex v{};
   const float q = 1.0f / p.z;
   v.x = kWidth / 2 + kFocal * p.x * q;
   v.y = kHeight / 2 - kFocal * p.y * q;
-  v.r = float((rgb >> 16) & 0xFF);
-  v.g = float((rgb >> 8) & 0xFF);
-  v.b = float(rgb & 0xFF);
-  v.a = alpha;
-  v.oow = q;
-  v.ooz = 65535.0f * q;
-  v.sow = s * q;
-  v.tow = t * q;
+  v.z = q;
+  v.rhw = q;
+  v.diffuse = alpha << 24 | (rgb & 0xFFFFFF);
+  v.u = s;
+  v.v = t;
   return v;
 }
 
@@ -89,51 +86,51 @@ Picture glow() {
   return p;
 }
 
-int32_t create(const Picture& p) {
-  return GlideCreateTexture(p.pixels.data(), 64, 64, p.palette.data(), false);
+int32_t create(Renderer& r, const Picture& p, bool opaque) {
+  return r.CreateTexture(p.pixels.data(), 64, 64, p.palette.data(), 0, false, opaque, __FILE__,
+                         __LINE__);
 }
 
-void quad(const Point3 (&corners)[4], uint32_t rgb, float alpha, float span) {
+void quad(Renderer& r, const Point3 (&corners)[4], uint32_t rgb, uint32_t alpha, float span) {
   const float st[4][2] = {{0, 0}, {span, 0}, {span, span}, {0, span}};
-  GlideVertex v[4];
+  DirectVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = project(corners[i], rgb, alpha, st[i][0], st[i][1]);
-  GlideDrawStrip(4, v);
+  r.DrawPolygon(4, v);
 }
 
 }  // namespace
 
-bool Setup() {
-  gFloor = create(checker());
-  for (int i = 0; i < kPanels; ++i) gPanel[i] = create(panel(i));
-  gGlow = create(glow());
+bool Setup(Renderer& r) {
+  gFloor = create(r, checker(), true);
+  for (int i = 0; i < kPanels; ++i) gPanel[i] = create(r, panel(i), false);
+  gGlow = create(r, glow(), false);
   DirectEnableFog(1);
-  GlideSetFog(kFogColour, 4.0f);
+  r.SetFog(kFogColour, 4.0f);
   return gFloor >= 0 && gGlow >= 0;
 }
 
-void DrawFrame(int frame) {
-  GlideClear(GlideClearColor());
-  GlideBeginFrame();
-  GlideSetCombine(1);
-  GlideSetDepthMode(1);
+void DrawFrame(Renderer& r, int frame) {
+  r.BeginFrame(false);
+  r.SetTextureState(1);
+  r.SetDepthMode(1);
   const float turn = float(frame) * 0.25f;
 
   // The floor: tiles from near to far, fogged with distance.
-  GlideSetBlendState(0);
-  GlideSetChromaKey(0);
-  GlideSetFilter(1);
-  GlideSelectTexture(gFloor);
+  r.SetAlphaState(0);
+  r.SetColorKey(0);
+  r.SetFilter(1);
+  r.SelectTexture(gFloor);
   for (int row = 0; row < 12; ++row)
     for (int col = -4; col < 4; ++col) {
       const float z0 = 1.5f + float(row) * 4, z1 = z0 + 4;
       const float x0 = float(col) * 4 + float(frame % 4) * 0.5f, x1 = x0 + 4;
       const Point3 c[4] = {{x0, -2, z1}, {x1, -2, z1}, {x1, -2, z0}, {x0, -2, z0}};
-      quad(c, 0xFFFFFF, 255, 256);
+      quad(r, c, 0xFFFFFF, 255, 1);
     }
 
   // Panels: chroma-keyed, each with its own texture, turning.
-  GlideSetChromaKey(1);
-  std::vector<std::vector<GlideVertex>> outlines;
+  r.SetColorKey(1);
+  std::vector<std::vector<DirectVertex>> outlines;
   for (int i = 0; i < kPanels; ++i) {
     const float cx = float(i - 2) * 3.0f, cz = 9.0f + float(i % 2) * 3;
     const float a = turn + float(i), w = 1.3f * std::cos(a), d = 1.3f * std::sin(a);
@@ -141,35 +138,35 @@ void DrawFrame(int frame) {
                          {cx + w, 1.5f, cz + d},
                          {cx + w, -1.0f, cz + d},
                          {cx - w, -1.0f, cz - d}};
-    GlideSelectTexture(gPanel[i]);
-    quad(c, 0xFFFFFF, 255, 256);
-    std::vector<GlideVertex> outline;
+    r.SelectTexture(gPanel[i]);
+    quad(r, c, 0xFFFFFF, 255, 1);
+    std::vector<DirectVertex> outline;
     for (const Point3& p : c) outline.push_back(project({p.x, p.y, p.z - 0.01f}, 0, 255, 0, 0));
     outlines.push_back(outline);
   }
   // Closed outlines, untextured.
-  GlideSetChromaKey(0);
-  GlideSetTransparency(1);
-  for (auto& outline : outlines) GlideDrawLine(int32_t(outline.size()), outline.data());
+  r.SetColorKey(0);
+  r.SetUntexturedMode(1);
+  for (auto& outline : outlines) r.DrawLineStrip(int32_t(outline.size()), outline.data());
 
   // Coloured lines across the screen.
-  GlideSetDepthMode(0);
+  r.SetDepthMode(0);
   for (int i = 0; i < 8; ++i) {
     const float a = turn * 0.5f + float(i) * 0.785f;
-    GlideDrawLine3D(0xFF000000u | (0x40u << (8 * (i % 3))) | 0x202020u, 320, 120,
+    r.DrawLine(0xFF000000u | (0x40u << (8 * (i % 3))) | 0x202020u, 320, 120,
                     320 + 300 * std::cos(a), 120 + 100 * std::sin(a));
   }
 
   // Additive glows in front.
-  GlideSetBlendState(1);
-  GlideSelectTexture(gGlow);
+  r.SetAlphaState(1);
+  r.SelectTexture(gGlow);
   for (int i = 0; i < 3; ++i) {
     const float x = float(i - 1) * 4 + std::sin(turn + float(i)), z = 6.0f;
     const Point3 c[4] = {{x - 1, 1.2f, z}, {x + 1, 1.2f, z}, {x + 1, -0.8f, z}, {x - 1, -0.8f, z}};
-    quad(c, 0xFFC080, 200, 256);
+    quad(r, c, 0xFFC080, 200, 1);
   }
-  GlideSetBlendState(0);
-  GlideEndFrame();
+  r.SetAlphaState(0);
+  r.EndFrame();
 }
 
 }  // namespace glide_scene

@@ -1,11 +1,13 @@
 // The Glide demo's scene: a fogged, textured floor running into the
 // distance, chroma-keyed textured panels turning above it with their closed
 // outlines, additive glows in front and coloured 3D lines, drawn with the
-// Glide back end's operations. It uses more textures of one size than the
+// renderer's operations, so either back end can draw it. It uses more textures of one size than the
 // texture memory it asks for holds, so textures are evicted every frame.
 #pragma once
 
 #include <cstdint>
+
+#include "client/render/renderer.h"
 
 namespace glide_scene {
 
@@ -15,8 +17,9 @@ inline constexpr int kHeight = 480;
 inline constexpr uint32_t kTextureMemory = 3 * 4096 + 1024;
 
 // Creates the textures and sets fog; the back end must be open.
-bool Setup();
-// Draws frame `frame` (clear, begin, the scene, end; the caller swaps).
-void DrawFrame(int frame);
+bool Setup(Renderer& r);
+// Draws frame `frame` (begin, the scene, end); the caller clears before and
+// swaps after.
+void DrawFrame(Renderer& r, int frame);
 
 }  // namespace glide_scene

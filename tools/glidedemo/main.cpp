@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "client/render/glide/glide.h"
+#include "client/render/glide/glide_renderer.h"
 #include "platform/glide/glide.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   GlideSetWindow(window);
   GlideUseVersion2(version2);
   GlideSetResolution(0, glide_scene::kWidth, glide_scene::kHeight);
-  if (!GlideInit(0, glide_scene::kWidth, glide_scene::kHeight) || !glide_scene::Setup()) {
+  if (!GlideInit(0, glide_scene::kWidth, glide_scene::kHeight) || !glide_scene::Setup(GlideRenderer::Instance())) {
     std::fprintf(stderr, "glidedemo: the Glide device did not open\n");
     return 1;
   }
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     Message m;
     while (peekMessage(m, nullptr, true)) dispatchMessage(m);
     if (!isWindow(window)) break;
-    glide_scene::DrawFrame(i);
+    GlideClear(GlideClearColor());
+    glide_scene::DrawFrame(GlideRenderer::Instance(), i);
     GlideSwap();
   }
   GlideShutdown();
