@@ -104,18 +104,22 @@ uint64_t uncheckedRead(const Bytes& packet) {
   }
 }
 
-void BM_ReadBounded(benchmark::State& state) {
-  const std::vector<Bytes> mix = recordedMix();
+// Every packet through the bounded readers into Sum.
+void readBounded(benchmark::State& state, const std::vector<Bytes>& packets) {
   PacketBuffer b;
   for (auto _ : state) {
     Sum sum;
-    for (const Bytes& packet : mix) {
+    for (const Bytes& packet : packets) {
       b.StartReading(packet.data(), packet.size());
       VisitServerPacket(b, sum);
     }
     benchmark::DoNotOptimize(sum.v);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mix.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
+}
+
+void BM_ReadBounded(benchmark::State& state) {
+  readBounded(state, recordedMix());
 }
 BENCHMARK(BM_ReadBounded);
 
@@ -158,17 +162,7 @@ void BM_RobotDispatch(benchmark::State& state) {
 BENCHMARK(BM_RobotDispatch);
 
 void BM_RobotDecode(benchmark::State& state) {
-  const std::vector<Bytes> packets = robotPackets();
-  PacketBuffer b;
-  for (auto _ : state) {
-    Sum sum;
-    for (const Bytes& packet : packets) {
-      b.StartReading(packet.data(), packet.size());
-      VisitServerPacket(b, sum);
-    }
-    benchmark::DoNotOptimize(sum.v);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
+  readBounded(state, robotPackets());
 }
 BENCHMARK(BM_RobotDecode);
 

@@ -2,8 +2,6 @@
 // connection: every delivered packet goes through the dispatcher, the
 // watchdog and the gauge run, and sends of both kinds go out between polls.
 // Input datagrams are framed as in the other transport targets.
-#include <cstring>
-
 #include "client/net/comm.h"
 #include "fuzz/net_any_game.h"
 #include "fuzz/net_fuzz_support.h"
@@ -16,13 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net_fuzz::Clock clock;
   net_fuzz::Wait wait(clock);
   NetLibraryStart(&clock, &wait);
-  auto link = std::make_unique<net_fuzz::Link>();
-  std::vector<uint8_t> request(CONN::kRequestSize, 0);
-  std::memcpy(request.data(), "alpha", 5);
-  link->in.push_back(request);
-  for (auto& d : datagrams) link->in.push_back(std::move(d));
-  CONN* conn =
-      CONN::AcceptOn(TRANS::CreateOver(std::move(link), {0x7F000001u, 1}, true), "alpha", AcceptOptions{});
+  CONN* conn = net_fuzz::acceptedConnection(std::move(datagrams), AcceptOptions{});
 
   bool ended = false;
   net::CommHooks hooks;
