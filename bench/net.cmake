@@ -8,3 +8,5 @@ if(TARGET net_sim)
     target_compile_definitions(net_bench PRIVATE VORANTIS_HAVE_ENET=1)
   endif()
 endif()
+# Received game packets: bounded readers and the dispatcher.
+vorantis_bench(net_packets_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_packets_bench.cpp DEPS client_net)

@@ -4,9 +4,11 @@
 #include "client/ai/nav_link.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
+#include "client/core/net_link.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
+#include "client/net/game_link.h"
 #include "client/render/direct_settings.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/ground/city_ground_least.h"
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   InstallGround(&CityGround::EntryPoints());
   InstallNav(&NavGraphLink::EntryPoints());
   InstallPods(&Pods::EntryPoints());
+  InstallNet(&net::EntryPoints());
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());

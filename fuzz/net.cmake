@@ -9,3 +9,6 @@ vorantis_fuzz(fuzz_net_game_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_game_pa
 # Received game packets through the dispatcher.
 vorantis_fuzz(fuzz_net_dispatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_dispatch_fuzz.cpp
               DEPS client_net SEEDS net_seeds packet)
+# Received datagrams through the client's connection wrapper.
+vorantis_fuzz(fuzz_net_comm SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_comm_fuzz.cpp
+              DEPS client_net SEEDS net_seeds datagram)

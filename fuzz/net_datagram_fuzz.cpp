@@ -30,16 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net_fuzz::Clock clock;
   net_fuzz::Wait wait(clock);
   NetLibraryStart(&clock, &wait);
-  auto link = std::make_unique<net_fuzz::Link>();
-  std::vector<uint8_t> request(CONN::kRequestSize, 0);
-  std::memcpy(request.data(), "alpha", 5);
-  link->in.push_back(request);
-  for (auto& d : datagrams) link->in.push_back(std::move(d));
   AcceptOptions options;
   options.channels = 2;
   options.window = 8;
   options.compressOutgoing = options.expandIncoming = coded;
-  CONN* conn = CONN::AcceptOn(TRANS::CreateOver(std::move(link), {0x7F000001u, 1}, true), "alpha", options);
+  CONN* conn = net_fuzz::acceptedConnection(std::move(datagrams), options);
   net_fuzz::drive(conn, clock, 8);
   conn->SendDebugDump();
   conn->Flush();

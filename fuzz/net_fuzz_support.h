@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <deque>
 #include <vector>
 
@@ -60,6 +62,19 @@ inline std::deque<std::vector<uint8_t>> chunks(const uint8_t* data, size_t size)
     at += 2 + length;
   }
   return out;
+}
+
+// An accepting connection whose link first hands in a request naming
+// "alpha", then the datagrams (the library already started).
+inline CONN* acceptedConnection(std::deque<std::vector<uint8_t>> datagrams,
+                                const AcceptOptions& options) {
+  auto link = std::make_unique<Link>();
+  std::vector<uint8_t> request(CONN::kRequestSize, 0);
+  std::memcpy(request.data(), "alpha", 5);
+  link->in.push_back(request);
+  for (auto& d : datagrams) link->in.push_back(std::move(d));
+  return CONN::AcceptOn(TRANS::CreateOver(std::move(link), {0x7F000001u, 1}, true), "alpha",
+                        options);
 }
 
 // Lets the connection work through what it was given: polls, delivers,

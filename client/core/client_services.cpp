@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "client/core/net_link.h"
+
 namespace {
 ClientServices gLeastServices;
 ClientServices* gServices = &gLeastServices;
@@ -13,6 +15,13 @@ void ClientServices::LocalDate(int32_t* month, int32_t* day) {
   localtime_r(&now, &local);
   *month = local.tm_mon + 1;
   *day = local.tm_mday;
+}
+
+void ClientServices::SendChat(int32_t recipient, int32_t type, const char* text) {
+  NetLink::SendChat(recipient, type, text);
+}
+void ClientServices::SendDamage(int32_t targetId, int32_t value, int32_t kind) {
+  NetLink::SendDamage(targetId, value, kind);
 }
 
 ClientServices& clientServices() {

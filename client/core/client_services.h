@@ -46,8 +46,9 @@ class ClientServices {
   virtual void SfxPlay2D(int32_t /*index*/, int32_t /*volume*/) {}
 
   // Network.
-  virtual void SendChat(int32_t /*recipient*/, int32_t /*type*/, const char* /*text*/) {}
-  virtual void SendDamage(int32_t /*targetId*/, int32_t /*value*/, int32_t /*kind*/) {}
+  // Through the installed network (net_link.h); nothing without one.
+  virtual void SendChat(int32_t recipient, int32_t type, const char* text);
+  virtual void SendDamage(int32_t targetId, int32_t value, int32_t kind);
 
   // Simulation.
   // Ticks since the pod of the id last had a network packet.

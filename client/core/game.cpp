@@ -15,7 +15,7 @@
 #include "client/core/game_message.h"
 #include "client/core/input.h"
 #include "client/core/message_system.h"
-#include "client/core/net_least.h"
+#include "client/core/net_link.h"
 #include "client/core/render_least.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"

@@ -18,6 +18,7 @@ struct Comm {
   bool ownsLibrary = false;
   int timeout = 20;
   bool stamped = false;
+  bool playing = false;  // a packet came: the play time-out holds
   uint32_t lastReceive = 0;
   uint32_t dropped = 0;
   uint8_t received[kPacketBufferSize];
@@ -28,9 +29,9 @@ Comm& C() {
   return c;
 }
 
-void endGame(const char* reason, const char* detail) {
+void endGame(const char* reason, const char* detail, int line) {
   C().conn = nullptr;  // nothing runs on the connection after the game ended
-  if (C().hooks.shutdown) C().hooks.shutdown(reason, detail);
+  if (C().hooks.shutdown) C().hooks.shutdown(reason, detail, line);
 }
 
 void installSenders() {
@@ -48,6 +49,7 @@ void CommAttach(CONN* conn) {
   C().conn = conn;
   C().timeout = C().hooks.loginTimeout;
   C().stamped = false;
+  C().playing = false;
   C().dropped = 0;
   installSenders();
 }
@@ -87,7 +89,7 @@ bool CommSend(int unreliable) {
     ++C().dropped;
     return true;
   }
-  endGame("Lost Connection To Client Server", "Failed send");
+  endGame("Lost Connection To Client Server", "Failed send", __LINE__);
   return false;
 }
 
@@ -101,10 +103,11 @@ bool CommReceive() {
   }
   NetRunTimers();
   if (!c.conn) return false;
+  if (c.playing && c.hooks.playTimeoutValue) c.timeout = *c.hooks.playTimeoutValue;
   if (uint32_t(NetNow() - c.lastReceive) > uint32_t(c.timeout) * 1000u) {
     c.conn->SendDebugDump();
     c.conn->Flush();  // the dump leaves before the game ends
-    endGame("Lost Connection to Client Server", "Network timeout");
+    endGame("Lost Connection to Client Server", "Network timeout", __LINE__);
     return false;
   }
   CONN* list[2] = {c.conn, nullptr};
@@ -112,9 +115,10 @@ bool CommReceive() {
   int32_t channel = 0;
   int32_t n = c.conn->RecieveNext(&channel, c.received, int32_t(sizeof c.received));
   if (n < 0) {
-    endGame("Lost Connection to Client Server", "Failed receive");
+    endGame("Lost Connection to Client Server", "Failed receive", __LINE__);
     return false;
   }
+  c.playing = true;
   c.timeout = c.hooks.playTimeout;
   c.lastReceive = NetNow();
   if (c.hooks.game) DispatchPacket(*c.hooks.game, c.received, size_t(n));

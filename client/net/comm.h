@@ -14,13 +14,16 @@ namespace net {
 class GameActions;
 
 struct CommHooks {
-  // Ends the game (reason, detail); the wrapper makes no further calls on
-  // the connection afterwards.
-  std::function<void(const char* reason, const char* detail)> shutdown;
+  // Ends the game (reason, detail, the wrapper's source line); the wrapper
+  // makes no further calls on the connection afterwards.
+  std::function<void(const char* reason, const char* detail, int line)> shutdown;
   std::function<void(int percent)> setLinkQuality;
   GameActions* game = nullptr;
   int loginTimeout = 20;  // seconds
   int playTimeout = 15;
+  // When set, the play time-out is read from here at every receive, so a
+  // server's config line changes it for the rest of the game.
+  const int32_t* playTimeoutValue = nullptr;
 };
 void CommSetHooks(CommHooks hooks);
 

@@ -14,6 +14,7 @@ constexpr int kTypeTableSize = 233;
 constexpr int kBulletType = 108;
 constexpr int kGridSide = 9;
 constexpr uint32_t kStallTicks = 600;
+constexpr const char* kSourceName = "GameClient\\vrshare\\cevent";
 
 struct State {
   PacketSendHook send;
@@ -24,6 +25,7 @@ struct State {
   bool statusPending = false;
   int ownId = -1;
   uint64_t receivedBytes = 0;
+  uint64_t sentBytes = 0;
   bool received = false;
   uint32_t lastReceiveTick = 0;
   FILE* sessionLog = nullptr;
@@ -37,7 +39,7 @@ State& S() {
 void send(bool reliable) {
   PacketBuffer& b = Packet();
   if (b.Bad() || !S().send) return;
-  S().send(b.Data(), b.Length(), reliable);
+  if (S().send(b.Data(), b.Length(), reliable)) S().sentBytes += b.Length();
 }
 
 template <typename Record>
@@ -199,7 +201,9 @@ void AckServer(int ackId, int value) {
   if (S().packetLog) DebugPrint("Acknowleding Server: ackid %d value: %d\n", ackId, value);
   if (S().ownId < 0) return;
   if (ackId == -1) {
-    if (S().debug) DebugPrint("CEVENT: Unexpected packet: Invalid ACKID -1 passed??\n");
+    if (S().debug)
+      DebugPrint("CEVENT: Unexpected packet: %s : %s %d\n", "Invalid ACKID -1 passed??", kSourceName,
+                 __LINE__);
     return;
   }
   sendRecord(AckPacket{uint8_t(ackId), uint32_t(value)}, true);
@@ -241,28 +245,28 @@ struct Dispatch {
   bool ok = true;
 
   bool log() const { return S().packetLog; }
-  void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void fail(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
   bool playerId(uint32_t id) {
     if (id < kPlayerIdLimit) return true;
-    fail("player id %u out of range", id);
+    fail(__LINE__, "player id %u out of range", id);
     return false;
   }
   // A known pod that is not an observer; reports otherwise.
-  bool pod(int id, const char* missing, const char* observer) {
+  bool pod(int line, int id, const char* missing, const char* observer) {
     switch (game.KnownPlayer(id)) {
       case GameActions::Player::Pod:
         return true;
       case GameActions::Player::Observer:
-        fail("%s", observer);
+        fail(line, "%s", observer);
         return false;
       default:
-        fail(missing, id);
+        fail(line, missing, id);
         return false;
     }
   }
   void sendToId(int id, int kind, std::initializer_list<int32_t> words) {
-    if (!game.AcceptsUntrustedWords(kind)) {
-      fail("message kind %d refused from the network", kind);
+    if (!game.AcceptsUntrustedWords(kind, *words.begin())) {
+      fail(__LINE__, "message kind %d refused from the network", kind);
       return;
     }
     int32_t args[10];
@@ -275,7 +279,7 @@ struct Dispatch {
   template <typename Robot>
   void robot(const Robot& p, int32_t x, int32_t y, int32_t z) {
     if (!playerId(p.id)) return;
-    if (!pod(p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n",
+    if (!pod(__LINE__, p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n",
              "Got robot packet for observer!?"))
       return;
     const auto& b = p.status;
@@ -297,7 +301,7 @@ struct Dispatch {
                  p.name.c_str(), p.team, p.podClass, p.flagImage.c_str());
     if (!playerId(p.id)) return;
     if (game.KnownPlayer(int(p.id)) != GameActions::Player::None)
-      fail("Tried to create robot %u (%s) that already exists in my simulation!", p.id,
+      fail(__LINE__, "Tried to create robot %u (%s) that already exists in my simulation!", p.id,
            p.name.c_str());
     int type = p.team == 4 ? 195 : podTypeForClass(p.podClass);
     if (type == 0) {
@@ -308,7 +312,7 @@ struct Dispatch {
     game.CreatePod(int(p.id), p.name, p.team, type);
   }
   void operator()(const DropRobotPacket& p) {
-    if (!pod(int(p.id), "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
+    if (!pod(__LINE__, int(p.id), "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
              "Got dropin packet for observer!?"))
       return;
     game.HandleDropIn(int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z));
@@ -322,7 +326,7 @@ struct Dispatch {
                    id, action, type);
         ok = false;
       } else {
-        fail("Got E_ACTION packet for robot %d *not* in my simulation!! Action: %d type %d", id,
+        fail(__LINE__, "Got E_ACTION packet for robot %d *not* in my simulation!! Action: %d type %d", id,
              action, type);
       }
       return;
@@ -337,7 +341,7 @@ struct Dispatch {
       DebugPrint("Transmitting destroy message...\n");
       sendToId(id, 10, {argument, p.ackId});
     } else {
-      fail("Got destroy message for object %d that is not in my simulation!", id);
+      fail(__LINE__, "Got destroy message for object %d that is not in my simulation!", id);
     }
     if (id >= 0 && id < int(kPlayerIdLimit)) {
       if (id == S().ownId) return;  // the own pod acknowledges on its own
@@ -347,19 +351,19 @@ struct Dispatch {
     }
     AckServer(p.ackId, 0);
   }
-  bool creator(int id, const char* missing, const char* self) {
+  bool creator(int line, int id, const char* missing, const char* self) {
     if (id < 0 || !game.ObjectKnown(id)) {
-      fail(missing, id);
+      fail(line, missing, id);
       return false;
     }
     if (id == S().ownId) {
-      fail(self, id);
+      fail(line, self, id);
       return false;
     }
     return true;
   }
   void operator()(const CreatePacket& p) {
-    bool good = creator(int(p.creator), "Got create packet from something (%d) that no longer exists!",
+    bool good = creator(__LINE__, int(p.creator), "Got create packet from something (%d) that no longer exists!",
                         "Got create object packet for *myself*!? [%d]");
     if (log() || !good)
       DebugPrint("RECEVIED CREATE(%s): %d SYSID:%u (%d,%d,%d,%d,%d,%d) OWN:%u,BT:%d,VALUE1:%u\n",
@@ -368,12 +372,12 @@ struct Dispatch {
                  p.value);
     if (!good) return;
     if (p.type >= kTypeTableSize) {
-      fail("object type %d out of range", p.type);
+      fail(__LINE__, "object type %d out of range", p.type);
       return;
     }
     if (p.type == kBulletType) {
       if (!game.ShotTypeKnown(p.secondType)) {
-        fail("shot type %d unknown", p.secondType);
+        fail(__LINE__, "shot type %d unknown", p.secondType);
         return;
       }
       game.FireProjectile(int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z), p.heading, p.pitch,
@@ -384,11 +388,11 @@ struct Dispatch {
     }
   }
   void operator()(const CreateBulletPacket& p) {
-    if (!creator(p.owner, "Got create packet from something (%d) that no longer exists!",
+    if (!creator(__LINE__, p.owner, "Got create packet from something (%d) that no longer exists!",
                  "Got create object packet for *myself*!? [%d]"))
       return;
     if (!game.ShotTypeKnown(p.projectileType)) {
-      fail("shot type %d unknown", p.projectileType);
+      fail(__LINE__, "shot type %d unknown", p.projectileType);
       return;
     }
     int heading = UnpackHeading(p.headingPitch), pitch = UnpackPitch(p.headingPitch);
@@ -405,7 +409,7 @@ struct Dispatch {
       DebugPrint("RECEIVED UPDATE: %u (%d,%d,%d,%d,%d,%d) v: %u\n", p.id, int32_t(p.x), int32_t(p.y),
                  int32_t(p.z), p.speed, p.heading, p.pitch, p.value);
     if (!game.ObjectKnown(int(p.id))) {
-      fail("Got update packet for object %d that is not in my simulation.", int(p.id));
+      fail(__LINE__, "Got update packet for object %d that is not in my simulation.", int(p.id));
       return;
     }
     sendToId(int(p.id), 12,
@@ -415,7 +419,7 @@ struct Dispatch {
   void operator()(const AssignPacket& p) {
     if (!playerId(p.ownId)) return;
     if (p.first > p.last) {
-      fail("id range %u..%u out of order", p.first, p.last);
+      fail(__LINE__, "id range %u..%u out of order", p.first, p.last);
       return;
     }
     S().ownId = int(p.ownId);
@@ -438,7 +442,7 @@ struct Dispatch {
   }
   void operator()(const GuppyDestPacket& p) {
     if (!game.ObjectKnown(int(p.carrier))) {
-      fail("Got guppy dest packet for guppy %d I am not aware of.\n", int(p.carrier));
+      fail(__LINE__, "Got guppy dest packet for guppy %d I am not aware of.\n", int(p.carrier));
       return;
     }
     sendToId(int(p.carrier), 16, {int32_t(p.x), int32_t(p.y), int32_t(p.z), p.value});
@@ -447,7 +451,7 @@ struct Dispatch {
     if (p.id < kPlayerIdLimit && game.KnownPlayer(p.id) != GameActions::Player::None)
       game.HandleLogout(p.id);
     else
-      fail("Got E_LOGOUT for robot %d that is not in my simulation!\n", p.id);
+      fail(__LINE__, "Got E_LOGOUT for robot %d that is not in my simulation!\n", p.id);
     DebugPrint("Logout ackid is %d\n", p.ackId);
     ok = true;
     AckServer(p.ackId, 0);
@@ -462,14 +466,14 @@ struct Dispatch {
     } else if (game.KnownPlayer(sender) != GameActions::Player::None) {
       game.ReceiveChatText(sender, p.text);
     } else {
-      fail("Got E_CHAT message from robot %d I am not aware of!", sender);
+      fail(__LINE__, "Got E_CHAT message from robot %d I am not aware of!", sender);
     }
   }
   void operator()(const WeatherPacket& p) { game.ApplyWeather(p.value * 60); }
   void operator()(const TurretHintPacket& p) {
     if (log()) DebugPrint("Got turret hint for %d (%d:%d)\n", int(p.turret), p.first, p.second);
     if (!game.ObjectKnown(int(p.turret))) {
-      fail("Got turret hint for turret %d I don't know about.", int(p.turret));
+      fail(__LINE__, "Got turret hint for turret %d I don't know about.", int(p.turret));
       return;
     }
     sendToId(int(p.turret), 2, {p.first, p.second});
@@ -521,7 +525,7 @@ struct Dispatch {
   void operator()(const TimeLeftPacket& p) { game.SetTimeLeft(int(p.seconds)); }
   void operator()(const JumpPacket& p) {
     if (!playerId(p.id)) return;
-    if (!pod(p.id, "Got E_JUMP packet for robot %d not in my simulation!", "Got jump for observer?"))
+    if (!pod(__LINE__, p.id, "Got E_JUMP packet for robot %d not in my simulation!", "Got jump for observer?"))
       return;
     game.OnRemotePodMove(p.id, int(p.age), int32_t(p.x), int32_t(p.y), int32_t(p.z), int(p.heading));
   }
@@ -544,7 +548,7 @@ struct Dispatch {
   }
 };
 
-void Dispatch::fail(const char* format, ...) {
+void Dispatch::fail(int line, const char* format, ...) {
   ok = false;
   if (!S().debug) return;
   char text[512];
@@ -553,7 +557,7 @@ void Dispatch::fail(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   game.Report(text);
-  DebugPrint("CEVENT: Unexpected packet: %s : cevent\n", text);
+  DebugPrint("CEVENT: Unexpected packet: %s : %s %d\n", text, kSourceName, line);
 }
 
 }  // namespace
@@ -569,7 +573,7 @@ bool DispatchPacket(GameActions& game, const uint8_t* bytes, size_t length) {
   uint8_t type = b.Type();
   if (!VisitServerPacket(b, d)) {
     // Types the client ignores read nothing; a short packet is dropped whole.
-    if (b.Bad()) d.fail("packet of type %d too short (%zu bytes)", type, length);
+    if (b.Bad()) d.fail(__LINE__, "packet of type %d too short (%zu bytes)", type, length);
     return false;
   }
   return d.ok;
@@ -580,6 +584,11 @@ bool NetReceiveStalled(uint32_t tick) {
   if (!s.received || tick - s.lastReceiveTick < kStallTicks) return false;
   s.lastReceiveTick = tick;
   return true;
+}
+
+void NetByteTotals(uint64_t* received, uint64_t* sent) {
+  if (received) *received = S().receivedBytes;
+  if (sent) *sent = S().sentBytes;
 }
 
 void CloseSessionLog() {

@@ -54,7 +54,7 @@ class GameActions {
   virtual bool ObjectKnown(int id) = 0;
   virtual bool TypeKnown(int type) = 0;       // an object type code of the type table
   virtual bool ShotTypeKnown(int type) = 0;   // a projectile type the rules know
-  virtual bool AcceptsUntrustedWords(int kind) = 0;
+  virtual bool AcceptsUntrustedWords(int kind, int32_t firstWord) = 0;
   virtual int OwnPodId() = 0;
   virtual int WatchedPodId() = 0;
   virtual uint32_t GameClock() = 0;
@@ -102,6 +102,8 @@ bool DispatchPacket(GameActions& game, const uint8_t* bytes, size_t length);
 // True when no packet came for 600 ticks since the last receive (re-arms).
 bool NetReceiveStalled(uint32_t tick);
 void CloseSessionLog();
+// Packet bytes received and sent since the last reset.
+void NetByteTotals(uint64_t* received, uint64_t* sent);
 // Clears the own id, flags and receive state (a new game, or a test).
 void ResetGameEvents();
 

@@ -36,13 +36,6 @@ bool PacketBuffer::room(size_t n) {
   return false;
 }
 
-bool PacketBuffer::have(size_t n) {
-  if (cursor_ + n <= length_) return true;
-  bad_ = true;
-  cursor_ = length_;
-  return false;
-}
-
 void PacketBuffer::PutU8(uint8_t v) {
   if (!room(1)) return;
   bytes_[length_++] = v;
@@ -84,26 +77,6 @@ void PacketBuffer::PutU32List(const uint32_t* values, int n) {
   }
   if (!room(4 * size_t(n))) return;
   for (int i = 0; i < n; i++) PutU32(values ? values[i] : 0);
-}
-
-uint8_t PacketBuffer::GetU8() {
-  if (!have(1)) return 0;
-  return bytes_[cursor_++];
-}
-
-uint16_t PacketBuffer::GetU16() {
-  if (!have(2)) return 0;
-  const uint16_t v = uint16_t(bytes_[cursor_] | (bytes_[cursor_ + 1] << 8));
-  cursor_ += 2;
-  return v;
-}
-
-uint32_t PacketBuffer::GetU32() {
-  if (!have(4)) return 0;
-  uint32_t v = 0;
-  for (int i = 0; i < 4; i++) v |= uint32_t(bytes_[cursor_ + size_t(i)]) << (8 * i);
-  cursor_ += 4;
-  return v;
 }
 
 std::string PacketBuffer::GetString(size_t field) {

@@ -42,9 +42,24 @@ class PacketBuffer {
   // n < 1: values up to and including the first zero; else exactly n.
   void PutU32List(const uint32_t* values, int n = 0);
 
-  uint8_t GetU8();
-  uint16_t GetU16();
-  uint32_t GetU32();
+  // Inline: the readers of every received packet run through these.
+  uint8_t GetU8() {
+    if (!have(1)) return 0;
+    return bytes_[cursor_++];
+  }
+  uint16_t GetU16() {
+    if (!have(2)) return 0;
+    const uint16_t v = uint16_t(bytes_[cursor_] | (bytes_[cursor_ + 1] << 8));
+    cursor_ += 2;
+    return v;
+  }
+  uint32_t GetU32() {
+    if (!have(4)) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= uint32_t(bytes_[cursor_ + size_t(i)]) << (8 * i);
+    cursor_ += 4;
+    return v;
+  }
   // A zero-terminated text: at most field - 1 characters are kept, the rest
   // up to the terminator skipped. No terminator before the end marks the
   // packet short.
@@ -63,7 +78,12 @@ class PacketBuffer {
 
  private:
   bool room(size_t n);
-  bool have(size_t n);
+  bool have(size_t n) {
+    if (cursor_ + n <= length_) return true;
+    bad_ = true;
+    cursor_ = length_;
+    return false;
+  }
   std::array<uint8_t, kPacketBufferSize> bytes_{};
   size_t cursor_ = 0;
   uint16_t length_ = 0;

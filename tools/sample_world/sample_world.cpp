@@ -122,6 +122,9 @@ bool build(const std::string& directory) {
   if (!compressedMember("values.cmp", values, game)) return false;
   if (!compressedMember("mpvalues.cmp", values, game)) return false;
   for (auto& model : modelFiles()) game.push_back(std::move(model));
+  // A network game reads its values from the multi-player library.
+  std::vector<slb_writer::Member> multip{note("Multi-player data of the sample world")};
+  if (!compressedMember("mpvalues.cmp", values, multip)) return false;
 
   std::vector<slb_writer::Member> missions{note("Mission scripts of the sample world")};
   for (const auto& [name, source] : {std::pair{"CITY.VRX", cityScript()},
@@ -168,6 +171,7 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "ART.SLB", std::move(art)) &&
          writeLibrary(dir, "LORES.SLB", loresMembers()) &&
          writeLibrary(dir, "MISSIONS.SLB", std::move(missions)) &&
+         writeLibrary(dir, "MULTIP.SLB", std::move(multip)) &&
          writeLibrary(dir, "CITY7.SLB",
                       {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&
          writeLibrary(dir, "vropt.slb",

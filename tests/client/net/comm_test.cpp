@@ -18,7 +18,7 @@ class CommTest : public NetFixture {
     NetFixture::SetUp();
     connect();
     CommHooks hooks;
-    hooks.shutdown = [this](const char* reason, const char* detail) {
+    hooks.shutdown = [this](const char* reason, const char* detail, int) {
       ended.push_back(std::string(reason) + " / " + detail);
     };
     hooks.setLinkQuality = [this](int q) { quality = q; };

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "client/net/game_events.h"
+#include "client/util/debug_log.h"
+#include "tests/support/temp_dir.h"
 #include "tests/client/net/recording_game.h"
 
 namespace {
@@ -204,6 +207,27 @@ TEST_F(GameEvents, SessionLogAndStall) {
   EXPECT_TRUE(NetReceiveStalled(600));
   EXPECT_FALSE(NetReceiveStalled(1199));
   EXPECT_TRUE(NetReceiveStalled(1200));
+}
+
+TEST_F(GameEvents, ReportsNameTheSourceFileAndLine) {
+  test_support::TempDir dir;
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  EXPECT_FALSE(dispatch(std::vector<uint8_t>{4, 1}));
+  AckServer(-1, 0);
+  gLogFile = 0;
+  debugLogShutdown();
+  const std::string log = test_support::readText(dir / "bug.lst");
+  std::filesystem::current_path(old);
+  for (const char* message : {"packet of type 4 too short (2 bytes)", "Invalid ACKID -1 passed??"}) {
+    const std::string head = std::string("CEVENT: Unexpected packet: ") + message +
+                             " : GameClient\\vrshare\\cevent ";
+    const size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + at + head.size()), 0) << log;
+  }
 }
 
 }  // namespace

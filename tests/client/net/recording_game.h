@@ -29,7 +29,7 @@ struct RecordingGame : net::GameActions {
   bool ObjectKnown(int id) override { return objects.count(id) || pods.count(id); }
   bool TypeKnown(int type) override { return type < 233; }
   bool ShotTypeKnown(int type) override { return type < 20; }
-  bool AcceptsUntrustedWords(int kind) override { return kind != 2; }
+  bool AcceptsUntrustedWords(int kind, int32_t) override { return kind != 2; }
   int OwnPodId() override { return ownPod; }
   int WatchedPodId() override { return watched; }
   uint32_t GameClock() override { return 0x01020304; }

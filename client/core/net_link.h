@@ -1,0 +1,41 @@
+// What the client core calls of the networking subsystem, by the names it
+// gives them. The subsystem sits above this library and installs its entry
+// points at start-up (InstallNet); until then nothing is sent or received,
+// a connect fails and no player id comes.
+#pragma once
+
+#include <cstdint>
+
+struct NetEntryPoints {
+  int32_t (*connect)(const char* host, int32_t port, const char* key);  // 1 or 0
+  void (*sendLogon)(const char* key);
+  bool (*pollWithQuality)();
+  int32_t (*playerId)();
+  void (*sendChat)(int32_t recipient, int32_t type, const char* text);
+  void (*sendDamage)(int32_t targetId, int32_t value, int32_t kind);
+  void (*shutdown)();
+  void (*closeSessionLog)();
+  bool (*receiveStalled)(uint32_t tick);
+  void (*statsSecond)();
+};
+// Null puts the do-nothing network back.
+void InstallNet(const NetEntryPoints* net);
+
+// 1 on success, 0 on failure.
+int32_t NetConnect(const char* host, int32_t port, const char* key);
+void SendLogon(const char* key);
+// True when a packet was handled.
+bool NetPollWithQuality();
+// -1 until the server has assigned one.
+int32_t NetGetPlayerId();
+void CommShutdown();
+void CloseSessionLog();
+// True when no packet came for 600 ticks (and re-arms).
+bool NetReceiveStalled();
+// Moves the per-second counters into their shown copies and clears them.
+void NetStatsSecond();
+
+namespace NetLink {
+void SendChat(int32_t recipient, int32_t type, const char* text);
+void SendDamage(int32_t targetId, int32_t value, int32_t kind);
+}  // namespace NetLink

@@ -1,0 +1,22 @@
+// The networking subsystem as the client runs it: the game actions of
+// received packets over the simulation, the HUD, the id registry and the
+// console; the connection wrapper's hooks into the game's shutdown and the
+// score panel; and the entry points the client core calls (InstallNet).
+#pragma once
+
+#include <cstdint>
+
+struct NetEntryPoints;
+
+namespace net {
+
+class GameActions;
+
+// The client's game actions (one for the process).
+GameActions& ClientGameActions();
+// What the program installs in the core.
+const NetEntryPoints& EntryPoints();
+// The bytes received and sent in the last whole second.
+void ShownByteRates(uint32_t* received, uint32_t* sent);
+
+}  // namespace net

@@ -1,0 +1,77 @@
+// `direct` against the test game server over loopback: the logon, the
+// player's id and drop-in, the end of the game when the server goes quiet,
+// and a hostile server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+struct NetRun {
+  test_support::RunResult client, server;
+  std::string serverLog, clientLog, results;
+};
+
+// Serves the script to one run of `direct` in the sample world.
+NetRun play(const std::string& script, int portOffset) {
+  test_support::TempDir dir;
+  NetRun run;
+  if (!sample_world::build(dir.str())) return run;
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("server.txt", script);
+  const std::string port = std::to_string(20000 + (getpid() * 2 + portOffset) % 30000);
+  const std::string server = (test_support::binDir() / "testserver").string() + " --port " + port +
+                             " --quiet 8 --script server.txt > server.log 2>&1";
+  std::thread serving(
+      [&] { run.server = test_support::runProgram("/bin/sh", {"-c", server}, dir.path(), {}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.client = test_support::runProgram(test_support::binDir() / "direct",
+                                        {"host", "127.0.0.1", "port", port, "key", "alpha"},
+                                        dir.path(), {});
+  serving.join();
+  run.serverLog = test_support::readText(dir / "server.log");
+  run.clientLog = test_support::readText(dir / "bug.lst");
+  run.results = test_support::readText(dir / "gamesout.cfg");
+  return run;
+}
+
+const char* const kJoin =
+    "assign 1 100 199\n"
+    "newbot 1 0 alpha 2\n"
+    "drop 1 0 0 0\n"
+    "chat -1 0 Welcome to the test server.\n";
+
+TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
+  const NetRun run = play(std::string(kJoin) + "config play_timeout 2\nsilent\n", 0);
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  EXPECT_EQ(run.server.exitCode, 0) << run.serverLog;
+  EXPECT_NE(run.serverLog.find("recv logon key=alpha version=17"), std::string::npos)
+      << run.serverLog;
+  EXPECT_NE(run.clientLog.find("GameMessage: Server connect."), std::string::npos) << run.clientLog;
+  EXPECT_NE(run.clientLog.find("DROPIN alpha[1] at (0,0,0)"), std::string::npos) << run.clientLog;
+  EXPECT_NE(run.clientLog.find("GameMessage: Welcome to the test server."), std::string::npos)
+      << run.clientLog;
+  EXPECT_NE(run.results.find("USERMSG=Lost Connection to Client Server"), std::string::npos)
+      << run.results;
+  EXPECT_NE(run.results.find("Shutdown reason Network timeout"), std::string::npos)
+      << run.results;
+  // The client's channel dump reached the server before it gave up.
+  EXPECT_NE(run.serverLog.find("MSVR DEBUG"), std::string::npos) << run.serverLog;
+}
+
+TEST(DirectNetE2e, AHostileServerCrashesNothing) {
+  const NetRun run = play(std::string(kJoin) + "hostile\nconfig play_timeout 2\nsilent\n", 1);
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  EXPECT_NE(run.serverLog.find("testserver: hostile set sent"), std::string::npos)
+      << run.serverLog;
+  EXPECT_NE(run.results.find("Shutdown reason Network timeout"), std::string::npos)
+      << run.results << run.client.stderrText;
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// A game server for tests and people: serves one client on 127.0.0.1.
+//   testserver --port P [--key K] [--script FILE] [--quiet S]
+// Prints a line for every packet the client sends ("recv logon key=alpha
+// version=17") and plays a script of server packets, one a line ('#' starts
+// a comment):
+//   assign ID FIRST LAST       the player's id and object id range
+//   newbot ID TEAM NAME CLASS  a pod joins
+//   drop ID X Y Z              the pod is dropped in
+//   chat SENDER TYPE TEXT...   a chat line (sender -1: the server)
+//   config NAME VALUE          a privileged console line
+//   timeleft SECONDS
+//   packet HEX...              any bytes as one packet
+//   wait MS                    pause the script
+//   hostile                    short, overlong, unterminated and out-of-range
+//                              packets of every type, and malformed datagrams
+//   silent                     send nothing more
+// Without a script: ASSIGN (id 1), the player's NEWBOT, the drop-in and a
+// chat line. Once the script has run, a time-left packet goes out every
+// second until `silent`. The server ends when the connection closes or
+// nothing has gone either way for the quiet time (default 30 s).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/net/conn.h"
+#include "client/net/game_packets.h"
+#include "tests/support/net_sim.h"
+
+using namespace net;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int usage() {
+  std::fprintf(stderr, "usage: testserver --port P [--key K] [--script FILE] [--quiet S]\n");
+  return 2;
+}
+
+template <typename Record>
+Bytes encode(Record r) {
+  PacketBuffer b;
+  WritePacket(b, std::move(r));
+  return Bytes(b.Data(), b.Data() + b.Length());
+}
+
+// --- What the client sends ------------------------------------------------
+
+std::string describe(const uint8_t* data, size_t length) {
+  PacketBuffer b;
+  if (!b.StartReading(data, length)) return "bad length=" + std::to_string(length);
+  char line[1200];
+  auto read = [&](auto record, auto&& print) {
+    if (!ReadPacket(b, record)) {
+      std::snprintf(line, sizeof line, "short type=%d length=%zu", b.Type(), length);
+      return;
+    }
+    print(record);
+  };
+  switch (b.Type()) {
+    case LogonPacket::kType:
+      read(LogonPacket{}, [&](const LogonPacket& p) {
+        std::snprintf(line, sizeof line, "logon key=%s version=%u", p.key.c_str(), p.version);
+      });
+      break;
+    case RobotStatePacket::kType:
+      read(RobotStatePacket{}, [&](const RobotStatePacket& p) {
+        std::snprintf(line, sizeof line, "robot id=%u time=%u pos=%d,%d,%d", p.id, p.time,
+                      int32_t(p.x), int32_t(p.y), int32_t(p.z));
+      });
+      break;
+    case ActionPacket::kType:
+      read(ActionPacket{}, [&](const ActionPacket& p) {
+        std::snprintf(line, sizeof line, "action id=%u action=%u type=%u", p.id, p.action, p.type);
+      });
+      break;
+    case DamagePacket::kType:
+      read(DamagePacket{}, [&](const DamagePacket& p) {
+        std::snprintf(line, sizeof line, "damage value=%u target=%u kind=%u", p.value, p.target,
+                      p.type);
+      });
+      break;
+    case ChatOutPacket::kType:
+      read(ChatOutPacket{}, [&](const ChatOutPacket& p) {
+        std::snprintf(line, sizeof line, "chat to=%u type=%u text=%s", p.to, p.chatType,
+                      p.text.c_str());
+      });
+      break;
+    case StatusValuePacket::kType:
+      read(StatusValuePacket{}, [&](const StatusValuePacket& p) {
+        std::snprintf(line, sizeof line, "status value=%u", p.value);
+      });
+      break;
+    case AckPacket::kType:
+      read(AckPacket{}, [&](const AckPacket& p) {
+        std::snprintf(line, sizeof line, "ack id=%u value=%u", p.ackId, p.value);
+      });
+      break;
+    default:
+      std::snprintf(line, sizeof line, "packet type=%d length=%zu", b.Type(), length);
+      break;
+  }
+  return line;
+}
+
+// --- The hostile set ---------------------------------------------------------
+
+// A well-formed packet of every server type, with its texts and lists long.
+std::vector<Bytes> everyType() {
+  const std::string name(40, 'N');
+  std::vector<Bytes> all;
+  all.push_back(encode(RobotLongPacket{}));
+  all.push_back(encode(RobotShortPacket{}));
+  all.push_back(encode(NewBotPacket{1, 0, name, 2, name}));
+  all.push_back(encode(DropRobotPacket{1, 0, 0, 0}));
+  all.push_back(encode(ActionPacket{1, 5, 0}));
+  all.push_back(encode(DestroyPacket{}));
+  all.push_back(encode(CreatePacket{}));
+  all.push_back(encode(CreateBulletPacket{}));
+  all.push_back(encode(UpdatePacket{}));
+  all.push_back(encode(OwnStatusPacket{}));
+  all.push_back(encode(SetBayPacket{}));
+  all.push_back(encode(GuppyDestPacket{}));
+  all.push_back(encode(LogoutPacket{}));
+  all.push_back(encode(ChatPacket{1, 0, name}));
+  all.push_back(encode(WeatherPacket{}));
+  all.push_back(encode(TurretHintPacket{}));
+  all.push_back(encode(ConfigValuePacket{name, name}));
+  all.push_back(encode(AllowedModulesPacket{Bytes(40, 250)}));
+  all.push_back(encode(TerritoryPacket{Bytes(40, 200)}));
+  all.push_back(encode(PodCountersPacket{Bytes(20, 40), std::vector<uint32_t>(5, 7)}));
+  all.push_back(encode(ScorePacket{}));
+  all.push_back(encode(ScoreReceivedPacket{0xFFFFFFFFu, 255, name}));
+  all.push_back(encode(Unused29Packet{}));
+  all.push_back(encode(TimeLeftPacket{}));
+  all.push_back(encode(Unused31Packet{}));
+  all.push_back(encode(JumpPacket{}));
+  all.push_back(encode(PodStatusPacket{}));
+  all.push_back(encode(PlayerEntryPacket{}));
+  all.push_back(encode(CounterPairsPacket{Bytes(30, 40), Bytes(3, 9), Bytes(7, 9)}));
+  all.push_back(encode(ClassChangePacket{}));
+  return all;
+}
+
+std::vector<Bytes> hostilePackets() {
+  std::vector<Bytes> out;
+  for (const Bytes& p : everyType()) {
+    for (size_t n = 1; n < p.size(); ++n) out.emplace_back(p.begin(), p.begin() + long(n));
+    Bytes overlong = p;
+    overlong.resize(1000, 0xEE);
+    out.push_back(overlong);
+    // Unterminated: every byte after the type non-zero to the end.
+    Bytes open(p.size() + 40, 'A');
+    open[0] = p[0];
+    out.push_back(open);
+    // Out of range: every field at its largest.
+    Bytes high(p.size(), 0xFF);
+    high[0] = p[0];
+    out.push_back(high);
+  }
+  // Types no case reads, and the largest packet.
+  for (int type : {0, 7, 13, 15, 16, 21, 33, 37, 39, 200, 255}) out.push_back(Bytes(9, uint8_t(type)));
+  out.push_back(Bytes(1024, 11));
+  return out;
+}
+
+std::vector<Bytes> malformedDatagrams() {
+  std::vector<Bytes> out;
+  out.push_back(Bytes{});
+  out.push_back(Bytes{0});
+  out.push_back(Bytes(3, 0xFF));
+  out.push_back(Bytes(64, 0));
+  out.push_back(Bytes(84, 0xAB));
+  out.push_back(Bytes(349, 0x5A));
+  Bytes counting(200);
+  for (size_t i = 0; i < counting.size(); ++i) counting[i] = uint8_t(i * 37);
+  out.push_back(counting);
+  return out;
+}
+
+// --- The script ---------------------------------------------------------------
+
+struct Step {
+  enum Kind { kPacket, kWait, kHostile, kSilent } kind = kPacket;
+  Bytes bytes;
+  uint32_t ms = 0;
+};
+
+bool parseHex(std::istringstream& in, Bytes& out) {
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 16);
+    if (*end != 0 || v < 0 || v > 255) return false;
+    out.push_back(uint8_t(v));
+  }
+  return !out.empty();
+}
+
+std::string rest(std::istringstream& in) {
+  std::string text;
+  std::getline(in >> std::ws, text);
+  return text;
+}
+
+// False, with a message, on a line it cannot read.
+bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& problem) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word) || word[0] == '#') return true;
+  Step step;
+  bool ok = true;
+  if (word == "assign") {
+    AssignPacket p;
+    ok = bool(in >> p.ownId >> p.first >> p.last);
+    step.bytes = encode(p);
+  } else if (word == "newbot") {
+    NewBotPacket p;
+    unsigned team = 0, podClass = 0;
+    ok = bool(in >> p.id >> team >> p.name >> podClass);
+    p.team = uint8_t(team);
+    p.podClass = uint8_t(podClass);
+    step.bytes = encode(p);
+  } else if (word == "drop") {
+    DropRobotPacket p;
+    int32_t x = 0, y = 0, z = 0;
+    ok = bool(in >> p.id >> x >> y >> z);
+    p.x = uint32_t(x);
+    p.y = uint32_t(y);
+    p.z = uint32_t(z);
+    step.bytes = encode(p);
+  } else if (word == "chat") {
+    ChatPacket p;
+    int32_t sender = 0;
+    unsigned type = 0;
+    ok = bool(in >> sender >> type);
+    p.sender = uint32_t(sender);
+    p.chatType = uint8_t(type);
+    p.text = rest(in);
+    step.bytes = encode(p);
+  } else if (word == "config") {
+    ConfigValuePacket p;
+    ok = bool(in >> p.name >> p.value);
+    step.bytes = encode(p);
+  } else if (word == "timeleft") {
+    TimeLeftPacket p;
+    ok = bool(in >> p.seconds);
+    step.bytes = encode(p);
+  } else if (word == "packet") {
+    ok = parseHex(in, step.bytes);
+  } else if (word == "wait") {
+    step.kind = Step::kWait;
+    ok = bool(in >> step.ms);
+  } else if (word == "hostile") {
+    step.kind = Step::kHostile;
+  } else if (word == "silent") {
+    step.kind = Step::kSilent;
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    problem = "cannot read: " + line;
+    return false;
+  }
+  steps.push_back(std::move(step));
+  return true;
+}
+
+std::vector<Step> defaultScript(const std::string& key) {
+  std::vector<Step> steps;
+  std::string problem;
+  for (const std::string& line :
+       {std::string("assign 1 100 199"), "newbot 1 0 " + key + " 2", std::string("drop 1 0 0 0"),
+        std::string("chat -1 0 Welcome to the test server.")})
+    parseLine(line, steps, problem);
+  return steps;
+}
+
+struct Server {
+  CONN* conn = nullptr;
+  bool silent = false;
+  uint32_t sent = 0;
+  uint32_t lastSend = 0;
+
+  void send(const Bytes& bytes) {
+    if (silent || bytes.empty()) return;
+    if (conn->SendReliable(0, bytes.data(), int32_t(bytes.size())) >= 0) ++sent;
+    lastSend = NetNow();
+  }
+  // Since anything last went either way.
+  uint32_t quietFor(uint32_t now) const {
+    const uint32_t delivered = now - conn->Stats().LastDelivery();
+    const uint32_t sentAgo = now - lastSend;
+    return delivered < sentAgo ? delivered : sentAgo;
+  }
+  void service(uint32_t ms) {
+    serviceConnection(conn, ms, [](int32_t, std::span<const uint8_t> m) {
+      std::printf("recv %s\n", describe(m.data(), m.size()).c_str());
+      std::fflush(stdout);
+    });
+  }
+  // Sends, servicing while the connection's queue is full.
+  void sendAll(const std::vector<Bytes>& packets) {
+    for (const Bytes& p : packets) {
+      while (conn->State() == CONN::kStateConnected && conn->Queued() >= 64) service(5);
+      if (conn->State() != CONN::kStateConnected) return;
+      send(p);
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = -1, quiet = 30;
+  std::string key = "alpha", scriptFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return usage();
+    const char* value = argv[++i];
+    char* end = nullptr;
+    if (name == "--port") {
+      port = std::strtol(value, &end, 10);
+      if (*end != 0 || port < 0 || port > 65535) return usage();
+    } else if (name == "--quiet") {
+      quiet = std::strtol(value, &end, 10);
+      if (*end != 0 || quiet < 1) return usage();
+    } else if (name == "--key") {
+      key = value;
+    } else if (name == "--script") {
+      scriptFile = value;
+    } else {
+      return usage();
+    }
+  }
+  if (port < 0) return usage();
+
+  std::vector<Step> steps;
+  if (scriptFile.empty()) {
+    steps = defaultScript(key);
+  } else {
+    std::ifstream in(scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "testserver: cannot open %s\n", scriptFile.c_str());
+      return 1;
+    }
+    std::string line, problem;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!parseLine(line, steps, problem)) {
+        std::fprintf(stderr, "testserver: %s\n", problem.c_str());
+        return 1;
+      }
+    }
+  }
+
+  NetLibraryStart();
+  const std::string local = "udp://127.0.0.1:" + std::to_string(port);
+  Server server;
+  server.conn = CONN::Listen(local.c_str(), key.c_str(), AcceptOptions{});
+  if (!server.conn) {
+    std::fprintf(stderr, "testserver: %s\n", CONN::ErrorText());
+    NetLibraryShutdown();
+    return 1;
+  }
+  CONN* conn = server.conn;
+  std::printf("testserver: serving on 127.0.0.1:%u\n", conn->Transport()->LocalPort());
+  std::fflush(stdout);
+
+  const uint32_t quietMs = uint32_t(quiet) * 1000u;
+  // Wait for the client and its logon before the script starts.
+  while (conn->State() == CONN::kStateWaiting) server.service(20);
+  size_t next = 0;
+  uint32_t resumeAt = 0, lastBeat = NetNow();
+  int status = 0;
+  for (;;) {
+    server.service(10);
+    if (conn->State() == CONN::kStateClosed) {
+      std::fprintf(stderr, "testserver: %s\n", CONN::ErrorText());
+      status = conn->Stats().LastDelivery() ? 0 : 1;
+      break;
+    }
+    const uint32_t now = NetNow();
+    if (server.quietFor(now) > quietMs) break;
+    while (next < steps.size() && int32_t(now - resumeAt) >= 0) {
+      const Step& step = steps[next++];
+      switch (step.kind) {
+        case Step::kPacket:
+          server.send(step.bytes);
+          break;
+        case Step::kWait:
+          resumeAt = now + step.ms;
+          break;
+        case Step::kHostile:
+          server.sendAll(hostilePackets());
+          for (const Bytes& d : malformedDatagrams())
+            conn->Transport()->Send(d.data(), int32_t(d.size()));
+          std::printf("testserver: hostile set sent\n");
+          break;
+        case Step::kSilent:
+          server.silent = true;
+          std::printf("testserver: silent\n");
+          break;
+      }
+      std::fflush(stdout);
+    }
+    if (next == steps.size() && now - lastBeat >= 1000) {
+      lastBeat = now;
+      server.send(encode(TimeLeftPacket{3600}));
+    }
+  }
+  std::printf("testserver: sent %u packets\n", server.sent);
+  CONN::Destroy(conn);
+  NetLibraryShutdown();
+  return status;
+}
