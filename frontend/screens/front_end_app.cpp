@@ -1,6 +1,9 @@
 #include "frontend/screens/front_end_app.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -146,33 +149,54 @@ void FrontEndApp::Init() {
   if (ScreenSwitcher* s = Switcher()) s->GoToScreen(first);
 }
 
+GameCfgLine ParseGameCfgLine(char* line) {
+  GameCfgLine out;
+  char* save = nullptr;
+  const char* key = strtok_r(line, " \t\r\n", &save);
+  if (!key) return out;
+  const char* value = strtok_r(nullptr, " \t\r\n", &save);
+  if (!value) return out;
+  const long number = std::strtol(value, nullptr, 10);
+  out.value = int32_t(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+  static constexpr std::pair<const char*, GameCfgLine::Key> kKeys[] = {
+      {"DIRECT3D", GameCfgLine::Direct3D},        {"FULLSCREEN", GameCfgLine::FullScreen},
+      {"MUSICON", GameCfgLine::MusicOn},          {"MUSICVOLUME", GameCfgLine::MusicVolume},
+      {"SOUNDEFFECTSON", GameCfgLine::EffectsOn}, {"SOUNDEFFECTSVOLUME", GameCfgLine::EffectsVolume},
+  };
+  for (const auto& [name, k] : kKeys) {
+    if (platform::equalsIgnoreCase(key, name)) out.key = k;
+  }
+  return out;
+}
+
 void FrontEndApp::ReadGameCfg(bool applySound) {
   platform::File file = platform::File::open("game.cfg", "r");
   if (!file) return;
   std::string words;
   char line[256];
   while (file.gets(line, sizeof line)) {
-    char* save = nullptr;
-    const char* key = strtok_r(line, " \t\r\n", &save);
-    if (!key) continue;
-    const char* value = strtok_r(nullptr, " \t\r\n", &save);
-    if (!value) continue;
-    const int32_t number = int32_t(std::strtol(value, nullptr, 10));
-    const bool flag = number != 0;
-    if (platform::equalsIgnoreCase(key, "DIRECT3D")) {
-      if (!flag) words += "GLIDE ";
-    } else if (platform::equalsIgnoreCase(key, "FULLSCREEN")) {
-      if (!flag) words += "WINDOW ";
-    } else if (!applySound) {
-      continue;
-    } else if (platform::equalsIgnoreCase(key, "MUSICON")) {
-      SetMusicEnabled(flag);
-    } else if (platform::equalsIgnoreCase(key, "MUSICVOLUME")) {
-      SetMusicVolume(number);
-    } else if (platform::equalsIgnoreCase(key, "SOUNDEFFECTSON")) {
-      SetSoundEffectsEnabled(flag);
-    } else if (platform::equalsIgnoreCase(key, "SOUNDEFFECTSVOLUME")) {
-      SetSoundEffectsVolume(number);
+    const GameCfgLine entry = ParseGameCfgLine(line);
+    const bool flag = entry.value != 0;
+    switch (entry.key) {
+      case GameCfgLine::Direct3D:
+        if (!flag) words += "GLIDE ";
+        break;
+      case GameCfgLine::FullScreen:
+        if (!flag) words += "WINDOW ";
+        break;
+      case GameCfgLine::MusicOn:
+        if (applySound) SetMusicEnabled(flag);
+        break;
+      case GameCfgLine::MusicVolume:
+        if (applySound) SetMusicVolume(entry.value);
+        break;
+      case GameCfgLine::EffectsOn:
+        if (applySound) SetSoundEffectsEnabled(flag);
+        break;
+      case GameCfgLine::EffectsVolume:
+        if (applySound) SetSoundEffectsVolume(entry.value);
+        break;
+      case GameCfgLine::None: break;
     }
   }
   if (!words.empty()) {
@@ -244,7 +268,9 @@ void FrontEndApp::StartProcess(const std::string& directory, const std::string& 
   framesToSkip = 2;
   commandLine = line;
   workingDirectory = directory;
-  launchAtMs = clockMs + 500;
+  // 0 means "nothing pending", so a launch never falls on it.
+  launchAtMs = int32_t(uint32_t(clockMs) + 500u);
+  if (launchAtMs == 0) launchAtMs = 1;
 }
 
 void FrontEndApp::Update(uint32_t elapsedMs) {

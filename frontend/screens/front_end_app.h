@@ -83,6 +83,16 @@ class FrontEndApp : public GameApp {
   void buildArguments(const char* scriptName);
 };
 
+// One line of "game.cfg" as the front end reads it: its first two words,
+// the key (the six the front end uses, else None) and the value's leading
+// integer. The line is cut up in place.
+struct GameCfgLine {
+  enum Key { None, Direct3D, FullScreen, MusicOn, MusicVolume, EffectsOn, EffectsVolume };
+  Key key = None;
+  int32_t value = 0;
+};
+GameCfgLine ParseGameCfgLine(char* line);
+
 // The client's words: "script NAME" or "skirmish", then the display words
 // and "cdrom DISC" when there are any (script null: a skirmish).
 std::string ClientArguments(const char* script, const char* displayOptions, const std::string& disc);

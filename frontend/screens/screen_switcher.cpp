@@ -1,5 +1,7 @@
 #include "frontend/screens/screen_switcher.h"
 
+#include <algorithm>
+
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/campaign_state.h"
 #include "frontend/screens/front_end_app.h"
@@ -87,7 +89,8 @@ void ScreenSwitcher::Tick(uint32_t elapsedMs) {
   GameApp* a = app();
   const bool music = a && a->IsSoundAvailable() && a->soundAllowed;
   if (music) {
-    fadeClockMs += int32_t(elapsedMs);
+    // A long stall only has to end the fade, not wrap the clock.
+    fadeClockMs = int32_t(std::min<int64_t>(int64_t(fadeClockMs) + elapsedMs, 1 << 20));
     if (fadeClockMs < 33) return;
     fadeClockMs -= 32;
     if (a->MusicVolume() > 0) {

@@ -133,5 +133,23 @@ TEST_F(FrontEndAppTest, OptionsAndTheMpGoMarker) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "yes\r\n");
 }
 
+TEST_F(FrontEndAppTest, RealClientIsStartedInItsFolderAndWaitedFor) {
+  fe->SetProcessLayer(MakeSystemProcessLayer());
+  dir.write("game dir/client.fun", "#!/bin/sh\nsleep 0.2\necho \"$@\" > args.txt\nexit 7\n", true);
+  fe->clientProgram = (dir / "game dir/client.fun").string();
+  fe->clientDirectory = (dir / "game dir").string();
+  fe->SetReturnScreen(22);
+  fe->LaunchSkirmish();
+  fe->StartClient();
+  int polls = 0;
+  while (!(fe->appFlags & APP_ACTIVE)) {
+    ASSERT_LT(polls++, 500) << "the client never ended";
+    platform::sleepMs(40);
+    fe->Update(40);
+  }
+  std::ifstream in(dir / "game dir/args.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "skirmish\n");
+}
+
 }  // namespace
 }  // namespace screenstest
