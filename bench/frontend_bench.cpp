@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,6 +53,7 @@ class BenchFrontEnd : public FrontEndApp {
 // folder of their own.
 struct MainScreenFrame {
   MainScreenFrame() {
+    ::setenv("VORANTIS_HEADLESS", "1", 0);
     folder = std::filesystem::temp_directory_path() / ("frontend_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     picture = gfxfix::testPictureRGB(kW, kH);
@@ -59,6 +61,9 @@ struct MainScreenFrame {
     std::ofstream(folder / "mainscrn.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     std::ofstream(folder / "version.dat") << "1.0\r\n";
+    const auto font = gfxfix::windowsFont(gfxfix::FontSpec{});
+    std::ofstream(folder / "helv13.fnt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
     std::ofstream(folder / "game.cfg") << "Direct3D 1\r\n";
     std::filesystem::current_path(folder);
     SLAPI::Init(10, 1, SLAPI::Variant::FrontEnd);
@@ -69,6 +74,7 @@ struct MainScreenFrame {
     back = ZVG_createMemoryDC(kW, kH, 32, nullptr);
     GF_state().displayDC = display;
     GF_state().backDC = GF_state().drawDC = back;
+    ZVG_makeCurrentDC(back);
     campaign = std::make_unique<CampaignState>();
     gCampaign = campaign.get();
     app = std::make_unique<BenchFrontEnd>();

@@ -96,12 +96,15 @@ void MAINSCREEN::Draw(const ZVGRect& clip) {
 
 void MAINSCREEN::Tick(uint32_t elapsedMs) {
   StaticBitmap::Tick(elapsedMs);
-  if (!firstRunChecked && !DataFileExists(".\\game.cfg")) {
+  // Looked for once per screen: an idle main screen opens no files.
+  if (!firstRunChecked) {
     firstRunChecked = 1;
-    ShowMessageBox(
-        "Welcome to Vorantis II.\n\nPlease set up your video card in the options before you "
-        "play.",
-        19);
+    if (!DataFileExists(".\\game.cfg")) {
+      ShowMessageBox(
+          "Welcome to Vorantis II.\n\nPlease set up your video card in the options before you "
+          "play.",
+          19);
+    }
   }
   Gfx::UseFontNamed("helv13.fnt");
   const int32_t width = Gfx::TextWidth(versionLabel.c_str());
