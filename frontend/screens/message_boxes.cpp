@@ -1,6 +1,6 @@
 #include "frontend/screens/message_boxes.h"
 
-#include "frontend/screens/screen_switcher_least.h"
+#include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/static_text.h"
@@ -12,12 +12,6 @@ namespace {
 const char* clickedName(GadgetMemo& memo) {
   if (!memo.IsA(ClickMemo::kClassName) || !memo.sender) return nullptr;
   return memo.sender->Name() ? memo.sender->Name() : "";
-}
-
-ScreenSwitcher* switcher() {
-  GameApp* app = GetFrontEndApp();
-  if (!app || !app->root || !app->root->IsA(ScreenSwitcher::kClassName)) return nullptr;
-  return static_cast<ScreenSwitcher*>(app->root);
 }
 
 }  // namespace
@@ -44,7 +38,7 @@ bool VoranMessageBox::OnMemo(GadgetMemo& memo) {
   const bool closing = name && platform::equalsIgnoreCase(name, "ok");
   GadgetMessageBox::OnMemo(memo);
   if (closing && hasNextState) {
-    if (ScreenSwitcher* s = switcher()) s->GoToScreen(nextState);
+    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(nextState);
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "frontend/gfx/bitmap.h"
 #include "frontend/gfx/dc.h"
@@ -443,7 +444,22 @@ bool GF_createDisplayDCs(ZVGDC* dc, bool forceBack) {
 void GF_swapBuffers(const ZVGRegion* region, int32_t waitFlag) {
   if (gState.backDC && gState.displayDC && region) {
     SwapContext c{gState.displayDC, gState.backDC, gState.stretchCode};
-    ZVG_traverseRegionContext(region, &c, swapRect);
+    // Every copy to the screen is a present of its own. A region cut into
+    // many bands (a whole new screen) goes as its bounding box in one copy:
+    // the back buffer holds the whole frame, so the extra area is unchanged.
+    std::vector<ZVGRect> rects;
+    ZVG_traverseRegionContext(region, &rects, [](void* out, const ZVGRect* r) {
+      static_cast<std::vector<ZVGRect>*>(out)->push_back(*r);
+    });
+    if (rects.size() > 8) {
+      ZVGRect box = rects.front();
+      for (const ZVGRect& r : rects) {
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+      }
+      rects.assign(1, box);
+    }
+    for (const ZVGRect& r : rects) swapRect(&c, &r);
   }
   gState.waitFlag = waitFlag;
   GF_flipPages();

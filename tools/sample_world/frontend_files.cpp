@@ -1,6 +1,7 @@
 #include "tools/sample_world/frontend_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "tools/gfx_fixtures/gfx_fixtures.h"
@@ -136,6 +137,145 @@ Canvas dialogPanel(const glyphs::BitmapFont& face) {
   c.text(face, 20, 216, "VORANTIS", 0x4A6482);
   return c;
 }
+
+// Text drawn scale times its size, for titles.
+void bigText(Canvas& c, const glyphs::BitmapFont& face, int x, int y, const std::string& s,
+             int scale, uint32_t colour) {
+  for (char ch : s) {
+    for (int row = 0; row < face.height; row++)
+      for (int col = 0; col < face.width; col++)
+        if (face.pixel(uint8_t(ch), row, col))
+          c.fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale,
+                 colour);
+    x += face.width * scale;
+  }
+}
+
+void centredText(Canvas& c, const glyphs::BitmapFont& face, int cx, int y, const std::string& s,
+                 int scale, uint32_t colour) {
+  bigText(c, face, cx - int(s.size()) * face.width * scale / 2, y, s, scale, colour);
+}
+
+// A night sky over a city skyline: the backdrop of the front end's screens.
+Canvas cityBackdrop(uint32_t skyTop, uint32_t skyBottom) {
+  Canvas c(800, 600);
+  c.gradient(0, 0, 800, 600, skyTop, skyBottom);
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 214013u + 2531011u;
+    return int((seed >> 16) & 0x7FFF);
+  };
+  for (int i = 0; i < 120; i++) c.put(next() % 800, next() % 360, 0xC8D0E0);
+  for (int x = 0; x < 800;) {
+    const int w = 30 + next() % 50, h = 80 + next() % 200;
+    c.fill(x, 600 - h, x + w, 600, 0x0A0E16);
+    for (int wy = 600 - h + 8; wy < 590; wy += 14)
+      for (int wx = x + 5; wx < x + w - 6; wx += 10)
+        if (next() % 3 == 0) c.fill(wx, wy, wx + 4, wy + 6, 0xD8B040);
+    x += w + 2;
+  }
+  return c;
+}
+
+// A labelled panel on a screen: a bevelled frame around a menu choice.
+void menuPanel(Canvas& c, const glyphs::BitmapFont& face, int l, int t, int w, int h,
+               const std::string& label) {
+  c.bevel(l, t, l + w, t + h, 2, 0x6A8CB0, 0x10202E);
+  c.fill(l + 2, t + 2, l + w - 2, t + h - 2, 0x1A2A3C);
+  const int scale = int(label.size()) * face.width * 2 + 8 <= w ? 2 : 1;
+  centredText(c, face, l + w / 2, t + h / 2 - face.height * scale / 2, label, scale, 0xE8EEF4);
+}
+
+Canvas mainScreenPicture(const glyphs::BitmapFont& bold) {
+  Canvas c = cityBackdrop(0x04060E, 0x283C5A);
+  centredText(c, bold, 400, 40, "VORANTIS II", 4, 0xF0C040);
+  menuPanel(c, bold, 256 + 40, 172 + 60, 322 - 80, 413 - 160, "NEW GAME");
+  menuPanel(c, bold, 10, 64 + 40, 166, 239 - 80, "ONLINE");
+  menuPanel(c, bold, 627, 218, 112, 117, "SKIRMISH");
+  menuPanel(c, bold, 617 + 10, 10, 162, 139, "LOAD GAME");
+  menuPanel(c, bold, 579, 451, 100, 97, "OPTIONS");
+  menuPanel(c, bold, 30, 421, 185, 101, "EXIT");
+  c.text(bold, 4, 566, "Credits", 0x7A8CA0);
+  c.text(bold, 750, 562, "Intro", 0x7A8CA0);
+  return c;
+}
+
+Canvas finalPicture(const glyphs::BitmapFont& bold) {
+  Canvas c = cityBackdrop(0x000000, 0x1C1410);
+  centredText(c, bold, 400, 200, "VORANTIS II", 4, 0xF0C040);
+  centredText(c, bold, 400, 300, "Thank you for playing", 2, 0xE8EEF4);
+  centredText(c, bold, 400, 560, "Press any key", 1, 0x8A9AB0);
+  return c;
+}
+
+Canvas deathPicture(const glyphs::BitmapFont& bold, bool clanTwo) {
+  Canvas c = cityBackdrop(clanTwo ? 0x200404 : 0x100410, 0x3A0C08);
+  const int y = clanTwo ? 120 : 470;
+  centredText(c, bold, 400, y, "YOUR VORANPOD WAS DESTROYED", 2, 0xF04030);
+  return c;
+}
+
+// The pointer: a white arrow with a dark rim on the see-through colour of
+// its top-left pixel.
+gfxfix::Bytes cursorBmp() {
+  gfxfix::BmpSpec bmp;
+  bmp.width = 16;
+  bmp.height = 16;
+  bmp.bits = 24;
+  bmp.pixels.assign(256, 0xFF00FF);
+  for (int y = 2; y < 16; y++)
+    for (int x = 2; x < 16; x++) {
+      const int dx = x - 2, dy = y - 2;
+      if (dx > dy || dx + dy > 18) continue;
+      const bool rim = dx == 0 || dx == dy || dx + dy >= 17;
+      bmp.pixels[size_t(y * 16 + x)] = rim ? 0x101010 : 0xF0F0F0;
+    }
+  return gfxfix::bmpFile(bmp);
+}
+
+// A short phrase of notes: a music track of the sample world.
+std::vector<uint8_t> musicTrack(int seed) {
+  static constexpr double kScale[] = {220.0, 246.9, 261.6, 293.7, 329.6, 349.2, 392.0, 440.0};
+  const int32_t rate = 11025;
+  std::vector<int16_t> samples;
+  uint32_t state = uint32_t(seed) * 7919u + 1;
+  for (int note = 0; note < 8; note++) {
+    state = state * 214013u + 2531011u;
+    const double f = kScale[(state >> 16) % 8];
+    const int n = rate / 4;
+    for (int i = 0; i < n; i++) {
+      const double env = 1.0 - double(i) / n;
+      samples.push_back(int16_t(9000.0 * env * std::sin(6.283185307 * f * i / rate)));
+    }
+  }
+  return sound_writer::pcmWav(rate, 1, 16, samples);
+}
+
+}  // namespace
+
+std::vector<NamedFile> screenFiles(std::string* error) {
+  glyphs::BitmapFont bold;
+  if (!loadFace("Lat15-TerminusBold16", bold, error)) return {};
+  std::vector<NamedFile> out;
+  out.push_back({"mainscrn.jpg", jpeg(mainScreenPicture(bold))});
+  out.push_back({"final.jpg", jpeg(finalPicture(bold))});
+  out.push_back({"tadeath.jpg", jpeg(deathPicture(bold, false))});
+  out.push_back({"dideath.jpg", jpeg(deathPicture(bold, true))});
+  out.push_back({"DefCursor.bmp", cursorBmp()});
+  out.push_back({"click.wav", sound_writer::toneWav(1500.0, 30)});
+  return out;
+}
+
+std::vector<NamedFile> musicFiles() {
+  std::vector<NamedFile> out;
+  int seed = 1;
+  for (const char* name : {"Prelude.wav", "WithinTheCity.wav", "Ready.wav", "syrensfate.wav",
+                           "Jeb.wav", "Bloop.wav"})
+    out.push_back({name, musicTrack(seed++)});
+  return out;
+}
+
+namespace {
 
 }  // namespace
 

@@ -19,5 +19,9 @@ glyphs::BitmapFont fitFace(const glyphs::BitmapFont& face, int width, int height
 // Empty (and an error text) when a console font cannot be read.
 std::vector<NamedFile> frontEndFonts(std::string* error);
 std::vector<NamedFile> overFiles(std::string* error);
+// The pictures, pointer and click of the main, death and final screens
+// ("over2.slb") and the six music tracks ("overmusic.slb").
+std::vector<NamedFile> screenFiles(std::string* error);
+std::vector<NamedFile> musicFiles();
 
 }  // namespace sample_world

@@ -14,6 +14,7 @@
 #include "tools/sample_world/frontend_files.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/sample_world/world_assets.h"
+#include "platform/os/file.h"
 #include "tools/slb/slb_writer.h"
 #include "tools/campaign_files/campaign_files.h"
 #include "tools/vrxasm/vrxasm.h"
@@ -164,7 +165,26 @@ bool build(const std::string& directory) {
     for (NamedFile& file : files) list->push_back({file.name, std::move(file.bytes)});
   }
 
+  std::vector<slb_writer::Member> over2{note("Front-end screens of the sample world")},
+      music{note("Music of the sample world")};
+  std::vector<NamedFile> screens = screenFiles(&fontError);
+  if (screens.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (NamedFile& file : screens) over2.push_back({file.name, std::move(file.bytes)});
+  for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
+  // The version the main screen shows and the marker of the first disc.
+  if (!platform::writeFileAtomic((dir / "version.dat").string(), std::string_view("1.0\r\n")) ||
+      !platform::writeFileAtomic((dir / "terran.dat").string(),
+                                 std::string_view("Vorantis II disc 1\r\n"))) {
+    std::fprintf(stderr, "sample_world: cannot write the front end's markers\n");
+    return false;
+  }
+
   return writeLibrary(dir, "fonts.slb", std::move(frontFonts)) &&
+         writeLibrary(dir, "over2.slb", std::move(over2)) &&
+         writeLibrary(dir, "overmusic.slb", std::move(music)) &&
          writeLibrary(dir, "over.slb", std::move(over)) &&
          writeLibrary(dir, "SOUNDS.SLB", std::move(sounds)) &&
          writeLibrary(dir, "GAME.SLB", std::move(game)) &&

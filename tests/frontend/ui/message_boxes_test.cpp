@@ -5,24 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "client/util/least_layer.h"
-#include "frontend/screens/screen_switcher_least.h"
+#include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/static_text.h"
 #include "tests/frontend/ui/widget_fixture.h"
 
 namespace uitest {
 namespace {
-
-// Keeps the states the switcher is sent to.
-class StateLog : public LeastLayerObserver {
- public:
-  int32_t Called(const char* name, int32_t result) override {
-    if (std::string(name) == "ScreenSwitcher::GoToScreen") states.push_back(result);
-    return result;
-  }
-  std::vector<int32_t> states;
-};
 
 class MessageBoxesTest : public WidgetTest {
  protected:
@@ -35,12 +24,7 @@ class MessageBoxesTest : public WidgetTest {
     write("dismissp.jpg", gfxfix::jpegFile(80, 30, 3, small));
     // The front end's root is the screen switcher.
     delete app->root;
-    app->root = root = new ScreenSwitcher(640, 480);
-    setLeastLayerObserver(&states);
-  }
-  void TearDown() override {
-    setLeastLayerObserver(nullptr);
-    WidgetTest::TearDown();
+    app->root = root = switcher = new ScreenSwitcher(640, 480);
   }
   static void click(Button* b) {
     b->OnMouseEnter();
@@ -49,7 +33,7 @@ class MessageBoxesTest : public WidgetTest {
   }
   VoranMessageBox* front() { return static_cast<VoranMessageBox*>(root->firstChild); }
 
-  StateLog states;
+  ScreenSwitcher* switcher = nullptr;
   std::vector<std::string> memos;
 };
 
@@ -75,15 +59,15 @@ TEST_F(MessageBoxesTest, StackedBoxesCloseOneAtATimeAndMoveTheSwitcherOnlyWithAS
 
   click(upper->okButton);
   EXPECT_EQ(app->modalStack, std::vector<Gadget*>{lower});
-  EXPECT_TRUE(states.states.empty());
+  EXPECT_EQ(switcher->state, 0);
   FlushDestroyedGadgets();
   EXPECT_EQ(front(), lower);
 
   click(lower->okButton);
   EXPECT_TRUE(app->modalStack.empty());
-  EXPECT_EQ(states.states, std::vector<int32_t>{12});
+  EXPECT_EQ(switcher->state, 12);
   FlushDestroyedGadgets();
-  EXPECT_EQ(root->firstChild, nullptr);
+  EXPECT_EQ(root->firstChild, switcher->Slot(ScreenKind::Load));
 }
 
 TEST_F(MessageBoxesTest, QuestionAnswersItsReceiverOnceAndOkSendsNothing) {

@@ -1,0 +1,26 @@
+#include "frontend/screens/screen_factory.h"
+
+#include "frontend/screens/death_screen.h"
+#include "frontend/screens/final_screen.h"
+#include "frontend/screens/main_screen.h"
+
+Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
+  switch (kind) {
+    case ScreenKind::Main: return new MAINSCREEN(name, image, false);
+    case ScreenKind::Death: return new DeathScreen(name, image, flag);
+    case ScreenKind::Final: return new FinalScreen(name, image, false);
+    default: return CreateLeastScreen(kind, name, image, flag);
+  }
+}
+
+void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
+  switch (kind) {
+    case ScreenKind::Main:
+      static_cast<MAINSCREEN*>(screen)->Refresh();
+      screen->InvalidateOnce(false);
+      break;
+    case ScreenKind::Death: static_cast<DeathScreen*>(screen)->Enter(); break;
+    case ScreenKind::Final: screen->SetFocus(); break;
+    default: EnterLeastScreen(kind, screen, argument); break;
+  }
+}
