@@ -3,11 +3,18 @@
 #include "client/core/app_connect_least.h"
 
 #include "client/core/app_frame.h"
+#include "client/core/chat_line.h"
+#include "client/core/input.h"
+#include "client/core/sim_least.h"
 #include "client/core/least_layer.h"
 
 void AppConnectState() {
   if (!gAppState.gameRunning) return;
   leastLayerCall("AppConnectState");
+  // The single-player control step until the connection states read the
+  // controls themselves.
+  Input::Poll(&gInputState, 30, AppInputBusy() != 0);
+  PodLink::ApplyControls(-1, gInputState);
   AppRunSteps();
 }
 

@@ -6,6 +6,10 @@
 
 class Robot;
 
+// Empties the bay (any index outside 0..9 is ignored).
+void EmptyBay(Robot& pod, int32_t bay);
+// Installs the nearest useful module lying within reach of the pod.
+void PickUpModule(int32_t podId);
 // True for 0..9 inside the pod's bay count.
 bool BayIndexValid(const Robot& pod, int32_t bay);
 // The first empty usable bay; -1 when none (or the bay count is below 1).
