@@ -20,6 +20,7 @@
 #include "client/sim/pods/pod_control.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_messages.h"
+#include "client/sim/pods/pod_packages.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/world.h"
@@ -307,6 +308,7 @@ int32_t SquadVoiceCount(int32_t team) {
 void InitPods() {
   ShutdownPods();
   for (int32_t team = 0; team < 4; ++team) SetTeamCornerFlag(team, false);
+  InstallPodPackages(true);
   gState.list = new PooledList<Robot>(kPodListId);
   MessageSystem::setHandler(MSG_ROBOT, RobotMessageHandler);
   NetMotion::SetActionEventHandler(NetActionEvent);
@@ -330,6 +332,7 @@ void ShutdownPods() {
   gPlayerPod = nullptr;
   PodBody::FreePartSets();
   resetPodTicks();
+  InstallPodPackages(false);
 }
 
 void SetPlayerId(int32_t id) {

@@ -198,11 +198,12 @@ int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
                     bool marked) {
   if (!World::initialised()) return -1;
   const uint32_t mark = marked ? 0x10000u : 0u;
+  // The flag word travels as the new object's value word.
   if (type >= M_RAPIDFIRE && type <= 106) {
     TypeDesc desc;
     desc.Fill(type, 0, 0);
-    return World::CreateEntity(E_MODULE, type, -1, x, y, z, randomNext() & 4095, 0, 0, owner, 0,
-                               static_cast<int32_t>(desc.flags | mark));
+    return World::CreateEntity(E_MODULE, type, -1, x, y, z, randomNext() & 4095, 0, 0, owner,
+                               desc.flags | mark, team);
   }
   if (isTowerKind(type)) {
     const int32_t slot = team >= 7 && team <= 10 ? team - 7 : team;
@@ -210,11 +211,10 @@ int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
     flags |= static_cast<uint32_t>(type - E_TOWER) << 30;
     if (marked || PhysicalObject::TeamIndex(team) != PhysicalObject::TeamIndex(gPlayerTeam))
       flags |= 0x10000;
-    return World::CreateEntity(E_TOWER, 0, -1, x, y, z, 0, 0, 0, owner, 0,
-                               static_cast<int32_t>(flags));
+    return World::CreateEntity(E_TOWER, 0, -1, x, y, z, 0, 0, 0, owner, flags, team);
   }
-  return World::CreateEntity(type, 0, -1, x, y, z, 0, 0, 0, owner, 0,
-                             static_cast<int32_t>(static_cast<uint32_t>(team) | mark));
+  return World::CreateEntity(type, 0, -1, x, y, z, 0, 0, 0, owner,
+                             static_cast<uint32_t>(team) | mark, team);
 }
 
 void PodSelectWeaponByShot(Robot& pod, int32_t shot) {

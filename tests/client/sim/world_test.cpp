@@ -315,8 +315,12 @@ TEST_F(WorldTest, BulkOperations) {
 
 TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
   SetTeamCornerFlag(2, true);
+  SetTeamCornerFlag(3, true);
   struct Lower {
-    ~Lower() { SetTeamCornerFlag(2, false); }
+    ~Lower() {
+      SetTeamCornerFlag(2, false);
+      SetTeamCornerFlag(3, false);
+    }
   } lower;
   const int32_t tank = make(E_HTANK, 0, 2);
   ASSERT_NE(tank, -1);
