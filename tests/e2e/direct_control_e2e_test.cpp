@@ -36,7 +36,10 @@ TEST(DirectControlE2e, ArrowsWalkAndTurnThePodAndNukeDestroysIt) {
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("GAME.CFG", "logfile 1\r\n");
   std::string input;
-  input += console(20, "/gopos 0 -100 0");
+  // The first lines open the cheats that move and destroy the pod.
+  input += console(10, "/wobbin");
+  input += console(20, "/pelorix");
+  input += console(30, "/gopos 0 -100 0");
   input += console(80, "/pos");
   input += "90 keydown UP\n190 keyup UP\n";
   input += console(200, "/pos");

@@ -142,7 +142,7 @@ int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_
 }
 
 void ActivateBayModule(Robot& pod, int32_t bay) {
-  if (bay < 0 || bay >= kBayCount) return;
+  if (!BayIndexValid(pod, bay)) return;
   const int32_t type = pod.bays[bay].type;
   if (type == 0) return;
   const bool net = multiplayer();
@@ -182,7 +182,7 @@ void ActivateBayModule(Robot& pod, int32_t bay) {
 }
 
 void EjectBayModule(Robot& pod, int32_t bay) {
-  if (bay < 0 || bay >= kBayCount) return;
+  if (!BayIndexValid(pod, bay)) return;
   const int32_t type = pod.bays[bay].type;
   if (type == 0 || type == M_ALLMIGHTY || pod.deathState != 0) return;
   const WorldPoint at = PodAimPoint(pod);

@@ -1,6 +1,7 @@
 #include "client/sim/pods/pod_queries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "client/core/client_services.h"
@@ -374,4 +375,114 @@ bool TeamCornerFlag(int32_t team) {
   const int32_t slot = team >= 7 && team <= 10 ? team - 7 : team;
   if (slot < 0 || slot > 3) return false;
   return gTeamCornerFlags[slot] != 0;
+}
+
+bool PodEyePoint(int32_t id, float out[3], int32_t* team) {
+  const Robot* pod = FindPod(id);
+  if (!pod || !out) return false;
+  out[0] = static_cast<float>(pod->position.x);
+  out[1] = static_cast<float>(pod->position.y) - 640.0f;
+  out[2] = static_cast<float>(pod->position.z);
+  if (team) *team = pod->team;
+  return true;
+}
+
+int32_t PodHeading(int32_t id) {
+  const Robot* pod = FindPod(id);
+  return pod ? pod->heading : 0;
+}
+
+bool PodAngles(int32_t id, int32_t* pitch, int32_t* heading, int32_t* turretHeading) {
+  const Robot* pod = FindPod(id);
+  if (!pod) return false;
+  if (pitch) *pitch = pod->pitch;
+  if (heading) *heading = pod->heading;
+  if (turretHeading) *turretHeading = pod->turretHeading;
+  return true;
+}
+
+void AlertPodsInArea(int32_t handle, const WorldPoint& point, int32_t radius, int64_t maxSquare,
+                     int32_t sourceId, uint32_t mask) {
+  for (Robot* p = FirstPod(); p;) {
+    // An alert may remove the pod it reaches.
+    Robot* next = NextPod(p);
+    if (p->visible && p->deathState == 0 && p->team != kObserverTeam)
+      p->Alert(handle, point, radius, maxSquare, sourceId, mask);
+    p = next;
+  }
+}
+
+int32_t DistanceToPlayer(const WorldPoint& point) {
+  const Robot* player = PlayerRobot();
+  if (!player) return 0;
+  const double dx = static_cast<double>(point.x) - player->position.x;
+  const double dz = static_cast<double>(point.z) - player->position.z;
+  return static_cast<int32_t>(std::min(std::sqrt(dx * dx + dz * dz) + 0.5, 2147483647.0));
+}
+
+int32_t PodStatWord(const Robot& pod) {
+  return pod.rules[0];
+}
+
+int32_t PodRequestItem(const Robot& pod, int32_t item) {
+  return Pod::RequestDelivery(item, pod.id);
+}
+
+MsgWord NullReceiver(void*, int32_t, const MsgArgs&) {
+  return 0;
+}
+
+bool GetMarkedPoint(WorldPoint* out) {
+  const Robot* player = PlayerRobot();
+  if (!player || !player->markedValid) return false;
+  if (out) *out = player->markedPoint;
+  return true;
+}
+
+bool HasMarkedPoint(uint32_t* colour) {
+  const Robot* player = PlayerRobot();
+  if (!player || !player->markedValid) return false;
+  // The waypoint marker keeps its colour; until it is drawn, white.
+  if (colour) *colour = 0xFFFFFFFF;
+  return true;
+}
+
+int32_t SpawnAtPlayer(int32_t type) {
+  const Robot* player = PlayerRobot();
+  if (!player || !World::initialised()) return -1;
+  return World::CreateEntity(type, 0, -1, player->position.x, player->position.y,
+                             player->position.z, 0, 0, 0, -1, 40, player->team);
+}
+
+void SetPilotName(Robot& pod, const char* name) {
+  if (!name) return;
+  std::snprintf(pod.pilotName, sizeof pod.pilotName, "%s", name);
+}
+
+void PodJammed(Robot& pod) {
+  pod.jammed = World::initialised() && World::JammerPresent() ? 1 : 0;
+}
+
+void PodUpdateTransform(Robot& pod) {
+  pod.transform.SetPosition(pod.position.x, pod.position.y - pod.liftPosition, pod.position.z);
+  pod.transform.SetRotation(0, 0, pod.heading);
+}
+
+void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b) {
+  pod.remoteAdjust = 1;
+  pod.remoteAdjustValues[0] = a;
+  pod.remoteAdjustValues[1] = b;
+}
+
+void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z) {
+  if (multiplayer() && &pod == PlayerRobot()) leastCall("Net::SendExplosion", &pod);
+  AreaForceRequest(pod.id, x, y, z);
+}
+
+void PodSetFormationSlot(Robot& pod, int32_t) {
+  leastCall("AICORE::SetFormationSlot", &pod);
+}
+
+void PodMotionNotify(Robot& pod, int32_t) {
+  leastCall("AICORE::MotionNotify", &pod);
 }

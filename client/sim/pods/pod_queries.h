@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "client/core/message_kinds.h"
 #include "client/core/pod_status_record.h"
 #include "client/sim/angle_math.h"
 
@@ -63,3 +64,29 @@ void DumpAllPods();
 void SetTeamCornerFlag(int32_t team, bool on);
 // A module type drawn from the module bag in the mode (0 when empty).
 int32_t DrawFromModuleBag(int32_t mode);
+
+// The pod's position as floats with y raised by 640, and its team; false
+// for an id that is no pod.
+bool PodEyePoint(int32_t id, float out[3], int32_t* team);
+int32_t PodHeading(int32_t id);
+bool PodAngles(int32_t id, int32_t* pitch, int32_t* heading, int32_t* turretHeading);
+// Passes an area alert to each drawn pod.
+void AlertPodsInArea(int32_t handle, const WorldPoint& point, int32_t radius, int64_t maxSquare,
+                     int32_t sourceId, uint32_t mask);
+// Horizontal distance from the player's pod, rounded; 0 without one.
+int32_t DistanceToPlayer(const WorldPoint& point);
+int32_t PodStatWord(const Robot& pod);
+int32_t PodRequestItem(const Robot& pod, int32_t item);
+// The receiver that ignores every message.
+MsgWord NullReceiver(void* object, int32_t kind, const MsgArgs& args);
+bool GetMarkedPoint(WorldPoint* out);
+bool HasMarkedPoint(uint32_t* colour);
+// Console: an object of the type at the player's position, for the player's team.
+int32_t SpawnAtPlayer(int32_t type);
+void SetPilotName(Robot& pod, const char* name);
+void PodJammed(Robot& pod);
+void PodUpdateTransform(Robot& pod);
+void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b);
+void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z);
+void PodSetFormationSlot(Robot& pod, int32_t slot);
+void PodMotionNotify(Robot& pod, int32_t event);

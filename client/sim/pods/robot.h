@@ -124,4 +124,8 @@ class Robot : public PodBody {
   int32_t& Shield(int32_t section) { return rules[4 + section]; }
   int32_t& Hull(int32_t section) { return rules[8 + section]; }
   void SetEnergyFactor(int32_t f) { rules[12] = f; }
+  uint8_t jammed = 0;
+  // The remote motion step's adjustment.
+  uint8_t remoteAdjust = 0;
+  int32_t remoteAdjustValues[2] = {};
 };
