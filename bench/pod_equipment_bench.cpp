@@ -1,7 +1,8 @@
 // A 64-pod skirmish tick with the equipment paths busy (hover fuel and jet
 // smoke, shots spending charges, ten hits a tick, load recomputation, the
-// player's control pass and turret step, the HUD's status record each
-// frame) beside the bare pod tick on the same pods.
+// player's control pass, the HUD's status record each frame) beside the
+// bare pod tick on the same pods. The turret step runs inside the pod tick,
+// in both.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -58,21 +59,10 @@ struct Skirmish {
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
-  void hover(bool on) {
-    for (Robot* p : pods) {
-      if (on) {
-        p->bayActive[0] = 1;
-        HoverOn(*p);
-      } else {
-        HoverOff(*p);
-      }
-    }
-  }
 };
 
 void BM_SkirmishTickBare(benchmark::State& state) {
   Skirmish s;
-  s.hover(false);
   for (auto _ : state)
     for (int32_t t = 0; t < kTicks; ++t) UpdatePods();
   state.SetItemsProcessed(state.iterations() * kTicks);
@@ -81,7 +71,6 @@ BENCHMARK(BM_SkirmishTickBare)->Unit(benchmark::kMillisecond);
 
 void BM_SkirmishTickEquipment(benchmark::State& state) {
   Skirmish s;
-  s.hover(true);
   InputState input;
   input.speed = -100;
   input.keyBits = kKeyForward;
@@ -92,6 +81,13 @@ void BM_SkirmishTickEquipment(benchmark::State& state) {
     for (int32_t t = 0; t < kTicks; ++t) {
       UpdatePods();
       for (Robot* p : s.pods) {
+        // The hover jet's steps run here, so that both runs move their pods
+        // alike and only the equipment's own work is added.
+        p->bayActive[0] = 1;
+        p->status |= S_HOVERJET;
+        BurnFuel(*p);
+        JetSmoke(*p);
+        p->status &= ~S_HOVERJET;
         SpendShot(*p);
         p->bays[p->selectedBay < 0 ? 1 : p->selectedBay].count = kLots;
         if (p->selectedBay < 0) ActivateBayModule(*p, 1);

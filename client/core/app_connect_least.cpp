@@ -4,6 +4,7 @@
 
 #include "client/core/app_frame.h"
 #include "client/core/chat_line.h"
+#include "client/core/game.h"
 #include "client/core/input.h"
 #include "client/core/sim_least.h"
 #include "client/core/least_layer.h"
@@ -13,8 +14,10 @@ void AppConnectState() {
   leastLayerCall("AppConnectState");
   // The single-player control step until the connection states read the
   // controls themselves.
-  Input::Poll(&gInputState, 30, AppInputBusy() != 0);
-  PodLink::ApplyControls(-1, gInputState);
+  if (!gGame.multiplayer) {
+    Input::Poll(&gInputState, 30, AppInputBusy() != 0);
+    PodLink::ApplyControls(-1, gInputState);
+  }
   AppRunSteps();
 }
 

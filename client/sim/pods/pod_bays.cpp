@@ -90,10 +90,6 @@ void EmptyBay(Robot& pod, int32_t bay) {
   pod.bayFixedMark[bay] = 0;
 }
 
-bool BayIndexValid(const Robot& pod, int32_t bay) {
-  return bay >= 0 && bay < kBayCount && bay < pod.bayCount;
-}
-
 int32_t FirstFreeBay(const Robot& pod) {
   const int32_t usable = std::min(pod.bayCount, kBayCount);
   for (int32_t bay = 0; bay < usable; ++bay)

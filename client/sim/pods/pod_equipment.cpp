@@ -8,7 +8,6 @@
 #include "client/core/game_message.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
-#include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
@@ -190,8 +189,11 @@ void BurnFuel(Robot& pod) {
       pod.bayActive[next] = 1;
     else
       HoverOff(pod);
+    RecomputeLoad(pod);
+  } else if (isPlayer(pod)) {
+    // The load only changes with a bay; the modules panel shows the amounts.
+    podServices().AppEndGame(3, 0, nullptr);
   }
-  RecomputeLoad(pod);
 }
 
 void HoverOn(Robot& pod) {
@@ -208,8 +210,8 @@ void HoverOff(Robot& pod) {
 }
 
 void JetSmoke(Robot& pod) {
-  const int32_t climb = pod.drive ? pod.drive->VerticalSpeed() : pod.velocity[1];
-  if ((pod.status & S_JUMPJET) && climb < -30) {
+  // The drive's vertical speed is the pod's own.
+  if ((pod.status & S_JUMPJET) && pod.velocity[1] < -30) {
     --pod.jetSmokeCountdown;
     smokeBurst(pod);
   } else if (pod.status & S_HOVERJET) {

@@ -486,3 +486,13 @@ void PodSetFormationSlot(Robot& pod, int32_t) {
 void PodMotionNotify(Robot& pod, int32_t) {
   leastCall("AICORE::MotionNotify", &pod);
 }
+
+void SendIdleAttacker() {
+  for (Robot* p = FirstPod(); p; p = NextPod(p)) {
+    if (p->IsPlayerTeam() || !p->ai || !p->ai->ReadyForAttackOrder()) continue;
+    DebugPrint("Found a guy not attacking, sending him to attack.\n");
+    AttackOrderMessage(p, true);
+    return;
+  }
+  DebugPrint("Skirmish found nobody who wasn't already attacking.\n");
+}

@@ -90,3 +90,6 @@ void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b);
 void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z);
 void PodSetFormationSlot(Robot& pod, int32_t slot);
 void PodMotionNotify(Robot& pod, int32_t event);
+// Skirmish: the first pod of another team that is not attacking is sent to
+// attack.
+void SendIdleAttacker();

@@ -91,8 +91,9 @@ void PodServices::SquadSteps(Robot& pod) {
 void PodServices::SquadCheck() {
   leastCall("SquadCheck", nullptr);
 }
-void PodServices::SwitchOffModule(Robot& pod, int32_t) {
-  leastCall("Pod::SwitchOffModule", &pod);
+void PodServices::SwitchOffModule(Robot& pod, int32_t type) {
+  for (int32_t bay = 0; bay < kBayCount; ++bay)
+    if (pod.bays[bay].type == type) pod.bayActive[bay] = 0;
 }
 void PodServices::FillRules(Robot& pod) {
   leastCall("Rules::FillPod", &pod);

@@ -221,6 +221,16 @@ TEST_F(PodEquipmentTest, ScatteringMakesNewLocalModulesAndEmptiesTheirBays) {
   EXPECT_EQ(enemy->bays[0].type, M_PULSE);
 }
 
+TEST_F(PodEquipmentTest, UnpaidUpkeepSwitchesTheModuleOff) {
+  Robot* r = pod(1);
+  ASSERT_EQ(PodUseItem(*r, M_STEALTH, 1, -1, 0), 1);
+  ASSERT_EQ(r->bayActive[0], 1) << "stealth is switched on at install";
+  PodServices least;
+  least.SwitchOffModule(*r, M_STEALTH);
+  EXPECT_EQ(r->bayActive[0], 0);
+  EXPECT_EQ(r->bays[0].type, M_STEALTH);
+}
+
 TEST_F(PodEquipmentTest, CapabilityPairs) {
   EXPECT_EQ(CapabilityOf(M_PULSE).weapon, 0x200u);
   EXPECT_EQ(CapabilityOf(M_MINES).utility, 0x800u);
