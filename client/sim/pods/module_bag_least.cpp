@@ -5,7 +5,7 @@
 #include "client/sim/pods/pod_queries.h"
 
 int32_t DrawFromModuleBag(int32_t) {
-  static constexpr int32_t kRound[] = {M_PULSE,  M_MORTAR, M_ROCKEYE, M_GAUSS,   M_PLASMA,
+  static constexpr int32_t kRound[] = {M_PULSE,  M_MORTAR, M_ROCKEYE, M_GAUSS,  M_PLASMA,
                                        M_REPAIR, M_MINES,  M_CLUSTER, M_PROTON, M_TSHIELD};
   static int32_t next = 0;
   leastCall("ModuleBag::Draw", nullptr);

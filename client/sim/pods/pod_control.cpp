@@ -58,8 +58,8 @@ void stepAxis(Pod::AxisControl& axis, int32_t& angle, int32_t maxRate, int32_t u
       axis.wantedRate = std::clamp(d, -maxRate, maxRate);
     }
   }
-  const bool sameWay = (axis.wantedRate > 0 && axis.rate >= 0) ||
-                       (axis.wantedRate <= 0 && axis.rate <= 0);
+  const bool sameWay =
+      (axis.wantedRate > 0 && axis.rate >= 0) || (axis.wantedRate <= 0 && axis.rate <= 0);
   const int32_t steps = sameWay ? upSteps : 8;
   const int32_t gap = axis.wantedRate - axis.rate;
   axis.rate += std::clamp(gap, -steps, steps);

@@ -41,24 +41,42 @@ struct CapabilityRow {
   ModuleCapability pair;
 };
 constexpr CapabilityRow kCapabilities[] = {
-    {M_RAPIDFIRE, {0x2000, 0}},   {M_LONGSHOT, {0x4000, 0}},
-    {M_REPAIR, {0, 0x400}},       {M_STEALTH, {0, 0x1}},
-    {M_ROCKEYE, {0x100, 0}},      {M_MINES, {0, 0x800}},
-    {M_MORTAR, {0x2, 0}},         {M_GRENADES, {0x4, 0}},
-    {M_CLUSTER, {0x1, 0}},        {M_ROLLERS, {0x8, 0}},
-    {M_PULSE, {0x200, 0}},        {M_TRISHOT, {0x20000, 0}},
-    {M_JUMPJET, {0, 0x8}},        {M_ROCKETFUEL, {0, 0x4}},
-    {M_SPREADSHOT, {0x10000, 0}}, {M_MASSDRIVER, {0x400, 0}},
-    {M_PHAY, {0x1000000, 0}},     {M_SHIELDP, {0x40000, 0}},
-    {M_SDISRUPT, {0x80000, 0}},   {M_REFLECT, {0x100000, 0}},
-    {M_EXPLOSIVE, {0x200000, 0}}, {M_PLASMA, {0x800, 0}},
-    {M_PROTON, {0x40, 0}},        {M_GAUSS, {0x1000, 0}},
-    {M_RESERVE, {0, 0x40}},       {M_DESCRAMBLER, {0, 0x10}},
-    {M_AUTOREPAIR, {0, 0x20}},    {M_RETRIBUTION, {0, 0x200}},
-    {M_MINEMORTAR, {0x20, 0}},    {M_TROCKET, {0x80, 0}},
-    {M_HWCAPACITOR, {0, 0x100}},  {M_CMORTAR, {0x10, 0}},
-    {M_CLOAK, {0, 0x1000}},       {M_WEAPONRESONATOR, {0x800000, 0}},
-    {M_DISPERSER, {0x8000, 0}},   {M_MEGACELL, {0, 0x80}},
+    {M_RAPIDFIRE, {0x2000, 0}},
+    {M_LONGSHOT, {0x4000, 0}},
+    {M_REPAIR, {0, 0x400}},
+    {M_STEALTH, {0, 0x1}},
+    {M_ROCKEYE, {0x100, 0}},
+    {M_MINES, {0, 0x800}},
+    {M_MORTAR, {0x2, 0}},
+    {M_GRENADES, {0x4, 0}},
+    {M_CLUSTER, {0x1, 0}},
+    {M_ROLLERS, {0x8, 0}},
+    {M_PULSE, {0x200, 0}},
+    {M_TRISHOT, {0x20000, 0}},
+    {M_JUMPJET, {0, 0x8}},
+    {M_ROCKETFUEL, {0, 0x4}},
+    {M_SPREADSHOT, {0x10000, 0}},
+    {M_MASSDRIVER, {0x400, 0}},
+    {M_PHAY, {0x1000000, 0}},
+    {M_SHIELDP, {0x40000, 0}},
+    {M_SDISRUPT, {0x80000, 0}},
+    {M_REFLECT, {0x100000, 0}},
+    {M_EXPLOSIVE, {0x200000, 0}},
+    {M_PLASMA, {0x800, 0}},
+    {M_PROTON, {0x40, 0}},
+    {M_GAUSS, {0x1000, 0}},
+    {M_RESERVE, {0, 0x40}},
+    {M_DESCRAMBLER, {0, 0x10}},
+    {M_AUTOREPAIR, {0, 0x20}},
+    {M_RETRIBUTION, {0, 0x200}},
+    {M_MINEMORTAR, {0x20, 0}},
+    {M_TROCKET, {0x80, 0}},
+    {M_HWCAPACITOR, {0, 0x100}},
+    {M_CMORTAR, {0x10, 0}},
+    {M_CLOAK, {0, 0x1000}},
+    {M_WEAPONRESONATOR, {0x800000, 0}},
+    {M_DISPERSER, {0x8000, 0}},
+    {M_MEGACELL, {0, 0x80}},
     {M_INSTANTTOWER, {0x2000000, 0}},
 };
 
@@ -286,12 +304,24 @@ int32_t DamageFactor(const Robot& pod, int32_t difficulty) {
   if (!pod.IsPlayerTeam()) return difficulty == 0 ? 384 : 256;
   int64_t factor;
   switch (difficulty) {
-    case 0: factor = 51; break;
-    case 1: factor = 84; break;
-    case 2: factor = 168; break;
-    case 3: factor = 212; break;
-    case 5: factor = 320; break;
-    default: factor = 256; break;
+    case 0:
+      factor = 51;
+      break;
+    case 1:
+      factor = 84;
+      break;
+    case 2:
+      factor = 168;
+      break;
+    case 3:
+      factor = 212;
+      break;
+    case 5:
+      factor = 320;
+      break;
+    default:
+      factor = 256;
+      break;
   }
   if (pod.isPlayer) return static_cast<int32_t>(factor);
   const int64_t e = int64_t{pod.pilot[kBravery]} + pod.pilot[kGunnery] + pod.pilot[kEvade] - 150;

@@ -15,7 +15,6 @@ struct ModuleCapability {
 };
 ModuleCapability CapabilityOf(int32_t moduleType);
 
-
 // Load bands: speed limit, energy factor and jump cost from the bays' weight.
 void RecomputeLoad(Robot& pod);
 // After a bay was emptied: the status word rebuilt from the remaining bays.

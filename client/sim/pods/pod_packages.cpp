@@ -16,7 +16,8 @@ class PodPackageServices : public ModulePackageServices {
     PodStatusRecord record;
     ::GetPodStatus(&record, podId, false);
     if (!record.bays) return false;
-    for (int32_t bay = 0; bay < kBayCount; ++bay) bays[bay] = PackageBay{record.bays[bay].type, false};
+    for (int32_t bay = 0; bay < kBayCount; ++bay)
+      bays[bay] = PackageBay{record.bays[bay].type, false};
     return true;
   }
   bool PodCanAct() override {

@@ -68,9 +68,20 @@ bool isTowerKind(int32_t type) {
 
 bool firesShot(int32_t module, int32_t shot, int32_t team) {
   switch (module) {
-    case M_CLUSTER: case M_ROCKEYE: case M_MORTAR: case M_GRENADES: case M_ROLLERS:
-    case M_PULSE: case M_MASSDRIVER: case M_PLASMA: case M_PROTON: case M_GAUSS:
-    case M_MINEMORTAR: case M_TROCKET: case M_CMORTAR: case M_FLARES:
+    case M_CLUSTER:
+    case M_ROCKEYE:
+    case M_MORTAR:
+    case M_GRENADES:
+    case M_ROLLERS:
+    case M_PULSE:
+    case M_MASSDRIVER:
+    case M_PLASMA:
+    case M_PROTON:
+    case M_GAUSS:
+    case M_MINEMORTAR:
+    case M_TROCKET:
+    case M_CMORTAR:
+    case M_FLARES:
       return ShotForModule(module, team) == shot;
     default:
       return false;
@@ -79,8 +90,15 @@ bool firesShot(int32_t module, int32_t shot, int32_t team) {
 
 bool isModifier(int32_t type) {
   switch (type) {
-    case M_TRISHOT: case M_SPREADSHOT: case M_SHIELDP: case M_SDISRUPT: case M_REFLECT:
-    case M_EXPLOSIVE: case M_HYPERFIRE: case M_WEAPONRESONATOR: case M_DISPERSER:
+    case M_TRISHOT:
+    case M_SPREADSHOT:
+    case M_SHIELDP:
+    case M_SDISRUPT:
+    case M_REFLECT:
+    case M_EXPLOSIVE:
+    case M_HYPERFIRE:
+    case M_WEAPONRESONATOR:
+    case M_DISPERSER:
       return true;
     default:
       return false;

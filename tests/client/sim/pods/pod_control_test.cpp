@@ -14,8 +14,8 @@ class PodControlTest : public PodTest {
  protected:
   void SetUp() override {
     PodTest::SetUp();
-    saved = {gMouseEnable, gMouseControlMode, gMouseSensitivityX, gMouseSensitivityY,
-             gKeyboardThrottleMode, gNotchedHeadTurning, gJoyMode, gAutoHeadTracking};
+    saved = {gMouseEnable,          gMouseControlMode,   gMouseSensitivityX, gMouseSensitivityY,
+             gKeyboardThrottleMode, gNotchedHeadTurning, gJoyMode,           gAutoHeadTracking};
     gMouseEnable = 0;
     gKeyboardThrottleMode = 1;
     gNotchedHeadTurning = 0;

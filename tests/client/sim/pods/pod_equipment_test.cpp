@@ -43,9 +43,9 @@ TEST_F(PodEquipmentTest, LoadBands) {
     int32_t load, limit, factor, cost;
   };
   gValues.maxspeed = 100;
-  for (const Case c : {Case{199, 100, 256, 100}, Case{200, 100, 256, 100}, Case{400, 84, 192, 200},
-                       Case{599, 68, 129, 299}, Case{600, 67, 128, 300},
-                       Case{5000, 67, 128, 300}}) {
+  for (const Case c :
+       {Case{199, 100, 256, 100}, Case{200, 100, 256, 100}, Case{400, 84, 192, 200},
+        Case{599, 68, 129, 299}, Case{600, 67, 128, 300}, Case{5000, 67, 128, 300}}) {
     Robot* r = pod(1);
     r->baseJumpCost = 100;
     put(*r, 0, M_PULSE, 1, c.load / 2);
@@ -153,12 +153,10 @@ TEST_F(PodEquipmentTest, PowerActionsAndTheirMessages) {
     int32_t module;
     const char* text;
   };
-  for (const Case c : {Case{M_DETONATOR, "No charges detected."},
-                       Case{M_RESERVE, "Reserve power charging."},
-                       Case{M_REPAIR, "Repair process started."},
-                       Case{M_TOWERREPAIR, "No towers repaired."},
-                       Case{M_TOWERHARDEN, "No towers hardened."},
-                       Case{M_LEECH, "No towers converted."}}) {
+  for (const Case c :
+       {Case{M_DETONATOR, "No charges detected."}, Case{M_RESERVE, "Reserve power charging."},
+        Case{M_REPAIR, "Repair process started."}, Case{M_TOWERREPAIR, "No towers repaired."},
+        Case{M_TOWERHARDEN, "No towers hardened."}, Case{M_LEECH, "No towers converted."}}) {
     Robot* r = player(0);
     ASSERT_EQ(PodUseItem(*r, c.module, 1, -1, 0), 1) << c.text;
     const int32_t bay = PodBayOfType(*r, c.module) - 1;

@@ -89,9 +89,9 @@ TEST_F(PodQueriesTest, SpawnByTypeFlagWords) {
     bool marked;
     uint32_t flags;
   };
-  for (const Case c : {Case{E_TOWER, 0, false, 0x0}, Case{E_MEGATOWER, 1, false, 0x40010001},
-                       Case{E_LEECHTOWER, 8, false, 0x80010001},
-                       Case{E_SHIELDTOWER, 7, true, 0xC0010000}}) {
+  for (const Case c :
+       {Case{E_TOWER, 0, false, 0x0}, Case{E_MEGATOWER, 1, false, 0x40010001},
+        Case{E_LEECHTOWER, 8, false, 0x80010001}, Case{E_SHIELDTOWER, 7, true, 0xC0010000}}) {
     const int32_t id = SpawnByType(c.type, 0, 0, 0, c.team, -1, c.marked);
     ASSERT_GE(id, 0) << c.type;
     EXPECT_EQ(object(id)->type, E_TOWER);
@@ -106,9 +106,9 @@ TEST_F(PodQueriesTest, RandomLoadoutCountsByLevelAndBays) {
   struct Case {
     int32_t level, bayCount, installed;
   };
-  for (const Case c : {Case{0, 10, 4}, Case{1, 10, 6}, Case{2, 10, 8}, Case{3, 10, 10},
-                       Case{4, 10, 10}, Case{3, 5, 5}, Case{5, 10, 0}, Case{-1, 10, 0},
-                       Case{2, 0, 0}}) {
+  for (const Case c :
+       {Case{0, 10, 4}, Case{1, 10, 6}, Case{2, 10, 8}, Case{3, 10, 10}, Case{4, 10, 10},
+        Case{3, 5, 5}, Case{5, 10, 0}, Case{-1, 10, 0}, Case{2, 0, 0}}) {
     Robot* r = pod(1);
     r->bayCount = c.bayCount;
     ASSERT_EQ(PodUseItem(*r, M_FLARES, 1, -1, 0), c.bayCount > 0 ? 1 : 0);
@@ -203,8 +203,8 @@ TEST_F(PodQueriesTest, PickUpTakesTheModuleOnlyWhenInstalled) {
   Robot* me = player(0);
   PickUpModule(me->id);
   EXPECT_EQ(countLine("No modules in range."), 1);
-  const int32_t id = SpawnByType(M_GAUSS, me->position.x + 100, me->position.y,
-                                 me->position.z, 0, -1, false);
+  const int32_t id =
+      SpawnByType(M_GAUSS, me->position.x + 100, me->position.y, me->position.z, 0, -1, false);
   ASSERT_GE(id, 0);
   SetModuleAmount(id, 7);
   PickUpModule(me->id);
@@ -212,8 +212,8 @@ TEST_F(PodQueriesTest, PickUpTakesTheModuleOnlyWhenInstalled) {
   EXPECT_EQ(me->bays[0].count, 7);
   EXPECT_EQ(countLine("Installed " + std::string(TypeDisplayName(M_GAUSS)) + " module."), 1);
   // A second one is of no use: it stays on the ground.
-  const int32_t second = SpawnByType(M_GAUSS, me->position.x + 100, me->position.y,
-                                     me->position.z, 0, -1, false);
+  const int32_t second =
+      SpawnByType(M_GAUSS, me->position.x + 100, me->position.y, me->position.z, 0, -1, false);
   PickUpModule(me->id);
   EXPECT_EQ(countLine("No useful modules found."), 1);
   ASSERT_NE(object(second), nullptr);
