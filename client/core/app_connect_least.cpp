@@ -3,8 +3,10 @@
 #include "client/core/app_connect_least.h"
 
 #include "client/core/app_frame.h"
+#include "client/core/chat_line.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
+#include "client/core/input.h"
 #include "client/core/least_layer.h"
 #include "client/core/net_link.h"
 #include "client/core/shutdown.h"
@@ -109,6 +111,12 @@ void AppConnectState() {
     }
   }
   if (gGame.shutDown) return;
+  // The single-player control step until the connection states read the
+  // controls themselves.
+  if (!gGame.multiplayer) {
+    Input::Poll(&gInputState, 30, AppInputBusy() != 0);
+    PodLink::ApplyControls(-1, gInputState);
+  }
   AppRunSteps();
 }
 

@@ -91,6 +91,10 @@ int32_t TicksSincePacket(int32_t podId) {
   if (gPods) return gPods->ticksSincePacket(podId);
   return 0;
 }
+void ApplyControls(int32_t id, const InputState& input) {
+  if (gPods && gPods->applyControls) return gPods->applyControls(id, input);
+  leastLayerCall("ApplyPodControls");
+}
 }  // namespace PodLink
 
 int32_t PlayerPodId() {
@@ -118,10 +122,13 @@ void SetPodType(int32_t podId, int32_t type) {
   if (gPods) return gPods->setType(podId, type);
   leastLayerCall("SetPodType");
 }
-void DestroyById(int32_t) {
+void DestroyById(int32_t id) {
+  if (gPods && gPods->destroyById) return gPods->destroyById(id);
   leastLayerCall("DestroyById");
 }
-int32_t SpawnByType(int32_t, int32_t, int32_t, int32_t, int32_t) {
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner,
+                    int32_t marked) {
+  if (gPods && gPods->spawnByType) return gPods->spawnByType(type, x, y, z, team, owner, marked);
   return leastLayerCall("SpawnByType", -1);
 }
 int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
@@ -137,10 +144,12 @@ int32_t PlayerTeam() {
   if (gPods) return gPods->playerTeam();
   return leastLayerCall("PlayerTeam", 0);
 }
-bool PlayerBayHolds(int32_t, int32_t) {
+bool PlayerBayHolds(int32_t bay, int32_t moduleType) {
+  if (gPods && gPods->playerBayHolds) return gPods->playerBayHolds(bay, moduleType);
   return leastLayerCall("PlayerBayHolds", 0) != 0;
 }
 void DumpAllAI() {
+  if (gPods && gPods->dumpAllAI) return gPods->dumpAllAI();
   leastLayerCall("DumpAllAI");
 }
 

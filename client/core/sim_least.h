@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Transform;
+struct InputState;
 
 // The world of units, shots and effects. It lives in the simulation, above
 // this library, which installs its entry points here at start-up; until
@@ -69,6 +70,13 @@ struct PodEntryPoints {
   int32_t (*playerTeam)();
   void (*toggleTeamModel)();
   int32_t (*ticksSincePacket)(int32_t podId);
+  void (*destroyById)(int32_t id);
+  int32_t (*spawnByType)(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
+                         int32_t owner, int32_t marked);
+  bool (*playerBayHolds)(int32_t bay, int32_t moduleType);
+  void (*dumpAllAI)();
+  // The player's controls of one frame (id -1: the player's pod).
+  void (*applyControls)(int32_t id, const InputState& input);
 };
 // Null puts the do-nothing pods back.
 void InstallPods(const PodEntryPoints* pods);
@@ -84,6 +92,7 @@ void SetPlayerId(int32_t id);
 void ToggleTeamModel();
 // Ticks since the pod of the id last had a network packet.
 int32_t TicksSincePacket(int32_t podId);
+void ApplyControls(int32_t id, const InputState& input);
 }  // namespace PodLink
 
 int32_t PlayerPodId();
@@ -95,7 +104,9 @@ PodEye PodEyeOf(int32_t podId);
 void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z);
 void SetPodType(int32_t podId, int32_t type);
 void DestroyById(int32_t id);
-int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team);
+// Callers without an owner or a mark pass none (-1, 0).
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
+                    int32_t owner = -1, int32_t marked = 0);
 int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
                        int32_t team);
 void SetTeam(int32_t id, int32_t team);

@@ -20,10 +20,6 @@ void resetSimStateLeast() {
   gWeatherState = 0;
 }
 
-bool TeamCornerFlag(int32_t) {
-  return leastCall("TeamCornerFlag", nullptr, false);
-}
-
 namespace Net {
 void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                     uint32_t) {

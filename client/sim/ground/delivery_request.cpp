@@ -11,6 +11,7 @@
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 
@@ -21,7 +22,8 @@ PhysicalObject* DeliveryServices::FindPod(int32_t id) {
   return ::FindPod(id);
 }
 bool DeliveryServices::PodCanAct(PhysicalObject* pod) {
-  return leastCall("PodCanAct", pod, true);
+  const Robot* robot = pod ? ::FindPod(pod->id) : nullptr;
+  return robot && ::PodCanAct(*robot);
 }
 WorldPoint DeliveryServices::PlayerDropPosition() {
   leastCall("AppGetDropPosition", nullptr);

@@ -31,6 +31,11 @@ void Pod::SteerInBounds() {
     wantedTurretHeading = 0;
     wantedTurretPitch = 0;
   }
+  if (controls & (kControlCentreTurret | kControlTurretLeft | kControlTurretRight |
+                  kControlTurretUp | kControlTurretDown)) {
+    AimTurret(wantedTurretHeading);
+    AimPitch(wantedTurretPitch);
+  }
   controls = 0;
 
   const PhysicalObject* carrier =

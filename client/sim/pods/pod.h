@@ -49,4 +49,33 @@ class Pod : public PhysicalObject {
   int32_t lastStepSpeed = 0;
   // The age at which the border message was last shown.
   int32_t borderMessageAge = -1000000;
+
+  // Player control (pod_control.cpp): the turret heading and the pitch each
+  // move toward an absolute target (target mode) or at a wanted rate.
+  void SetTurnInput(int32_t value);
+  void SetSpeedInput(int32_t value);
+  void AimTurret(int32_t angle);
+  void AimPitch(int32_t angle);
+  void TurnTurret(int32_t rate);
+  void TurnPitch(int32_t rate);
+  void TurretStep();
+  // Puts the control fields back to rest (a placed pod).
+  void ResetControls();
+
+  struct AxisControl {
+    int32_t target = 0;
+    uint8_t targetMode = 0;
+    int32_t wantedRate = 0;
+    int32_t rate = 0;
+  };
+  AxisControl turretAxis;
+  AxisControl pitchAxis;
+  uint8_t centreTurret = 0;
+  uint8_t pitchFollow = 0;
+  uint32_t actionBits = 0;
+  int32_t turnInput = 0;
+  int32_t speedInput = 0;
+  int32_t mouseTurn = 0;
+  int32_t keyboardThrottle = 0;
+  uint8_t notchLatch = 0;
 };

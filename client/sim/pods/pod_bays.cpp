@@ -5,9 +5,13 @@
 
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
+#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/pod_rules.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
 
@@ -18,6 +22,9 @@ constexpr int32_t kSelectSound = 65;
 constexpr int32_t kDeselectSound = 66;
 constexpr int32_t kEjectSound = 63;
 constexpr uint32_t kEjectedModuleValue = 200;
+constexpr uint32_t kMineValue = 300;
+constexpr int32_t kPickUpRange = 4000;
+constexpr uint32_t kModuleSearchFlags = 512;
 
 bool multiplayer() {
   return clientServices().Multiplayer();
@@ -53,16 +60,6 @@ bool oneShot(int32_t type) {
                       M_RETRIBUTION, M_ALLMIGHTY, M_INSTANTTOWER, M_MK1, M_MK2, M_MK3});
 }
 
-void emptyBay(Robot& pod, int32_t bay) {
-  pod.bays[bay] = TypeDesc();
-  pod.bayActive[bay] = 0;
-  pod.bayFixedMark[bay] = 0;
-}
-
-void refreshWeapon(Robot& pod) {
-  leastCall("AICORE::SetWeapon", &pod);
-  podServices().RecomputeDerived(pod);
-}
 
 void selectWeapon(Robot& pod, int32_t bay, int32_t shot) {
   const bool player = isPlayer(pod);
@@ -86,8 +83,11 @@ void selectWeapon(Robot& pod, int32_t bay, int32_t shot) {
 
 }  // namespace
 
-bool BayIndexValid(const Robot& pod, int32_t bay) {
-  return bay >= 0 && bay < kBayCount && bay < pod.bayCount;
+void EmptyBay(Robot& pod, int32_t bay) {
+  if (bay < 0 || bay >= kBayCount) return;
+  pod.bays[bay] = TypeDesc();
+  pod.bayActive[bay] = 0;
+  pod.bayFixedMark[bay] = 0;
 }
 
 int32_t FirstFreeBay(const Robot& pod) {
@@ -107,7 +107,7 @@ bool BayHasModule(const Robot& pod, int32_t type) {
 int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_t fixedMark) {
   const bool net = multiplayer();
   if (type == M_NONE && net) {
-    if (bay >= 0 && bay < kBayCount) emptyBay(pod, bay);
+    if (bay >= 0 && bay < kBayCount) EmptyBay(pod, bay);
     return 0;
   }
   if (type <= M_RAPIDFIRE || type >= M_LASTMODULE) return 0;
@@ -123,8 +123,8 @@ int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_
     bay = FirstFreeBay(pod);
     if (bay < 0 || BayHasModule(pod, type)) return 0;
   }
-  leastCall("Rules::ModuleFlags", &pod);
-  leastCall("AICORE::AddCapability", &pod);
+  pod.status = PodRules::ModuleFlags(pod, type, pod.status, true);
+  leastCall("AICORE::SetWeaponFlags", &pod);
   pod.bays[bay].Fill(type, amount, 0);
   pod.bayFixedMark[bay] = fixedMark;
   pod.bayActive[bay] = 0;
@@ -132,19 +132,19 @@ int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_
     pod.bayActive[bay] = 1;
   else if (switchedOnAtInstall(type))
     ActivateBayModule(pod, bay);
-  refreshWeapon(pod);
+  RefreshWeapon(pod);
   podServices().SfxAt(kInstallSound, pod.position);
   return 1;
 }
 
 void ActivateBayModule(Robot& pod, int32_t bay) {
-  if (bay < 0 || bay >= kBayCount) return;
+  if (!BayIndexValid(pod, bay)) return;
   const int32_t type = pod.bays[bay].type;
   if (type == 0) return;
   const bool net = multiplayer();
   if (net) leastCall("SendModuleUse", &pod);
   if (toggled(type)) {
-    pod.bayActive[bay] = leastCall("Rules::Toggle", &pod, false) ? 1 : 0;
+    pod.bayActive[bay] = PodRules::Toggle(pod, type, pod.bayActive[bay] != 0) ? 1 : 0;
   } else if (alwaysActive(type)) {
     if (isPlayer(pod)) GameMessage("Always active.");
     return;
@@ -152,36 +152,43 @@ void ActivateBayModule(Robot& pod, int32_t bay) {
     if (net) {
       if (type == M_JUMPJET) podServices().SendJump(pod);
     } else {
-      leastCall("UsePowerAction", &pod);
-      if (type != M_ALLMIGHTY) emptyBay(pod, bay);
+      UsePowerAction(pod, bay);
+      if (type != M_ALLMIGHTY) EmptyBay(pod, bay);
     }
   } else if (type == M_MINES) {
-    leastCall("World::CreateEntity", &pod);
-    leastCall("UseCharge", &pod);
+    const WorldPoint at = PodAimPoint(pod);
+    if (World::initialised())
+      World::CreateEntity(E_MINE1, 0, -1, at.x, at.y, at.z, pod.heading, pod.pitch, 0, pod.id,
+                          kMineValue, pod.team);
+    UseCharge(pod, bay);
   } else if (type == M_ROCKETFUEL) {
     if (!(pod.status & S_JUMPJET)) {
-      pod.bayActive[bay] = pod.bayActive[bay] ? 0 : 1;
-      if (!pod.bayActive[bay]) pod.status &= ~static_cast<uint32_t>(S_HOVERJET);
+      if (pod.bayActive[bay]) {
+        pod.bayActive[bay] = 0;
+        pod.status &= ~static_cast<uint32_t>(S_HOVERJET);
+      } else {
+        pod.bayActive[bay] = 1;
+        HoverOn(pod);
+      }
     }
   } else if (const int32_t shot = ShotForModule(type, pod.team)) {
     selectWeapon(pod, bay, shot);
   }
-  refreshWeapon(pod);
+  RefreshWeapon(pod);
 }
 
 void EjectBayModule(Robot& pod, int32_t bay) {
-  if (bay < 0 || bay >= kBayCount) return;
+  if (!BayIndexValid(pod, bay)) return;
   const int32_t type = pod.bays[bay].type;
   if (type == 0 || type == M_ALLMIGHTY || pod.deathState != 0) return;
-  leastCall("PodAimPoint", &pod);
-  const WorldPoint at = pod.aim;
+  const WorldPoint at = PodAimPoint(pod);
   const int32_t made = World::CreateEntity(E_MODULE, type, -1, at.x, at.y, at.z, pod.heading,
                                            pod.pitch, 0, pod.id, kEjectedModuleValue, pod.team);
   // A full module pool keeps the module in its bay.
   if (made < 0) return;
   if (!multiplayer()) MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_DROPMOD, pod.id, type);
   podServices().SfxAt(kEjectSound, pod.position);
-  leastCall("SetModuleAmount", &pod);
+  SetModuleAmount(made, pod.bays[bay].count);
   if (isPlayer(pod)) {
     if (type == M_BOMB) {
       GameMessage("Charge set.");
@@ -196,9 +203,9 @@ void EjectBayModule(Robot& pod, int32_t bay) {
     pod.shotType = E_BULLET;
   }
   if (pod.previousBay == bay) pod.previousBay = -1;
-  leastCall("SendEject", &pod);
-  emptyBay(pod, bay);
-  leastCall("Rules::RemoveModuleFlags", &pod);
+  leastCall("Net::SendEject", &pod);
+  EmptyBay(pod, bay);
+  RemoveModuleEffects(pod, type);
   if (pod.previousBay >= 0) {
     const int32_t previous = pod.previousBay;
     if (pod.bays[previous].type != 0)
@@ -206,13 +213,14 @@ void EjectBayModule(Robot& pod, int32_t bay) {
     else
       pod.previousBay = -1;
   }
-  refreshWeapon(pod);
+  RefreshWeapon(pod);
 }
 
 int32_t RemoveModuleType(Robot& pod, int32_t type) {
   for (int32_t bay = 0; bay < kBayCount; ++bay) {
     if (pod.bays[bay].type != type) continue;
-    emptyBay(pod, bay);
+    EmptyBay(pod, bay);
+    RemoveModuleEffects(pod, type);
     return bay;
   }
   return -1;
@@ -221,6 +229,52 @@ int32_t RemoveModuleType(Robot& pod, int32_t type) {
 void RemoveAllOfType(Robot& pod, int32_t type) {
   while (RemoveModuleType(pod, type) >= 0) {
   }
+}
+
+void PickUpModule(int32_t podId) {
+  Robot* found = FindPod(podId);
+  if (!found) return;
+  Robot& pod = *found;
+  const bool player = isPlayer(pod);
+  if (multiplayer()) {
+    leastCall("Net::SendAction", &pod);
+    return;
+  }
+  if (FirstFreeBay(pod) < 0) {
+    if (player) GameMessage("Module bays are full");
+    return;
+  }
+  pod.pickupCandidate = -1;
+  pod.ownDropCandidate = -1;
+  pod.modulesInRange = 0;
+  if (World::initialised())
+    World::AlertByKind(pod.handle, pod.position, kPickUpRange,
+                       int64_t{kPickUpRange} * kPickUpRange, kModuleSearchFlags, pod.id);
+  const int32_t taken = pod.pickupCandidate >= 0 ? pod.pickupCandidate : pod.ownDropCandidate;
+  auto* object = taken >= 0
+                     ? reinterpret_cast<PhysicalObject*>(IdRegistry::SendToId(taken, MSG_RPHYSICS))
+                     : nullptr;
+  if (!object) {
+    if (player)
+      GameMessage(pod.modulesInRange > 0 ? "No useful modules found." : "No modules in range.");
+    return;
+  }
+  const int32_t type = object->subtype;
+  const int32_t amount = object->typeDesc.count;
+  // The ground module goes only once the pod took it.
+  if (!PodUseItem(pod, type, amount, -1, 0)) {
+    if (player) GameMessage("No useful modules found.");
+    return;
+  }
+  if (player) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Installed %s module.", TypeDisplayName(type));
+    GameMessage(text);
+  }
+  object->damageNotify = 0;
+  object->destroyNotify = 0;
+  IdRegistry::SendToId(taken, MSG_DESTROY, -2);
+  MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_PICKUPMOD, pod.id, type);
 }
 
 int32_t ShotForModule(int32_t module, int32_t team) {

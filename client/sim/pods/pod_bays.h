@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
-class Robot;
+#include "client/sim/pods/robot.h"
 
+// Empties the bay (any index outside 0..9 is ignored).
+void EmptyBay(Robot& pod, int32_t bay);
+// Installs the nearest useful module lying within reach of the pod.
+void PickUpModule(int32_t podId);
 // True for 0..9 inside the pod's bay count.
-bool BayIndexValid(const Robot& pod, int32_t bay);
+inline bool BayIndexValid(const Robot& pod, int32_t bay) {
+  return bay >= 0 && bay < kBayCount && bay < pod.bayCount;
+}
 // The first empty usable bay; -1 when none (or the bay count is below 1).
 int32_t FirstFreeBay(const Robot& pod);
 // True when the pod may not take another module of the type.

@@ -16,10 +16,16 @@
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_control.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_messages.h"
+#include "client/sim/pods/pod_packages.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
+#include "client/util/game_values.h"
 
 bool gPlayerIsObserver = false;
 int32_t gPlayerTeam = 0;
@@ -263,12 +269,17 @@ void coreSetTeam(int32_t id, int32_t team) {
 int32_t corePlayerTeam() {
   return gPlayerTeam;
 }
+int32_t coreSpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
+                        int32_t owner, int32_t marked) {
+  return SpawnByType(type, x, y, z, team, owner, marked != 0);
+}
 
 const PodEntryPoints kEntryPoints = {
     InitPods,    ShutdownPods,    UpdatePods,         coreDraw,
     SetPlayerId, corePlayerPodId, coreSuspendsScript, coreFollowPodView,
     coreEyeOf,   coreSetPosition, coreSetType,        coreCreateNewId,
     coreSetTeam, corePlayerTeam,  ToggleTeamPodModel, PodTicksSincePacket,
+    DestroyPodById, coreSpawnByType, PodPlayerBayHolds, DumpAllPods, ApplyPodControls,
 };
 
 }  // namespace
@@ -296,6 +307,8 @@ int32_t SquadVoiceCount(int32_t team) {
 
 void InitPods() {
   ShutdownPods();
+  for (int32_t team = 0; team < 4; ++team) SetTeamCornerFlag(team, false);
+  InstallPodPackages(true);
   gState.list = new PooledList<Robot>(kPodListId);
   MessageSystem::setHandler(MSG_ROBOT, RobotMessageHandler);
   NetMotion::SetActionEventHandler(NetActionEvent);
@@ -319,6 +332,7 @@ void ShutdownPods() {
   gPlayerPod = nullptr;
   PodBody::FreePartSets();
   resetPodTicks();
+  InstallPodPackages(false);
 }
 
 void SetPlayerId(int32_t id) {
@@ -420,11 +434,36 @@ int32_t PodClass(const Robot* pod) {
 
 void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   if (!pod) return;
+  for (int32_t bay = 0; bay < kBayCount; ++bay) EmptyBay(*pod, bay);
+  pod->speedLimit = gValues.maxspeed;
+  pod->SetEnergyFactor(256);
+  pod->load = 0;
+  pod->fuelCounter = 0;
+  pod->jetSmokeCountdown = 0;
+  pod->retributionTimer = 0;
+  pod->deathState = 0;
+  pod->destructionCountdown = 0;
+  pod->jumpUnderway = 0;
+  pod->jumpState = kJumpCrouch;
+  pod->jumpTimer = 0;
+  pod->selectedBay = -1;
+  pod->previousBay = -1;
+  pod->shotType = E_BULLET;
+  pod->ResetControls();
+  pod->stanceCounter = 0;
+  pod->liftPosition = pod->liftVelocity = pod->liftTarget = 0;
+  RefreshWeapon(*pod);
+  HoverOff(*pod);
   pod->position = {x, y, z};
+  pod->home = pod->position;
   pod->saved = pod->position;
   pod->velocity[0] = pod->velocity[1] = pod->velocity[2] = 0;
   pod->part14Offsets[0] = pod->part14Offsets[1] = 0;
   pod->transform.SetPosition(x, y, z);
+  pod->visible = 1;
+  if (pod->team != kObserverTeam) leastCall("GridEntry::ShowPod", pod);
+  if (pod->isPlayer) leastCall("Camera::ReleaseViewObject", pod);
+  podServices().AppEndGame(0, 0, nullptr);
 }
 
 void DrawPods(int32_t skipId, bool include, int32_t pass) {

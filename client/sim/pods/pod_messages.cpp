@@ -15,6 +15,7 @@
 #include "client/core/sim_least.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/world.h"
@@ -203,7 +204,7 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       s.DisableModifiers(*pod);
       break;
     case MSG_ENABLEMODIFIERS:
-      s.EnableModifiers(*pod);
+      s.EnableModifiers(*pod, static_cast<uint32_t>(a[0]), static_cast<uint32_t>(a[1]));
       break;
     case MSG_ACTION:
       SendActionEvent(pod->id, word(a[0]), word(a[1]), false);
@@ -365,6 +366,7 @@ void PodDestroyed(Robot* pod, int32_t killerId, int32_t ackId) {
       s.RecordEjectedPilot(*pod);
     }
     if (pod->visible) pod->Explode(pod->id, pod->team, pod->altModel != 0, false);
+    if (!mp) ScatterModules(*pod);
     if (World::initialised()) {
       World::SpawnEffect(154, pod->position.x, pod->position.y, pod->position.z, 0, 0);
       World::SpawnEffect(162, pod->position.x, pod->position.y, pod->position.z, 0, 0);

@@ -61,7 +61,7 @@ class PodServices {
   virtual void SetMarkedPoint(Robot& pod, int32_t a, int32_t b, int32_t c, int32_t d);
   virtual void SelectWeaponByShot(Robot& pod, int32_t shot);
   virtual void DisableModifiers(Robot& pod);
-  virtual void EnableModifiers(Robot& pod);
+  virtual void EnableModifiers(Robot& pod, uint32_t weaponWord, uint32_t utilityWord);
   virtual void LeaveDropship(Robot& pod);
   virtual void AttachToDropship(Robot& pod, int32_t carrierId, int32_t destination);
   virtual void SetHold(Robot& pod, int32_t value);

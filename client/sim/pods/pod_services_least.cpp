@@ -4,6 +4,8 @@
 #include "client/core/mission_script.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_equipment.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 
@@ -31,7 +33,7 @@ bool PodServices::AiPointMode() {
   return leastCall("AiPoints::GenerationMode", nullptr, false);
 }
 void PodServices::RecomputeDerived(Robot& pod) {
-  leastCall("PodRecompute", &pod);
+  RecomputeLoad(pod);
 }
 void PodServices::ApplyTypeBonuses(Robot& pod) {
   leastCall("PodTypeBonuses", &pod);
@@ -43,35 +45,36 @@ int32_t PodServices::UseItem(Robot& pod, int32_t bay, int32_t type, int32_t amou
 void PodServices::RemoveModule(Robot& pod, int32_t type) {
   RemoveModuleType(pod, type);
 }
-bool PodServices::CanUseModule(Robot& pod, int32_t) {
-  return leastCall("PodCanUseModule", &pod, false);
+bool PodServices::CanUseModule(Robot& pod, int32_t type) {
+  return PodCanUseModule(pod, type);
 }
-void PodServices::TakeDamage(Robot& pod, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  leastCall("Pod::TakeDamage", &pod);
+void PodServices::TakeDamage(Robot& pod, int32_t attacker, int32_t kind, int32_t amount,
+                             int32_t section, int32_t extra) {
+  ::TakeDamage(pod, attacker, kind, amount, section, extra);
 }
 void PodServices::BurnFuel(Robot& pod) {
-  leastCall("Pod::BurnFuel", &pod);
+  ::BurnFuel(pod);
 }
 void PodServices::JetSmoke(Robot& pod) {
-  leastCall("Pod::JetSmoke", &pod);
+  ::JetSmoke(pod);
 }
 void PodServices::DamageSmoke(Robot& pod) {
   leastCall("Pod::DamageSmoke", &pod);
 }
-void PodServices::SetMarkedPoint(Robot& pod, int32_t, int32_t, int32_t, int32_t) {
-  leastCall("SetMarkedPoint", &pod);
+void PodServices::SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) {
+  ::SetMarkedPoint(pod, x, y, z, index);
 }
-void PodServices::SelectWeaponByShot(Robot& pod, int32_t) {
-  leastCall("PodSelectWeaponByShot", &pod);
+void PodServices::SelectWeaponByShot(Robot& pod, int32_t shot) {
+  PodSelectWeaponByShot(pod, shot);
 }
 void PodServices::DisableModifiers(Robot& pod) {
-  leastCall("DisableModifiers", &pod);
+  ::DisableModifiers(pod);
 }
-void PodServices::EnableModifiers(Robot& pod) {
-  leastCall("EnableModifiers", &pod);
+void PodServices::EnableModifiers(Robot& pod, uint32_t weaponWord, uint32_t utilityWord) {
+  ::EnableModifiers(pod, weaponWord, utilityWord);
 }
 void PodServices::LeaveDropship(Robot& pod) {
-  leastCall("Pod::LeaveDropship", &pod);
+  ::LeaveDropship(pod);
 }
 void PodServices::AttachToDropship(Robot& pod, int32_t, int32_t) {
   leastCall("Pod::AttachToDropship", &pod);
@@ -88,8 +91,9 @@ void PodServices::SquadSteps(Robot& pod) {
 void PodServices::SquadCheck() {
   leastCall("SquadCheck", nullptr);
 }
-void PodServices::SwitchOffModule(Robot& pod, int32_t) {
-  leastCall("Pod::SwitchOffModule", &pod);
+void PodServices::SwitchOffModule(Robot& pod, int32_t type) {
+  for (int32_t bay = 0; bay < kBayCount; ++bay)
+    if (pod.bays[bay].type == type) pod.bayActive[bay] = 0;
 }
 void PodServices::FillRules(Robot& pod) {
   leastCall("Rules::FillPod", &pod);

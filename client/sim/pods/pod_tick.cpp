@@ -9,6 +9,7 @@
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_messages.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
@@ -178,6 +179,8 @@ bool PodTick(Robot* pod) {
     p.turretHeading = stepToward(p.turretHeading, p.wantedTurretHeading, kTurretStep);
     p.turretPitch = stepToward(p.turretPitch, p.wantedTurretPitch, kTurretStep);
   }
+  p.TurretStep();
+  if (p.retributionTimer > 0) --p.retributionTimer;
   if ((p.status & S_HOVERJET) && !paused()) {
     s.BurnFuel(p);
     s.JetSmoke(p);
@@ -203,6 +206,7 @@ bool PodTick(Robot* pod) {
   if (p.ai && p.ai->FiredThisTick()) {
     p.wantedTurretHeading = AngleDelta(p.heading, p.ai->AimHeading());
     p.wantedTurretPitch = p.ai->AimPitch();
+    PodAimFromAi(p);
     p.lastFireTick = static_cast<int32_t>(p.ticks);
   } else if (int64_t{static_cast<int32_t>(p.ticks)} - p.lastFireTick > kFireMemoryTicks) {
     p.wantedTurretHeading = 0;

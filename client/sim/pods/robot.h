@@ -108,4 +108,24 @@ class Robot : public PodBody {
   int32_t ownDropCandidate = -1;
   // The collision box: the body's bounds, lowered.
   int32_t box[6] = {};
+  // Load of the bays and what it costs (pod_equipment.cpp).
+  int32_t load = 0;
+  int32_t jumpCost = 0;
+  int32_t baseJumpCost = 0;
+  // Damage scale in 256ths; 0 until the first hit computes it.
+  int32_t damageFactor = 0;
+  int32_t retributionTimer = 0;
+  int32_t jetSmokeCountdown = 0;
+  int32_t fuelCounter = 0;
+  // The section maxima of the pod type, for the status percentages.
+  int32_t shieldMax = 0;
+  int32_t hullMax = 0;
+  // The first four sections of the rules block are shields, the next four hull.
+  int32_t& Shield(int32_t section) { return rules[4 + section]; }
+  int32_t& Hull(int32_t section) { return rules[8 + section]; }
+  void SetEnergyFactor(int32_t f) { rules[12] = f; }
+  uint8_t jammed = 0;
+  // The remote motion step's adjustment.
+  uint8_t remoteAdjust = 0;
+  int32_t remoteAdjustValues[2] = {};
 };

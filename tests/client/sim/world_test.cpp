@@ -7,6 +7,7 @@
 
 #include "client/core/sim_least.h"
 #include "client/sim/ground/delivery_request.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
 #include "world_fixture.h"
@@ -313,9 +314,14 @@ TEST_F(WorldTest, BulkOperations) {
 }
 
 TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
-  recorder.steer = [](const char* name, void*, bool r) {
-    return std::string(name) == "TeamCornerFlag" ? true : r;
-  };
+  SetTeamCornerFlag(2, true);
+  SetTeamCornerFlag(3, true);
+  struct Lower {
+    ~Lower() {
+      SetTeamCornerFlag(2, false);
+      SetTeamCornerFlag(3, false);
+    }
+  } lower;
   const int32_t tank = make(E_HTANK, 0, 2);
   ASSERT_NE(tank, -1);
   ASSERT_EQ(World::Aircraft()->count(), 1);

@@ -103,6 +103,13 @@ TEST_F(PodBaysTest, OutOfRangeBaysChangeNothing) {
   for (int32_t bay : {-1, 10, 1 << 30}) ActivateBayModule(*r, bay);
   EXPECT_EQ(r->shotType, E_BULLET);
   EXPECT_EQ(r->bays[0].type, M_GAUSS);
+  // Bays past the pod's bay count are out of reach too.
+  r->bays[5].Fill(M_PULSE, 1, 0);
+  r->bayCount = 3;
+  ActivateBayModule(*r, 5);
+  EjectBayModule(*r, 5);
+  EXPECT_EQ(r->shotType, E_BULLET);
+  EXPECT_EQ(r->bays[5].type, M_PULSE);
 }
 
 TEST_F(PodBaysTest, MultiplayerUsesTheServersBayWithinRange) {

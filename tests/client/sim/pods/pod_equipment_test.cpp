@@ -1,0 +1,239 @@
+#include "client/sim/pods/pod_equipment.h"
+
+#include "client/core/settings.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/world.h"
+#include "tests/client/sim/pods/pods_fixture.h"
+
+namespace {
+
+// Counts the least calls of one name.
+class CallCounter : public LeastCallObserver {
+ public:
+  explicit CallCounter(std::string watched) : name(std::move(watched)) {}
+  bool Call(const char* called, void*, bool result) override {
+    if (name == called) ++count;
+    return result;
+  }
+  std::string name;
+  int count = 0;
+};
+
+class PodEquipmentTest : public PodTest {
+ protected:
+  void TearDown() override {
+    setLeastCallObserver(nullptr);
+    gDifficulty = 3;
+    if (World::initialised()) World::Shutdown();
+    PodTest::TearDown();
+  }
+  // Fills a bay by hand with a module of the given weight and amount.
+  static void put(Robot& r, int32_t bay, int32_t type, int32_t amount, int32_t weight = 0) {
+    r.bays[bay].type = type;
+    r.bays[bay].count = amount;
+    r.bays[bay].weight = weight;
+  }
+};
+
+TEST_F(PodEquipmentTest, LoadBands) {
+  struct Case {
+    int32_t load, limit, factor, cost;
+  };
+  gValues.maxspeed = 100;
+  for (const Case c :
+       {Case{199, 100, 256, 100}, Case{200, 100, 256, 100}, Case{400, 84, 192, 200},
+        Case{599, 68, 129, 299}, Case{600, 67, 128, 300}, Case{5000, 67, 128, 300}}) {
+    Robot* r = pod(1);
+    r->baseJumpCost = 100;
+    put(*r, 0, M_PULSE, 1, c.load / 2);
+    put(*r, 1, M_GAUSS, 1, c.load - c.load / 2);
+    RecomputeLoad(*r);
+    EXPECT_EQ(r->load, c.load);
+    EXPECT_EQ(r->speedLimit, c.limit) << c.load;
+    EXPECT_EQ(r->EnergyFactor(), c.factor) << c.load;
+    EXPECT_EQ(r->jumpCost, c.cost) << c.load;
+  }
+}
+
+TEST_F(PodEquipmentTest, DamageFactorByDifficultyAndPilot) {
+  Robot* me = player(0);
+  Robot* squad = pod(0);
+  Robot* enemy = pod(1);
+  const int32_t byDifficulty[6] = {51, 84, 168, 212, 256, 320};
+  for (int32_t d = 0; d <= 5; ++d) {
+    EXPECT_EQ(DamageFactor(*me, d), byDifficulty[d]) << d;
+    EXPECT_EQ(DamageFactor(*enemy, d), d == 0 ? 384 : 256) << d;
+  }
+  squad->pilot[kBravery] = squad->pilot[kGunnery] = squad->pilot[kEvade] = 100;
+  EXPECT_EQ(DamageFactor(*squad, 4), 128) << "e = 150 halves the damage";
+  EXPECT_EQ(DamageFactor(*squad, 3), 106);
+  squad->pilot[kBravery] = 1000000;
+  for (int32_t d = 0; d <= 5; ++d) EXPECT_EQ(DamageFactor(*squad, d), 0) << "never heals";
+  squad->pilot[kBravery] = squad->pilot[kGunnery] = squad->pilot[kEvade] = 50;
+  EXPECT_EQ(DamageFactor(*squad, 4), 256) << "at or below 150 nothing is taken off";
+}
+
+TEST_F(PodEquipmentTest, DamageIsIgnoredWhileTheRetributionTimerRunsOrOnADropship) {
+  CallCounter applied("Rules::ApplyDamage");
+  setLeastCallObserver(&applied);
+  Robot* r = pod(1);
+  TakeDamage(*r, 5, 0, 100, 1, 0);
+  EXPECT_EQ(applied.count, 1);
+  EXPECT_EQ(r->damageFactor, 256);
+  TakeDamage(*r, 5, 0, 100, 7, 0);
+  EXPECT_EQ(applied.count, 1) << "sections outside 0..3 take no damage";
+  r->retributionTimer = 3;
+  TakeDamage(*r, 5, 0, 100, 1, 0);
+  r->retributionTimer = 0;
+  r->status |= S_ONDROPSHIP;
+  TakeDamage(*r, 5, 0, 100, 1, 0);
+  r->status &= ~S_ONDROPSHIP;
+  r->deathState = -1;
+  TakeDamage(*r, 5, 0, 100, 1, 0);
+  EXPECT_EQ(applied.count, 1);
+}
+
+TEST_F(PodEquipmentTest, LastShotReturnsToBulletsAndReselectsThePreviousBay) {
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 5, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 2, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  ActivateBayModule(*r, 1);
+  ASSERT_EQ(r->shotType, E_GAUSS);
+  SpendShot(*r);
+  EXPECT_EQ(r->bays[1].count, 1);
+  EXPECT_EQ(r->shotType, E_GAUSS);
+  SpendShot(*r);
+  EXPECT_EQ(r->bays[1].type, 0);
+  EXPECT_EQ(r->selectedBay, 0);
+  EXPECT_EQ(r->shotType, E_PULSE);
+  // Without a previous weapon the pod is back on bullets.
+  for (int i = 0; i < 5; ++i) SpendShot(*r);
+  EXPECT_EQ(r->bays[0].type, 0);
+  EXPECT_EQ(r->shotType, E_BULLET);
+  EXPECT_EQ(r->selectedBay, -1);
+  EXPECT_EQ(r->previousBay, -1);
+}
+
+TEST_F(PodEquipmentTest, ChargesAtOrBelowZeroEmptyTheBay) {
+  Robot* r = pod(1);
+  put(*r, 3, M_MINES, 0);
+  UseCharge(*r, 3);
+  EXPECT_EQ(r->bays[3].type, 0);
+  put(*r, 3, M_MINES, -7);
+  UseCharge(*r, 3);
+  EXPECT_EQ(r->bays[3].type, 0);
+  for (int32_t bay : {-1, 10, 1 << 30}) UseCharge(*r, bay);
+}
+
+TEST_F(PodEquipmentTest, FuelBurnsEveryThirdTickAndHandsOver) {
+  Robot* r = pod(1);
+  ASSERT_EQ(PodUseItem(*r, M_ROCKETFUEL, 1, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_ROCKETFUEL, 2, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  ASSERT_TRUE(r->status & S_HOVERJET);
+  BurnFuel(*r);
+  BurnFuel(*r);
+  EXPECT_EQ(r->bays[0].count, 1) << "two calls burn nothing";
+  BurnFuel(*r);
+  EXPECT_EQ(r->bays[0].type, 0) << "the first bay ran dry";
+  EXPECT_EQ(r->bayActive[1], 1) << "the next fuel bay takes over";
+  EXPECT_TRUE(r->status & S_HOVERJET);
+  for (int i = 0; i < 6; ++i) BurnFuel(*r);
+  EXPECT_EQ(r->bays[1].type, 0);
+  EXPECT_FALSE(r->status & S_HOVERJET) << "no fuel left: the hover jet is off";
+}
+
+TEST_F(PodEquipmentTest, PowerActionsAndTheirMessages) {
+  World::Init();
+  struct Case {
+    int32_t module;
+    const char* text;
+  };
+  for (const Case c :
+       {Case{M_DETONATOR, "No charges detected."}, Case{M_RESERVE, "Reserve power charging."},
+        Case{M_REPAIR, "Repair process started."}, Case{M_TOWERREPAIR, "No towers repaired."},
+        Case{M_TOWERHARDEN, "No towers hardened."}, Case{M_LEECH, "No towers converted."}}) {
+    Robot* r = player(0);
+    ASSERT_EQ(PodUseItem(*r, c.module, 1, -1, 0), 1) << c.text;
+    const int32_t bay = PodBayOfType(*r, c.module) - 1;
+    ActivateBayModule(*r, bay);
+    EXPECT_EQ(countLine(c.text), 1) << c.text;
+    EXPECT_EQ(r->bays[bay].type, 0) << "a one-shot module is used up";
+  }
+  Robot* r = player(0);
+  ASSERT_EQ(PodUseItem(*r, M_RETRIBUTION, 1, -1, 0), 1);
+  ActivateBayModule(*r, (PodBayOfType(*r, M_RETRIBUTION) - 1));
+  EXPECT_EQ(r->retributionTimer, 120);
+  ASSERT_EQ(PodUseItem(*r, M_ALLMIGHTY, 1, -1, 0), 1);
+  const int32_t mighty = (PodBayOfType(*r, M_ALLMIGHTY) - 1);
+  ActivateBayModule(*r, mighty);
+  EXPECT_EQ(r->bays[mighty].type, M_ALLMIGHTY) << "stays in its bay";
+}
+
+TEST_F(PodEquipmentTest, MinesAreLaidAtTheAimPoint) {
+  World::Init();
+  Robot* r = pod(2);
+  ASSERT_EQ(PodUseItem(*r, M_MINES, 2, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  ASSERT_EQ(World::Mines()->count(), 1);
+  EXPECT_EQ(World::Mines()->head()->team, 2);
+  EXPECT_EQ(World::Mines()->head()->owner, r->id);
+  EXPECT_EQ(r->bays[0].count, 1);
+  ActivateBayModule(*r, 0);
+  EXPECT_EQ(r->bays[0].type, 0);
+}
+
+TEST_F(PodEquipmentTest, ScatteringMakesNewLocalModulesAndEmptiesTheirBays) {
+  World::Init();
+  Robot* r = pod(1);
+  for (int32_t type : {M_PULSE, M_GAUSS, M_PLASMA, M_PROTON, M_MORTAR, M_REPAIR})
+    ASSERT_EQ(PodUseItem(*r, type, 3, -1, 0), 1);
+  ScatterModules(*r);
+  int32_t left = 0;
+  for (const TypeDesc& b : r->bays) left += b.type != 0;
+  const int32_t made = World::Modules()->count();
+  EXPECT_EQ(made + left, 6);
+  EXPECT_GT(made, 0);
+  for (ModuleUnit* m = World::Modules()->head(); m; m = PooledList<ModuleUnit>::after(m)) {
+    EXPECT_GE(m->id, 0);
+    EXPECT_EQ(m->typeDesc.count, 3) << "the bay's amount goes with the module";
+    EXPECT_EQ(m->position.y, r->position.y - 480);
+  }
+  // Kept modules and skirmish enemies scatter nothing.
+  Robot* squad = pod(0);
+  squad->modulesKept = 1;
+  ASSERT_EQ(PodUseItem(*squad, M_PULSE, 1, -1, 0), 1);
+  gGame.skirmish = 2;
+  Robot* enemy = pod(3);
+  ASSERT_EQ(PodUseItem(*enemy, M_PULSE, 1, -1, 0), 1);
+  randomSeed(2);
+  for (int i = 0; i < 8; ++i) {
+    ScatterModules(*squad);
+    ScatterModules(*enemy);
+  }
+  EXPECT_EQ(squad->bays[0].type, M_PULSE);
+  EXPECT_EQ(enemy->bays[0].type, M_PULSE);
+}
+
+TEST_F(PodEquipmentTest, UnpaidUpkeepSwitchesTheModuleOff) {
+  Robot* r = pod(1);
+  ASSERT_EQ(PodUseItem(*r, M_STEALTH, 1, -1, 0), 1);
+  ASSERT_EQ(r->bayActive[0], 1) << "stealth is switched on at install";
+  PodServices least;
+  least.SwitchOffModule(*r, M_STEALTH);
+  EXPECT_EQ(r->bayActive[0], 0);
+  EXPECT_EQ(r->bays[0].type, M_STEALTH);
+}
+
+TEST_F(PodEquipmentTest, CapabilityPairs) {
+  EXPECT_EQ(CapabilityOf(M_PULSE).weapon, 0x200u);
+  EXPECT_EQ(CapabilityOf(M_MINES).utility, 0x800u);
+  EXPECT_EQ(CapabilityOf(M_INSTANTTOWER).weapon, 0x2000000u);
+  EXPECT_EQ(CapabilityOf(M_BOMB).weapon | CapabilityOf(M_BOMB).utility, 0u);
+}
+
+}  // namespace

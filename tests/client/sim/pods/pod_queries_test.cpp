@@ -1,0 +1,240 @@
+#include "client/sim/pods/pod_queries.h"
+
+#include "client/core/id_registry.h"
+#include "client/core/settings.h"
+#include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_equipment.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/world.h"
+#include "tests/client/sim/pods/pods_fixture.h"
+
+namespace {
+
+class PodQueriesTest : public PodTest {
+ protected:
+  void TearDown() override {
+    if (World::initialised()) World::Shutdown();
+    gInfoBox = 1;
+    PodTest::TearDown();
+  }
+  static PhysicalObject* object(int32_t id) {
+    return reinterpret_cast<PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
+  }
+};
+
+TEST_F(PodQueriesTest, StatusKeepsTwoPercentUntilDestruction) {
+  Robot* r = player(0);
+  r->hullMax = 1000;
+  r->shieldMax = 400;
+  r->Hull(0) = 0;
+  r->Hull(1) = 500;
+  r->Shield(2) = 100;
+  r->SetEnergy(50);
+  r->rules[3] = 200;
+  PodStatusRecord s;
+  EXPECT_TRUE(GetPodStatus(&s, -1, true));
+  EXPECT_EQ(s.hull[0], 2) << "a gone section shows 2 percent while the pod lives";
+  EXPECT_EQ(s.hull[1], 50);
+  EXPECT_EQ(s.shield[2], 25);
+  EXPECT_EQ(s.shield[0], 0);
+  EXPECT_EQ(s.energyPercent, 25);
+  EXPECT_EQ(s.id, r->id);
+  EXPECT_EQ(s.bays, r->bays);
+  r->destructionCountdown = 10;
+  GetPodStatus(&s, r->id, true);
+  EXPECT_EQ(s.hull[0], 0);
+  // Maxima of 0 from the game values give 0 percent, not a division by 0.
+  r->destructionCountdown = 0;
+  r->shieldMax = 0;
+  r->rules[3] = 0;
+  r->Shield(2) = 100;
+  GetPodStatus(&s, r->id, true);
+  EXPECT_EQ(s.shield[2], 0);
+  EXPECT_EQ(s.energyPercent, 0);
+  // Without the full flag no percentages are filled.
+  GetPodStatus(&s, r->id, false);
+  EXPECT_EQ(s.hull[1], 0);
+  EXPECT_FALSE(GetPodStatus(&s, 424242, true));
+  EXPECT_EQ(s.bays, nullptr);
+}
+
+TEST_F(PodQueriesTest, InfoBoxValues) {
+  Robot* me = player(0);
+  Robot* other = pod(1);
+  other->infoBox = 77;
+  EXPECT_EQ(PodInfoBoxValue(me->id), -1);
+  EXPECT_EQ(PodInfoBoxValue(other->id), 77);
+  EXPECT_EQ(PodInfoBoxValue(99999), -1);
+  other->status |= S_ONDROPSHIP;
+  EXPECT_EQ(PodInfoBoxValue(other->id), 0);
+  other->status &= ~S_ONDROPSHIP;
+  other->visible = 0;
+  EXPECT_EQ(PodInfoBoxValue(other->id), -1);
+  other->visible = 1;
+  gInfoBox = 0;
+  EXPECT_EQ(PodInfoBoxValue(other->id), -1);
+}
+
+TEST_F(PodQueriesTest, SpawnByTypeFlagWords) {
+  World::Init();
+  gPlayerTeam = 0;
+  const int32_t module = SpawnByType(M_PULSE, 0, 0, 0, 1, -1, false);
+  ASSERT_GE(module, 0);
+  EXPECT_EQ(object(module)->type, E_MODULE);
+  EXPECT_EQ(object(module)->subtype, M_PULSE);
+  const int32_t marked = SpawnByType(M_PULSE, 0, 0, 0, 1, -1, true);
+  EXPECT_EQ(object(marked)->value & 0x10000u, 0x10000u);
+  struct Case {
+    int32_t type, team;
+    bool marked;
+    uint32_t flags;
+  };
+  for (const Case c :
+       {Case{E_TOWER, 0, false, 0x0}, Case{E_MEGATOWER, 1, false, 0x40010001},
+        Case{E_LEECHTOWER, 8, false, 0x80010001}, Case{E_SHIELDTOWER, 7, true, 0xC0010000}}) {
+    const int32_t id = SpawnByType(c.type, 0, 0, 0, c.team, -1, c.marked);
+    ASSERT_GE(id, 0) << c.type;
+    EXPECT_EQ(object(id)->type, E_TOWER);
+    EXPECT_EQ(object(id)->value, c.flags) << c.type;
+  }
+  const int32_t mine = SpawnByType(E_MINE1, 0, 0, 0, 2, -1, true);
+  EXPECT_EQ(object(mine)->value, 0x10002u);
+  EXPECT_EQ(SpawnByType(E_VORANPOD, 0, 0, 0, 2, -1, false), -1);
+}
+
+TEST_F(PodQueriesTest, RandomLoadoutCountsByLevelAndBays) {
+  struct Case {
+    int32_t level, bayCount, installed;
+  };
+  for (const Case c :
+       {Case{0, 10, 4}, Case{1, 10, 6}, Case{2, 10, 8}, Case{3, 10, 10}, Case{4, 10, 10},
+        Case{3, 5, 5}, Case{5, 10, 0}, Case{-1, 10, 0}, Case{2, 0, 0}}) {
+    Robot* r = pod(1);
+    r->bayCount = c.bayCount;
+    ASSERT_EQ(PodUseItem(*r, M_FLARES, 1, -1, 0), c.bayCount > 0 ? 1 : 0);
+    RandomLoadout(*r, c.level);
+    int32_t held = 0;
+    for (const TypeDesc& b : r->bays) held += b.type != 0;
+    EXPECT_EQ(held, c.installed) << c.level << " " << c.bayCount;
+  }
+}
+
+TEST_F(PodQueriesTest, MuzzlePointsCycleAndInvisiblePodsUseTheirPosition) {
+  Robot* r = pod(1);
+  r->position = WorldPoint{100, -50, 200};
+  r->visible = 0;
+  r->shotType = E_ROCKEYE;
+  EXPECT_EQ(PodMuzzlePoint(*r, true, false).y, -850);
+  r->shotType = E_BULLET;
+  EXPECT_EQ(PodMuzzlePoint(*r, true, false).y, -650);
+  r->visible = 1;
+  r->shotType = E_ROCKEYE;
+  for (int i = 0; i < 20; ++i) PodMuzzlePoint(*r, true, false);
+}
+
+TEST_F(PodQueriesTest, UsefulModules) {
+  Robot* me = player(0);
+  Robot* bot = pod(1);
+  for (int32_t type : {M_CRATE, M_PCRATE, M_BOMB, M_DETONATOR}) {
+    EXPECT_TRUE(PodCanUseModule(*me, type)) << type;
+    EXPECT_FALSE(PodCanUseModule(*bot, type)) << type;
+  }
+  ASSERT_EQ(PodUseItem(*bot, M_PULSE, 1, -1, 0), 1);
+  EXPECT_FALSE(PodCanUseModule(*bot, M_PULSE));
+  EXPECT_TRUE(PodCanUseModule(*bot, M_GAUSS));
+}
+
+TEST_F(PodQueriesTest, WeaponByShotAndModifierSwitches) {
+  Robot* r = pod(2);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 3, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_GRENADES, 3, -1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_TRISHOT, 1, -1, 0), 1);
+  PodSelectWeaponByShot(*r, E_GRENADE1 + 2);
+  EXPECT_EQ(r->selectedBay, 1);
+  EXPECT_EQ(r->shotType, E_GRENADE1 + 2);
+  EnableModifiers(*r, 0x20000, 0);
+  EXPECT_EQ(r->bayActive[2], 1);
+  DisableModifiers(*r);
+  EXPECT_EQ(r->bayActive[2], 0);
+  EXPECT_EQ(PodBayOfType(*r, M_GRENADES), 2);
+  EXPECT_EQ(PodBayOfType(*r, M_GAUSS), 0);
+}
+
+TEST_F(PodQueriesTest, RandomPodOfTeamAndSquads) {
+  EXPECT_EQ(RandomPodOfTeam(3), nullptr);
+  Robot* a = pod(3);
+  EXPECT_EQ(RandomPodOfTeam(3), a);
+  player(0);
+  for (int i = 0; i < 20; ++i) pod(0);
+  SquadEntry entries[kMaxSquadEntries + 4];
+  EXPECT_EQ(CollectSquadPods(entries, kMaxSquadEntries + 4), kMaxSquadEntries);
+  EXPECT_EQ(CollectSquadPods(entries, 3), 3);
+  EXPECT_EQ(CollectSquadPods(nullptr, 3), 0);
+}
+
+TEST_F(PodQueriesTest, MarkedPointNumbersAreBounded) {
+  Robot* r = player(0);
+  SetMarkedPoint(*r, 10, 20, 30, 4);
+  EXPECT_EQ(r->markedValid, 1);
+  EXPECT_EQ(r->markedNumber, 5);
+  SetMarkedPoint(*r, 0, 0, 0, 1 << 30);
+  EXPECT_EQ(r->markedNumber, 5) << "an out-of-range number changes nothing";
+  SetMarkedPoint(*r, 0, 0, 0, -1);
+  EXPECT_EQ(r->markedValid, 0);
+}
+
+TEST_F(PodQueriesTest, JumpsAndDropships) {
+  Robot* r = pod(1);
+  StartJump(*r, 200);
+  EXPECT_TRUE(r->JumpUnderway());
+  EXPECT_EQ(r->velocity[1], 200);
+  EXPECT_EQ(r->speed, -100);
+  EXPECT_EQ(r->jumpTimer, 30);
+  r->status |= S_ONDROPSHIP;
+  r->carrierId = 5;
+  LeaveDropship(*r);
+  EXPECT_FALSE(r->status & S_ONDROPSHIP);
+  EXPECT_EQ(r->carrierId, -1);
+  EXPECT_EQ(r->velocity[1], 100);
+}
+
+TEST_F(PodQueriesTest, PickUpTakesTheModuleOnlyWhenInstalled) {
+  World::Init();
+  Robot* me = player(0);
+  PickUpModule(me->id);
+  EXPECT_EQ(countLine("No modules in range."), 1);
+  const int32_t id =
+      SpawnByType(M_GAUSS, me->position.x + 100, me->position.y, me->position.z, 0, -1, false);
+  ASSERT_GE(id, 0);
+  SetModuleAmount(id, 7);
+  PickUpModule(me->id);
+  EXPECT_EQ(me->bays[0].type, M_GAUSS);
+  EXPECT_EQ(me->bays[0].count, 7);
+  EXPECT_EQ(countLine("Installed " + std::string(TypeDisplayName(M_GAUSS)) + " module."), 1);
+  // A second one is of no use: it stays on the ground.
+  const int32_t second =
+      SpawnByType(M_GAUSS, me->position.x + 100, me->position.y, me->position.z, 0, -1, false);
+  PickUpModule(me->id);
+  EXPECT_EQ(countLine("No useful modules found."), 1);
+  ASSERT_NE(object(second), nullptr);
+  EXPECT_EQ(object(second)->alive, 1);
+  me->bayCount = 1;
+  PickUpModule(me->id);
+  EXPECT_EQ(countLine("Module bays are full"), 1);
+}
+
+TEST_F(PodQueriesTest, TeamCornerFlags) {
+  EXPECT_FALSE(TeamCornerFlag(2));
+  SetTeamCornerFlag(9, true);
+  EXPECT_TRUE(TeamCornerFlag(2));
+  EXPECT_TRUE(TeamCornerFlag(9));
+  SetTeamCornerFlag(2, false);
+  SetTeamCornerFlag(40, true);
+  EXPECT_FALSE(TeamCornerFlag(40));
+  client.multiplayer = true;
+  SetTeamCornerFlag(1, true);
+  EXPECT_FALSE(TeamCornerFlag(1)) << "single player only";
+  SetTeamCornerFlag(1, false);
+}
+
+}  // namespace
