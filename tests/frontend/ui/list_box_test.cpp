@@ -107,5 +107,41 @@ TEST_F(ListBoxTest, SortedInsertAndScrollingMovesRows) {
   paint();
 }
 
+// Rows flow down a column until the next would end below the list, then
+// start the next column at the previous column's widest row.
+TEST_F(ListBoxTest, ColumnFlowFillsColumnsAndScrollsSideways) {
+  panel = add<MemoLog>(root, "panel", {0, 0, 600, 400}, &memos);
+  auto* list = put(panel, new SimpleList("flow"), {10, 10, 130, 40});
+  list->SetColumnFlow(true);
+  const int widths[] = {50, 70, 40, 30, 30, 60, 20};
+  for (int w : widths) {
+    Gadget* r = row("r");
+    r->SetSize(w, 10);
+    list->AddItem(r, nullptr);
+  }
+  std::vector<std::pair<int32_t, int32_t>> at;
+  for (int i = 0; i < list->ItemCount(); i++)
+    at.emplace_back(list->ItemAt(i)->GetX(), list->ItemAt(i)->GetY());
+  EXPECT_EQ(at, (std::vector<std::pair<int32_t, int32_t>>{
+                    {0, 0}, {0, 10}, {0, 20}, {70, 0}, {70, 10}, {70, 20}, {130, 0}}));
+  EXPECT_EQ(list->ContentWidth(), 70 + 60 + 20);
+  EXPECT_EQ(list->ContentHeight(), 29);
+  EXPECT_FALSE(list->NeedsVScroll());
+  EXPECT_TRUE(list->NeedsHScroll());
+  EXPECT_FALSE(list->ItemAt(6)->IsShown()) << "its column starts at the list's right edge";
+  list->ScrollV(20);
+  EXPECT_EQ(list->ItemAt(1)->GetY(), 10) << "columns do not scroll vertically";
+  list->ScrollH(70);
+  EXPECT_EQ(list->ItemAt(3)->GetX(), 0);
+  EXPECT_EQ(list->ItemAt(6)->GetX(), 60);
+  EXPECT_TRUE(list->ItemAt(6)->IsShown());
+  EXPECT_FALSE(list->ItemAt(0)->IsShown()) << "scrolled off to the left";
+  // Removing a row flows the rest again.
+  list->RemoveItem(0, true);
+  EXPECT_EQ(list->ItemAt(2)->GetY(), 20);
+  EXPECT_EQ(list->ItemAt(3)->GetY(), 0);
+  FlushDestroyedGadgets();
+}
+
 }  // namespace
 }  // namespace uitest
