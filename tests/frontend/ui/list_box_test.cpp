@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/ui/list_box.h"
+#include "frontend/ui/natural_compare.h"
 #include "frontend/ui/scroll_bar.h"
 #include "tests/frontend/ui/widget_fixture.h"
 
@@ -105,6 +106,45 @@ TEST_F(ListBoxTest, SortedInsertAndScrollingMovesRows) {
   EXPECT_FALSE(b->ItemAt(0)->IsShown());
   EXPECT_TRUE(b->ItemAt(4)->IsShown());
   paint();
+}
+
+// Sorted inserts move only the rows after the new one; the rows stand where
+// a whole new layout puts them, scrolled or not.
+TEST_F(ListBoxTest, SortedInsertsMatchAWholeLayout) {
+  ListBox* b = box(100, 95);
+  auto byName = [](Gadget* x, Gadget* y) -> int32_t {
+    return NaturalCompare(x->Name(), y->Name());
+  };
+  std::vector<std::string> names;
+  uint32_t seed = 5;
+  for (int i = 0; i < 60; i++) {
+    seed = seed * 1103515245u + 12345u;
+    names.push_back("r" + std::to_string((seed >> 16) % 100));
+  }
+  auto places = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < b->ItemCount(); i++) {
+      Gadget* r = b->ItemAt(i);
+      out.push_back(std::string(r->Name()) + "@" + std::to_string(r->GetY()) +
+                    (r->IsShown() ? "+" : "-"));
+    }
+    return out;
+  };
+  for (size_t i = 0; i < names.size(); i++) {
+    b->AddItem(row(names[i].c_str()), byName);
+    if (i == 20) {
+      b->VBar()->SetPosition(37);
+      ScrollMemo scrolled(b->VBar());
+      b->OnMemo(scrolled);
+    }
+  }
+  const auto incremental = places();
+  b->ListArea()->Invalidate();
+  EXPECT_EQ(incremental, places());
+  for (int i = 1; i < b->ItemCount(); i++) {
+    EXPECT_LE(NaturalCompare(b->ItemAt(i - 1)->Name(), b->ItemAt(i)->Name()), 0);
+  }
+  EXPECT_EQ(b->ItemAt(0)->GetY(), -37) << "the scroll position stays";
 }
 
 // Rows flow down a column until the next would end below the list, then
