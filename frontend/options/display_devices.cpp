@@ -45,9 +45,10 @@ uint32_t probe(DisplayDevice& device) {
   if (ddFailed(r)) return r;
   r = d3dCreate(device.directDraw, device.direct3D);
   if (ddFailed(r)) return r;
-  return d3dEnumDevices(device.direct3D,
-                        [](const DdGuid&, std::string_view, std::string_view, const D3dDeviceDesc&,
-                           const D3dDeviceDesc&) { return true; });
+  return d3dEnumDevices(device.direct3D, [](const DdGuid&, std::string_view, std::string_view,
+                                            const D3dDeviceDesc&, const D3dDeviceDesc&) {
+    return true;
+  });
 }
 
 }  // namespace
@@ -101,11 +102,11 @@ void ReleaseDevices() {
 
 bool EnumerateDisplays(char* errorText) {
   std::vector<DisplayDevice>& devices = DisplayDevices();
-  uint32_t r = platform::directDrawEnumerate([&devices](const platform::DdGuid* guid,
-                                                        std::string_view description,
-                                                        std::string_view name) {
-    return EnumDevicesCallback(guid, description, name, &devices);
-  });
+  uint32_t r = platform::directDrawEnumerate(
+      [&devices](const platform::DdGuid* guid, std::string_view description,
+                 std::string_view name) {
+        return EnumDevicesCallback(guid, description, name, &devices);
+      });
   if (platform::ddFailed(r)) {
     copyError(errorText, r);
     return false;

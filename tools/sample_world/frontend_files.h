@@ -19,5 +19,7 @@ glyphs::BitmapFont fitFace(const glyphs::BitmapFont& face, int width, int height
 // Empty (and an error text) when a console font cannot be read.
 std::vector<NamedFile> frontEndFonts(std::string* error);
 std::vector<NamedFile> overFiles(std::string* error);
+// The options screen's background and exit button ("vropt.slb").
+std::vector<NamedFile> optionsFiles(std::string* error);
 
 }  // namespace sample_world
