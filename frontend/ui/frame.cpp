@@ -180,6 +180,11 @@ void PopUp::OnMouseUp(int32_t x, int32_t y, int32_t buttons) {
   }
 }
 
+bool PopUp::IsLive(const PopUp* popUp) {
+  const std::vector<PopUp*>& popUps = livePopUps();
+  return popUp && std::find(popUps.begin(), popUps.end(), popUp) != popUps.end();
+}
+
 void PopUp::OwnerGone(Gadget* gone) {
   if (!gone) return;
   const std::vector<PopUp*> popUps = livePopUps();

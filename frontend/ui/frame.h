@@ -78,6 +78,8 @@ class PopUp : public Frame {
   // Every live pop-up of the gadget loses its owner and is destroyed (the
   // gadget destructor calls it).
   static void OwnerGone(Gadget* owner);
+  // Whether the pointer names a pop-up that has not been deleted yet.
+  static bool IsLive(const PopUp* popUp);
   Gadget* Owner() const { return owner; }
 
   Gadget* owner;

@@ -313,8 +313,9 @@ void Gadget::invalidateWhole() {
   frameStamp = GameApp::FrameCounter();
 }
 
-void Gadget::MoveTo(int32_t nx, int32_t ny) {
-  invalidateWhole();
+void Gadget::moveShown(int32_t nx, int32_t ny) {
+  const bool shown = flags & GF_SHOWN;
+  if (shown) invalidateWhole();
   const int32_t dx = nx - x, dy = ny - y;
   x = nx;
   y = ny;
@@ -322,9 +323,9 @@ void Gadget::MoveTo(int32_t nx, int32_t ny) {
   absRight += dx;
   absTop += dy;
   absBottom += dy;
-  invalidateWhole();
+  if (shown) invalidateWhole();
   for (Gadget* c = firstChild; c; c = c->next) c->placeSubtree();
-  requestRedraw();
+  if (shown) requestRedraw();
 }
 
 void Gadget::SetSize(int32_t width, int32_t height) {

@@ -69,7 +69,17 @@ class Gadget {
   void AddChildFront(Gadget* child);
   void InsertBefore(Gadget* sibling);
   void JoinGroup(Gadget* other);
-  void MoveTo(int32_t x, int32_t y);
+  void MoveTo(int32_t nx, int32_t ny) {
+    // A hidden gadget has nothing on the screen to repaint: long lists move
+    // their rows outside the view this way on every insert.
+    if ((flags & GF_SHOWN) || firstChild) return moveShown(nx, ny);
+    absLeft += nx - x;
+    absRight += nx - x;
+    absTop += ny - y;
+    absBottom += ny - y;
+    x = nx;
+    y = ny;
+  }
   void SetSize(int32_t width, int32_t height);
   void SetRect(const ZVGRect& rect);
   int32_t GetX() const { return x; }
@@ -109,6 +119,7 @@ class Gadget {
   uint32_t frameStamp;
 
  private:
+  void moveShown(int32_t nx, int32_t ny);
   void link(Gadget* child, Gadget* before);
   void placeSubtree();
   void setAttached(bool attached);

@@ -34,6 +34,7 @@ void SimpleList::OnChildGone(Gadget* gadget) {
       const int32_t index = int32_t(it - rows.begin());
       rows.erase(it);
       count = int32_t(rows.size());
+      appliedV = kUnplaced;
       if (selectedRow == gadget) {
         selectedRow = nullptr;
         selectedIndex = -1;
@@ -80,6 +81,7 @@ void SimpleList::computeNeeds() {
 }
 
 void SimpleList::layout() {
+  appliedV = kUnplaced;
   if (rows.empty()) return;
   if (columnFlow) {
     columnX.assign(rows.size(), 0);
@@ -116,30 +118,71 @@ void SimpleList::SetColumnFlow(bool flow) {
   Invalidate();
 }
 
+size_t SimpleList::insertionPoint(Gadget* row, ListCompare compare) {
+  if (!compare) {
+    sortedBy = nullptr;
+    return rows.size();
+  }
+  if (rows.empty()) sortedBy = compare;
+  if (sortedBy == compare) {
+    // Every row went in by this order, so the first row that sorts after
+    // the new one is found by halving.
+    const auto at = std::upper_bound(rows.begin(), rows.end(), row,
+                                     [compare](Gadget* a, Gadget* b) { return compare(a, b) < 0; });
+    return size_t(at - rows.begin());
+  }
+  sortedBy = nullptr;
+  for (size_t i = 0; i < rows.size(); i++) {
+    if (compare(row, rows[i]) < 0) return i;
+  }
+  return rows.size();
+}
+
+void SimpleList::placeRows(size_t from, int32_t offset) {
+  int32_t y = from == 0 ? -offset : rows[from - 1]->GetY() + rows[from - 1]->Height();
+  const int32_t h = Height();
+  for (size_t k = from; k < rows.size(); k++) {
+    Gadget* r = rows[k];
+    if (r->GetY() != y) r->MoveTo(r->GetX(), y);
+    const bool visible = y + r->Height() >= 0 && y < h;
+    if (bool(r->flags & GF_SHOWN) != visible) r->Show(visible);
+    y += r->Height();
+  }
+  appliedV = offset;
+}
+
 int32_t SimpleList::AddItem(Gadget* row, ListCompare compare) {
   if (!row) return -1;
-  size_t index = rows.size();
-  if (compare) {
-    for (size_t i = 0; i < rows.size(); i++) {
-      if (compare(row, rows[i]) < 0) {
-        index = i;
-        break;
-      }
-    }
-  }
+  const size_t index = insertionPoint(row, compare);
   row->Show(false);
   AddChild(row);
   rows.insert(rows.begin() + ptrdiff_t(index), row);
   count = int32_t(rows.size());
   if (selectedRow && int32_t(index) <= selectedIndex) selectedIndex++;
-  if (index == 0 || columnFlow || compare) {
+  if (index == 0 || columnFlow) {
     layout();
+    computeNeeds();
+    return int32_t(index);
+  }
+  if (compare) {
+    // Rows above the new one stay where a whole layout would leave them
+    // while the list is placed at a known offset and keeps its first row's
+    // y; then only the rest moves.
+    const bool keepsFirst = contentHeight + row->Height() >= Height() || appliedV == 0;
+    if (appliedV != kUnplaced && keepsFirst) {
+      placeRows(index, appliedV);
+    } else {
+      layout();
+    }
   } else {
     Gadget* before = rows[index - 1];
     row->MoveTo(before->GetX(), before->GetY() + before->Height());
     showIfInside(row);
   }
-  computeNeeds();
+  contentHeight += row->Height();
+  contentWidth = std::max(contentWidth, row->Width());
+  needV = contentHeight >= Height();
+  needH = contentWidth >= Width();
   return int32_t(index);
 }
 
@@ -156,6 +199,7 @@ void SimpleList::RemoveItem(int32_t index, bool destroy) {
   }
   rows.erase(rows.begin() + index);
   count = int32_t(rows.size());
+  appliedV = kUnplaced;
   row->Detach();
   if (destroy) row->Destroy();
   if (columnFlow) layout();
@@ -208,13 +252,7 @@ int32_t SimpleList::IndexOf(const Gadget* row) const {
 
 void SimpleList::ScrollV(int32_t offset) {
   if (columnFlow) return;
-  int32_t y = 0;
-  for (Gadget* r : rows) {
-    r->MoveTo(r->GetX(), y - offset);
-    y += r->Height();
-    const int32_t top = r->GetY();
-    r->Show(top + r->Height() >= 0 && top < Height());
-  }
+  if (offset != appliedV) placeRows(0, offset);
   InvalidateOnce(true);
 }
 
@@ -224,7 +262,7 @@ void SimpleList::ScrollH(int32_t offset) {
     if (columnFlow) {
       r->MoveTo(columnX[i] - offset, r->GetY());
       showIfInside(r);
-    } else {
+    } else if (r->GetX() != -offset) {
       r->MoveTo(-offset, r->GetY());
     }
   }
@@ -319,7 +357,11 @@ void ListBox::SetEnabled(bool enabled) {
 int32_t ListBox::AddItem(Gadget* row, ListCompare compare) {
   if (!area) return -1;
   const int32_t index = area->AddItem(row, compare);
-  UpdateScrollBars();
+  // The list area has just placed its rows; it needs laying out again only
+  // when a bar comes or goes and changes its size.
+  const bool follow = !vShown && area->NeedsVScroll() && followEnd;
+  showBars(false);
+  updateRanges(follow, true);
   return index;
 }
 
@@ -369,9 +411,10 @@ void ListBox::SelectIndex(int32_t index) {
 
 void ListBox::resizeArea() {
   if (!area) return;
-  const int32_t w = Width() - (vShown ? vbarWidth : 0), h = Height() - (hShown ? hbarHeight : 0);
-  area->MoveTo(0, 0);
-  area->SetSize(std::max(w, 0), std::max(h, 0));
+  const int32_t w = std::max(Width() - (vShown ? vbarWidth : 0), 0);
+  const int32_t h = std::max(Height() - (hShown ? hbarHeight : 0), 0);
+  if (area->GetX() != 0 || area->GetY() != 0) area->MoveTo(0, 0);
+  if (area->Width() != w || area->Height() != h) area->SetSize(w, h);
 }
 
 void ListBox::showBar(bool vertical, bool wanted) {
@@ -388,13 +431,15 @@ void ListBox::showBar(bool vertical, bool wanted) {
       bar->SetBorders(borderUp, borderThumb, borderDown);
       bar->SetColor(barColor);
       bar->SetHiliteColor(hiliteColor);
-    } else {
+    } else if (bar->Width() != std::max(w, 1) || bar->Height() != std::max(h, 1)) {
       bar->SetSize(std::max(w, 1), std::max(h, 1));
     }
-    bar->MoveTo(vertical ? Width() - vbarWidth : 0, vertical ? 0 : Height() - hbarHeight);
+    const int32_t bx = vertical ? Width() - vbarWidth : 0,
+                  by = vertical ? 0 : Height() - hbarHeight;
+    if (bar->GetX() != bx || bar->GetY() != by) bar->MoveTo(bx, by);
     bar->step = std::max(vertical ? vStep : hStep, 1);
-    bar->Show(true);
-    bar->SetEnabled(true);
+    if (!(bar->flags & GF_SHOWN)) bar->Show(true);
+    if (bar->flags & GF_DISABLED) bar->SetEnabled(true);
     shown = 1;
   } else if (bar) {
     if (keep) {
@@ -411,12 +456,12 @@ void ListBox::showBar(bool vertical, bool wanted) {
   }
 }
 
-void ListBox::showBars() {
+void ListBox::showBars(bool relayout) {
   if (!area) return;
   showBar(true, allowV && area->NeedsVScroll());
   showBar(false, allowH && area->NeedsHScroll());
   resizeArea();
-  area->Invalidate();
+  if (relayout) area->Invalidate();
 }
 
 void ListBox::updateRanges(bool follow, bool mayFollow) {

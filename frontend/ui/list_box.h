@@ -1,7 +1,10 @@
 // Lists of gadget rows: SimpleList stacks its rows and keeps one selection;
 // ListBox wraps one with scroll bars that appear only when the rows do not fit.
+// Inserts move only the rows after the new one; a row that changes size
+// afterwards needs the list's Invalidate to be placed and counted again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -62,10 +65,19 @@ class SimpleList : public Gadget {
   void computeNeeds();
   void showIfInside(Gadget* row);
   void selectRow(int32_t index, Gadget* row, int32_t x, int32_t y);
+  size_t insertionPoint(Gadget* row, ListCompare compare);
+  // Rows from the index on, stacked below the one before it (or at -offset).
+  void placeRows(size_t from, int32_t offset);
+
+  static constexpr int32_t kUnplaced = INT32_MIN;
 
   std::vector<Gadget*> rows;
   std::vector<int32_t> columnX;  // column-flow lists: each row's column x before scrolling
   int32_t contentWidth = 0, contentHeight = 0;
+  // The compare function every row went in by, or null.
+  ListCompare sortedBy = nullptr;
+  // The vertical offset the one-column rows stand at, or kUnplaced.
+  int32_t appliedV = kUnplaced;
 };
 
 class ListBox : public Gadget {
@@ -118,7 +130,7 @@ class ListBox : public Gadget {
   uint8_t vShown = 0, hShown = 0;
 
  private:
-  void showBars();
+  void showBars(bool relayout = true);
   void showBar(bool vertical, bool wanted);
   void resizeArea();
   void updateRanges(bool follow, bool mayFollow);

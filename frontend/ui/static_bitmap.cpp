@@ -17,6 +17,14 @@ uint32_t ScaleColor(uint32_t rgb, double factor) {
   return out;
 }
 
+uint32_t AverageColor(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
+  }
+  return out;
+}
+
 void PlaceByAlign(int32_t code, int32_t width, int32_t height, int32_t w, int32_t h, int32_t* x,
                   int32_t* y) {
   if (code < 0 || code > 8) code = 0;

@@ -9,6 +9,8 @@
 
 // Each colour component multiplied by the factor, capped at 255, truncated.
 uint32_t ScaleColor(uint32_t rgb, double factor);
+// The per-channel average of two colours.
+uint32_t AverageColor(uint32_t a, uint32_t b);
 
 // Where an area of (w, h) sits in one of (width, height) by an alignment
 // code: column = code mod 3 (left, centre, right); rows 0-2 centred, 3-5

@@ -26,14 +26,6 @@ enum : uint32_t {
   kVkDelete = 0x2E,
 };
 
-uint32_t average(uint32_t a, uint32_t b) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    out |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool TextChangedMemo::IsA(const char* className) const {
@@ -234,7 +226,7 @@ void TextInput::Draw(const ZVGRect& clip) {
     Gfx::Line(x, margin, x, Height() - margin - 1);
   }
   if (margin > 0) {
-    const uint32_t mid = average(textColor, backColor);
+    const uint32_t mid = AverageColor(textColor, backColor);
     Gfx::Bevel(0, 0, Width(), Height(), ScaleColor(mid, 1.25), ScaleColor(mid, 0.75), margin);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/ui/gfx_facade.h"
+#include "frontend/ui/static_bitmap.h"
 
 const char* const TwoStateButton::kClassName = "TwoStateButton";
 const char* const CheckBox::kClassName = "CheckBox";
@@ -12,15 +13,6 @@ namespace {
 
 constexpr uint32_t kBoxLabel = 0x000000;
 constexpr uint32_t kBoxFace = 0x9C9A9C;  // 156, 154, 156 (red in the low byte)
-
-uint32_t average(uint32_t a, uint32_t b) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = std::min<uint32_t>((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2, 255);
-    out |= c << shift;
-  }
-  return out;
-}
 
 struct RadioGroup {
   RadioBox* selected = nullptr;
@@ -107,7 +99,7 @@ void CheckBox::AutoSize() {
 }
 
 uint32_t CheckBox::mixedFace() const {
-  return average(faceColor, labelColor);
+  return AverageColor(faceColor, labelColor);
 }
 
 void CheckBox::DrawNormal(const ZVGRect&) {

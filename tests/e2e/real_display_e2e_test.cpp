@@ -46,7 +46,8 @@ struct Program {
   int width, height;  // of the frame and of the window's inside
 };
 
-const Program kDirect{"direct", {"notimer"}, "Vorantis 2", true, 640, 400};
+// The sample world's GAME.CFG chooses mode 2.
+const Program kDirect{"direct", {"notimer"}, "Vorantis 2", true, 640, 480};
 const Program kZvgDemo{"zvgdemo", {"--run-ms", "0"}, "zvgdemo", false, 640, 480};
 const Program kD3dDemo{"d3ddemo", {"--frames", "0"}, "d3ddemo", false, 640, 480};
 const Program kFrontEnd{"frontend", {"/W"}, "Vorantis II", true, 800, 600};

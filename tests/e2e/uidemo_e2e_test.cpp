@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +126,51 @@ TEST_F(UiDemoE2e, ScreenHelpTagAndMessageBox) {
   EXPECT_TRUE(sameArea(before, box, 0, 0, 800, 139));
   const auto after = frameAt(r, 95);
   EXPECT_TRUE(sameArea(before, after, 30, 130, 430, 400)) << "the screen as it was";
+}
+
+// Typing as a keyboard does it: each key's press, its character, its release.
+std::string typed(int pass, const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const std::string key(1, char(std::toupper(static_cast<unsigned char>(c))));
+    out += std::to_string(pass) + " keydown " + key + "\n" + std::to_string(pass) + " text " + c +
+           "\n" + std::to_string(pass) + " keyup " + key + "\n";
+  }
+  return out;
+}
+
+// The drop list opens under "combo" with 14-pixel rows (helv11 and one
+// pixel) in natural order; the field takes typing up to 16 characters.
+// Areas compared between frames keep clear of the pointer.
+TEST_F(UiDemoE2e, ComboListTextTabsAndBars) {
+  const auto r =
+      run("10 click left 140 50\n20 click left 60 68\n30 click left 140 50\n"
+          "40 click left 60 96\n50 click left 100 230\n" +
+          typed(52, "hello") + "54 key BACK\n" + typed(56, "p") + "58 key RETURN\n" +
+          typed(60, "abcdefghijklmnopqrst") + "62 key RETURN\n" +
+          "70 click left 110 269\n80 click left 452 182\n90 click left 333 427\n"
+          "100 close\n");
+  EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  const auto before = frameAt(r, 9);
+  const auto open = frameAt(r, 19);
+  EXPECT_FALSE(sameArea(before, open, 40, 90, 84, 140)) << "the list below the box";
+  EXPECT_TRUE(sameArea(before, open, 40, 0, 800, 39));
+  const auto closed = frameAt(r, 29);
+  EXPECT_TRUE(sameArea(before, closed, 40, 90, 84, 140)) << "gone after the choice";
+
+  const std::vector<std::string> want = {
+      "ComboSelectMemo combo 10 x",  // the first key added
+      "ComboSelectMemo combo -5",      "ClickMemo combo 1",
+      "ComboSelectMemo combo 007",     "ClickMemo combo 1",
+      "TextChangedMemo input hellp 0", "TextChangedMemo input hellpabcdefghijk 0",
+      "TabSelectMemo tabs 1 Two",      "ScrollMemo list",
+      "ScrollMemo scroll 1",
+  };
+  std::vector<std::string> got;
+  for (const std::string& line : r.lines) {
+    if (line.rfind("Mouse", 0) != 0) got.push_back(line);
+  }
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -332,6 +332,45 @@ std::vector<NamedFile> frontEndFonts(std::string* error) {
   return out;
 }
 
+namespace {
+
+// The options screen: a dark green field with a lit rim, a band for the
+// title and tabs, and a panel where the pages sit.
+Canvas optionsBackground(const glyphs::BitmapFont& face) {
+  Canvas c(800, 600);
+  c.gradient(0, 0, 800, 600, 0x0C2410, 0x040C06);
+  c.bevel(0, 0, 800, 600, 3, 0x3C7A44, 0x020604);
+  c.bevel(14, 16, 786, 70, 2, 0x020604, 0x2E5C34);
+  c.bevel(14, 72, 786, 532, 2, 0x020604, 0x2E5C34);
+  c.fill(16, 74, 784, 530, 0x0C1905);
+  c.text(face, 24, 556, "VORANTIS II  SETUP", 0x2E5C34);
+  return c;
+}
+
+// The options screen's exit button, up or pressed.
+Canvas exitButton(const glyphs::BitmapFont& face, bool pressed) {
+  Canvas c(100, 40);
+  c.gradient(0, 0, 100, 40, pressed ? 0x12401A : 0x2E8A3C, pressed ? 0x0A2410 : 0x145A22);
+  c.bevel(0, 0, 100, 40, 2, pressed ? 0x06140A : 0x7CD88A, pressed ? 0x4AA858 : 0x06200C);
+  const std::string label = "EXIT";
+  const int shift = pressed ? 1 : 0;
+  c.text(face, (100 - c.textWidth(face, label)) / 2 + shift, (40 - face.height) / 2 + shift, label,
+         0xE8FFE8);
+  return c;
+}
+
+}  // namespace
+
+std::vector<NamedFile> optionsFiles(std::string* error) {
+  glyphs::BitmapFont bold;
+  if (!loadFace("Lat15-TerminusBold16", bold, error)) return {};
+  std::vector<NamedFile> out;
+  out.push_back({"options.jpg", jpeg(optionsBackground(bold))});
+  out.push_back({"optexit_up.jpg", jpeg(exitButton(bold, false))});
+  out.push_back({"optexit_dn.jpg", jpeg(exitButton(bold, true))});
+  return out;
+}
+
 std::vector<NamedFile> overFiles(std::string* error) {
   glyphs::BitmapFont bold, plain;
   if (!loadFace("Lat15-TerminusBold16", bold, error) ||

@@ -23,5 +23,7 @@ std::vector<NamedFile> overFiles(std::string* error);
 // ("over2.slb") and the six music tracks ("overmusic.slb").
 std::vector<NamedFile> screenFiles(std::string* error);
 std::vector<NamedFile> musicFiles();
+// The options screen's background and exit button ("vropt.slb").
+std::vector<NamedFile> optionsFiles(std::string* error);
 
 }  // namespace sample_world

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/util/game_values.h"
+#include "frontend/options/game_config.h"
+#include "platform/os/file.h"
 #include "tools/navtool/nav_writer.h"
 #include "tools/options_data/sample_cards.h"
 #include "tools/sample_sounds/sound_writer.h"
@@ -46,6 +48,15 @@ bool writeLibrary(const std::filesystem::path& dir, const std::string& name,
     return false;
   }
   return true;
+}
+
+// The settings a first run of the options screen would save: the front end
+// and the client both read them at start. Named as the client names it, so
+// a test that writes its own "GAME.CFG" replaces it.
+bool writeDefaultConfig(const std::filesystem::path& dir) {
+  if (platform::writeFileAtomic((dir / "GAME.CFG").string(), GameConfig().Text())) return true;
+  std::fprintf(stderr, "sample_world: cannot write GAME.CFG\n");
+  return false;
 }
 
 // Every library holds at least a note of what it is for, so an empty one
@@ -181,6 +192,15 @@ bool build(const std::string& directory) {
     std::fprintf(stderr, "sample_world: cannot write the front end's markers\n");
     return false;
   }
+  std::vector<slb_writer::Member> options{
+      note("Options screen of the sample world"),
+      {"vidcards.dat", bytesOf(options_data::sampleVideoCards())}};
+  std::vector<NamedFile> optionPictures = optionsFiles(&fontError);
+  if (optionPictures.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (NamedFile& file : optionPictures) options.push_back({file.name, std::move(file.bytes)});
 
   return writeLibrary(dir, "fonts.slb", std::move(frontFonts)) &&
          writeLibrary(dir, "over2.slb", std::move(over2)) &&
@@ -194,9 +214,7 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "MULTIP.SLB", std::move(multip)) &&
          writeLibrary(dir, "CITY7.SLB",
                       {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&
-         writeLibrary(dir, "vropt.slb",
-                      {note("Options screen of the sample world"),
-                       {"vidcards.dat", bytesOf(options_data::sampleVideoCards())}});
+         writeLibrary(dir, "vropt.slb", std::move(options)) && writeDefaultConfig(dir);
 }
 
 }  // namespace sample_world

@@ -1,7 +1,8 @@
 // uidemo: the front end's widgets on one screen, for tests and people.
 // Run in the sample world: `uidemo /W` (add /Q to quit with Escape). Every
 // memo the screen receives is printed as one line: class, sender name and
-// the numbers it carries ("ClickMemo push 1").
+// what it carries ("ClickMemo push 1", "ComboSelectMemo combo -5"), or the
+// sender's position where it has one ("ScrollMemo scroll 3").
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,13 +10,19 @@
 
 #include "client/util/slapi.h"
 #include "frontend/ui/button.h"
+#include "frontend/ui/combo_box.h"
 #include "frontend/ui/command_line.h"
 #include "frontend/ui/frame.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/gfx_facade.h"
+#include "frontend/ui/list_box.h"
 #include "frontend/ui/message_box.h"
+#include "frontend/ui/scroll_bar.h"
 #include "frontend/ui/static_bitmap.h"
 #include "frontend/ui/static_text.h"
+#include "frontend/ui/tab_bar.h"
+#include "frontend/ui/text_input.h"
+#include "frontend/ui/two_state_button.h"
 #include "platform/os/system.h"
 
 namespace {
@@ -31,6 +38,22 @@ void printMemo(const GadgetMemo& memo) {
              memo.IsA(MouseMoveMemo::kClassName)) {
     const auto& p = static_cast<const PointerMemo&>(memo);
     std::snprintf(numbers, sizeof numbers, " %d %d %d", p.buttons, p.x, p.y);
+  } else if (memo.IsA(ComboSelectMemo::kClassName)) {
+    line += " " + static_cast<const ComboSelectMemo&>(memo).GetText();
+  } else if (memo.IsA(TextChangedMemo::kClassName)) {
+    const auto& t = static_cast<const TextChangedMemo&>(memo);
+    line += " " + t.text;
+    std::snprintf(numbers, sizeof numbers, " %d", t.tab);
+  } else if (memo.IsA(TabSelectMemo::kClassName)) {
+    const auto& t = static_cast<const TabSelectMemo&>(memo);
+    std::snprintf(numbers, sizeof numbers, " %d ", t.GetTabIndex());
+    line += numbers;
+    line += t.GetTabName() ? t.GetTabName() : "";
+    numbers[0] = 0;
+  } else if (memo.IsA(ScrollMemo::kClassName) && memo.sender &&
+             memo.sender->IsA(ScrollBar::kClassName)) {
+    std::snprintf(numbers, sizeof numbers, " %d",
+                  static_cast<const ScrollBar*>(memo.sender)->GetPosition());
   }
   line += numbers;
   std::printf("%s\n", line.c_str());
@@ -140,6 +163,64 @@ class UiDemoApp : public GameApp {
     frame->SetFillColor(0x402010);
     frame->SetBorderVisible(true);
     frame->Show(true);
+
+    buildLists(screen);
+    buildInputs(screen);
+  }
+
+  template <typename T>
+  static T* place(Gadget* screen, T* g, int32_t x, int32_t y) {
+    screen->AddChild(g);
+    g->MoveTo(x, y);
+    g->Show(true);
+    return g;
+  }
+
+  static void buildLists(Gadget* screen) {
+    auto* combo = new ComboBox("combo");
+    combo->SetSize(200, 20);
+    combo->SetLabelColor(0xFFFFFF);
+    combo->SetFaceColor(0x604020);
+    place(screen, combo, 40, 40);
+    for (const char* key : {"10 x", "9 x", "007", "7", "-5", "abc"}) combo->AddItem(key);
+
+    auto* list = place(screen, new ListBox("list", 200, 150), 260, 40);
+    list->SetItemHeight(10);
+    for (int i = 1; i <= 30; i++) {
+      const std::string name = "row" + std::to_string(i), text = "Row " + std::to_string(i);
+      auto* row = new Button(name.c_str(), text.c_str());
+      row->SetBorderWidth(0);
+      row->SetFaceColor(0x302010);
+      row->SetLabelColor(0xE0E0E0);
+      row->SetTextAlign(0);
+      row->AutoSize();
+      row->SetSize(180, row->Height());
+      list->AddItem(row, nullptr);
+    }
+  }
+
+  static void buildInputs(Gadget* screen) {
+    auto* input = new TextInput("input", "helv15.fnt", 16);
+    input->maxHistory = 4;
+    input->SetBackColor(0x202020);
+    input->SetSize(300, 22);
+    place(screen, input, 40, 220);
+
+    auto* tabs = new TabBar("tabs");
+    tabs->SetSize(300, 20);
+    place(screen, tabs, 40, 260);
+    for (const char* name : {"One", "Two", "Three"}) tabs->AddTab(name);
+    tabs->FitToTabs();
+
+    auto* check = place(screen, new CheckBox("check", "Check me"), 40, 300);
+    check->AutoSize();
+    place(screen, new RadioBox("radio1", "demo", "First choice"), 40, 330)->AutoSize();
+    place(screen, new RadioBox("radio2", "demo", "Second choice"), 40, 360)->AutoSize();
+
+    auto* bar = place(screen, new ScrollBar("scroll", 300, 15, true), 40, 420);
+    bar->minimum = 0;
+    bar->maximum = 10;
+    bar->SetPosition(0);
   }
 };
 

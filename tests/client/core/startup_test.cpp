@@ -259,7 +259,8 @@ TEST_F(StartupTest, ScriptLibraryFailureOfAnyLengthIsReportedWhole) {
 
 TEST_F(StartupTest, CommandLineWinsOverTheSettingsFiles) {
   dir_.write("VR.CFG", "FullScreen 1\r\nmode 3\r\n");
-  dir_.write("game.cfg", "Difficulty 1\nmode 4\n");
+  // Over the sample world's own GAME.CFG: one file, whatever the case.
+  dir_.write("GAME.CFG", "Difficulty 1\nmode 4\n");
   EXPECT_FALSE(start("notimer window mode 2"));
   EXPECT_EQ(gFullScreen, 0);
   EXPECT_EQ(gMode, 2);

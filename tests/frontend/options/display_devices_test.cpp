@@ -63,9 +63,8 @@ TEST_F(Enumeration, ListsDriversAndModesOnlyOfThe3DOnes) {
 TEST_F(Enumeration, GlideDeviceTakesTheFirstDevicesModes) {
   SetGlideProbes(yes, yes);  // both present: 3.0 only
   ASSERT_TRUE(run("twodrivers"));
-  EXPECT_EQ(descriptions(),
-            (std::vector<std::string>{"Primary Display Driver", "3D Accelerator Add-on",
-                                      "Glide 3.0"}));
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"Primary Display Driver",
+                                                      "3D Accelerator Add-on", "Glide 3.0"}));
   const DisplayDevice& glide = DisplayDevices().back();
   EXPECT_TRUE(glide.IsGlide);
   EXPECT_TRUE(glide.Has3D);

@@ -60,8 +60,8 @@ TEST_F(GameConfigFile, LinesParseAsTheClientReadsThem) {
   const Case cases[] = {
       {"fog=0\n", false, ""},
       {"FOG = 0\n", false, ""},
-      {"Fog\n", false, ""},            // key alone: empty value, false
-      {"Fog \n", true, ""},            // the key is "FOG ": ignored
+      {"Fog\n", false, ""},              // key alone: empty value, false
+      {"Fog \n", true, ""},              // the key is "FOG ": ignored
       {"Fog 0\r\nFog 1\r\n", true, ""},  // the last wins; CR LF as LF
       {"Fog TRUE\n", false, ""},
       {"VideoCard 3Dfx Reference Card\n", true, "3Dfx Reference Card"},
@@ -96,8 +96,8 @@ TEST_F(GameConfigFile, AFailedSaveKeepsTheOldFileAndADirectoryDoesNotHang) {
   std::filesystem::remove(dir_ / "game.cfg");
 
   dir_.write("game.cfg", "Mode 1\n");
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   GameConfig d;
   d.Mode = 3;
   const bool saved = d.Save();
@@ -115,8 +115,8 @@ TEST(SettingLine, SplitsAtTheFirstSeparatorRun) {
     const char* value;
   };
   const Case cases[] = {
-      {"A B  C \r\n", "A", "B  C "}, {"A", "A", ""},    {"A =  ", "A =  ", ""},
-      {"=A", "", "A"},               {"A\tB", "A\tB", ""}, {"", "", ""},
+      {"A B  C \r\n", "A", "B  C "}, {"A", "A", ""}, {"A =  ", "A =  ", ""}, {"=A", "", "A"},
+      {"A\tB", "A\tB", ""},          {"", "", ""},
   };
   for (const Case& k : cases) {
     SettingLine s = SplitSettingLine(k.line);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/ui/list_box.h"
+#include "frontend/ui/natural_compare.h"
 #include "frontend/ui/scroll_bar.h"
 #include "tests/frontend/ui/widget_fixture.h"
 
@@ -105,6 +106,81 @@ TEST_F(ListBoxTest, SortedInsertAndScrollingMovesRows) {
   EXPECT_FALSE(b->ItemAt(0)->IsShown());
   EXPECT_TRUE(b->ItemAt(4)->IsShown());
   paint();
+}
+
+// Sorted inserts move only the rows after the new one; the rows stand where
+// a whole new layout puts them, scrolled or not.
+TEST_F(ListBoxTest, SortedInsertsMatchAWholeLayout) {
+  ListBox* b = box(100, 95);
+  auto byName = [](Gadget* x, Gadget* y) -> int32_t {
+    return NaturalCompare(x->Name(), y->Name());
+  };
+  std::vector<std::string> names;
+  uint32_t seed = 5;
+  for (int i = 0; i < 60; i++) {
+    seed = seed * 1103515245u + 12345u;
+    names.push_back("r" + std::to_string((seed >> 16) % 100));
+  }
+  auto places = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < b->ItemCount(); i++) {
+      Gadget* r = b->ItemAt(i);
+      out.push_back(std::string(r->Name()) + "@" + std::to_string(r->GetY()) +
+                    (r->IsShown() ? "+" : "-"));
+    }
+    return out;
+  };
+  for (size_t i = 0; i < names.size(); i++) {
+    b->AddItem(row(names[i].c_str()), byName);
+    if (i == 20) {
+      b->VBar()->SetPosition(37);
+      ScrollMemo scrolled(b->VBar());
+      b->OnMemo(scrolled);
+    }
+  }
+  const auto incremental = places();
+  b->ListArea()->Invalidate();
+  EXPECT_EQ(incremental, places());
+  for (int i = 1; i < b->ItemCount(); i++) {
+    EXPECT_LE(NaturalCompare(b->ItemAt(i - 1)->Name(), b->ItemAt(i)->Name()), 0);
+  }
+  EXPECT_EQ(b->ItemAt(0)->GetY(), -37) << "the scroll position stays";
+}
+
+// Rows flow down a column until the next would end below the list, then
+// start the next column at the previous column's widest row.
+TEST_F(ListBoxTest, ColumnFlowFillsColumnsAndScrollsSideways) {
+  panel = add<MemoLog>(root, "panel", {0, 0, 600, 400}, &memos);
+  auto* list = put(panel, new SimpleList("flow"), {10, 10, 130, 40});
+  list->SetColumnFlow(true);
+  const int widths[] = {50, 70, 40, 30, 30, 60, 20};
+  for (int w : widths) {
+    Gadget* r = row("r");
+    r->SetSize(w, 10);
+    list->AddItem(r, nullptr);
+  }
+  std::vector<std::pair<int32_t, int32_t>> at;
+  for (int i = 0; i < list->ItemCount(); i++)
+    at.emplace_back(list->ItemAt(i)->GetX(), list->ItemAt(i)->GetY());
+  EXPECT_EQ(at, (std::vector<std::pair<int32_t, int32_t>>{
+                    {0, 0}, {0, 10}, {0, 20}, {70, 0}, {70, 10}, {70, 20}, {130, 0}}));
+  EXPECT_EQ(list->ContentWidth(), 70 + 60 + 20);
+  EXPECT_EQ(list->ContentHeight(), 29);
+  EXPECT_FALSE(list->NeedsVScroll());
+  EXPECT_TRUE(list->NeedsHScroll());
+  EXPECT_FALSE(list->ItemAt(6)->IsShown()) << "its column starts at the list's right edge";
+  list->ScrollV(20);
+  EXPECT_EQ(list->ItemAt(1)->GetY(), 10) << "columns do not scroll vertically";
+  list->ScrollH(70);
+  EXPECT_EQ(list->ItemAt(3)->GetX(), 0);
+  EXPECT_EQ(list->ItemAt(6)->GetX(), 60);
+  EXPECT_TRUE(list->ItemAt(6)->IsShown());
+  EXPECT_FALSE(list->ItemAt(0)->IsShown()) << "scrolled off to the left";
+  // Removing a row flows the rest again.
+  list->RemoveItem(0, true);
+  EXPECT_EQ(list->ItemAt(2)->GetY(), 20);
+  EXPECT_EQ(list->ItemAt(3)->GetY(), 0);
+  FlushDestroyedGadgets();
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// A visit to the options screen: built with its video page over a 20-card
+// database and painted whole into a memory DC, its picture decoded afresh,
+// beside libjpeg-turbo decoding the same 800 x 600 picture.
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/pairs.h"
+#include "client/util/slapi.h"
+#include "frontend/gfx/dc.h"
+#include "frontend/gfx/drivers/register.h"
+#include "frontend/gfx/startup.h"
+#include "frontend/options/display_devices.h"
+#include "frontend/options/options_screen.h"
+#include "frontend/ui/bitmap_cache.h"
+#include "frontend/ui/game_app.h"
+#include "frontend/ui/game_framework.h"
+#include "tools/gfx_fixtures/gfx_fixtures.h"
+#include "tools/slb/slb_writer.h"
+
+namespace {
+
+const bench::Pairs kPairs("Ours", "Libjpeg");
+
+constexpr int32_t kW = 800;
+constexpr int32_t kH = 600;
+
+class BenchApp : public GameApp {
+ public:
+  BenchApp() : GameApp("bench") {}
+  void UseFramework(GFState* state) { framework = state; }
+};
+
+std::string twentyCards() {
+  std::string text;
+  for (int i = 0; i < 20; i++) {
+    text += "NEW_CARD\r\nNAME " + std::string(i == 0 ? "3Dfx Reference Card" : "Card ") +
+            (i ? std::to_string(i) : "") + "\r\nENUM " + std::to_string(i) +
+            "\r\nDEFAULT_HIRESTEXTURES " + std::to_string(i % 2) + "\r\nDISABLE_FOG " +
+            std::to_string(i % 3 == 0) + "\r\nEND_CARD\r\n";
+  }
+  return text;
+}
+
+// A library of the screen's fonts, pictures and cards, an application whose
+// root covers a 16-bit memory DC, and one display with its modes.
+struct World {
+  World() {
+    dir = std::filesystem::temp_directory_path() / "vorantis_options_bench";
+    std::filesystem::create_directories(dir);
+    const gfxfix::Bytes font = gfxfix::windowsFont(gfxfix::FontSpec{});
+    jpeg = gfxfix::jpegFile(kW, kH, 3, gfxfix::testPictureRGB(kW, kH), 85);
+    const gfxfix::Bytes button = gfxfix::jpegFile(100, 40, 3, gfxfix::testPictureRGB(100, 40), 85);
+    const std::string cards = twentyCards();
+    slb_writer::writeLibrary((dir / "bench.slb").string(),
+                             {{"helv15.fnt", font},
+                              {"helv17.fnt", font},
+                              {"helv22b.fnt", font},
+                              {"options.jpg", jpeg},
+                              {"optexit_up.jpg", button},
+                              {"optexit_dn.jpg", button},
+                              {"vidcards.dat", gfxfix::Bytes(cards.begin(), cards.end())}});
+    SLAPI::Init(10, 1, SLAPI::Variant::FrontEnd);
+    SLAPI::LogLib((dir / "bench.slb").string());
+    std::filesystem::current_path(dir);
+    ZVG_initCore(nullptr);
+    ZVG_registerPackedDrivers();
+    target = ZVG_createMemoryDC(kW, kH, 16, nullptr);
+    ZVG_makeCurrentDC(target);
+    app.appFlags |= APP_ACTIVE;
+    app.width = kW;
+    app.height = kH;
+    GF_state().displayDC = GF_state().drawDC = target;
+    GF_state().backDC = nullptr;
+    app.UseFramework(&GF_state());
+    app.root = app.CreateRootGadget();
+    app.root->SetRect({0, 0, kW, kH});
+    app.root->Show(true);
+    DisplayDevice primary;
+    primary.Description = "Primary Display Driver";
+    primary.Has3D = true;
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+      primary.Modes.push_back({w, h, 16, std::to_string(w) + "x" + std::to_string(h) +
+                                             " 16bit color"});
+    }
+    DisplayDevices().push_back(primary);
+  }
+  std::filesystem::path dir;
+  gfxfix::Bytes jpeg;
+  ZVGDC* target = nullptr;
+  BenchApp app;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+void BM_OptionsVisit_Ours(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) {
+    auto* screen = new OptionsScreen("OptionsScreen", "options.jpg");
+    w.app.root->AddChild(screen);
+    ZVG_makeCurrentDC(w.target);
+    w.app.PaintRegion({0, 0, kW, kH});
+    screen->Destroy();
+    FlushDestroyedGadgets();
+    BitmapCache::FlushAll();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_OptionsVisit_Libjpeg(benchmark::State& state) {
+  World& w = world();
+  std::vector<uint8_t> row(size_t(kW) * 3);
+  for (auto _ : state) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, w.jpeg.data(), static_cast<unsigned long>(w.jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(row.data());
+  }
+}
+
+BENCHMARK(BM_OptionsVisit_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsVisit_Libjpeg)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/options/options_screen.h"
+#include "frontend/options/video_options.h"
+#include "frontend/ui/button.h"
+#include "frontend/ui/message_box.h"
+#include "frontend/ui/tab_bar.h"
+#include "tests/frontend/options/options_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace uitest {
+namespace {
+
+class OptionsScreenTest : public OptionsTest {
+ protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    for (auto [name, w, h] : {std::tuple{"options.jpg", 800, 600},
+                              {"optexit_up.jpg", 100, 40},
+                              {"optexit_dn.jpg", 100, 40},
+                              {"dialog.jpg", 390, 250}}) {
+      const auto jpeg = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h), 85);
+      write(name, jpeg);
+    }
+    device("Primary Display", true, {mode(640, 480, 16)});
+    panel = add<MemoLog>(root, "panel", {0, 0, 640, 480}, &memos);
+    screen = new OptionsScreen("OptionsScreen", "options.jpg");
+    panel->AddChild(screen);
+  }
+  int pageCount() const {
+    int n = 0;
+    for (Gadget* g = screen->firstChild; g; g = g->next) n += g->IsA(Frame::kClassName);
+    return n;
+  }
+  void tab(const char* name) {
+    TabSelectMemo memo(screen->Tabs, 0, name);
+    screen->OnMemo(memo);
+  }
+  MemoLog* panel = nullptr;
+  OptionsScreen* screen = nullptr;
+  std::vector<std::string> memos;
+};
+
+TEST_F(OptionsScreenTest, BackSavesAndReportsOnce) {
+  ASSERT_NE(screen->videoPage, nullptr);
+  EXPECT_EQ(pageCount(), 1);
+  screen->BackButton->Click(1);
+  EXPECT_EQ(memos, std::vector<std::string>{"OptionDoneMemo OptionsScreen"});
+  const std::string saved = test_support::readText(dir / "game.cfg");
+  EXPECT_NE(saved.find("VideoCard 3Dfx Reference Card\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("ChipSet 1\r\n"), std::string::npos);
+}
+
+TEST_F(OptionsScreenTest, FailedSavesShowTheMessageAndTheSecondQuits) {
+  std::filesystem::create_directory(dir / "game.cfg");
+  screen->BackButton->Click(1);
+  EXPECT_TRUE(memos.empty());
+  auto* box = static_cast<GadgetMessageBox*>(root->FindChild("msgbox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(screen->SaveFailures, 1);
+  EXPECT_FALSE(app->appFlags & APP_QUIT);
+  screen->BackButton->Click(1);
+  EXPECT_EQ(screen->SaveFailures, 2);
+  EXPECT_TRUE(app->appFlags & APP_QUIT);
+  EXPECT_TRUE(memos.empty());
+}
+
+TEST_F(OptionsScreenTest, TabsChangeTheOnePage) {
+  tab("Joystick");
+  EXPECT_EQ(screen->videoPage, nullptr);
+  ASSERT_NE(screen->inputPage, nullptr);
+  EXPECT_STREQ(screen->inputPage->Name(), "inputoptions");
+  tab("Video");
+  FlushDestroyedGadgets();
+  EXPECT_EQ(pageCount(), 1);
+  ASSERT_NE(screen->videoPage, nullptr);
+  tab("VIDEO");
+  FlushDestroyedGadgets();
+  EXPECT_EQ(pageCount(), 1);
+  EXPECT_NE(screen->FindChild("videooptions"), nullptr);
+
+  // A name that is no page and no help topic changes nothing.
+  TabSelectMemo other(screen->Tabs, 5, "Credits");
+  EXPECT_FALSE(screen->OnMemo(other));
+  screen->HelpTopics["Credits"] = HelpTopic{"Credits", "Made here."};
+  EXPECT_TRUE(screen->OnMemo(other));
+  FlushDestroyedGadgets();
+  EXPECT_NE(screen->helpPage, nullptr);
+  EXPECT_EQ(pageCount(), 1);
+  paint();
+}
+
+}  // namespace
+}  // namespace uitest
