@@ -308,6 +308,27 @@ void present(std::span<const Rect> rects, bool whole) {
   capture();
 }
 
+// The first and one past the last byte where two rows differ; first ==
+// last when they are equal.
+std::pair<size_t, size_t> differingBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (std::memcmp(a, b, n) == 0) return {0, 0};
+  size_t first = 0;
+  for (uint64_t x, y; first + 8 <= n; first += 8) {
+    std::memcpy(&x, a + first, 8);
+    std::memcpy(&y, b + first, 8);
+    if (x != y) break;
+  }
+  while (a[first] == b[first]) ++first;
+  size_t last = n;
+  for (uint64_t x, y; last >= first + 8; last -= 8) {
+    std::memcpy(&x, a + last - 8, 8);
+    std::memcpy(&y, b + last - 8, 8);
+    if (x != y) break;
+  }
+  while (a[last - 1] == b[last - 1]) --last;
+  return {first, last};
+}
+
 }  // namespace
 
 bool setDisplayMode(const DisplayMode& mode) {
@@ -392,6 +413,42 @@ void presentDisplay() {
 
 void presentDisplayRects(std::span<const Rect> rects) {
   present(rects, false);
+}
+
+void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area) {
+  Screen& s = screen();
+  if (s.frame.empty() || !src) return;
+  const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s.mode.width),
+               std::min(area.bottom, s.mode.height)};
+  std::vector<Rect> changed;
+  if (r.left < r.right && r.top < r.bottom) {
+    const size_t bytes = size_t(s.mode.format.bits / 8);
+    const size_t rowBytes = size_t(r.width()) * bytes;
+    src += int64_t(r.top - area.top) * srcPitch + int64_t(r.left - area.left) * int64_t(bytes);
+    // Rows that change one after another make one band, as wide as the
+    // widest of their changed spans.
+    bool inBand = false;
+    for (int y = r.top; y < r.bottom; ++y, src += srcPitch) {
+      uint8_t* row = s.frame.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * bytes;
+      const auto [first, last] = differingBytes(row, src, rowBytes);
+      if (first == last) {
+        inBand = false;
+        continue;
+      }
+      std::memcpy(row + first, src + first, last - first);
+      const int left = r.left + int(first / bytes), right = r.left + int((last + bytes - 1) / bytes);
+      if (inBand) {
+        Rect& band = changed.back();
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        band.bottom = y + 1;
+      } else {
+        changed.push_back({left, y, right, y + 1});
+        inBand = true;
+      }
+    }
+  }
+  present(changed, false);
 }
 
 PresentedFrame presentedFrame() {
