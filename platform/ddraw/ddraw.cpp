@@ -81,6 +81,8 @@ struct State {
   std::map<std::string, DdResult, std::less<>> injected;
   DdFaults faults;
   int verticalBlankWaits = 0;
+  uint32_t recentIds[2] = {};
+  DdSurfaceObject* recentSurfaces[2] = {};
 };
 
 [[gnu::always_inline]] inline State& st() {
@@ -103,8 +105,22 @@ DdObject* findDd(DirectDraw h) {
   return it == st().dds.end() ? nullptr : &it->second;
 }
 DdSurfaceObject* findSurface(DdSurface h) {
-  auto it = st().surfaces.find(uint32_t(h));
-  return it == st().surfaces.end() ? nullptr : &it->second;
+  // Copies look up the same two surfaces call after call: the last two
+  // found are remembered (ids are never reused; erasing forgets them).
+  State& s = st();
+  const uint32_t id = uint32_t(h);
+  if (id != 0 && s.recentIds[0] == id) return s.recentSurfaces[0];
+  if (id != 0 && s.recentIds[1] == id) return s.recentSurfaces[1];
+  auto it = s.surfaces.find(id);
+  if (it == s.surfaces.end()) return nullptr;
+  s.recentIds[1] = s.recentIds[0];
+  s.recentSurfaces[1] = s.recentSurfaces[0];
+  s.recentIds[0] = id;
+  s.recentSurfaces[0] = &it->second;
+  return &it->second;
+}
+void forgetRecentSurfaces() {
+  st().recentIds[0] = st().recentIds[1] = 0;
 }
 DdPaletteObject* findPalette(DdPalette h) {
   auto it = st().palettes.find(uint32_t(h));
@@ -277,6 +293,7 @@ void destroySurface(uint32_t id) {
   auto it = st().surfaces.find(id);
   if (it == st().surfaces.end()) return;
   DdSurfaceObject s = std::move(it->second);
+  forgetRecentSurfaces();
   st().surfaces.erase(it);
   refundVideo(s);
   for (DdSurface b : s.backBuffers) {
@@ -286,6 +303,7 @@ void destroySurface(uint32_t id) {
       dropPalette(back->palette);
       dropClipper(back->clipper);
     }
+    forgetRecentSurfaces();
     st().surfaces.erase(uint32_t(b));
   }
   if (s.zBuffer != DdSurface::none) dropSurface(s.zBuffer);
@@ -306,6 +324,7 @@ void destroyDd(uint32_t id) {
     auto it = s.surfaces.find(sid);
     if (it == s.surfaces.end()) continue;
     refundVideo(it->second);
+    forgetRecentSurfaces();
     s.surfaces.erase(it);
   }
   std::erase_if(s.palettes, [&](const auto& e) { return e.second.owner == h; });

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -312,19 +316,28 @@ void present(std::span<const Rect> rects, bool whole) {
 // last when they are equal.
 std::pair<size_t, size_t> differingBytes(const uint8_t* a, const uint8_t* b, size_t n) {
   if (std::memcmp(a, b, n) == 0) return {0, 0};
-  size_t first = 0;
-  for (uint64_t x, y; first + 8 <= n; first += 8) {
-    std::memcpy(&x, a + first, 8);
-    std::memcpy(&y, b + first, 8);
-    if (x != y) break;
+  size_t first = 0, last = n;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the mask has a bit set for each equal byte.
+  auto equalMask = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+  };
+  for (; first + 16 <= n; first += 16) {
+    if (const unsigned m = equalMask(first); m != 0xFFFF) {
+      first += size_t(__builtin_ctz(~m));
+      break;
+    }
   }
+  for (; last >= first + 16; last -= 16) {
+    if (const unsigned m = equalMask(last - 16); m != 0xFFFF) {
+      last -= size_t(__builtin_clz(~m & 0xFFFF) - 16);
+      break;
+    }
+  }
+#endif
   while (a[first] == b[first]) ++first;
-  size_t last = n;
-  for (uint64_t x, y; last >= first + 8; last -= 8) {
-    std::memcpy(&x, a + last - 8, 8);
-    std::memcpy(&y, b + last - 8, 8);
-    if (x != y) break;
-  }
   while (a[last - 1] == b[last - 1]) --last;
   return {first, last};
 }
