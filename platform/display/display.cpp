@@ -35,6 +35,10 @@ struct Screen {
   int presentedWidth = 0, presentedHeight = 0;
   bool redoAll = true;
   uint32_t presents = 0;
+  // Headless and without capture no presentation is seen until someone asks
+  // for it: the areas presented meanwhile are converted then.
+  std::vector<Rect> pending;
+  bool pendingAll = false;
 
   Window window = nullptr;
   bool fullScreen = false;
@@ -282,9 +286,27 @@ void capture() {
   }
 }
 
-void present(std::span<const Rect> rects, bool whole) {
+// Whether presentations can wait until someone reads them.
+bool deferring() {
+  readCaptureSettings();
+  return isHeadless() && screen().captureDir.empty();
+}
+
+// Converts what was presented and not converted yet.
+void convertPending() {
   Screen& s = screen();
-  if (s.frame.empty()) return;
+  if (s.pendingAll) {
+    convertRect({0, 0, s.presentedWidth, s.presentedHeight});
+  } else {
+    for (const Rect& r : s.pending) convertRect(r);
+  }
+  s.pending.clear();
+  s.pendingAll = false;
+}
+
+// Sizes the presented picture to the mode; a new size redoes everything.
+void sizePresented() {
+  Screen& s = screen();
   const int w = s.mode.width, h = s.mode.height;
   if (s.presentedWidth != w || s.presentedHeight != h) {
     s.presented.assign(size_t(w) * size_t(h), 0);
@@ -292,6 +314,14 @@ void present(std::span<const Rect> rects, bool whole) {
     s.presentedHeight = h;
     s.redoAll = true;
   }
+}
+
+void present(std::span<const Rect> rects, bool whole) {
+  Screen& s = screen();
+  if (s.frame.empty()) return;
+  sizePresented();
+  convertPending();
+  const int w = s.mode.width, h = s.mode.height;
   whole = whole || s.redoAll;
   std::vector<Rect> clipped;
   if (whole) {
@@ -310,6 +340,23 @@ void present(std::span<const Rect> rects, bool whole) {
   ++s.presents;
   showOnWindow(clipped, whole);
   capture();
+}
+
+// A presentation of an area (inside the frame) that nobody sees yet: it is
+// converted when the picture is read, or before anything else is presented.
+void presentLater(const Rect& r) {
+  Screen& s = screen();
+  sizePresented();
+  // A long list becomes one whole conversion.
+  constexpr size_t kMaxPending = 256;
+  if (s.redoAll || s.pending.size() >= kMaxPending) {
+    s.pendingAll = true;
+    s.pending.clear();
+  } else if (!s.pendingAll) {
+    s.pending.push_back(r);
+  }
+  s.redoAll = false;
+  ++s.presents;
 }
 
 // The first and one past the last byte where two rows differ; first ==
@@ -352,6 +399,7 @@ bool setDisplayMode(const DisplayMode& mode) {
       !validFormat(mode.format))
     return false;
   if (mode == s.mode && !s.frame.empty()) return true;
+  if (!s.frame.empty()) convertPending();
   s.mode = mode;
   if (bits == 8) s.mode.format.redMask = s.mode.format.greenMask = s.mode.format.blueMask = 0;
   s.pitch = int(paddedRowBytes(mode.width, bits));
@@ -387,13 +435,10 @@ void setDisplayPalette(int first, std::span<const PaletteColor> colors) {
   Screen& s = screen();
   if (first < 0 || first > 255) return;
   const size_t n = std::min(colors.size(), size_t(256 - first));
-  bool changed = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (s.palette[first + i] == colors[i]) continue;
-    s.palette[first + i] = colors[i];
-    changed = true;
-  }
-  if (!changed) return;
+  if (std::equal(colors.begin(), colors.begin() + long(n), s.palette + first)) return;
+  // What was presented before shows in the colours it had.
+  if (s.mode.format.bits == 8) convertPending();
+  std::copy_n(colors.begin(), n, s.palette + first);
   rebuildPalette32();
   if (s.mode.format.bits == 8) s.redoAll = true;
 }
@@ -438,6 +483,21 @@ void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area) {
     const size_t bytes = size_t(s.mode.format.bits / 8);
     const size_t rowBytes = size_t(r.width()) * bytes;
     src += int64_t(r.top - area.top) * srcPitch + int64_t(r.left - area.left) * int64_t(bytes);
+    if (deferring()) {
+      // Nothing is converted now, so nothing needs comparing either. Rows
+      // that follow each other on both sides go as one block.
+      uint8_t* first = s.frame.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * bytes;
+      if (rowBytes == size_t(s.pitch) && srcPitch == s.pitch) {
+        std::memcpy(first, src, rowBytes * size_t(r.height()));
+        presentLater(r);
+        return;
+      }
+      for (int y = r.top; y < r.bottom; ++y, src += srcPitch)
+        std::memcpy(s.frame.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * bytes, src,
+                    rowBytes);
+      presentLater(r);
+      return;
+    }
     // Rows that change one after another make one band, as wide as the
     // widest of their changed spans.
     bool inBand = false;
@@ -465,8 +525,9 @@ void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area) {
 }
 
 PresentedFrame presentedFrame() {
-  const Screen& s = screen();
+  Screen& s = screen();
   if (!s.presents) return {};
+  convertPending();
   return {s.presentedWidth, s.presentedHeight, s.presented};
 }
 

@@ -69,7 +69,10 @@ void presentDisplayRects(std::span<const Rect> rects);
 // holds the area's top-left pixel, rows srcPitch bytes apart; the part
 // outside the frame is left out) and presents only the spans of rows that
 // differ from what the frame held. Whoever writes the frame directly
-// presents what they wrote, so the frame is what was shown last.
+// presents what they wrote, so the frame is what was shown last. Headless
+// and without capture nothing sees the picture yet: the area is copied and
+// converted only when presentedFrame() reads it or another presentation
+// comes.
 void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area);
 
 // What the last presentation showed, 0x00RRGGBB, width x height, rows top

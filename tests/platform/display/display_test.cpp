@@ -117,6 +117,10 @@ TEST_F(DisplayTest, DirtyRectanglesTouchOnlyThemselves) {
 }
 
 TEST_F(DisplayTest, PresentingFromAPictureShowsOnlyWhatChanged) {
+  // Captured frames are seen at once, so what changed is worked out then.
+  test_support::TempDir dir;
+  test_support::ScopedEnv capture("VORANTIS_CAPTURE", dir.str());
+  platform::resetDisplay();
   ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(16)}));
   platform::presentDisplay();
   // A picture of 10 x 8 pixels placed at (-1, -1): its border is outside.
@@ -154,6 +158,34 @@ TEST_F(DisplayTest, PresentingFromAPictureShowsOnlyWhatChanged) {
   ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(16)}));
   show();
   EXPECT_EQ(platform::presentedFrame().at(5, 4), 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, UnseenPresentationsAreConvertedWhenRead) {
+  // Headless without capture: a picture is copied now, converted later, in
+  // the colours it was presented in.
+  ASSERT_TRUE(platform::setDisplayMode({4, 3, platform::formatForDepth(8)}));
+  const PaletteColor red{255, 0, 0}, blue{0, 0, 255};
+  platform::setDisplayPalette(1, std::span(&red, 1));
+  platform::presentDisplay();
+  const uint8_t picture[3][4] = {{1, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+  platform::presentDisplayFrom(&picture[0][0], 4, {0, 0, 4, 3});
+  EXPECT_EQ(platform::presentCount(), 2u);
+  EXPECT_EQ(platform::displayFrame()[2 * platform::displayPitch() + 3], 1);
+  platform::setDisplayPalette(1, std::span(&blue, 1));
+  auto frame = platform::presentedFrame();
+  EXPECT_EQ(frame.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(frame.at(3, 2), 0xFF0000u);
+  EXPECT_EQ(frame.at(2, 0), 0u);
+  // A later presentation of another area converts the waiting one first.
+  platform::presentDisplayFrom(&picture[0][0], 4, {0, 0, 4, 3});
+  putRaw(1, 1, 1);
+  const Rect one{1, 1, 2, 2};
+  platform::presentDisplayRects(std::span(&one, 1));
+  frame = platform::presentedFrame();
+  EXPECT_EQ(frame.at(0, 0), 0x0000FFu);  // the palette change redid it all
+  EXPECT_EQ(frame.at(1, 1), 0x0000FFu);
+  EXPECT_EQ(frame.at(2, 2), 0u);
+  EXPECT_EQ(platform::presentCount(), 4u);
 }
 
 TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
