@@ -8,3 +8,5 @@ vorantis_fuzz(fuzz_oct_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/oct_file_fuzz.cpp
               DEPS client_render SEEDS meshtool seeds oct)
 vorantis_fuzz(fuzz_keyframe_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyframe_file_fuzz.cpp
               DEPS client_render SEEDS meshtool seeds dat)
+vorantis_fuzz(fuzz_pod_pose_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/pod_pose_file_fuzz.cpp
+              DEPS client_sim SEEDS meshtool seeds pose)

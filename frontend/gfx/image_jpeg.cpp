@@ -9,6 +9,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -136,10 +140,11 @@ bool plausibleFrame(const jpeg_decompress_struct& cinfo, long length) {
   return w * h <= int64_t{length} * kMaxPixelsPerByte;
 }
 
-ZVGBitmap* allocBitmap(Job* job, int32_t bits, int64_t rows) {
+// A bitmap of 8 (palette), 16 (pixels in the format pf) or 24 bits.
+ZVGBitmap* allocBitmap(Job* job, int32_t bits, int64_t rows, const ZVGPixelFormat& pf = kFormat24) {
   const int64_t w = job->cinfo.image_width, h = rows;
-  const int64_t bpl = bits == 24 ? 3 * w : w;
-  const int64_t extra = bits == 24 ? int64_t(sizeof(ZVGPixelFormat)) : 1024;
+  const int64_t bpl = w * (bits / 8);
+  const int64_t extra = bits > 8 ? int64_t(sizeof(ZVGPixelFormat)) : 1024;
   const int64_t total = bpl * h + extra + int64_t(sizeof(ZVGBitmap));
   if (w <= 0 || h <= 0 || total > std::numeric_limits<int32_t>::max()) {
     job->failCode = ZVG_RESULT_INVALID_BITMAP;
@@ -153,16 +158,48 @@ ZVGBitmap* allocBitmap(Job* job, int32_t bits, int64_t rows) {
   auto* after = reinterpret_cast<uint8_t*>(bmp + 1);
   bmp->width = int32_t(w);
   bmp->height = int32_t(h);
-  bmp->bitsPerPixel = bits == 24 ? 24 : 8;
+  bmp->bitsPerPixel = bits;
   bmp->bytesPerLine = int32_t(bpl);
-  if (bits == 24) {
+  if (bits > 8) {
     bmp->pf = reinterpret_cast<ZVGPixelFormat*>(after);
-    *bmp->pf = kFormat24;
+    *bmp->pf = pf;
   } else {
     bmp->pal = reinterpret_cast<ZVGPaletteEntry*>(after);
   }
   bmp->surface = after + extra;
   return bmp;
+}
+
+bool is565(const ZVGPixelFormat& pf) {
+  return pf.redPos == 11 && pf.greenPos == 5 && pf.bluePos == 0 && pf.redMask == 0x1F &&
+         pf.greenMask == 0x3F && pf.blueMask == 0x1F;
+}
+
+// Packs n pixels of 32-bit words 0xXXRRGGBB into 5-6-5 words.
+void packRow565(uint8_t* out, const uint8_t* in, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0);
+  const __m128i blue = _mm_set1_epi32(0x001F);
+  auto pack4 = [&](__m128i p) {
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), red), _mm_and_si128(_mm_srli_epi32(p, 5), green)),
+        _mm_and_si128(_mm_srli_epi32(p, 3), blue));
+    // Sign-extended, the words survive the signed saturating pack unchanged.
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+  };
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = pack4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i)));
+    const __m128i b = pack4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(a, b));
+  }
+#endif
+  for (; i < n; i++) {
+    uint32_t p;
+    std::memcpy(&p, in + 4 * i, 4);
+    const uint16_t v = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+    std::memcpy(out + 2 * i, &v, 2);
+  }
 }
 
 // Rows decoded at a time when a picture goes straight into a DC.
@@ -198,9 +235,22 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors,
   } else {
     cinfo->out_color_space = JCS_GRAYSCALE;
   }
-  const int32_t bits = colour && numColors == 0 ? 24 : 8;
+  int32_t bits = colour && numColors == 0 ? 24 : 8;
+  // A 5-6-5 DC gets bands in its own format: each row is decoded as 32-bit
+  // words and packed at once (keeping the top bits of each channel, as the
+  // 24-bit copy does), so the bands go in by plain row copies.
+  JSAMPROW wide = nullptr;
+#ifdef JCS_EXTENSIONS
+  if (into && bits == 24 && into->dc->bitsPerPixel == 16 && is565(into->dc->pf)) {
+    cinfo->out_color_space = JCS_EXT_BGRX;
+    bits = 16;
+    wide = static_cast<JSAMPROW>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, size_t(cinfo->image_width) * 4));
+  }
+#endif
   const int64_t band = into ? std::min<int64_t>(kBandRows, cinfo->image_height) : 0;
-  job->bitmap = allocBitmap(job, bits, into ? band : cinfo->image_height);
+  job->bitmap = allocBitmap(job, bits, into ? band : cinfo->image_height,
+                            bits == 16 ? into->dc->pf : kFormat24);
   if (!job->bitmap) return;
   jpeg_start_decompress(cinfo);
   ZVGBitmap* bmp = job->bitmap;
@@ -216,7 +266,12 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors,
   while (cinfo->output_scanline < cinfo->output_height) {
     const int64_t at = into ? int64_t(cinfo->output_scanline) % band : cinfo->output_scanline;
     JSAMPROW row = rows + size_t(at) * size_t(bmp->bytesPerLine);
-    jpeg_read_scanlines(cinfo, &row, 1);
+    if (wide) {
+      jpeg_read_scanlines(cinfo, &wide, 1);
+      packRow565(row, wide, bmp->width);
+    } else {
+      jpeg_read_scanlines(cinfo, &row, 1);
+    }
 #ifndef JCS_EXTENSIONS
     if (bits == 24) {
       for (int32_t x = 0; x < bmp->width; x++) std::swap(row[3 * x], row[3 * x + 2]);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 
@@ -80,9 +81,11 @@ struct State {
   std::map<std::string, DdResult, std::less<>> injected;
   DdFaults faults;
   int verticalBlankWaits = 0;
+  uint32_t recentIds[2] = {};
+  DdSurfaceObject* recentSurfaces[2] = {};
 };
 
-State& st() {
+[[gnu::always_inline]] inline State& st() {
   static State s;
   return s;
 }
@@ -102,8 +105,22 @@ DdObject* findDd(DirectDraw h) {
   return it == st().dds.end() ? nullptr : &it->second;
 }
 DdSurfaceObject* findSurface(DdSurface h) {
-  auto it = st().surfaces.find(uint32_t(h));
-  return it == st().surfaces.end() ? nullptr : &it->second;
+  // Copies look up the same two surfaces call after call: the last two
+  // found are remembered (ids are never reused; erasing forgets them).
+  State& s = st();
+  const uint32_t id = uint32_t(h);
+  if (id != 0 && s.recentIds[0] == id) return s.recentSurfaces[0];
+  if (id != 0 && s.recentIds[1] == id) return s.recentSurfaces[1];
+  auto it = s.surfaces.find(id);
+  if (it == s.surfaces.end()) return nullptr;
+  s.recentIds[1] = s.recentIds[0];
+  s.recentSurfaces[1] = s.recentSurfaces[0];
+  s.recentIds[0] = id;
+  s.recentSurfaces[0] = &it->second;
+  return &it->second;
+}
+void forgetRecentSurfaces() {
+  st().recentIds[0] = st().recentIds[1] = 0;
 }
 DdPaletteObject* findPalette(DdPalette h) {
   auto it = st().palettes.find(uint32_t(h));
@@ -218,7 +235,7 @@ void pushPalette(const DdSurfaceObject& primary) {
 }
 
 // Copies the rectangle `r` (primary coordinates) to the screen and shows it.
-void showPrimary(const DdSurfaceObject& primary, const Rect& area, bool whole) {
+void showPrimary(const DdSurfaceObject& primary, const Rect& area) {
   const DdObject* dd = findDd(primary.owner);
   if (!dd || primary.storage.empty()) return;
   const PixelFormat format = screenFormatOf(primary.format);
@@ -245,21 +262,12 @@ void showPrimary(const DdSurfaceObject& primary, const Rect& area, bool whole) {
   pushPalette(primary);
   Rect r = intersect(intersect(area, screen), {0, 0, primary.width, primary.height});
   if (emptyRect(r)) return;
-  uint8_t* frame = displayFrame();
-  if (!frame) return;
-  const size_t pitch = size_t(displayPitch());
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::memcpy(
-        frame + size_t(y + offsetY) * pitch + size_t(r.left + offsetX) * size_t(bytes),
-        primary.storage.data() + size_t(y) * size_t(primary.pitch) + size_t(r.left) * size_t(bytes),
-        size_t(r.width()) * size_t(bytes));
-  }
-  if (whole) {
-    presentDisplay();
-  } else {
-    const Rect local{r.left + offsetX, r.top + offsetY, r.right + offsetX, r.bottom + offsetY};
-    presentDisplayRects(std::span(&local, 1));
-  }
+  if (!displayFrame()) return;
+  // Only what differs from the frame is converted and shown.
+  const Rect local{r.left + offsetX, r.top + offsetY, r.right + offsetX, r.bottom + offsetY};
+  presentDisplayFrom(
+      primary.storage.data() + size_t(r.top) * size_t(primary.pitch) + size_t(r.left) * size_t(bytes),
+      primary.pitch, local);
 }
 
 // --- Releasing -------------------------------------------------------------
@@ -285,6 +293,7 @@ void destroySurface(uint32_t id) {
   auto it = st().surfaces.find(id);
   if (it == st().surfaces.end()) return;
   DdSurfaceObject s = std::move(it->second);
+  forgetRecentSurfaces();
   st().surfaces.erase(it);
   refundVideo(s);
   for (DdSurface b : s.backBuffers) {
@@ -294,6 +303,7 @@ void destroySurface(uint32_t id) {
       dropPalette(back->palette);
       dropClipper(back->clipper);
     }
+    forgetRecentSurfaces();
     st().surfaces.erase(uint32_t(b));
   }
   if (s.zBuffer != DdSurface::none) dropSurface(s.zBuffer);
@@ -314,6 +324,7 @@ void destroyDd(uint32_t id) {
     auto it = s.surfaces.find(sid);
     if (it == s.surfaces.end()) continue;
     refundVideo(it->second);
+    forgetRecentSurfaces();
     s.surfaces.erase(it);
   }
   std::erase_if(s.palettes, [&](const auto& e) { return e.second.owner == h; });
@@ -382,8 +393,36 @@ void fillRect(DdSurfaceObject& s, const Rect& r, uint32_t value) {
   }
   const int bytes = bits / 8;
   if (bits < 32) value &= (uint32_t(1) << bits) - 1;
-  // The first row pixel by pixel, the others copied from it.
+  // A pixel of equal bytes (black, white) fills long rows as bytes, and
+  // rows that span the whole pitch as one block.
+  const uint8_t low = uint8_t(value);
+  const bool uniform = bytes == 2   ? value == low * 0x0101u
+                       : bytes == 3 ? value == low * 0x010101u
+                                    : value == low * 0x01010101u;
   const size_t rowBytes = size_t(r.width()) * size_t(bytes);
+  if (uniform && rowBytes >= 256) {
+    uint8_t* first =
+        s.storage.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
+    if (rowBytes == size_t(s.pitch)) {
+      std::memset(first, low, rowBytes * size_t(r.height()));
+    } else {
+      for (int y = r.top; y < r.bottom; ++y)
+        std::memset(first + size_t(y - r.top) * size_t(s.pitch), low, rowBytes);
+    }
+    return;
+  }
+  if (bytes == 2 || bytes == 4) {
+    const size_t n = size_t(r.width());
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint8_t* row = s.storage.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
+      if (bytes == 2)
+        pixel_rows::fill16(row, n, uint16_t(value));
+      else
+        pixel_rows::fill32(row, n, value);
+    }
+    return;
+  }
+  // The first row pixel by pixel, the others copied from it.
   uint8_t* first = s.storage.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * size_t(bytes);
   if (bytes == 1) {
     std::memset(first, int(value), rowBytes);
@@ -814,7 +853,7 @@ DdResult surfaceUnlock(DdSurface h) {
   if (!s->locked) return ddRecordCall("Unlock", DDERR_NOTLOCKED);
   s->locked = false;
   s->version = newVersion();
-  if (isPrimary(*s)) showPrimary(*s, s->lockRect, false);
+  if (isPrimary(*s)) showPrimary(*s, s->lockRect);
   return ddRecordCall("Unlock", DD_OK);
 }
 
@@ -886,7 +925,7 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     std::vector<uint8_t> copy;
     const uint8_t* src = s->storage.data();
     int srcTop = 0;  // the row src starts at
-    if (s == d) {
+    if (s == d && !emptyRect(intersect(sr, visible))) {
       copy.assign(s->storage.begin() + long(size_t(sr.top) * size_t(s->pitch)),
                   s->storage.begin() + long(size_t(sr.bottom) * size_t(s->pitch)));
       src = copy.data();
@@ -894,26 +933,32 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     }
     const int dw = dr.width(), dh2 = dr.height(), sw = sr.width(), sh2 = sr.height();
     const bool same = dw == sw && dh2 == sh2;
+    // Unstretched plain and source-keyed copies go row by row; a 16-bit key
+    // above every pixel keys nothing.
+    const bool keyedRows = keyed && (bytes == 4 || (bytes == 2 && key.low <= 0xFFFF));
+    if (same && !destKeyed && ropCode == SRCCOPY && (!keyed || keyedRows)) {
+      const size_t n = size_t(visible.width());
+      const uint8_t* srow = src + size_t(sr.top + (visible.top - dr.top) - srcTop) * size_t(s->pitch) +
+                            size_t(sr.left + (visible.left - dr.left)) * size_t(bytes);
+      uint8_t* drow = d->storage.data() + size_t(visible.top) * size_t(d->pitch) +
+                      size_t(visible.left) * size_t(bytes);
+      for (int y = visible.top; y < visible.bottom; ++y, srow += s->pitch, drow += d->pitch) {
+        if (!keyed)
+          pixel_rows::copyBytes(drow, srow, n * size_t(bytes));
+        else if (bytes == 4)
+          pixel_rows::keyed32(drow, srow, n, key.low, key.high);
+        else
+          pixel_rows::keyed16(drow, srow, n, uint16_t(key.low),
+                              uint16_t(std::min<uint32_t>(key.high, 0xFFFF)));
+      }
+      d->version = newVersion();
+      if (isPrimary(*d)) showPrimary(*d, visible);
+      return done(DD_OK);
+    }
     for (int y = visible.top; y < visible.bottom; ++y) {
       const int sy = sr.top + int(int64_t(y - dr.top) * sh2 / dh2);
       const uint8_t* srow = src + size_t(sy - srcTop) * size_t(s->pitch);
       uint8_t* drow = d->storage.data() + size_t(y) * size_t(d->pitch);
-      if (same && !keyed && !destKeyed && ropCode == SRCCOPY) {
-        const int sx = sr.left + (visible.left - dr.left);
-        std::memcpy(drow + size_t(visible.left) * size_t(bytes), srow + size_t(sx) * size_t(bytes),
-                    size_t(visible.width()) * size_t(bytes));
-        continue;
-      }
-      if (same && keyed && !destKeyed && ropCode == SRCCOPY && bytes == 4) {
-        const uint8_t* sp = srow + size_t(sr.left + (visible.left - dr.left)) * 4;
-        uint8_t* dp = drow + size_t(visible.left) * 4;
-        for (int n = visible.width(); n > 0; --n, sp += 4, dp += 4) {
-          uint32_t v;
-          std::memcpy(&v, sp, 4);
-          if (v < key.low || v > key.high) std::memcpy(dp, &v, 4);
-        }
-        continue;
-      }
       for (int x = visible.left; x < visible.right; ++x) {
         const int sx = sr.left + int(int64_t(x - dr.left) * sw / dw);
         const uint32_t v = readPixel(srow + size_t(sx) * size_t(bytes), bytes);
@@ -929,7 +974,7 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
     }
   }
   d->version = newVersion();
-  if (isPrimary(*d)) showPrimary(*d, visible, false);
+  if (isPrimary(*d)) showPrimary(*d, visible);
   return done(DD_OK);
 }
 
@@ -1021,7 +1066,7 @@ DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
     for (size_t i = 0; i + 1 < chain.size(); ++i)
       std::swap(chain[i]->storage, chain[i + 1]->storage);
   for (DdSurfaceObject* c : chain) c->version = newVersion();
-  showPrimary(*f, {0, 0, f->width, f->height}, true);
+  showPrimary(*f, {0, 0, f->width, f->height});
   return ddRecordCall("Flip", DD_OK);
 }
 

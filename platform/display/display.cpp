@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,10 @@ struct Screen {
   int presentedWidth = 0, presentedHeight = 0;
   bool redoAll = true;
   uint32_t presents = 0;
+  // Headless and without capture no presentation is seen until someone asks
+  // for it: the areas presented meanwhile are converted then.
+  std::vector<Rect> pending;
+  bool pendingAll = false;
 
   Window window = nullptr;
   bool fullScreen = false;
@@ -278,9 +286,27 @@ void capture() {
   }
 }
 
-void present(std::span<const Rect> rects, bool whole) {
+// Whether presentations can wait until someone reads them.
+bool deferring() {
+  readCaptureSettings();
+  return isHeadless() && screen().captureDir.empty();
+}
+
+// Converts what was presented and not converted yet.
+void convertPending() {
   Screen& s = screen();
-  if (s.frame.empty()) return;
+  if (s.pendingAll) {
+    convertRect({0, 0, s.presentedWidth, s.presentedHeight});
+  } else {
+    for (const Rect& r : s.pending) convertRect(r);
+  }
+  s.pending.clear();
+  s.pendingAll = false;
+}
+
+// Sizes the presented picture to the mode; a new size redoes everything.
+void sizePresented() {
+  Screen& s = screen();
   const int w = s.mode.width, h = s.mode.height;
   if (s.presentedWidth != w || s.presentedHeight != h) {
     s.presented.assign(size_t(w) * size_t(h), 0);
@@ -288,6 +314,14 @@ void present(std::span<const Rect> rects, bool whole) {
     s.presentedHeight = h;
     s.redoAll = true;
   }
+}
+
+void present(std::span<const Rect> rects, bool whole) {
+  Screen& s = screen();
+  if (s.frame.empty()) return;
+  sizePresented();
+  convertPending();
+  const int w = s.mode.width, h = s.mode.height;
   whole = whole || s.redoAll;
   std::vector<Rect> clipped;
   if (whole) {
@@ -308,6 +342,53 @@ void present(std::span<const Rect> rects, bool whole) {
   capture();
 }
 
+// A presentation of an area (inside the frame) that nobody sees yet: it is
+// converted when the picture is read, or before anything else is presented.
+void presentLater(const Rect& r) {
+  Screen& s = screen();
+  sizePresented();
+  // A long list becomes one whole conversion.
+  constexpr size_t kMaxPending = 256;
+  if (s.redoAll || s.pending.size() >= kMaxPending) {
+    s.pendingAll = true;
+    s.pending.clear();
+  } else if (!s.pendingAll) {
+    s.pending.push_back(r);
+  }
+  s.redoAll = false;
+  ++s.presents;
+}
+
+// The first and one past the last byte where two rows differ; first ==
+// last when they are equal.
+std::pair<size_t, size_t> differingBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (std::memcmp(a, b, n) == 0) return {0, 0};
+  size_t first = 0, last = n;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the mask has a bit set for each equal byte.
+  auto equalMask = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+  };
+  for (; first + 16 <= n; first += 16) {
+    if (const unsigned m = equalMask(first); m != 0xFFFF) {
+      first += size_t(__builtin_ctz(~m));
+      break;
+    }
+  }
+  for (; last >= first + 16; last -= 16) {
+    if (const unsigned m = equalMask(last - 16); m != 0xFFFF) {
+      last -= size_t(__builtin_clz(~m & 0xFFFF) - 16);
+      break;
+    }
+  }
+#endif
+  while (a[first] == b[first]) ++first;
+  while (a[last - 1] == b[last - 1]) --last;
+  return {first, last};
+}
+
 }  // namespace
 
 bool setDisplayMode(const DisplayMode& mode) {
@@ -318,6 +399,7 @@ bool setDisplayMode(const DisplayMode& mode) {
       !validFormat(mode.format))
     return false;
   if (mode == s.mode && !s.frame.empty()) return true;
+  if (!s.frame.empty()) convertPending();
   s.mode = mode;
   if (bits == 8) s.mode.format.redMask = s.mode.format.greenMask = s.mode.format.blueMask = 0;
   s.pitch = int(paddedRowBytes(mode.width, bits));
@@ -353,13 +435,10 @@ void setDisplayPalette(int first, std::span<const PaletteColor> colors) {
   Screen& s = screen();
   if (first < 0 || first > 255) return;
   const size_t n = std::min(colors.size(), size_t(256 - first));
-  bool changed = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (s.palette[first + i] == colors[i]) continue;
-    s.palette[first + i] = colors[i];
-    changed = true;
-  }
-  if (!changed) return;
+  if (std::equal(colors.begin(), colors.begin() + long(n), s.palette + first)) return;
+  // What was presented before shows in the colours it had.
+  if (s.mode.format.bits == 8) convertPending();
+  std::copy_n(colors.begin(), n, s.palette + first);
   rebuildPalette32();
   if (s.mode.format.bits == 8) s.redoAll = true;
 }
@@ -394,9 +473,61 @@ void presentDisplayRects(std::span<const Rect> rects) {
   present(rects, false);
 }
 
+void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area) {
+  Screen& s = screen();
+  if (s.frame.empty() || !src) return;
+  const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s.mode.width),
+               std::min(area.bottom, s.mode.height)};
+  std::vector<Rect> changed;
+  if (r.left < r.right && r.top < r.bottom) {
+    const size_t bytes = size_t(s.mode.format.bits / 8);
+    const size_t rowBytes = size_t(r.width()) * bytes;
+    src += int64_t(r.top - area.top) * srcPitch + int64_t(r.left - area.left) * int64_t(bytes);
+    if (deferring()) {
+      // Nothing is converted now, so nothing needs comparing either. Rows
+      // that follow each other on both sides go as one block.
+      uint8_t* first = s.frame.data() + size_t(r.top) * size_t(s.pitch) + size_t(r.left) * bytes;
+      if (rowBytes == size_t(s.pitch) && srcPitch == s.pitch) {
+        std::memcpy(first, src, rowBytes * size_t(r.height()));
+        presentLater(r);
+        return;
+      }
+      for (int y = r.top; y < r.bottom; ++y, src += srcPitch)
+        std::memcpy(s.frame.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * bytes, src,
+                    rowBytes);
+      presentLater(r);
+      return;
+    }
+    // Rows that change one after another make one band, as wide as the
+    // widest of their changed spans.
+    bool inBand = false;
+    for (int y = r.top; y < r.bottom; ++y, src += srcPitch) {
+      uint8_t* row = s.frame.data() + size_t(y) * size_t(s.pitch) + size_t(r.left) * bytes;
+      const auto [first, last] = differingBytes(row, src, rowBytes);
+      if (first == last) {
+        inBand = false;
+        continue;
+      }
+      std::memcpy(row + first, src + first, last - first);
+      const int left = r.left + int(first / bytes), right = r.left + int((last + bytes - 1) / bytes);
+      if (inBand) {
+        Rect& band = changed.back();
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        band.bottom = y + 1;
+      } else {
+        changed.push_back({left, y, right, y + 1});
+        inBand = true;
+      }
+    }
+  }
+  present(changed, false);
+}
+
 PresentedFrame presentedFrame() {
-  const Screen& s = screen();
+  Screen& s = screen();
   if (!s.presents) return {};
+  convertPending();
   return {s.presentedWidth, s.presentedHeight, s.presented};
 }
 

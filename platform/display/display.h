@@ -65,6 +65,15 @@ bool displayFullScreen();
 // frame; after a mode or palette change the whole frame is redone anyway).
 void presentDisplay();
 void presentDisplayRects(std::span<const Rect> rects);
+// Copies a picture in the mode's layout into the frame area `area` (src
+// holds the area's top-left pixel, rows srcPitch bytes apart; the part
+// outside the frame is left out) and presents only the spans of rows that
+// differ from what the frame held. Whoever writes the frame directly
+// presents what they wrote, so the frame is what was shown last. Headless
+// and without capture nothing sees the picture yet: the area is copied and
+// converted only when presentedFrame() reads it or another presentation
+// comes.
+void presentDisplayFrom(const uint8_t* src, int srcPitch, const Rect& area);
 
 // What the last presentation showed, 0x00RRGGBB, width x height, rows top
 // first; empty before the first one.

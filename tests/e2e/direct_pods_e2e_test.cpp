@@ -52,6 +52,8 @@ TEST(DirectPodsE2e, ThePlayersPodAndConsolePods) {
   }
   EXPECT_EQ(pods, 3) << log;
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+  // The part sets and the pose file beside them loaded.
+  EXPECT_EQ(log.find("Failed to load the pod part sets."), std::string::npos) << log;
   // Every pod went out through the list and let go of its handle.
   EXPECT_EQ(log.find("Pooled list"), std::string::npos) << log;
   EXPECT_EQ(log.find("isn't currently in our simulation"), std::string::npos) << log;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace asset_writers {
 namespace {
@@ -244,6 +245,94 @@ std::string writeDat(const std::vector<DatFrame>& frames, int64_t announced) {
   for (const DatFrame& f : frames) {
     std::snprintf(line, sizeof line, "%g %g %g %g %g %g\r\n", double(f.t[0]), double(f.t[1]),
                   double(f.t[2]), double(f.t[3]), double(f.t[4]), double(f.t[5]));
+    out += line;
+  }
+  return out;
+}
+
+namespace {
+constexpr int32_t kPoseParts = 15;
+
+int32_t poseAngle(double radians) {
+  return int32_t(std::lround(radians * 4096.0 / (2.0 * std::numbers::pi)));
+}
+
+std::vector<std::vector<int32_t>> plainCycle(int32_t frames) {
+  std::vector<std::vector<int32_t>> out(size_t(frames), std::vector<int32_t>(kPoseParts * 3, 0));
+  for (int32_t f = 0; f < frames; ++f) {
+    const double phase = 2.0 * std::numbers::pi * f / frames;
+    const int32_t swing = poseAngle(0.45 * std::sin(phase));
+    const int32_t bendR = poseAngle(0.6 * std::max(0.0, std::sin(phase + std::numbers::pi / 2)));
+    const int32_t bendL = poseAngle(0.6 * std::max(0.0, -std::sin(phase + std::numbers::pi / 2)));
+    // The first angle of the upper legs, lower legs and feet (parts 2..7).
+    const int32_t first[6] = {swing, bendR, -swing / 2, -swing, bendL, swing / 2};
+    for (int32_t k = 0; k < 6; ++k) out[size_t(f)][size_t((2 + k) * 3)] = first[k];
+  }
+  return out;
+}
+
+std::vector<std::vector<int32_t>> plainStance(int32_t frames) {
+  std::vector<std::vector<int32_t>> out(size_t(frames), std::vector<int32_t>(kPoseParts * 3, 0));
+  for (int32_t f = 0; f < frames; ++f) {
+    const int32_t bend = poseAngle(0.5 * f / (frames - 1));
+    for (int32_t side = 0; side < 2; ++side) {
+      out[size_t(f)][size_t((2 + 3 * side) * 3)] = -bend;
+      out[size_t(f)][size_t((3 + 3 * side) * 3)] = 2 * bend;
+      out[size_t(f)][size_t((4 + 3 * side) * 3)] = -bend;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+PodPoses plainWalkPoses() {
+  PodPoses p;
+  p.walk[0] = plainCycle(31);
+  p.walk[1] = plainCycle(46);
+  p.stance[0] = plainStance(16);
+  p.stance[1] = plainStance(24);
+  // Crouch (0..11), push off (12..32), in the air (33), land (33..47) and
+  // stand up again (48..59); leg angles in sixths of the pose's unit.
+  constexpr int32_t kJumpFrames = 60;
+  for (auto& l : p.leg) l.assign(kJumpFrames, 0.0f);
+  p.height.assign(kJumpFrames, 0.0f);
+  for (int32_t f = 0; f < kJumpFrames; ++f) {
+    double crouch = 0;
+    if (f < 12)
+      crouch = f / 12.0;
+    else if (f < 33)
+      crouch = 1.0 - (f - 12) / 21.0;
+    else if (f < 48)
+      crouch = (f - 33) / 15.0;
+    else
+      crouch = 1.0 - (f - 48) / 12.0;
+    p.leg[0][size_t(f)] = float(-60.0 * crouch);
+    p.leg[1][size_t(f)] = float(120.0 * crouch);
+    p.leg[2][size_t(f)] = float(-60.0 * crouch);
+    p.height[size_t(f)] = float(-10.0 * crouch);
+  }
+  return p;
+}
+
+std::string writePodPoses(const PodPoses& poses) {
+  std::string out = "# Pod poses: walk cycles and stances (three angles of each of the 15\r\n"
+                    "# parts a frame), then the jump's leg angles and body height.\r\n";
+  auto table = [&](const char* key, int32_t group, const std::vector<std::vector<int32_t>>& t) {
+    out += std::string(key) + " " + std::to_string(group) + " " + std::to_string(t.size()) + "\r\n";
+    for (const auto& frame : t) {
+      for (size_t i = 0; i < frame.size(); ++i) out += (i ? " " : "") + std::to_string(frame[i]);
+      out += "\r\n";
+    }
+  };
+  for (int32_t g = 0; g < 2; ++g) table("Walk:", g, poses.walk[g]);
+  for (int32_t g = 0; g < 2; ++g) table("Stance:", g, poses.stance[g]);
+  out += "Jump: " + std::to_string(poses.height.size()) + "\r\n";
+  char line[160];
+  for (size_t f = 0; f < poses.height.size(); ++f) {
+    // Adding 0 writes a negative zero as 0.
+    auto at = [&](const std::vector<float>& v) { return f < v.size() ? double(v[f]) + 0.0 : 0.0; };
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g\r\n", at(poses.leg[0]), at(poses.leg[1]),
+                  at(poses.leg[2]), at(poses.height));
     out += line;
   }
   return out;

@@ -1,6 +1,6 @@
 // Writers of the client's 3D asset files, written from the format
 // descriptions: texture databases (.TX3), meshes (.3DB), hierarchy lists
-// (.LST) and keyframe part files (.dat). Fixtures for tests, fuzz seeds and
+// (.LST), keyframe part files (.dat) and the pods' pose file. Fixtures for tests, fuzz seeds and
 // the sample world's models and textures.
 #pragma once
 
@@ -98,5 +98,21 @@ struct DatFrame {
 };
 // "Frames: N" (N = frames.size() unless announced is given) and the lines.
 std::string writeDat(const std::vector<DatFrame>& frames, int64_t announced = -1);
+
+// ---- the pods' pose file ----
+struct PodPoses {
+  // Index 0: the light and middle classes; 1: the heavy class. Each frame
+  // holds the three angles of the 15 pose parts (45 values).
+  std::vector<std::vector<int32_t>> walk[2];
+  std::vector<std::vector<int32_t>> stance[2];
+  // Upper leg, lower leg and foot angle and the body height by jump frame.
+  std::vector<float> leg[3];
+  std::vector<float> height;
+};
+// A plain walk: legs swinging half a cycle apart over 31 and 46 frames, a
+// crouch building up over 16 and 24 stance frames, and a 60-frame jump
+// (crouch, push off, in the air, land, stand up).
+PodPoses plainWalkPoses();
+std::string writePodPoses(const PodPoses& poses);
 
 }  // namespace asset_writers

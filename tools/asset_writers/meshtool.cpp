@@ -2,7 +2,7 @@
 // mesh as the client loads it (a refused file: one line, exit status 1).
 // meshtool oct NAME: NAME.3DB of the current directory through the octree
 // loader, which reads NAME.OCT or builds and writes it.
-// meshtool seeds KIND DIR: fuzz seeds (3db, oct, tx3, dat).
+// meshtool seeds KIND DIR: fuzz seeds (3db, oct, tx3, dat, pose).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -108,6 +108,13 @@ int seeds(const std::string& kind, const std::string& dir) {
       for (int k = 0; k < 6; ++k) frames[size_t(i)].t[k] = float(i * 6 + k) * 0.5f;
     ok &= putText(dir, "walk.dat", aw::writeDat(frames));
     ok &= putText(dir, "over.dat", aw::writeDat(frames, 2) + "1 2 3 4 5\r\nframes: 9\r\n");
+  } else if (kind == "pose") {
+    const aw::PodPoses plain = aw::plainWalkPoses();
+    ok &= putText(dir, "plain.dat", aw::writePodPoses(plain));
+    aw::PodPoses short_ = plain;
+    short_.walk[1].resize(3);
+    short_.height.resize(2);
+    ok &= putText(dir, "short.dat", aw::writePodPoses(short_) + "Walk: 1 2\r\n1 2 3\r\n");
   } else {
     std::fprintf(stderr, "meshtool: unknown seed kind %s\n", kind.c_str());
     return 2;

@@ -302,6 +302,8 @@ std::vector<slb_writer::Member> modelFiles() {
       out.push_back({std::string(set[slot]) + ".dat", bytes(aw::writeDat(frames))});
     }
   }
+  // The pose tables of the walking body, kept with the part sets.
+  out.push_back({"podpose.dat", bytes(aw::writePodPoses(aw::plainWalkPoses()))});
   return out;
 }
 

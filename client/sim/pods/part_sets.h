@@ -1,7 +1,8 @@
 // The pods' part sets and pose data. The four part sets (eight part models
-// each) and the pose tables of the walking body are the renderer's formats;
-// until the renderer stores them with the part sets, part_sets_least.cpp
-// loads every part through the mesh loader and serves a plain walk.
+// each) are the renderer's formats; until its part models land,
+// part_sets_least.cpp loads every part through the mesh loader. The pose
+// tables of the walking body come from the pose file kept with the part sets
+// (pod_poses.h).
 #pragma once
 
 #include <array>
@@ -50,10 +51,8 @@ void Free();
 const PartSet* Set(int32_t index);
 const PodPoseData* Poses();
 
-// The loaders; tests replace them. Null puts the least ones back.
+// The loaders; tests replace them. Null puts the default ones back.
 using PartLoader = Object3D* (*)(const char* name, bool isBody);
 using PoseLoader = bool (*)(PodPoseData* out);
 void SetLoaders(PartLoader parts, PoseLoader poses);
-// The plain walk the least pose loader serves.
-void MakePlainWalk(PodPoseData* out);
 }  // namespace PodPartSets

@@ -1,13 +1,11 @@
 // Least part sets: the parts come from the mesh loader (whose least form
-// answers every name) and the pose data is a plain walk made here.
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+// answers every name); the pose data is read from the pose file.
 #include <utility>
 
 #include "client/core/render_least.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/part_sets.h"
+#include "client/sim/pods/pod_poses.h"
 
 namespace {
 
@@ -27,55 +25,11 @@ Object3D* leastPart(const char* name, bool) {
   return Object3D::LoadMesh(name);
 }
 
-bool leastPoses(PodPoseData* out) {
-  leastCall("PodBody::LoadPoses", nullptr);
-  PodPartSets::MakePlainWalk(out);
-  return true;
-}
-
 PodPartSets::PartLoader gPartLoader = leastPart;
-PodPartSets::PoseLoader gPoseLoader = leastPoses;
+PodPartSets::PoseLoader gPoseLoader = LoadPodPoses;
 PartSet gSets[kPartSetCount] = {};
 PodPoseData gPoses;
 bool gLoaded = false;
-
-int32_t angleOf(double radians) {
-  return static_cast<int32_t>(std::lround(radians * 4096.0 / (2.0 * std::numbers::pi)));
-}
-
-void makeWalk(PoseTable& t, int32_t frames) {
-  t.frames = frames;
-  t.angles.assign(static_cast<size_t>(frames * kPoseParts), {0, 0, 0});
-  for (int32_t f = 0; f < frames; ++f) {
-    const double phase = 2.0 * std::numbers::pi * f / frames;
-    const int32_t swing = angleOf(0.45 * std::sin(phase));
-    const int32_t bendR = angleOf(0.6 * std::max(0.0, std::sin(phase + std::numbers::pi / 2)));
-    const int32_t bendL = angleOf(0.6 * std::max(0.0, -std::sin(phase + std::numbers::pi / 2)));
-    auto set = [&](int32_t part, int32_t a) {
-      t.angles[static_cast<size_t>(f * kPoseParts + part)][0] = a;
-    };
-    set(2, swing);
-    set(3, bendR);
-    set(4, -swing / 2);
-    set(5, -swing);
-    set(6, bendL);
-    set(7, swing / 2);
-  }
-}
-
-void makeStance(PoseTable& t, int32_t frames) {
-  t.frames = frames;
-  t.angles.assign(static_cast<size_t>(frames * kPoseParts), {0, 0, 0});
-  for (int32_t f = 0; f < frames; ++f) {
-    // The body settles into a crouch as the stance builds up.
-    const int32_t bend = angleOf(0.5 * f / (frames - 1));
-    for (int32_t side = 0; side < 2; ++side) {
-      t.angles[static_cast<size_t>(f * kPoseParts + 2 + 3 * side)][0] = -bend;
-      t.angles[static_cast<size_t>(f * kPoseParts + 3 + 3 * side)][0] = 2 * bend;
-      t.angles[static_cast<size_t>(f * kPoseParts + 4 + 3 * side)][0] = -bend;
-    }
-  }
-}
 
 }  // namespace
 
@@ -88,34 +42,7 @@ const char* PartName(int32_t set, int32_t slot) {
 
 void SetLoaders(PartLoader parts, PoseLoader poses) {
   gPartLoader = parts ? parts : leastPart;
-  gPoseLoader = poses ? poses : leastPoses;
-}
-
-void MakePlainWalk(PodPoseData* out) {
-  makeWalk(out->walk[0], kWalkFramesLight);
-  makeWalk(out->walk[1], kWalkFramesHeavy);
-  makeStance(out->stance[0], kStanceFramesLight);
-  makeStance(out->stance[1], kStanceFramesHeavy);
-  // Crouch (0..11), push off (12..32), in the air (33), land (33..47) and
-  // stand up again (48..59); angles in sixths of the table's unit.
-  for (auto& l : out->leg) l.assign(kJumpFrames, 0.0f);
-  out->height.assign(kJumpFrames, 0.0f);
-  for (int32_t f = 0; f < kJumpFrames; ++f) {
-    double crouch = 0;
-    if (f < 12) {
-      crouch = f / 12.0;
-    } else if (f < 33) {
-      crouch = 1.0 - (f - 12) / 21.0;
-    } else if (f < 48) {
-      crouch = (f - 33) / 15.0;
-    } else {
-      crouch = 1.0 - (f - 48) / 12.0;
-    }
-    out->leg[0][static_cast<size_t>(f)] = static_cast<float>(-60.0 * crouch);
-    out->leg[1][static_cast<size_t>(f)] = static_cast<float>(120.0 * crouch);
-    out->leg[2][static_cast<size_t>(f)] = static_cast<float>(-60.0 * crouch);
-    out->height[static_cast<size_t>(f)] = static_cast<float>(-10.0 * crouch);
-  }
+  gPoseLoader = poses ? poses : LoadPodPoses;
 }
 
 bool Load() {

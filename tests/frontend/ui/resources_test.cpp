@@ -126,25 +126,32 @@ TEST_F(ResourcesTest, LoadersAreChosenByExtensionWithoutOpeningOtherFiles) {
 }
 
 TEST_F(ResourcesTest, AJpegDrawnIntoADcMatchesItsLoadedBitmap) {
-  // Taller than one band of rows, and not a multiple of it.
-  const auto rgb = gfxfix::testPictureRGB(40, 37);
-  write("tall.jpg", gfxfix::jpegFile(40, 37, 3, rgb));
+  // Taller than one band of rows and not a multiple of it; a width that
+  // leaves a few pixels past whole words.
+  const auto rgb = gfxfix::testPictureRGB(43, 37);
+  write("tall.jpg", gfxfix::jpegFile(43, 37, 3, rgb));
+  struct Place {
+    int32_t x, y;
+  } places[] = {{3, 5}, {-4, 20}, {30, -9}};  // inside; cut left and below; cut right and above
   for (int32_t depth : {16, 32}) {
-    ZVGDC* direct = ZVG_createMemoryDC(50, 50, depth, nullptr);
-    ZVGDC* copied = ZVG_createMemoryDC(50, 50, depth, nullptr);
-    ASSERT_TRUE(direct && copied);
-    ASSERT_TRUE(ImageLoader::LoadIntoByName(direct, "tall.jpg", 3, 5, 0));
-    ZVGBitmap* b = ImageLoader::LoadByName("tall.jpg", 0);
-    ASSERT_NE(b, nullptr);
-    ZVG_putBitmap(copied, 3, 5, b, 0);
-    ZVG_freeIfSet(b);
-    for (int32_t y = 0; y < 50; y++) {
-      const auto* p = static_cast<const uint8_t*>(direct->surface) + y * direct->bytesPerLine;
-      const auto* q = static_cast<const uint8_t*>(copied->surface) + y * copied->bytesPerLine;
-      ASSERT_EQ(0, std::memcmp(p, q, size_t(50 * depth / 8))) << depth << " row " << y;
+    for (const Place& at : places) {
+      ZVGDC* direct = ZVG_createMemoryDC(50, 50, depth, nullptr);
+      ZVGDC* copied = ZVG_createMemoryDC(50, 50, depth, nullptr);
+      ASSERT_TRUE(direct && copied);
+      ASSERT_TRUE(ImageLoader::LoadIntoByName(direct, "tall.jpg", at.x, at.y, 0));
+      ZVGBitmap* b = ImageLoader::LoadByName("tall.jpg", 0);
+      ASSERT_NE(b, nullptr);
+      ZVG_putBitmap(copied, at.x, at.y, b, 0);
+      ZVG_freeIfSet(b);
+      for (int32_t y = 0; y < 50; y++) {
+        const auto* p = static_cast<const uint8_t*>(direct->surface) + y * direct->bytesPerLine;
+        const auto* q = static_cast<const uint8_t*>(copied->surface) + y * copied->bytesPerLine;
+        ASSERT_EQ(0, std::memcmp(p, q, size_t(50 * depth / 8)))
+            << depth << " at " << at.x << "," << at.y << " row " << y;
+      }
+      ZVG_destroyDC(direct);
+      ZVG_destroyDC(copied);
     }
-    ZVG_destroyDC(direct);
-    ZVG_destroyDC(copied);
   }
 }
 

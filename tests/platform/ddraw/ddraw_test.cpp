@@ -268,6 +268,76 @@ TEST_F(DdrawTest, BlitsFillCopyKeyAndStretch) {
   EXPECT_EQ(surfaceBlt(b, nullptr, a, nullptr, DDBLT_KEYSRC, nullptr), DDERR_NOCOLORKEY);
 }
 
+// Fills, copies and keyed copies of 16- and 32-bit surfaces over every
+// start and width of a row (vector words, unaligned starts, tails) against
+// the same operations done pixel by pixel here.
+TEST_F(DdrawTest, RowOperationsMatchAPixelModel) {
+  DirectDraw dd = createPrimary();
+  std::mt19937 rng(7);
+  for (int depth : {16, 32}) {
+    SCOPED_TRACE(depth);
+    constexpr int kW = 72, kH = 3;
+    const int bytes = depth / 8;
+    const uint32_t mask = depth == 16 ? 0xFFFF : 0xFFFFFFFF;
+    DdSurface src{}, dst{};
+    ASSERT_EQ(ddCreateSurface(dd, plain(kW, kH, DDSCAPS_OFFSCREENPLAIN, depth), src), DD_OK);
+    ASSERT_EQ(ddCreateSurface(dd, plain(kW, kH, DDSCAPS_OFFSCREENPLAIN, depth), dst), DD_OK);
+    auto at = [&](DdSurface s, int x, int y) {
+      const DdSurfaceMemory m = surfaceMemory(s);
+      uint32_t v = 0;
+      std::memcpy(&v, m.bits + size_t(y) * size_t(m.pitch) + size_t(x * bytes), size_t(bytes));
+      return v;
+    };
+    auto put = [&](DdSurface s, int x, int y, uint32_t v) {
+      const DdSurfaceMemory m = surfaceMemory(s);
+      std::memcpy(m.bits + size_t(y) * size_t(m.pitch) + size_t(x * bytes), &v, size_t(bytes));
+    };
+    // Source pixels from a few values, so that keys hit runs and singles.
+    const uint32_t values[] = {0, 5, 6, 7, 0x8000, 0xFFFF, mask, 0x80000001u & mask, 0x1234};
+    std::vector<uint32_t> model(size_t(kW) * kH);
+    for (int round = 0; round < 300; ++round) {
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          put(src, x, y, values[rng() % 9]);
+          const uint32_t d = rng() & mask;
+          put(dst, x, y, d);
+          model[size_t(y * kW + x)] = d;
+        }
+      const int left = int(rng() % kW), width = 1 + int(rng() % uint32_t(kW - left));
+      const Rect r{left, 0, left + width, kH};
+      const int op = round % 4;
+      DdBltFx fx;
+      DdColorKey key{5, 7};
+      if (op == 0) {
+        // Fills, equal-byte pixels among them.
+        fx.fillColor = round % 8 == 0 ? 0 : (round % 8 == 4 ? mask : rng() & mask);
+        ASSERT_EQ(surfaceBlt(dst, &r, DdSurface::none, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+      } else if (op == 1) {
+        ASSERT_EQ(surfaceBlt(dst, &r, src, &r, 0, nullptr), DD_OK);
+      } else {
+        // A single key, a range, and (for 16 bits) keys beyond the pixel.
+        if (op == 2) key = round % 3 == 0 ? DdColorKey{0x8000, 0xFFFF} : DdColorKey{0, 0};
+        if (depth == 16 && round % 5 == 0) key = DdColorKey{6, 0x10000};
+        if (depth == 16 && round % 7 == 0) key = DdColorKey{0x10000, 0x10005};
+        ASSERT_EQ(surfaceSetColorKey(src, DDCKEY_SRCBLT, &key), DD_OK);
+        ASSERT_EQ(surfaceBlt(dst, &r, src, &r, DDBLT_KEYSRC, nullptr), DD_OK);
+      }
+      for (int y = 0; y < kH; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          const uint32_t v = at(src, x, y);
+          uint32_t& m = model[size_t(y * kW + x)];
+          if (op == 0) m = fx.fillColor & mask;
+          if (op == 1 || (op >= 2 && (v < key.low || v > key.high))) m = v;
+        }
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(at(dst, x, y), model[size_t(y * kW + x)])
+              << "round " << round << " op " << op << " at " << x << "," << y << " rect " << r.left
+              << ".." << r.right;
+    }
+  }
+}
+
 TEST_F(DdrawTest, ZBufferAttachesAndTakesDepthFills) {
   DirectDraw dd = createPrimary();
   DdSurface back{}, z{}, z2{};

@@ -116,6 +116,78 @@ TEST_F(DisplayTest, DirtyRectanglesTouchOnlyThemselves) {
   EXPECT_EQ(lit, 2 + 4 + 1);
 }
 
+TEST_F(DisplayTest, PresentingFromAPictureShowsOnlyWhatChanged) {
+  // Captured frames are seen at once, so what changed is worked out then.
+  test_support::TempDir dir;
+  test_support::ScopedEnv capture("VORANTIS_CAPTURE", dir.str());
+  platform::resetDisplay();
+  ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(16)}));
+  platform::presentDisplay();
+  // A picture of 10 x 8 pixels placed at (-1, -1): its border is outside.
+  std::vector<uint16_t> picture(10 * 8, 0);
+  auto show = [&] {
+    platform::presentDisplayFrom(reinterpret_cast<const uint8_t*>(picture.data()), 20,
+                                 {-1, -1, 9, 7});
+  };
+  show();
+  EXPECT_EQ(platform::presentCount(), 2u);
+  EXPECT_EQ(platform::presentedFrame().at(0, 0), 0u);
+  picture[size_t(2 * 10 + 3)] = 0xF800;  // frame (2, 1)
+  picture[size_t(3 * 10 + 8)] = 0x001F;  // frame (7, 2)
+  picture[size_t(6 * 10 + 1)] = 0x07E0;  // frame (0, 5)
+  // Only differences from the frame count: a pixel the frame already holds
+  // (written there and never presented) is not shown again.
+  putRaw(5, 4, 0xFFFF);
+  picture[size_t(5 * 10 + 6)] = 0xFFFF;
+  show();
+  const auto frame = platform::presentedFrame();
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t want = x == 2 && y == 1   ? 0xFF0000u
+                            : x == 7 && y == 2 ? 0x0000FFu
+                            : x == 0 && y == 5 ? 0x00FF00u
+                                               : 0u;
+      EXPECT_EQ(frame.at(x, y), want) << x << "," << y;
+    }
+  // The frame now holds the picture.
+  uint16_t v;
+  std::memcpy(&v, platform::displayFrame() + 2 * platform::displayPitch() + 14, 2);
+  EXPECT_EQ(v, 0x001F);
+  // After a palette or mode change everything is redone, changed or not.
+  ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(32)}));
+  ASSERT_TRUE(platform::setDisplayMode({8, 6, platform::formatForDepth(16)}));
+  show();
+  EXPECT_EQ(platform::presentedFrame().at(5, 4), 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, UnseenPresentationsAreConvertedWhenRead) {
+  // Headless without capture: a picture is copied now, converted later, in
+  // the colours it was presented in.
+  ASSERT_TRUE(platform::setDisplayMode({4, 3, platform::formatForDepth(8)}));
+  const PaletteColor red{255, 0, 0}, blue{0, 0, 255};
+  platform::setDisplayPalette(1, std::span(&red, 1));
+  platform::presentDisplay();
+  const uint8_t picture[3][4] = {{1, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+  platform::presentDisplayFrom(&picture[0][0], 4, {0, 0, 4, 3});
+  EXPECT_EQ(platform::presentCount(), 2u);
+  EXPECT_EQ(platform::displayFrame()[2 * platform::displayPitch() + 3], 1);
+  platform::setDisplayPalette(1, std::span(&blue, 1));
+  auto frame = platform::presentedFrame();
+  EXPECT_EQ(frame.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(frame.at(3, 2), 0xFF0000u);
+  EXPECT_EQ(frame.at(2, 0), 0u);
+  // A later presentation of another area converts the waiting one first.
+  platform::presentDisplayFrom(&picture[0][0], 4, {0, 0, 4, 3});
+  putRaw(1, 1, 1);
+  const Rect one{1, 1, 2, 2};
+  platform::presentDisplayRects(std::span(&one, 1));
+  frame = platform::presentedFrame();
+  EXPECT_EQ(frame.at(0, 0), 0x0000FFu);  // the palette change redid it all
+  EXPECT_EQ(frame.at(1, 1), 0x0000FFu);
+  EXPECT_EQ(frame.at(2, 2), 0u);
+  EXPECT_EQ(platform::presentCount(), 4u);
+}
+
 TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
   test_support::TempDir dir;
   test_support::ScopedEnv capture("VORANTIS_CAPTURE", dir.str());

@@ -191,22 +191,23 @@ TEST_F(PodTest, PartSetLoadingFailsOnAMissingPartOrShortTable) {
       [](const char* name, bool) -> Object3D* {
         return std::string(name) == "hwfootr.dat" ? nullptr : Object3D::LoadMesh(name);
       },
-      nullptr);
+      plainWalkPoses);
   EXPECT_FALSE(PodBody::LoadPartSets());
   EXPECT_EQ(PodPartSets::Set(0), nullptr);
+  // Tables shorter than their use: 59 jump frames, a heavy walk of 45.
   PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
-    PodPartSets::MakePlainWalk(out);
+    plainWalkPoses(out);
     out->height.resize(59);
     return true;
   });
   EXPECT_FALSE(PodBody::LoadPartSets());
   PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
-    PodPartSets::MakePlainWalk(out);
+    plainWalkPoses(out);
     out->walk[1].frames = 45;
     return true;
   });
   EXPECT_FALSE(PodBody::LoadPartSets());
-  PodPartSets::SetLoaders(nullptr, nullptr);
+  PodPartSets::SetLoaders(nullptr, plainWalkPoses);
   EXPECT_TRUE(PodBody::LoadPartSets());
   EXPECT_STREQ(PodPartSets::PartName(2, 4), "hwfootr.dat");
 }

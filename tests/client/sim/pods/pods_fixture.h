@@ -13,10 +13,12 @@
 #include "client/core/message_system.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_poses.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tests/client/core/fake_services.h"
+#include "tools/asset_writers/asset_writers.h"
 
 inline bool operator==(const WorldPoint& a, const WorldPoint& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -67,6 +69,14 @@ class RecordingPodServices : public PodServices {
   int32_t nextChannel = 1;
 };
 
+// The sample world's pose file, read as the game reads it.
+inline bool plainWalkPoses(PodPoseData* out) {
+  static const std::string text =
+      asset_writers::writePodPoses(asset_writers::plainWalkPoses());
+  return ParsePodPoses(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), out)
+      .empty();
+}
+
 class PodTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,10 +90,12 @@ class PodTest : public ::testing::Test {
     MessageSystem::Init();
     IdRegistry::Init();
     setPodServices(&pods);
+    PodPartSets::SetLoaders(nullptr, plainWalkPoses);
     InitPods();
   }
   void TearDown() override {
     ShutdownPods();
+    PodPartSets::SetLoaders(nullptr, nullptr);
     ObserverList::Reset();
     setPodServices(nullptr);
     IdRegistry::Shutdown();

@@ -18,6 +18,7 @@
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/drivers/vga_palette.h"
 #include "frontend/gfx/primitives.h"
+#include "frontend/gfx/windc.h"
 #include "platform/ddraw/ddraw.h"
 #include "tests/frontend/gfx/window_fixture.h"
 
@@ -448,6 +449,39 @@ TEST_F(FullScreenTest, APaletteRangeWaitsOnceAndSetsOnlyItsEntries) {
   ZVG_ddRealizePalette(dc, pal, 100, 200, 0);
   ASSERT_EQ(paletteGetEntries(ZVG_dd.palette, 0, after), DD_OK);
   EXPECT_EQ(after[255].red, 7);
+}
+
+TEST_F(FullScreenTest, ARealizedPaletteThenRecoloursTheDCsGdiContext) {
+  ASSERT_TRUE(detect());
+  ZVGDC* dc = open(19, 1);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(dc->palette, nullptr);
+  ASSERT_NE(ZVG_createDIBDriverDC(dc), 0);
+  const Dc context = reinterpret_cast<Dc>(dc->deviceWords99[0]);
+  // The DC's own table differs from the range handed in; the context gets
+  // the DC's whole table (escape 43), not just the range.
+  ZVGPaletteEntry pal[256];
+  for (int i = 0; i < 256; i++) {
+    pal[i] = {uint8_t(i), uint8_t(255 - i), 7, 0};
+    dc->palette[i] = {uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0};
+  }
+  const int waits = ddVerticalBlankWaits();
+  ZVG_ddRealizePalette(dc, pal, 16, 16, 1);
+  EXPECT_EQ(ddVerticalBlankWaits(), waits + 1);
+  RgbQuad table[256];
+  ASSERT_EQ(getDibColorTable(context, 0, 256, table), 256);
+  for (int i = 0; i < 256; i++)
+    EXPECT_EQ(table[i], (RgbQuad{uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0})) << i;
+  DdPaletteEntry entry[1];
+  ASSERT_EQ(paletteGetEntries(ZVG_dd.palette, 20, entry), DD_OK);
+  EXPECT_EQ(entry[0], (DdPaletteEntry{7, 235, 20, 1}));
+  // Without a palette in hand nothing is realized and the context keeps
+  // its colours.
+  dc->palette[0] = {9, 9, 9, 0};
+  ZVG_ddRealizePalette(dc, nullptr, 16, 16, 0);
+  ASSERT_EQ(getDibColorTable(context, 0, 1, table), 1);
+  EXPECT_EQ(table[0], (RgbQuad{0x5A, 3, 255, 0}));
+  ZVG_deleteDIBDriverDC(dc);
 }
 
 TEST_F(FullScreenTest, TheOffscreenDCTakesTheMemoryBelowThePages) {
