@@ -110,10 +110,10 @@ TEST_F(PhysicalObjectTest, TrackingTakesItsRangeFromTheTargetsDescriptor) {
   for (const auto& c : cases) {
     self->StartTracking(c.target);
     ASSERT_NE(self->tracker, nullptr);
-    EXPECT_EQ(self->tracker->targetId, c.target);
-    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+    EXPECT_EQ(self->trackedId, c.target);
+    EXPECT_EQ(self->trackRange, c.range) << c.target;
     self->RestartTracking();
-    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+    EXPECT_EQ(self->trackRange, c.range) << c.target;
   }
 }
 
