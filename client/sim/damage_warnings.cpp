@@ -11,9 +11,9 @@ namespace DamageWarnings {
 namespace {
 
 constexpr const char* kWaves[kCount] = {
-    "lshield.wav", "rgshield.wav", "fshield.wav", "rshield.wav", "lhull.wav",
-    "rghull.wav",  "fhull.wav",    "rhull.wav",   "plow.wav",    "blow.wav",
-    "tdestroy.wav", "tselect.wav", "repair.wav",  "rdone.wav",   "deplete.wav"};
+    "lshield.wav",  "rgshield.wav", "fshield.wav", "rshield.wav", "lhull.wav",
+    "rghull.wav",   "fhull.wav",    "rhull.wav",   "plow.wav",    "blow.wav",
+    "tdestroy.wav", "tselect.wav",  "repair.wav",  "rdone.wav",   "deplete.wav"};
 constexpr int32_t kFlashTicks = 120;
 constexpr uint32_t kAnyGap = 1801;
 constexpr uint32_t kSameGap = 2401;
@@ -74,9 +74,12 @@ void SayAt(int32_t index, uint32_t now) {
   gRecord.last[index] = now;
   gRecord.lastAny = now;
   uint32_t mask = 1;
-  if (index == 8) mask = 64;
-  else if (index < 4) mask = 32;
-  else if (index < 8) mask = 2;
+  if (index == 8)
+    mask = 64;
+  else if (index < 4)
+    mask = 32;
+  else if (index < 8)
+    mask = 2;
   HudFlash::Set(mask, kFlashTicks);
 }
 

@@ -38,10 +38,9 @@ MsgWord EForce::OnMessage(int32_t kind, const MsgArgs& args) {
   // The alert hands the object over for the length of this call only.
   const auto* object = reinterpret_cast<const PhysicalObject*>(args[0]);
   if (!object) return 0;
-  const int32_t damage =
-      object->type == E_XMESH
-          ? kBuildingDamage
-          : Rules::AreaDamage(centre_, object->position, kind_, gValues, 0, nullptr);
+  const int32_t damage = object->type == E_XMESH ? kBuildingDamage
+                                                 : Rules::AreaDamage(centre_, object->position,
+                                                                     kind_, gValues, 0, nullptr);
   if (damage != 0) {
     IdRegistry::SendToId(object->id, MSG_EDAMAGE, ownerId_, kind_, damage, 6, strength_);
   }

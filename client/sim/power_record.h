@@ -9,12 +9,12 @@
 inline constexpr int32_t kPowerHyperPhay = 0x1;
 
 struct PowerRecord {
-  int32_t generation = 0;     // per tick
+  int32_t generation = 0;  // per tick
   int32_t generationMax = 0;
   int32_t transferLimit = 0;  // per tick, from the pool to shields and capacitor
   int32_t capacitorMax = 0;
-  int32_t shieldMax = 0;      // of each section
-  int32_t hullMax = 0;        // of each section
+  int32_t shieldMax = 0;  // of each section
+  int32_t hullMax = 0;    // of each section
   int32_t energyMax = 0;
   int32_t pool = 0;
   int32_t capacitor = 0;
@@ -22,11 +22,11 @@ struct PowerRecord {
   // Indexed by the hit section (Rules::HitSection).
   int32_t shields[4] = {};
   int32_t hulls[4] = {};
-  int32_t boost = 0;          // per tick
+  int32_t boost = 0;  // per tick
   int32_t boostRemaining = 0;
-  int32_t repair = 0;         // per tick
+  int32_t repair = 0;  // per tick
   int32_t repairTicks = 0;
-  int32_t autoRepair = 0;     // per tick
+  int32_t autoRepair = 0;  // per tick
   int32_t jumpEnergy = 0;
   int32_t extra = 0;
   int32_t flags = 0;

@@ -54,8 +54,8 @@ int32_t subtract(int32_t a, int64_t b) {
 // The exponent step of one fitted module: base^(m * mult / 100).
 struct CostModule {
   uint32_t flag;
-  int32_t GameValues::* mult;
-  int32_t GameValues::* ratio;
+  int32_t GameValues::*mult;
+  int32_t GameValues::*ratio;
 };
 constexpr CostModule kCostModules[] = {
     {0x2000, &GameValues::spreadshot_mult, &GameValues::spreadshot_ratio},
@@ -447,8 +447,8 @@ const PodClass& PodClassValues(const PowerRecord&, const GameValues& v, int32_t 
   auto pick = [c](int32_t a, int32_t b, int32_t d) { return c == 0 ? a : c == 1 ? b : d; };
   gClass.hullMax =
       Percent(v.pod_health, pick(v.hull_percent_mk1, v.hull_percent_mk2, v.hull_percent_mk3));
-  gClass.shieldMax = Percent(v.shield_health,
-                             pick(v.shield_percent_mk1, v.shield_percent_mk2, v.shield_percent_mk3));
+  gClass.shieldMax = Percent(
+      v.shield_health, pick(v.shield_percent_mk1, v.shield_percent_mk2, v.shield_percent_mk3));
   gClass.energyMax = Percent(v.max_energy, pick(v.battery_mk1, v.battery_mk2, v.battery_mk3));
   const int32_t out = pick(v.energy_out_mk1, v.energy_out_mk2, v.energy_out_mk3);
   gClass.output = Percent(v.max_megacell, out);
@@ -541,8 +541,10 @@ bool ModuleFlagBit(int32_t moduleType, uint32_t* status, PowerRecord* power,
   if (!status) return false;
   // The combination module owns three bits: they go on and off together.
   const bool on = (*status & bit) != bit;
-  if (on) *status |= bit;
-  else *status &= ~bit;
+  if (on)
+    *status |= bit;
+  else
+    *status &= ~bit;
   if (moduleType == M_AUTOREPAIR && power) power->autoRepair = on ? values.auto_repair_per / 2 : 0;
   return on;
 }
@@ -598,20 +600,23 @@ void restore(int32_t& max, int32_t value, int32_t* level, int32_t count) {
 }  // namespace
 
 uint32_t ModuleFlags(PowerRecord& power, const GameValues& values, int32_t moduleType,
-                     uint32_t flags, bool fitting, int32_t podType, bool noEffects,
-                     uint32_t tick) {
+                     uint32_t flags, bool fitting, int32_t podType, bool noEffects, uint32_t tick) {
   if (fitting) flags |= weaponClassBit(moduleType);
   if (noEffects) return flags;
   const PodClass& c = PodClassValues(power, values, podType);
   const bool young = tick < 30;
   switch (moduleType) {
     case M_HWCAPACITOR:
-      if (fitting) raise(power.capacitorMax, doubled(c.capacitorMax), &power.capacitor, 1, young);
-      else restore(power.capacitorMax, c.capacitorMax, &power.capacitor, 1);
+      if (fitting)
+        raise(power.capacitorMax, doubled(c.capacitorMax), &power.capacitor, 1, young);
+      else
+        restore(power.capacitorMax, c.capacitorMax, &power.capacitor, 1);
       break;
     case M_HSHIELD:
-      if (fitting) raise(power.shieldMax, doubled(c.shieldMax), power.shields, 4, young);
-      else restore(power.shieldMax, c.shieldMax, power.shields, 4);
+      if (fitting)
+        raise(power.shieldMax, doubled(c.shieldMax), power.shields, 4, young);
+      else
+        restore(power.shieldMax, c.shieldMax, power.shields, 4);
       break;
     case M_COMBODEFENSE:
       if (fitting) {
@@ -644,8 +649,10 @@ uint32_t ModuleFlags(PowerRecord& power, const GameValues& values, int32_t modul
       }
       break;
     case M_HYPERSPEED:
-      if (fitting) flags |= 0x400000;
-      else flags &= ~uint32_t{0x400000};
+      if (fitting)
+        flags |= 0x400000;
+      else
+        flags &= ~uint32_t{0x400000};
       break;
     case M_SHIELDP:
       if (!fitting) flags &= ~uint32_t{0x10000};
@@ -723,17 +730,16 @@ int32_t PeriodicAccumulator(PowerRecord& p, int32_t drain) {
   if (p.autoRepair && p.pool >= 2001) {
     for (int32_t& h : p.hulls) {
       if (p.pool <= 0) break;
-      const int64_t gain =
-          std::min({std::max<int64_t>(0, int64_t{p.hullMax} - h), int64_t{p.autoRepair},
-                    int64_t{p.pool}});
+      const int64_t gain = std::min(
+          {std::max<int64_t>(0, int64_t{p.hullMax} - h), int64_t{p.autoRepair}, int64_t{p.pool}});
       if (gain <= 0) continue;
       h = clampToInt32(h + gain);
       p.pool = clampToInt32(p.pool - gain);
     }
   }
   // 3. Generation and drain.
-  int64_t g = std::max<int64_t>(
-      std::min<int64_t>(int64_t{p.generation} + p.boost, p.generationMax), -500);
+  int64_t g =
+      std::max<int64_t>(std::min<int64_t>(int64_t{p.generation} + p.boost, p.generationMax), -500);
   if (p.boost) {
     p.boostRemaining = clampToInt32(int64_t{p.boostRemaining} - p.boost);
     if (p.boostRemaining <= 0) p.boost = 0;

@@ -70,8 +70,7 @@ struct PodClass {
 };
 // The class values of the pod type (E_POD_MK1..3; others count as MK1),
 // kept for the calls that follow.
-const PodClass& PodClassValues(const PowerRecord& power, const GameValues& values,
-                               int32_t podType);
+const PodClass& PodClassValues(const PowerRecord& power, const GameValues& values, int32_t podType);
 const PodClass& LastPodClass();
 // Sets the power record up for the class; returns the class's bay count.
 int32_t ApplyPodClass(PowerRecord& power, const GameValues& values, int32_t podType);
@@ -82,8 +81,7 @@ bool ModuleFlagBit(int32_t moduleType, uint32_t* status, PowerRecord* power,
 // noEffects, its effect on the power record. `tick` is the mission's age.
 // Returns the new flag word.
 uint32_t ModuleFlags(PowerRecord& power, const GameValues& values, int32_t moduleType,
-                     uint32_t flags, bool fitting, int32_t podType, bool noEffects,
-                     uint32_t tick);
+                     uint32_t flags, bool fitting, int32_t podType, bool noEffects, uint32_t tick);
 void StartRepair(int32_t moduleType, PowerRecord& power, const GameValues& values);
 // A tower shield's regeneration (mode 3).
 int32_t Recharge(int32_t mode, int32_t value, const GameValues& values);

@@ -19,8 +19,11 @@ int32_t HeadingPitchTo(const WorldPoint& a, const WorldPoint& b, int32_t* headin
   const int32_t distance = roundToInt32(std::sqrt(dx * dx + dz * dz));
   if (pitch) {
     const double dy = static_cast<double>(a.y) - b.y - pitchOffset;
-    int32_t p = roundToInt32(std::atan2(dy, static_cast<double>(distance)) * kRadiansToAngle) & 0xFFF;
-    if (pitchBias) p = static_cast<int32_t>(static_cast<uint32_t>(p) + static_cast<uint32_t>(*pitchBias)) & 0xFFF;
+    int32_t p =
+        roundToInt32(std::atan2(dy, static_cast<double>(distance)) * kRadiansToAngle) & 0xFFF;
+    if (pitchBias)
+      p = static_cast<int32_t>(static_cast<uint32_t>(p) + static_cast<uint32_t>(*pitchBias)) &
+          0xFFF;
     *pitch = p;
   }
   return distance;
@@ -53,8 +56,8 @@ int32_t TargetTracker::Start(const WorldPoint* targetPoint, const WorldPoint* ow
 
 void TargetTracker::Recompute() {
   if (!target || !own) return;
-  distance = HeadingPitchTo(*own, *target, &heading, pitchOut ? &pitch : nullptr, pitchOffset,
-                            &pitchBias);
+  distance =
+      HeadingPitchTo(*own, *target, &heading, pitchOut ? &pitch : nullptr, pitchOffset, &pitchBias);
 }
 
 int32_t TargetTracker::Update(bool hold) {

@@ -11,12 +11,12 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
+#include "client/sim/ground/collision_mesh.h"
 #include "client/sim/ground/ray_queue.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/ground/collision_mesh.h"
 #include "client/sim/pods/pod_status.h"
-#include "client/sim/sim_state_least.h"
 #include "client/sim/rules.h"
+#include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 
@@ -86,7 +86,8 @@ void Threat::InitList() {
   g.counter = 0;
   const int64_t r = (int64_t{gValues.mine_detection} * 28) >> 4;
   g.mineAlertSquare = r * r;
-  g.mineArmTicks = static_cast<uint32_t>(clampToInt32(std::max<int64_t>(0, int64_t{gValues.mine_time} * 30)));
+  g.mineArmTicks =
+      static_cast<uint32_t>(clampToInt32(std::max<int64_t>(0, int64_t{gValues.mine_time} * 30)));
   MessageSystem::setHandler(MSG_THREAT, &receive);
 }
 
@@ -138,7 +139,8 @@ void Threat::UpdateAll() {
   for (Threat* t = g.list->head(); t;) {
     Threat* next = PooledList<Threat>::after(t);
     // The phase may lie ahead of the counter: the difference is signed.
-    if (t->active_ && static_cast<int32_t>(counter - t->lastScan_) >= t->interval_) t->Scan(counter);
+    if (t->active_ && static_cast<int32_t>(counter - t->lastScan_) >= t->interval_)
+      t->Scan(counter);
     t = next;
   }
 }
@@ -224,8 +226,7 @@ void Threat::InRange(PhysicalObject* object, int64_t dsq) {
   if (state & ~0x5Fu) {
     if (state & (1u << 21)) return;
     if (owner_->type == E_VORANPOD) {
-      if (!owner_->IsFacing(object, kFacingLimit) &&
-          (dsq > kFarSquare || !FiredRecently(object))) {
+      if (!owner_->IsFacing(object, kFacingLimit) && (dsq > kFarSquare || !FiredRecently(object))) {
         return;
       }
       if ((state & 0x80000000u) && dsq > kNearSquare) return;

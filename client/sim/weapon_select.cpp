@@ -43,8 +43,8 @@ struct WeaponRow {
   Reach reach;
   int32_t minimum;
   int32_t maximum;  // fixed-range weapons
-  const Derived Ranges::* derived;
-  const int32_t Ranges::* rocket;
+  const Derived Ranges::*derived;
+  const int32_t Ranges::*rocket;
 };
 
 constexpr WeaponRow kRows[] = {
@@ -70,16 +70,16 @@ const WeaponRow* rowOf(uint32_t bit) {
   return nullptr;
 }
 
-constexpr uint32_t kLobbedOrder[] = {WS_CLUSTER, WS_MORTAR,  WS_CMORTAR, WS_MMORTAR,
-                                     WS_GRENADE, WS_ROLLER,  WS_PROTON};
+constexpr uint32_t kLobbedOrder[] = {WS_CLUSTER, WS_MORTAR, WS_CMORTAR, WS_MMORTAR,
+                                     WS_GRENADE, WS_ROLLER, WS_PROTON};
 constexpr uint32_t kDirectOrder[] = {WS_TROCKET, WS_ROCKEYE, WS_MASS,
                                      WS_PLASMA,  WS_GAUSS,   WS_PULSE};
 
 constexpr const char* kWeaponNames[22] = {
-    "WS_CLUSTER",    "WS_MORTAR",    "WS_GRENADE",  "WS_ROLLER",     "WS_CMORTAR",  "WS_MMORTAR",
-    "WS_PROTON",     "WS_TROCKET",   "WS_ROCKEYE",  "WS_PULSE",      "WS_MASS",     "WS_PLASMA",
-    "WS_GAUSS",      "WM_RAPIDFIRE", "WM_LONGSHOT", "WM_DISPERSE",   "WM_SPREADSHOT",
-    "WM_TRISHOT",    "WM_SHIELDP",   "WM_SDISRUPT", "WM_REFLECT",    "WM_EXPLOSIVE"};
+    "WS_CLUSTER", "WS_MORTAR",    "WS_GRENADE",  "WS_ROLLER",   "WS_CMORTAR",    "WS_MMORTAR",
+    "WS_PROTON",  "WS_TROCKET",   "WS_ROCKEYE",  "WS_PULSE",    "WS_MASS",       "WS_PLASMA",
+    "WS_GAUSS",   "WM_RAPIDFIRE", "WM_LONGSHOT", "WM_DISPERSE", "WM_SPREADSHOT", "WM_TRISHOT",
+    "WM_SHIELDP", "WM_SDISRUPT",  "WM_REFLECT",  "WM_EXPLOSIVE"};
 
 struct ModuleName {
   uint32_t bit;
@@ -250,13 +250,17 @@ void WeaponSelect::SetFireFlag(WeaponRecord* record, uint8_t value) {
 }
 
 void WeaponSelect::SetFlags(uint32_t weaponMask, uint32_t moduleMask) {
-  if (weaponMask) weapons |= weaponMask;
-  else modules |= moduleMask;
+  if (weaponMask)
+    weapons |= weaponMask;
+  else
+    modules |= moduleMask;
 }
 
 void WeaponSelect::ClearFlags(uint32_t weaponMask, uint32_t moduleMask) {
-  if (weaponMask) weapons &= ~weaponMask;
-  else modules &= ~moduleMask;
+  if (weaponMask)
+    weapons &= ~weaponMask;
+  else
+    modules &= ~moduleMask;
 }
 
 bool WeaponSelect::CanFire(WeaponRecord* record, int32_t distance, int32_t* elevation) {

@@ -44,7 +44,7 @@ TEST(TargetTrackerTest, TurnsAtItsRateAndLeavesAMissingPitchAlone) {
   t.Start(&target, &own, &heading, nullptr, 30, 1, 0, 0, 0, nullptr, 0);
   t.Update(false);
   EXPECT_EQ(heading, 30);
-  EXPECT_EQ(t.lock, 0);  // still turning
+  EXPECT_EQ(t.lock, 0);   // still turning
   EXPECT_EQ(t.pitch, 0);  // no pitch out: never computed
   int32_t pitch = 0;
   t.Start(&target, &own, &heading, &pitch, 0, 1, 0, 0, 0, nullptr, 0);
@@ -77,7 +77,7 @@ TEST(TargetTrackerTest, AimLeadConditions) {
   FireRecord r;
   r.Init(&own, 500, &aimed);
   const int32_t direction[3] = {10, 0, 0};
-  const WorldPoint far{0, 0, 4000};  // 8 ticks of flight
+  const WorldPoint far{0, 0, 4000};       // 8 ticks of flight
   AimLead::Update(r, far, direction, 5);  // too little turn
   EXPECT_EQ(aimed.x, 0);
   AimLead::Update(r, far, direction, 10);  // first call of two
@@ -121,7 +121,8 @@ class EForceTest : public ::testing::Test {
   static void alert(int32_t handle, const WorldPoint&, int32_t radius, uint32_t flags, int32_t) {
     EXPECT_EQ(radius, EForce::kAlertRadius);
     EXPECT_EQ(flags, EForce::kSearchFlags);
-    for (PhysicalObject* o : inRange) MessageSystem::Send(handle, MSG_INRANGE, reinterpret_cast<MsgWord>(o), 0);
+    for (PhysicalObject* o : inRange)
+      MessageSystem::Send(handle, MSG_INRANGE, reinterpret_cast<MsgWord>(o), 0);
   }
   static MsgWord receive(void* object, int32_t kind, const MsgArgs& a) {
     if (kind == MSG_EDAMAGE) {

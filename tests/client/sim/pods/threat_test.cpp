@@ -102,10 +102,8 @@ TEST_F(ThreatTest, ScansSetOffArmedEnemyMines) {
     bool explodes;
   };
   const Case cases[] = {
-      {"armed enemy", 2, 55999, 151, false, true},
-      {"own team", 1, 0, 151, false, false},
-      {"too high", 2, 56000, 151, false, false},
-      {"not armed yet", 2, 0, 150, false, false},
+      {"armed enemy", 2, 55999, 151, false, true}, {"own team", 1, 0, 151, false, false},
+      {"too high", 2, 56000, 151, false, false},   {"not armed yet", 2, 0, 150, false, false},
       {"networked game", 2, 0, 151, true, false},
   };
   scanner(owner);
