@@ -117,6 +117,22 @@ TEST_F(PhysicalObjectTest, TrackingTakesItsRangeFromTheTargetsDescriptor) {
   }
 }
 
+TEST_F(PhysicalObjectTest, TrackerFollowsALiveTargetAndGoesWithIt) {
+  const int32_t tank = make(E_HTANK, 0, 1, 0);
+  const int32_t tower = make(E_TOWER, 0, 2, 4000);
+  PhysicalObject* self = object(tower);
+  self->heading = 3072;  // facing the tank at -x
+  self->StartTracking(tank);
+  object(tank)->position = {4000, 0, 16000};  // moves to +z of the tower
+  self->UpdateTracker();
+  EXPECT_EQ(self->heading, 3072 + 40);  // turning toward it at 40 a tick
+  EXPECT_EQ(self->tracker->heading, 0);
+  // The target's end frees the tracker, which held only a copy of its place.
+  object(tank)->Remove(true, false);
+  EXPECT_EQ(self->tracker, nullptr);
+  self->UpdateTracker();
+}
+
 TEST_F(PhysicalObjectTest, QueryAndTeamMessages) {
   const int32_t a = World::CreateEntity(E_TOWER, 0, -1, 0, 0, 0, 0, 0, 0, -1, 0, 2);
   const int32_t b = World::CreateEntity(E_TOWER, 0, -1, 1600, 0, 0, 0, 0, 0, -1, 0, 3);
