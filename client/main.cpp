@@ -14,6 +14,7 @@
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/threat.h"
 #include "client/sim/world.h"
 #include "platform/glide/glide.h"
 #include "platform/os/process.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   InstallNav(&NavGraphLink::EntryPoints());
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
+  InstallThreats(&Threat::EntryPoints());
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());

@@ -16,9 +16,6 @@ const char* PersonalityName(int32_t index) {
   return index >= 0 && index < 17 ? kNames[index] : "UNKNOWN Personality";
 }
 
-void WeaponSelect::SetFlags(uint32_t first, uint32_t second) { flags |= first ? first : second; }
-void WeaponSelect::ClearFlags(uint32_t first, uint32_t second) { flags &= ~(first ? first : second); }
-
 Behave::Behave(Awareness*, FireControl*, WeaponSelect*, AIMotion*, void*, int32_t interval)
     : interval_(interval) {}
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "client/core/message_kinds.h"
+#include "client/sim/weapon_select.h"
 
 class Awareness;
 class PhysicalObject;
@@ -22,13 +23,6 @@ inline constexpr int32_t kTraitCount = 18;
 // "UNKNOWN Behaviour" and "UNKNOWN Personality" for other values.
 const char* BehaviorName(int32_t type);
 const char* PersonalityName(int32_t index);
-
-class WeaponSelect {
- public:
-  void SetFlags(uint32_t first, uint32_t second);
-  void ClearFlags(uint32_t first, uint32_t second);
-  uint32_t flags = 0;
-};
 
 class Engage;
 class AIMotion;

@@ -147,7 +147,7 @@ void AppTick() {
     ParticleSystem::Update();
     DynamicLight::Tick();
     RayQueueLink::Update();
-    Threat::UpdateAll();
+    ThreatLink::UpdateAll();
     Glows::Update();
     Rain::Update(gCamera);
   }
@@ -211,7 +211,7 @@ void AppReleasePanels() {
   SavePlayerConfig();
   for (int32_t i = 0; i < kHudPanelCount; ++i) HudPanels::Release(static_cast<HudPanelId>(i));
   DropRequests::Free();
-  Threat::FreeList();
+  ThreatLink::FreeList();
   GFont::FreeAll();
   TextureDb::FreeAll();
   PodLink::Shutdown();
@@ -247,7 +247,7 @@ void AppFirstFrame() {
   WeatherLink::CreateSun();
   CityEnvironment::Load(gGame.city);
   RayQueueLink::Init();
-  Threat::InitList();
+  ThreatLink::InitList();
   PodLink::Init();
   DropRequests::Create();
   Inventory::Create(gGame.scriptName);

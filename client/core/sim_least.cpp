@@ -10,6 +10,7 @@ const ScreenEffectEntryPoints* gScreenEffect = nullptr;
 const GroundEntryPoints* gGround = nullptr;
 const NavEntryPoints* gNav = nullptr;
 const PodEntryPoints* gPods = nullptr;
+const ThreatEntryPoints* gThreats = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -218,17 +219,24 @@ void Draw() {
 }
 }  // namespace RayDisplay
 
-namespace Threat {
+void InstallThreats(const ThreatEntryPoints* threats) {
+  gThreats = threats;
+}
+
+namespace ThreatLink {
 void InitList() {
+  if (gThreats) return gThreats->initList();
   leastLayerCall("Threat::InitList");
 }
 void UpdateAll() {
+  if (gThreats) return gThreats->updateAll();
   leastLayerCall("Threat::UpdateAll");
 }
 void FreeList() {
+  if (gThreats) return gThreats->freeList();
   leastLayerCall("Threat::FreeList");
 }
-}  // namespace Threat
+}  // namespace ThreatLink
 
 namespace Rain {
 void Update(const Transform&) {

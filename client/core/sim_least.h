@@ -149,11 +149,21 @@ void Expire();
 void Draw();
 }  // namespace RayDisplay
 
-namespace Threat {
+// The threat scan of every awareness. It lives in the simulation, which
+// installs its entry points at start-up; until then the calls do nothing.
+struct ThreatEntryPoints {
+  void (*initList)();
+  void (*updateAll)();
+  void (*freeList)();
+};
+// Null puts the do-nothing scan back.
+void InstallThreats(const ThreatEntryPoints* threats);
+
+namespace ThreatLink {
 void InitList();
 void UpdateAll();
 void FreeList();
-}  // namespace Threat
+}  // namespace ThreatLink
 
 namespace Rain {
 void Update(const Transform& camera);

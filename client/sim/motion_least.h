@@ -1,28 +1,12 @@
-// The target tracker a physical object owns, in its least form until the
-// tracking work builds it; the drive and the ground probe are in ground/.
+// The drive and the ground probe a physical object owns are in ground/, its
+// target tracker in target_tracker.h.
 #pragma once
 
 #include <cstdint>
 
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/ground_probe.h"
-
-class PhysicalObject;
-
-class TargetTracker {
- public:
-  void Init();
-  // Aims at the target; returns the distance.
-  int32_t Start(int32_t targetId, int32_t rate, int32_t mode, int32_t range, int32_t extra);
-  void Feed(int32_t x, int32_t y, int32_t z, int32_t vx, int32_t vy, int32_t vz);
-  void Stop();
-
-  int32_t targetId = -1;
-  int32_t rate = 20;
-  int32_t mode = 0;
-  int32_t range = 0;
-  int32_t extra = 0;
-};
+#include "client/sim/target_tracker.h"
 
 // A surface of the ground hash; the high 16 bits of its handle are the
 // serial of the mesh it belongs to.

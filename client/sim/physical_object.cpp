@@ -12,6 +12,7 @@
 #include "client/core/message_system.h"
 #include "client/render/random_table.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/eforce.h"
 #include "client/sim/motion_least.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state_least.h"
@@ -408,9 +409,20 @@ void PhysicalObject::SendAction(int32_t code) {
 
 void PhysicalObject::UpdateTracker() {
   if (!tracker) return;
-  tracker->Feed(position.x, position.y, position.z, position.x - saved.x, position.y - saved.y,
-                position.z - saved.z);
+  const auto* target =
+      reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(trackedId, MSG_RPHYSICS));
+  if (target) trackPoint = target->position;
+  tracker->Update(false);
 }
+
+namespace {
+// The tracker turns the body at 40 units a tick in mode 2, recomputing
+// every tick, with the target's range as the aim's height offset.
+void startTracker(PhysicalObject& self) {
+  self.tracker->Start(&self.trackPoint, &self.position, &self.heading, nullptr, 40, 1,
+                      self.trackRange, 0, 2, nullptr, 1024);
+}
+}  // namespace
 
 void PhysicalObject::StartTracking(int32_t targetId) {
   if (!tracker) tracker = new (std::nothrow) TargetTracker();
@@ -422,12 +434,14 @@ void PhysicalObject::StartTracking(int32_t targetId) {
   // W_DEFAULT).
   const auto* target =
       reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(targetId, MSG_RPHYSICS));
-  const int32_t range = target && target->hasTypeDesc ? target->typeDesc.weight : 0;
-  tracker->Start(targetId, 40, 2, range, 1024);
+  trackedId = targetId;
+  trackRange = target && target->hasTypeDesc ? target->typeDesc.weight : 0;
+  trackPoint = target ? target->position : position;
+  startTracker(*this);
 }
 
 void PhysicalObject::RestartTracking() {
-  if (tracker) tracker->Start(tracker->targetId, 40, 2, tracker->range, 1024);
+  if (tracker) startTracker(*this);
 }
 
 void PhysicalObject::DumpStatus(bool focused) {
@@ -443,7 +457,7 @@ void PhysicalObject::DumpStatus(bool focused) {
   if (damageNotify) DebugPrint("(dmg_notify)");
   if (destroyNotify) DebugPrint("(dst_notify)");
   if (focused && tracker) {
-    const IdEntry* entry = IdRegistry::Find(tracker->targetId);
+    const IdEntry* entry = IdRegistry::Find(trackedId);
     auto* target =
         entry ? static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle)) : nullptr;
     if (target && target != this) {
@@ -457,7 +471,7 @@ void PhysicalObject::DumpStatus(bool focused) {
 
 void PhysicalObject::EmitAreaEvent() {
   if (multiplayer() && (type == E_MINE1 || type == E_MINE2)) return;
-  AreaForceRequest(owner, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
+  AreaForceRequest(owner, type, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
 }
 
 void PhysicalObject::StepAlongHeading() {
@@ -607,7 +621,7 @@ MsgWord PhysicalObject::OnMessage(int32_t kind, const MsgArgs& a) {
       return 0;
     case MSG_OBJECTGONE:
       // Trackers name their target by id.
-      if (word(a[0]) != id && tracker && tracker->targetId == word(a[0])) {
+      if (word(a[0]) != id && tracker && trackedId == word(a[0])) {
         tracker->Stop();
         delete tracker;
         tracker = nullptr;

@@ -180,6 +180,12 @@ class PhysicalObject : public ListNode {
   GridEntry* collider = nullptr;
   GridEntry* gridEntry = nullptr;
   TargetTracker* tracker = nullptr;
+  // What the tracker follows: the target's id, its descriptor range and a
+  // copy of its position, refreshed from the live target on every update,
+  // so the tracker never points into another object.
+  int32_t trackedId = -1;
+  int32_t trackRange = 0;
+  WorldPoint trackPoint{0, 0, 0};
   Transform transform;
   // The descriptor row of the type (the kind's for a shot); none for pods.
   TypeDesc typeDesc;

@@ -30,7 +30,3 @@ void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 void DumpAICore(PhysicalObject* object) {
   leastCall("AICORE::Dump", object);
 }
-
-void AreaForceRequest(int32_t, int32_t, int32_t, int32_t) {
-  leastCall("AreaForceRequest", nullptr);
-}

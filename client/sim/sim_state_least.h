@@ -41,6 +41,3 @@ void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, i
 
 // Writes the AI core of the object to the debug log.
 void DumpAICore(PhysicalObject* object);
-
-// The area-force request (the MSG_EFORCE receiver).
-void AreaForceRequest(int32_t owner, int32_t x, int32_t y, int32_t z);

@@ -380,7 +380,7 @@ Projectile* FireProjectile(int32_t type, int32_t id, int32_t x, int32_t y, int32
     IdRegistry::SendToId(owner, MSG_FIRETURRET, heading, pitch);
   }
   if (kind == E_FLARE) pitch = kFlarePitch;
-  const int32_t lifetime = Rules::ProjectileParam(kind, flags, gPlayerPod);
+  const int32_t lifetime = Rules::ProjectileParam(kind, flags, gValues);
   static constexpr int32_t kRowOffsets[3][2] = {{0, 18}, {-18, 0}, {18, 0}};
   static constexpr int32_t kShotOffsets[3] = {0, -100, 100};
   const bool direct = Rules::IsDirectFire(kind);

@@ -110,11 +110,27 @@ TEST_F(PhysicalObjectTest, TrackingTakesItsRangeFromTheTargetsDescriptor) {
   for (const auto& c : cases) {
     self->StartTracking(c.target);
     ASSERT_NE(self->tracker, nullptr);
-    EXPECT_EQ(self->tracker->targetId, c.target);
-    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+    EXPECT_EQ(self->trackedId, c.target);
+    EXPECT_EQ(self->trackRange, c.range) << c.target;
     self->RestartTracking();
-    EXPECT_EQ(self->tracker->range, c.range) << c.target;
+    EXPECT_EQ(self->trackRange, c.range) << c.target;
   }
+}
+
+TEST_F(PhysicalObjectTest, TrackerFollowsALiveTargetAndGoesWithIt) {
+  const int32_t tank = make(E_HTANK, 0, 1, 0);
+  const int32_t tower = make(E_TOWER, 0, 2, 4000);
+  PhysicalObject* self = object(tower);
+  self->heading = 3072;  // facing the tank at -x
+  self->StartTracking(tank);
+  object(tank)->position = {4000, 0, 16000};  // moves to +z of the tower
+  self->UpdateTracker();
+  EXPECT_EQ(self->heading, 3072 + 40);  // turning toward it at 40 a tick
+  EXPECT_EQ(self->tracker->heading, 0);
+  // The target's end frees the tracker, which held only a copy of its place.
+  object(tank)->Remove(true, false);
+  EXPECT_EQ(self->tracker, nullptr);
+  self->UpdateTracker();
 }
 
 TEST_F(PhysicalObjectTest, QueryAndTeamMessages) {
