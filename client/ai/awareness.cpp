@@ -68,6 +68,14 @@ uint32_t EnemyTeams(int32_t team) {
       return 0xFF;
   }
 }
+
+bool Matches(uint32_t objectFlags, uint32_t mask) {
+  const uint32_t classes = mask & ~0xFFu;
+  const uint32_t teams = mask & 0xFFu;
+  if ((objectFlags & mask) == 0) return false;
+  if (classes && (objectFlags & classes) == 0) return false;
+  return !(teams && (objectFlags & 0xFFu) && (objectFlags & teams) == 0);
+}
 }  // namespace SearchFlags
 
 std::string SearchFlagNames(uint32_t mask) {
@@ -139,6 +147,11 @@ PhysicalObject* Awareness::ObjectOf(AwareEntry* entry) {
   if (object && object->id == entry->id) return object;
   RemoveEntry(entry);
   return nullptr;
+}
+
+PhysicalObject* Awareness::ObjectOfId(int32_t id) {
+  AwareEntry* entry = id == -1 ? nullptr : FindEntry(id);
+  return entry ? ObjectOf(entry) : nullptr;
 }
 
 void Awareness::DropGone() {
@@ -256,7 +269,7 @@ const AwareEntry* Awareness::Best(uint32_t mask, TimedMemory* memory, int32_t ra
     if (e->state != kAwareVisual || e->distanceSquared >= limit || MemoryHolds(memory, e->id))
       continue;
     const PhysicalObject* object = ObjectOf(e);
-    if (!object || (object->searchFlags & mask) == 0) continue;
+    if (!object || !SearchFlags::Matches(object->searchFlags, mask)) continue;
     if (!best || e->distanceSquared < best->distanceSquared) best = e;
   }
   return best;
@@ -280,7 +293,7 @@ const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMem
   while (AwareEntry* e = list_.Next()) {
     if (MemoryHolds(memory, e->id)) continue;
     const PhysicalObject* object = ObjectOf(e);
-    if (!object || (object->searchFlags & mask) == 0 || !owner_) continue;
+    if (!object || !SearchFlags::Matches(object->searchFlags, mask) || !owner_) continue;
     int32_t pitchDelta = 0;
     const int32_t b = owner_->BearingTo(object, &pitchDelta);
     if (byDistance) {

@@ -22,6 +22,11 @@ class TimedMemory;
 namespace SearchFlags {
 // Every team flag but the team's own pair (0xFF for a team without one).
 uint32_t EnemyTeams(int32_t team);
+// Whether an object's flags fall under the mask: its class bit must be one
+// of the mask's classes (when the mask names classes) and its team bit one
+// of the mask's teams (when both name a team). A bare intersection would let
+// a mask of enemy teams and object classes take in friends of those classes.
+bool Matches(uint32_t objectFlags, uint32_t mask);
 }  // namespace SearchFlags
 
 // The S_ names of the set bits, each followed by ",".
@@ -107,6 +112,11 @@ class Awareness {
   int32_t Rescan(int32_t mode);
   int32_t Cycle(int32_t step);
   AwareEntry* FindEntry(int32_t id);
+  // The live object of the id's entry; null (the entry dropped when its
+  // object has gone) otherwise.
+  PhysicalObject* ObjectOfId(int32_t id);
+  // The current entry, or null.
+  const AwareEntry* CurrentEntry() { return currentId_ == -1 ? nullptr : FindEntry(currentId_); }
   // The entry's object id (the current entry's without one); -1 for none.
   int32_t EntryObjectId(const AwareEntry* entry = nullptr);
   int32_t Query(int32_t code, int32_t id, PhysicalObject* entity);
