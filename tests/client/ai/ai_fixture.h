@@ -85,11 +85,15 @@ class AiWorldTest : public ::testing::Test {
     gGame.multiplayer = false;
     setShotSink(&shots_);
     MessageSystem::setHandler(MSG_ENTITY, &RouteToCore);
+    gCores.clear();
+    sent.clear();
   }
   void TearDown() override {
     setShotSink(nullptr);
     cores_.clear();
+    gCores.clear();
     shots_.owned.clear();
+    shots_.shots.clear();
     objects_.clear();
     resetSimStateLeast();
     IdRegistry::Shutdown();
@@ -164,10 +168,4 @@ class AiWorldTest : public ::testing::Test {
   FakeShots shots_;
   std::vector<std::unique_ptr<PhysicalObject>> objects_;
   std::vector<std::unique_ptr<AICORE>> cores_;
-
- public:
-  AiWorldTest() {
-    gCores.clear();
-    sent.clear();
-  }
 };
