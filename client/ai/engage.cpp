@@ -72,7 +72,6 @@ MsgWord Engage::OnMessage(int32_t kind, const MsgArgs& a) {
       pressure_ = std::max(0, std::min(Sat(int64_t{pressure_} + TraitOf(PT_EVADE)), cap));
       damage_ = Sat(int64_t{damage_} + amount);
       damageSinceStrafe_ = Sat(int64_t{damageSinceStrafe_} + amount);
-      AiEvent(Id(), "damage", attacker, amount);
       if (TraitOf(PT_FREEWILL) > 0) {
         if (motion_) motion_->EngageFor(600);
         if (chase_) {
@@ -289,13 +288,23 @@ void Engage::SpeedMode(int32_t mode) {
   const int64_t factor = int64_t{TraitOf(PT_EVADE)} / 2 + 50;
   entity_->SetSpeed(Sat(factor * modeSpeed / 100));
   nextSpeedChange_ = Now() + RandomMod(500);
-  AiEvent(Id(), "manoeuvre", mode, 0);
+  Decided(mode, 0);
 }
 
 void Engage::Turn(int32_t heading) {
   if (!entity_) return;
   entity_->TurnToward(heading & 0xFFF);
-  AiEvent(Id(), "manoeuvre", -1, heading & 0xFFF);
+  Decided(-1, heading & 0xFFF);
+}
+
+void Engage::Decided(int32_t mode, int32_t heading) {
+  // Facing a target repeats the same decision every step; only changes are
+  // told.
+  int32_t& last = mode == -1 ? lastTurn_ : lastMode_;
+  const int32_t value = mode == -1 ? heading : mode;
+  if (value == last) return;
+  last = value;
+  AiEvent(Id(), "manoeuvre", mode, heading);
 }
 
 void Engage::Unblock() {

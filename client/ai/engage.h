@@ -77,6 +77,8 @@ class Engage {
   void StrafeSetup();
   void SpeedMode(int32_t mode);
   void Turn(int32_t heading);
+  // Tells the event watcher of a speed mode (heading 0) or a turn (mode -1).
+  void Decided(int32_t mode, int32_t heading);
   // Clears the blocked flag; when it was set, backs away.
   void Unblock();
   int32_t Manoeuvre(PhysicalObject* target);
@@ -124,4 +126,6 @@ class Engage {
   TimedMemory* memory_ = nullptr;
   int32_t pressure_ = 0;
   int32_t shots_ = 0;
+  int32_t lastMode_ = INT32_MIN;
+  int32_t lastTurn_ = INT32_MIN;
 };

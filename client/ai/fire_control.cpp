@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "client/ai/ai_events.h"
 #include "client/ai/ai_parts_least.h"
 #include "client/ai/awareness.h"
 #include "client/ai/engage.h"
@@ -112,6 +113,8 @@ void FireControl::SetActive(bool active) {
 bool FireControl::Allows(const PhysicalObject* object) const {
   return object && SearchFlags::Matches(object->searchFlags, allowed_);
 }
+
+int32_t FireControl::EntityId() const { return entity_ ? entity_->id : -1; }
 
 WorldPoint FireControl::Muzzle() const {
   if (muzzle_) return WorldPoint{muzzle_[0], muzzle_[1], muzzle_[2]};
@@ -244,6 +247,7 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
 }
 
 void FireControl::PhantomVolley() {
+  const int32_t before = phantomCount_;
   if (!engage_ || !engage_->weapons()) {
     FirePhantom(projectileType_, 0);
   } else {
@@ -260,6 +264,7 @@ void FireControl::PhantomVolley() {
     }
   }
   lastVolley_ = Now();
+  AiEvent(EntityId(), "phantom", phantomCount_ - before, targetId_);
 }
 
 void FireControl::FirePhantom(int32_t type, int32_t pitchOffset) {
@@ -310,6 +315,7 @@ bool FireControl::Fire() {
     if (engage_ && !engage_->OnShot(lastDistance_, &elevation)) DropTarget();
   }
   shotSink().CountShot(entity_);
+  AiEvent(EntityId(), "fire", targetId_, projectileType_);
   ++shotCount_;
   firedNow_ = true;
   return true;
@@ -344,6 +350,11 @@ MsgWord FireControl::OnMessage(int32_t kind, const MsgArgs& a) {
     kind = MSG_BMISS;
   }
   const bool phantom = shot && (shot->status & kPhantomFlag);
+  if (kind == MSG_BHIT) {
+    AiEvent(EntityId(), "hit", static_cast<int32_t>(a[1]), phantom ? 1 : 0);
+  } else {
+    AiEvent(EntityId(), "miss", phantom ? 1 : 0, 0);
+  }
   const auto release = [&]() {
     phantoms_[slot] = Phantom{};
     --phantomCount_;
@@ -391,6 +402,7 @@ void FireControl::EnterPhantomMode() {
 void FireControl::DropTarget() {
   tracker_.reset();
   if (targetId_ != -1) {
+    AiEvent(EntityId(), "drop", targetId_, 0);
     if (memory_ && awareness_ && targetId_ != awareness_->Focus()) memory_->Set(targetId_, 4);
     targetId_ = -1;
     if (!secondary_ && awareness_) awareness_->SetCurrent(-1);

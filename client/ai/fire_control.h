@@ -88,6 +88,7 @@ class FireControl {
   int32_t PhantomSlot(const Projectile* shot) const;
   bool RangeOk(const PhysicalObject* target, int32_t distance) const;
   WorldPoint Muzzle() const;
+  int32_t EntityId() const;
   // The entry the fire control works on this step.
   const AwareEntry* CurrentEntry();
 

@@ -10,6 +10,7 @@
 
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_sim_least.h"
+#include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
@@ -76,9 +77,15 @@ class FakeShots : public ShotSink {
   int counted = 0;
 };
 
+// The game clock for the modules that read it through the services.
+struct GameClock : ClientServices {
+  uint32_t GameTicks() override { return GetGameTicks(nullptr); }
+};
+
 class AiWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setClientServices(&clock_);
     MessageSystem::Init();
     IdRegistry::Init();
     resetSimStateLeast();
@@ -90,6 +97,7 @@ class AiWorldTest : public ::testing::Test {
   }
   void TearDown() override {
     setShotSink(nullptr);
+    setClientServices(nullptr);
     cores_.clear();
     gCores.clear();
     shots_.owned.clear();
@@ -165,6 +173,7 @@ class AiWorldTest : public ::testing::Test {
     return n;
   }
 
+  GameClock clock_;
   FakeShots shots_;
   std::vector<std::unique_ptr<PhysicalObject>> objects_;
   std::vector<std::unique_ptr<AICORE>> cores_;
