@@ -7,6 +7,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/debug_log.h"
@@ -46,6 +47,14 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       primaryMuzzle_(primaryMuzzle),
       secondaryMuzzle_(secondaryMuzzle),
       weaponStats_(weaponStats) {
+  static const bool linked = [] {
+    AICoreLink::Calls calls;
+    calls.destroy = [](AICORE* core) { delete core; };
+    calls.dump = [](const AICORE* core) { core->Dump(); };
+    AICoreLink::Register(calls);
+    return true;
+  }();
+  (void)linked;
   const bool playerPod = entity != nullptr && entity == gPlayerPod;
   if (gGame.multiplayer && !(type == E_VORANPOD && playerPod)) return;
   const int32_t team = entity ? entity->team : 0;

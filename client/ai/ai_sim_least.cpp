@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/core/game.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
@@ -13,6 +14,13 @@ namespace {
 ShotSink gWorldSink;
 ShotSink* gSink = &gWorldSink;
 }  // namespace
+
+namespace AiClock {
+int32_t Now() { return static_cast<int32_t>(GetGameTicks(nullptr)); }
+int32_t Since(int32_t tick) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Now()) - static_cast<uint32_t>(tick));
+}
+}  // namespace AiClock
 
 int32_t AimTracker::Start(const WorldPoint& own, const WorldPoint& target, int32_t interval) {
   interval_ = interval > 0 ? interval : 1;

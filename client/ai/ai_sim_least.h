@@ -11,6 +11,12 @@
 class PhysicalObject;
 class Projectile;
 
+// The game tick counter as the AI's ticks, and the ticks since one.
+namespace AiClock {
+int32_t Now();
+int32_t Since(int32_t tick);
+}  // namespace AiClock
+
 // The tracker in its hold mode: the wanted heading and pitch toward the
 // target are recomputed every `interval` updates and taken at once.
 class AimTracker {

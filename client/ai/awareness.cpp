@@ -106,6 +106,7 @@ Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntri
       storage_(static_cast<size_t>(std::max(maxEntries, 0))),
       list_(kEntryListId, &pool_) {
   for (AwareEntry& e : storage_) pool_.push(&e);
+  byId_.reserve(storage_.size() * 2);
   memory_ = TimedMemory::Create();
   MessageSystem::setHandler(MSG_AWARE, &Receive);
   handle_ = MessageSystem::Register(MSG_AWARE, this);
@@ -123,6 +124,7 @@ Awareness::~Awareness() {
   DebugPrint("----*REMOVING* awareness for ....\n");
   MessageSystem::Release(handle_);
   list_.Clear();
+  byId_.clear();
   TimedMemory::Destroy(memory_);
   leastCall("ThreatRecord::Remove", owner_);
   for (AwarenessLink* l = Awarenesses().head(); l; l = PooledList<AwarenessLink>::after(l)) {
@@ -165,14 +167,13 @@ void Awareness::RemoveEntry(AwareEntry* entry) {
     currentTargetId_ = -1;
   }
   if (entry->id == sharedBestId_) sharedBestId_ = -1;
+  byId_.erase(entry->id);
   list_.Remove(entry);
 }
 
 AwareEntry* Awareness::FindEntry(int32_t id) {
-  for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
-    if (e->id == id) return e;
-  }
-  return nullptr;
+  const auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t distanceSquared,
@@ -183,17 +184,7 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
     focusId_ = -1;
     focusExpiry_ = 0;
   }
-  AwareEntry* entry = nullptr;
-  AwareEntry* farthest = nullptr;
-  for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
-    if (e->id == object->id) {
-      entry = e;
-      break;
-    }
-    if (e->id != currentId_ && e->id != sharedBestId_ &&
-        (!farthest || e->distanceSquared > farthest->distanceSquared))
-      farthest = e;
-  }
+  AwareEntry* entry = FindEntry(object->id);
   uint8_t newState;
   if (entry) {
     newState = (state & kAwareRefresh) ? (entry->state == kAwareVisual ? kAwareVisual : kAwareRange)
@@ -201,9 +192,19 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
   } else {
     entry = list_.NewNode();
     if (!entry) {
+      // A full pool gives up its farthest entry, never the current or the
+      // shared best one.
+      AwareEntry* farthest = nullptr;
+      for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
+        if (e->id != currentId_ && e->id != sharedBestId_ &&
+            (!farthest || e->distanceSquared > farthest->distanceSquared))
+          farthest = e;
+      }
       if (!farthest) return false;
+      byId_.erase(farthest->id);
       entry = farthest;
     }
+    byId_[object->id] = entry;
     newState = (state & kAwareRefresh) ? kAwareRange : static_cast<uint8_t>(state);
   }
   entry->state = newState;
@@ -261,7 +262,6 @@ int32_t Awareness::EntryObjectId(const AwareEntry* entry) {
 }
 
 const AwareEntry* Awareness::Best(uint32_t mask, TimedMemory* memory, int32_t range) {
-  DropGone();
   const int64_t limit = (int64_t{range} / 4) * (int64_t{range} / 4);
   const AwareEntry* best = nullptr;
   list_.First();
@@ -340,18 +340,15 @@ int32_t Awareness::Rescan(int32_t mode) {
     sortedIds_.push_back(e->id);
     sortedDistances_.push_back(owner_ ? owner_->DistanceTo(object) : 0);
   }
-  // Selection of the nearest each round, earlier entries first among equals.
-  for (size_t i = 0; i < sortedIds_.size(); ++i) {
-    size_t m = i;
-    for (size_t j = i + 1; j < sortedIds_.size(); ++j)
-      if (sortedDistances_[j] < sortedDistances_[m]) m = j;
-    if (m != i) {
-      std::rotate(sortedIds_.begin() + static_cast<long>(i), sortedIds_.begin() + static_cast<long>(m),
-                  sortedIds_.begin() + static_cast<long>(m) + 1);
-      std::rotate(sortedDistances_.begin() + static_cast<long>(i),
-                  sortedDistances_.begin() + static_cast<long>(m),
-                  sortedDistances_.begin() + static_cast<long>(m) + 1);
-    }
+  // Nearest first; equal distances keep the order of the list.
+  std::vector<std::pair<int32_t, int32_t>> order;
+  order.reserve(sortedIds_.size());
+  for (size_t i = 0; i < sortedIds_.size(); ++i) order.emplace_back(sortedDistances_[i], sortedIds_[i]);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < order.size(); ++i) {
+    sortedDistances_[i] = order[i].first;
+    sortedIds_[i] = order[i].second;
   }
   cursor_ = 0;
   return sortedIds_.empty() ? -1 : sortedIds_.front();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/core/message_kinds.h"
@@ -160,6 +161,8 @@ class Awareness {
   int32_t currentId_ = -1;     // the current entry, by object id
   int32_t sharedBestId_ = -1;  // fire control's best entry, by object id
   std::vector<AwareEntry> storage_;
+  // The entries by object id, beside the list.
+  std::unordered_map<int32_t, AwareEntry*> byId_;
   NodeFreeList pool_;
   PooledList<AwareEntry> list_;
   TimedMemory* memory_ = nullptr;

@@ -18,10 +18,8 @@
 
 namespace {
 
-int32_t Now() { return static_cast<int32_t>(GetGameTicks(nullptr)); }
-int32_t Since(int32_t tick) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Now()) - static_cast<uint32_t>(tick));
-}
+using AiClock::Now;
+using AiClock::Since;
 
 int32_t Sat(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

@@ -19,10 +19,8 @@
 
 namespace {
 
-int32_t Now() { return static_cast<int32_t>(GetGameTicks(nullptr)); }
-int32_t Since(int32_t tick) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Now()) - static_cast<uint32_t>(tick));
-}
+using AiClock::Now;
+using AiClock::Since;
 
 constexpr int32_t kSlewLimit = 90;
 constexpr uint32_t kOwnerFlag2 = 0x4;

@@ -1,8 +1,12 @@
 #include "client/ai/fire_control.h"
 
+#include <filesystem>
 #include <string>
 
 #include "client/core/timed_memory.h"
+#include "client/sim/unit.h"
+#include "client/util/debug_log.h"
+#include "tests/support/temp_dir.h"
 #include "tests/client/ai/ai_fixture.h"
 
 namespace {
@@ -200,6 +204,36 @@ TEST_F(FireControlTest, SecondaryIsOffUntilSwitchedOnAndFollowsTheSharedBest) {
   for (int i = 0; i < 3; ++i) core->secondary()->TrackTarget(0, 0);
   EXPECT_EQ(core->secondary()->TargetId(), enemy->id);
   EXPECT_EQ(shots_.Last()->kind, E_B6FLASH);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiWorldTest, AUnitOwnsItsCoreAndTheWorldDumpReachesIt) {
+  PhysicalObject* target = Make(20, E_VORANPOD, 0, {0, 0, 5000});
+  DefenceUnit unit;
+  unit.id = 9;
+  unit.type = E_MONOD;
+  unit.team = 1;
+  unit.handle = MessageSystem::Register(MSG_ENTITY, &unit);
+  unit.aiCore.reset(
+      new AICORE(E_MONOD, 0, 9, unit.handle, &unit, nullptr, nullptr, nullptr, nullptr));
+  See(unit.aiCore.get(), &unit, target);
+  test_support::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  DumpAICore(&unit);
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  const std::string log = test_support::readText(dir / "bug.lst");
+  EXPECT_NE(log.find("Full AICORE data dump."), std::string::npos);
+  EXPECT_NE(log.find("FireControl report for: "), std::string::npos);
+  EXPECT_EQ(log.find("We don't have a current target selected!"), std::string::npos);
+  // The unit's end frees the core (the leak checker watches).
 }
 
 }  // namespace
