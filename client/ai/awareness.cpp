@@ -1,6 +1,7 @@
 #include "client/ai/awareness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "client/core/game.h"
@@ -34,6 +35,14 @@ int64_t SquaredDistance(const PhysicalObject* a, const PhysicalObject* b) {
   const int64_t dy = (a->position.y >> 4) - (b->position.y >> 4);
   const int64_t dz = (a->position.z >> 4) - (b->position.z >> 4);
   return dx * dx + dy * dy + dz * dz;
+}
+
+// The distance between two objects, rounded to whole units.
+int32_t RoundedDistance(const PhysicalObject* a, const PhysicalObject* b) {
+  const double dx = static_cast<double>(a->position.x) - b->position.x;
+  const double dy = static_cast<double>(a->position.y) - b->position.y;
+  const double dz = static_cast<double>(a->position.z) - b->position.z;
+  return static_cast<int32_t>(std::min(std::sqrt(dx * dx + dy * dy + dz * dz), 2147483647.0));
 }
 
 bool MemoryHolds(TimedMemory* memory, int32_t id) { return memory && memory->IsAlive(id); }
@@ -214,7 +223,8 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
   entry->team = object->team;
   entry->time = Now();
   entry->type = object->type;
-  entry->typeFlag = SearchFlags::For(object->type, -1);
+  entry->typeFlag = object->searchFlags & ~0xFFu;
+  entry->searchFlags = object->searchFlags;
   entry->priority = priority;
   return true;
 }
@@ -263,16 +273,16 @@ int32_t Awareness::EntryObjectId(const AwareEntry* entry) {
 
 const AwareEntry* Awareness::Best(uint32_t mask, TimedMemory* memory, int32_t range) {
   const int64_t limit = (int64_t{range} / 4) * (int64_t{range} / 4);
-  const AwareEntry* best = nullptr;
-  list_.First();
-  while (AwareEntry* e = list_.Next()) {
-    if (e->state != kAwareVisual || e->distanceSquared >= limit || MemoryHolds(memory, e->id))
-      continue;
-    const PhysicalObject* object = ObjectOf(e);
-    if (!object || !SearchFlags::Matches(object->searchFlags, mask)) continue;
-    if (!best || e->distanceSquared < best->distanceSquared) best = e;
+  for (;;) {
+    AwareEntry* best = nullptr;
+    for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
+      if (e->state != kAwareVisual || e->distanceSquared >= limit) continue;
+      if (best && e->distanceSquared >= best->distanceSquared) continue;
+      if (!SearchFlags::Matches(e->searchFlags, mask) || MemoryHolds(memory, e->id)) continue;
+      best = e;
+    }
+    if (!best || ObjectOf(best)) return best;
   }
-  return best;
 }
 
 const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMemory* memory,
@@ -317,15 +327,13 @@ const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMem
 }
 
 int32_t Awareness::Rescan(int32_t mode) {
-  DropGone();
   lastMode_ = mode;
   int32_t reference = owner_ ? PhysicalObject::TeamIndex(owner_->team) : 0;
   if (gPlayerIsObserver && gPlayerPod) {
     reference = PhysicalObject::TeamIndex(gPlayerPod->team);
     if (reference == 4) mode = 0;
   }
-  sortedIds_.clear();
-  sortedDistances_.clear();
+  order_.clear();
   list_.First();
   while (AwareEntry* e = list_.Next()) {
     const PhysicalObject* object = ObjectOf(e);
@@ -337,18 +345,16 @@ int32_t Awareness::Rescan(int32_t mode) {
         object->type != E_HFREIGHT)
       continue;
     if (gPlayerIsObserver ? object == gPlayerPod : (!own && Hidden(object))) continue;
-    sortedIds_.push_back(e->id);
-    sortedDistances_.push_back(owner_ ? owner_->DistanceTo(object) : 0);
+    order_.emplace_back(owner_ ? RoundedDistance(owner_, object) : 0, e->id);
   }
   // Nearest first; equal distances keep the order of the list.
-  std::vector<std::pair<int32_t, int32_t>> order;
-  order.reserve(sortedIds_.size());
-  for (size_t i = 0; i < sortedIds_.size(); ++i) order.emplace_back(sortedDistances_[i], sortedIds_[i]);
-  std::stable_sort(order.begin(), order.end(),
+  std::stable_sort(order_.begin(), order_.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (size_t i = 0; i < order.size(); ++i) {
-    sortedDistances_[i] = order[i].first;
-    sortedIds_[i] = order[i].second;
+  sortedIds_.resize(order_.size());
+  sortedDistances_.resize(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    sortedDistances_[i] = order_[i].first;
+    sortedIds_[i] = order_[i].second;
   }
   cursor_ = 0;
   return sortedIds_.empty() ? -1 : sortedIds_.front();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/core/message_kinds.h"
@@ -68,6 +69,7 @@ struct AwareEntry : ListNode {
   int32_t handle = 0;
   uint8_t state = 0;
   uint32_t typeFlag = 0;
+  uint32_t searchFlags = 0;  // the object's, at the last notice
   int32_t team = 0;
   uint32_t time = 0;
   int64_t distanceSquared = 0;  // on coordinates taken >> 4
@@ -102,7 +104,8 @@ class Awareness {
   void SetFocus(int32_t id, int32_t duration);
   void SetCurrent(int32_t id);
   // The nearest visual entry of the mask within about the range, not in
-  // the memory. The comparison is of >>4 squares with (range / 4) squared,
+  // the memory. The mask is matched against the flags of the last notice;
+  // the winner's object is resolved (and dropped when gone). The comparison is of >>4 squares with (range / 4) squared,
   // which reaches about four times the nominal range; fire control's calls
   // are tuned to that.
   const AwareEntry* Best(uint32_t mask, TimedMemory* memory, int32_t range);
@@ -168,6 +171,7 @@ class Awareness {
   TimedMemory* memory_ = nullptr;
   std::vector<int32_t> sortedIds_;
   std::vector<int32_t> sortedDistances_;
+  std::vector<std::pair<int32_t, int32_t>> order_;  // Rescan's (distance, id) pairs
   int32_t cursor_ = 0;
   int32_t lastMode_ = 0;
 };
