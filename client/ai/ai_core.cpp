@@ -7,6 +7,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/debug_log.h"
@@ -46,6 +47,14 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       primaryMuzzle_(primaryMuzzle),
       secondaryMuzzle_(secondaryMuzzle),
       weaponStats_(weaponStats) {
+  static const bool linked = [] {
+    AICoreLink::Calls calls;
+    calls.destroy = [](AICORE* core) { delete core; };
+    calls.dump = [](const AICORE* core) { core->Dump(); };
+    AICoreLink::Register(calls);
+    return true;
+  }();
+  (void)linked;
   const bool playerPod = entity != nullptr && entity == gPlayerPod;
   if (gGame.multiplayer && !(type == E_VORANPOD && playerPod)) return;
   const int32_t team = entity ? entity->team : 0;
@@ -69,14 +78,14 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       }
       allowed |= SearchFlags::EnemyTeams(team);
       if (!playerPod) {
-        engage_ = std::make_unique<Engage>(entity, weapons_.get(), awareness_.get(), nullptr,
-                                           motion_.get(), nullptr);
+        engage_ = std::make_unique<Engage>(entity, weapons_.get(), awareness_.get(), nullptr);
       }
-      primary_ = std::make_unique<FireControl>(E_B1FLASH, allowed, nullptr, awareness_.get(),
-                                               engage_.get());
-      secondary_ =
-          std::make_unique<FireControl>(E_B6FLASH, allowed, nullptr, awareness_.get(), nullptr);
-      secondary_->on = false;
+      primary_ = std::make_unique<FireControl>(E_B1FLASH, allowed, primaryMuzzle, awareness_.get(),
+                                               entity, weaponStats, engage_.get(), false);
+      secondary_ = std::make_unique<FireControl>(E_B6FLASH, allowed, secondaryMuzzle,
+                                                 awareness_.get(), entity, weaponStats, nullptr,
+                                                 true);
+      secondary_->SetActive(false);
       behave_ = std::make_unique<Behave>(awareness_.get(), primary_.get(), weapons_.get(),
                                          motion_.get(), pod, 120);
       break;
@@ -85,8 +94,8 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       motion_ = std::make_unique<AIMotion>(nullptr, nullptr, nullptr);
       makeAwareness(0x13d00, 8, 30, 60000);
       primary_ = std::make_unique<FireControl>(
-          E_MASS, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), nullptr,
-          awareness_.get(), nullptr);
+          E_MASS, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
+          awareness_.get(), entity, weaponStats, nullptr, false);
       behave_ = std::make_unique<Behave>(awareness_.get(), primary_.get(), nullptr, motion_.get(),
                                          pod, 120);
       break;
@@ -100,8 +109,8 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
                                  : type == E_DUALD ? E_GAUSS
                                                    : E_TROCKET;
       primary_ = std::make_unique<FireControl>(
-          projectile, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), nullptr,
-          awareness_.get(), nullptr);
+          projectile, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
+          awareness_.get(), entity, weaponStats, nullptr, false);
       behave_ =
           std::make_unique<Behave>(awareness_.get(), primary_.get(), nullptr, nullptr, pod, 480);
       break;
@@ -120,6 +129,23 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
     default:
       break;
   }
+  Link();
+}
+
+void AICORE::Link() {
+  if (behave_) behave_->entity = entity_;
+  if (motion_) {
+    motion_->behave = behave_.get();
+    motion_->engage = engage_.get();
+    motion_->awareness = awareness_.get();
+  }
+  if (engage_) {
+    engage_->SetBehave(behave_.get());
+    engage_->SetMotion(motion_.get());
+    engage_->SetFireControl(primary_.get());
+  }
+  if (primary_) primary_->SetBehave(behave_.get());
+  if (secondary_) secondary_->SetBehave(behave_.get());
 }
 
 AICORE::~AICORE() {
@@ -175,8 +201,8 @@ MsgWord AICORE::OnMessage(int32_t kind, const MsgArgs& a) {
       pendingComplete_ = true;
       return 0;
     case MSG_AWARENESS:
-      if (primary_) primary_->SelectTarget();
-      if (secondary_ && secondary_->on) secondary_->SelectTarget();
+      if (primary_) primary_->OnAwareness();
+      if (secondary_ && secondary_->active()) secondary_->OnAwareness();
       return 0;
     case MSG_SETPATH:
       if (motion_) motion_->OnMessage(kind, a);
@@ -279,7 +305,7 @@ void AICORE::ClearWeaponFlags(uint32_t first, uint32_t second) {
   if (weapons_) weapons_->ClearFlags(first, second);
 }
 void AICORE::SetSecondaryFire(bool on) {
-  if (secondary_) secondary_->on = on;
+  if (secondary_) secondary_->SetActive(on);
 }
 bool AICORE::IsShooting() const { return primary_ && primary_->FiredThisTick(); }
 bool AICORE::IsFireControlIdle() const { return !primary_ || primary_->IsIdle(); }

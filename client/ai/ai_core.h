@@ -8,6 +8,8 @@
 
 #include "client/ai/ai_parts_least.h"
 #include "client/ai/awareness.h"
+#include "client/ai/engage.h"
+#include "client/ai/fire_control.h"
 #include "client/core/message_kinds.h"
 
 class PhysicalObject;
@@ -54,6 +56,9 @@ class AICORE {
   bool Empty() const { return !awareness_ && !primary_ && !behave_ && !motion_; }
 
  private:
+  // The links between the parts, once all are built.
+  void Link();
+
   // Sends MSG_CHATTER with the reply to the entity and returns it.
   int32_t Chatter(int32_t reply);
   // The order's target when it exists and its team matches (same team when

@@ -1,6 +1,22 @@
 #include "client/ai/ai_parts_least.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "client/ai/engage.h"
+#include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/physical_object.h"
+#include "client/util/debug_log.h"
+
+namespace {
+const char* const kPersonalityNames[] = {
+    "PT_AGGRESSIVE", "PT_STANDOFF", "PT_FREEWILL", "PT_BRAVERY", "PT_EVADE",   "PT_BUDDY",
+    "PT_SNEAK",      "PT_TFORTIFY", "PT_DFORTIFY", "PT_GUNNERY", "PT_TRAVEL",  "PT_KILLS",
+    "PT_SORTIES",    "PT_WAGES",    "PT_PRICE",    "PT_UNIQUE",  "PT_CHASSIS"};
+constexpr int32_t kPersonalityNameCount = 17;
+constexpr uint32_t kOnCarrier = 1u << 21;
+}  // namespace
 
 const char* BehaviorName(int32_t type) {
   static const char* const kNames[] = {"BT_DEFAULT", "BT_STAND",  "BT_PATROL", "BT_ATTACK",
@@ -9,12 +25,17 @@ const char* BehaviorName(int32_t type) {
 }
 
 const char* PersonalityName(int32_t index) {
-  static const char* const kNames[] = {
-      "PT_AGGRESSIVE", "PT_STANDOFF", "PT_FREEWILL", "PT_BRAVERY", "PT_EVADE",   "PT_BUDDY",
-      "PT_SNEAK",      "PT_TFORTIFY", "PT_DFORTIFY", "PT_GUNNERY", "PT_TRAVEL",  "PT_KILLS",
-      "PT_SORTIES",    "PT_WAGES",    "PT_PRICE",    "PT_UNIQUE",  "PT_CHASSIS"};
-  return index >= 0 && index < 17 ? kNames[index] : "UNKNOWN Personality";
+  return index >= 0 && index < kPersonalityNameCount ? kPersonalityNames[index]
+                                                     : "UNKNOWN Personality";
 }
+
+int32_t PersonalityIndex(const char* name) {
+  for (int32_t i = 0; i < kPersonalityNameCount; ++i)
+    if (name && std::strcmp(name, kPersonalityNames[i]) == 0) return i;
+  return -1;
+}
+
+// Behaviour ---------------------------------------------------------------
 
 Behave::Behave(Awareness*, FireControl*, WeaponSelect*, AIMotion*, void*, int32_t interval)
     : interval_(interval) {}
@@ -34,15 +55,35 @@ void Behave::SetTrait(int32_t index, int32_t value) {
   if (index >= 0 && index < kTraitCount) traits_[index] = value;
 }
 
+bool Behave::MayFire() const {
+  if (type_ == BT_STAND || traits_[PT_AGGRESSIVE] == 0) return false;
+  return !(entity && (entity->status & kOnCarrier));
+}
+
 MsgWord Behave::OnMessage(int32_t, const MsgArgs&) {
   leastCall("Behave::OnMessage", this);
   return 0;
 }
 
-AIMotion::AIMotion(Awareness*, Behave*, Engage*) {}
+// Motion ------------------------------------------------------------------
+
+AIMotion::AIMotion(Awareness* a, Behave* b, Engage* e) : awareness(a), behave(b), engage(e) {}
 
 int32_t AIMotion::Update(int32_t) {
   leastCall("AIMotion::Update", this);
+  if (engage) {
+    if (holdOff_ > 0) --holdOff_;
+    if (allowance_ > 0) --allowance_;
+    if (MayEngage() && engage->Update(mode_) != 0) {
+      engaged_ = true;
+      if (allowance_ == 0) allowance_ = 30;
+      return kMotionEngaged;
+    }
+    if (engaged_) {
+      engaged_ = false;
+      holdOff_ = 120;
+    }
+  }
   return mode_;
 }
 
@@ -55,40 +96,17 @@ void AIMotion::SetMode(int32_t mode, const int32_t*) { mode_ = mode; }
 void AIMotion::NoteFired() { leastCall("AIMotion::NoteFired", this); }
 void AIMotion::Report() { leastCall("AIMotion::Report", this); }
 
-FireControl::FireControl(int32_t projectileType, uint32_t allowed, Behave*, Awareness*, Engage*)
-    : projectileType_(projectileType), allowed_(allowed) {}
-
-void FireControl::SetFireFlags(uint32_t flags) {
-  const uint32_t teams = (flags & 0xFF) ? (flags & 0xFF) : (allowed_ & 0xFF);
-  const uint32_t classes = flags > 0xFF ? (flags & ~0xFFu) : (allowed_ & ~0xFFu);
-  allowed_ = teams | classes;
+void AIMotion::EngageFor(int32_t ticks) {
+  allowance_ = ticks;
+  holdOff_ = 0;
 }
 
-void FireControl::SelectTarget() { leastCall("FireControl::SelectTarget", this); }
-
-bool FireControl::TrackTarget(int32_t aimHeading, int32_t aimPitch) {
-  aimHeading_ = aimHeading;
-  aimPitch_ = aimPitch;
-  fired_ = false;
-  tracking_ = leastCall("FireControl::TrackTarget", this, false);
-  return tracking_;
+bool AIMotion::MayEngage() const {
+  if (behave && !behave->MayFire()) return false;
+  return allowance_ > 0 || holdOff_ <= 0;
 }
 
-bool FireControl::Fire() {
-  fired_ = leastCall("FireControl::Fire", this, false);
-  return fired_;
-}
-
-MsgWord FireControl::OnMessage(int32_t, const MsgArgs&) {
-  leastCall("FireControl::OnMessage", this);
-  return 0;
-}
-
-void FireControl::Report() const { leastCall("FireControl::Report", const_cast<FireControl*>(this)); }
-
-Engage::Engage(PhysicalObject*, WeaponSelect*, Awareness*, Behave*, AIMotion*, FireControl*) {}
-
-MsgWord Engage::OnMessage(int32_t, const MsgArgs&) {
-  leastCall("Engage::OnMessage", this);
-  return 0;
-}
+bool AIMotion::RoutePoint(WorldPoint*) const { return leastCall("AIMotion::RoutePoint", nullptr, false); }
+bool AIMotion::HasPath() const { return leastCall("AIMotion::HasPath", nullptr, false); }
+bool AIMotion::GoTo(const WorldPoint&) { return leastCall("IMotion::GoTo", this, false); }
+void AIMotion::RestoreTravelSpeed() { leastCall("AIMotion::RestoreTravelSpeed", this); }

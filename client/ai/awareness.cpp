@@ -1,6 +1,7 @@
 #include "client/ai/awareness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "client/core/game.h"
@@ -36,6 +37,14 @@ int64_t SquaredDistance(const PhysicalObject* a, const PhysicalObject* b) {
   return dx * dx + dy * dy + dz * dz;
 }
 
+// The distance between two objects, rounded to whole units.
+int32_t RoundedDistance(const PhysicalObject* a, const PhysicalObject* b) {
+  const double dx = static_cast<double>(a->position.x) - b->position.x;
+  const double dy = static_cast<double>(a->position.y) - b->position.y;
+  const double dz = static_cast<double>(a->position.z) - b->position.z;
+  return static_cast<int32_t>(std::min(std::sqrt(dx * dx + dy * dy + dz * dz), 2147483647.0));
+}
+
 bool MemoryHolds(TimedMemory* memory, int32_t id) { return memory && memory->IsAlive(id); }
 
 const char* const kFlagNames[] = {"S_TEAM1",   "S_TEAM2",  "S_TEAM3", "S_TEAM4",   "S_TEAM1A",
@@ -68,6 +77,14 @@ uint32_t EnemyTeams(int32_t team) {
       return 0xFF;
   }
 }
+
+bool Matches(uint32_t objectFlags, uint32_t mask) {
+  const uint32_t classes = mask & ~0xFFu;
+  const uint32_t teams = mask & 0xFFu;
+  if ((objectFlags & mask) == 0) return false;
+  if (classes && (objectFlags & classes) == 0) return false;
+  return !(teams && (objectFlags & 0xFFu) && (objectFlags & teams) == 0);
+}
 }  // namespace SearchFlags
 
 std::string SearchFlagNames(uint32_t mask) {
@@ -98,6 +115,7 @@ Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntri
       storage_(static_cast<size_t>(std::max(maxEntries, 0))),
       list_(kEntryListId, &pool_) {
   for (AwareEntry& e : storage_) pool_.push(&e);
+  byId_.reserve(storage_.size() * 2);
   memory_ = TimedMemory::Create();
   MessageSystem::setHandler(MSG_AWARE, &Receive);
   handle_ = MessageSystem::Register(MSG_AWARE, this);
@@ -115,6 +133,7 @@ Awareness::~Awareness() {
   DebugPrint("----*REMOVING* awareness for ....\n");
   MessageSystem::Release(handle_);
   list_.Clear();
+  byId_.clear();
   TimedMemory::Destroy(memory_);
   leastCall("ThreatRecord::Remove", owner_);
   for (AwarenessLink* l = Awarenesses().head(); l; l = PooledList<AwarenessLink>::after(l)) {
@@ -141,6 +160,11 @@ PhysicalObject* Awareness::ObjectOf(AwareEntry* entry) {
   return nullptr;
 }
 
+PhysicalObject* Awareness::ObjectOfId(int32_t id) {
+  AwareEntry* entry = id == -1 ? nullptr : FindEntry(id);
+  return entry ? ObjectOf(entry) : nullptr;
+}
+
 void Awareness::DropGone() {
   list_.First();
   while (AwareEntry* e = list_.Next()) ObjectOf(e);
@@ -152,14 +176,13 @@ void Awareness::RemoveEntry(AwareEntry* entry) {
     currentTargetId_ = -1;
   }
   if (entry->id == sharedBestId_) sharedBestId_ = -1;
+  byId_.erase(entry->id);
   list_.Remove(entry);
 }
 
 AwareEntry* Awareness::FindEntry(int32_t id) {
-  for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
-    if (e->id == id) return e;
-  }
-  return nullptr;
+  const auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t distanceSquared,
@@ -170,17 +193,7 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
     focusId_ = -1;
     focusExpiry_ = 0;
   }
-  AwareEntry* entry = nullptr;
-  AwareEntry* farthest = nullptr;
-  for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
-    if (e->id == object->id) {
-      entry = e;
-      break;
-    }
-    if (e->id != currentId_ && e->id != sharedBestId_ &&
-        (!farthest || e->distanceSquared > farthest->distanceSquared))
-      farthest = e;
-  }
+  AwareEntry* entry = FindEntry(object->id);
   uint8_t newState;
   if (entry) {
     newState = (state & kAwareRefresh) ? (entry->state == kAwareVisual ? kAwareVisual : kAwareRange)
@@ -188,9 +201,19 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
   } else {
     entry = list_.NewNode();
     if (!entry) {
+      // A full pool gives up its farthest entry, never the current or the
+      // shared best one.
+      AwareEntry* farthest = nullptr;
+      for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
+        if (e->id != currentId_ && e->id != sharedBestId_ &&
+            (!farthest || e->distanceSquared > farthest->distanceSquared))
+          farthest = e;
+      }
       if (!farthest) return false;
+      byId_.erase(farthest->id);
       entry = farthest;
     }
+    byId_[object->id] = entry;
     newState = (state & kAwareRefresh) ? kAwareRange : static_cast<uint8_t>(state);
   }
   entry->state = newState;
@@ -200,7 +223,8 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
   entry->team = object->team;
   entry->time = Now();
   entry->type = object->type;
-  entry->typeFlag = SearchFlags::For(object->type, -1);
+  entry->typeFlag = object->searchFlags & ~0xFFu;
+  entry->searchFlags = object->searchFlags;
   entry->priority = priority;
   return true;
 }
@@ -248,18 +272,17 @@ int32_t Awareness::EntryObjectId(const AwareEntry* entry) {
 }
 
 const AwareEntry* Awareness::Best(uint32_t mask, TimedMemory* memory, int32_t range) {
-  DropGone();
   const int64_t limit = (int64_t{range} / 4) * (int64_t{range} / 4);
-  const AwareEntry* best = nullptr;
-  list_.First();
-  while (AwareEntry* e = list_.Next()) {
-    if (e->state != kAwareVisual || e->distanceSquared >= limit || MemoryHolds(memory, e->id))
-      continue;
-    const PhysicalObject* object = ObjectOf(e);
-    if (!object || (object->searchFlags & mask) == 0) continue;
-    if (!best || e->distanceSquared < best->distanceSquared) best = e;
+  for (;;) {
+    AwareEntry* best = nullptr;
+    for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
+      if (e->state != kAwareVisual || e->distanceSquared >= limit) continue;
+      if (best && e->distanceSquared >= best->distanceSquared) continue;
+      if (!SearchFlags::Matches(e->searchFlags, mask) || MemoryHolds(memory, e->id)) continue;
+      best = e;
+    }
+    if (!best || ObjectOf(best)) return best;
   }
-  return best;
 }
 
 const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMemory* memory,
@@ -280,7 +303,7 @@ const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMem
   while (AwareEntry* e = list_.Next()) {
     if (MemoryHolds(memory, e->id)) continue;
     const PhysicalObject* object = ObjectOf(e);
-    if (!object || (object->searchFlags & mask) == 0 || !owner_) continue;
+    if (!object || !SearchFlags::Matches(object->searchFlags, mask) || !owner_) continue;
     int32_t pitchDelta = 0;
     const int32_t b = owner_->BearingTo(object, &pitchDelta);
     if (byDistance) {
@@ -304,15 +327,13 @@ const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMem
 }
 
 int32_t Awareness::Rescan(int32_t mode) {
-  DropGone();
   lastMode_ = mode;
   int32_t reference = owner_ ? PhysicalObject::TeamIndex(owner_->team) : 0;
   if (gPlayerIsObserver && gPlayerPod) {
     reference = PhysicalObject::TeamIndex(gPlayerPod->team);
     if (reference == 4) mode = 0;
   }
-  sortedIds_.clear();
-  sortedDistances_.clear();
+  order_.clear();
   list_.First();
   while (AwareEntry* e = list_.Next()) {
     const PhysicalObject* object = ObjectOf(e);
@@ -324,21 +345,16 @@ int32_t Awareness::Rescan(int32_t mode) {
         object->type != E_HFREIGHT)
       continue;
     if (gPlayerIsObserver ? object == gPlayerPod : (!own && Hidden(object))) continue;
-    sortedIds_.push_back(e->id);
-    sortedDistances_.push_back(owner_ ? owner_->DistanceTo(object) : 0);
+    order_.emplace_back(owner_ ? RoundedDistance(owner_, object) : 0, e->id);
   }
-  // Selection of the nearest each round, earlier entries first among equals.
-  for (size_t i = 0; i < sortedIds_.size(); ++i) {
-    size_t m = i;
-    for (size_t j = i + 1; j < sortedIds_.size(); ++j)
-      if (sortedDistances_[j] < sortedDistances_[m]) m = j;
-    if (m != i) {
-      std::rotate(sortedIds_.begin() + static_cast<long>(i), sortedIds_.begin() + static_cast<long>(m),
-                  sortedIds_.begin() + static_cast<long>(m) + 1);
-      std::rotate(sortedDistances_.begin() + static_cast<long>(i),
-                  sortedDistances_.begin() + static_cast<long>(m),
-                  sortedDistances_.begin() + static_cast<long>(m) + 1);
-    }
+  // Nearest first; equal distances keep the order of the list.
+  std::stable_sort(order_.begin(), order_.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  sortedIds_.resize(order_.size());
+  sortedDistances_.resize(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    sortedDistances_[i] = order_[i].first;
+    sortedIds_[i] = order_[i].second;
   }
   cursor_ = 0;
   return sortedIds_.empty() ? -1 : sortedIds_.front();

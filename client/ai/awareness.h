@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/core/message_kinds.h"
@@ -22,6 +24,11 @@ class TimedMemory;
 namespace SearchFlags {
 // Every team flag but the team's own pair (0xFF for a team without one).
 uint32_t EnemyTeams(int32_t team);
+// Whether an object's flags fall under the mask: its class bit must be one
+// of the mask's classes (when the mask names classes) and its team bit one
+// of the mask's teams (when both name a team). A bare intersection would let
+// a mask of enemy teams and object classes take in friends of those classes.
+bool Matches(uint32_t objectFlags, uint32_t mask);
 }  // namespace SearchFlags
 
 // The S_ names of the set bits, each followed by ",".
@@ -62,6 +69,7 @@ struct AwareEntry : ListNode {
   int32_t handle = 0;
   uint8_t state = 0;
   uint32_t typeFlag = 0;
+  uint32_t searchFlags = 0;  // the object's, at the last notice
   int32_t team = 0;
   uint32_t time = 0;
   int64_t distanceSquared = 0;  // on coordinates taken >> 4
@@ -96,7 +104,8 @@ class Awareness {
   void SetFocus(int32_t id, int32_t duration);
   void SetCurrent(int32_t id);
   // The nearest visual entry of the mask within about the range, not in
-  // the memory. The comparison is of >>4 squares with (range / 4) squared,
+  // the memory. The mask is matched against the flags of the last notice;
+  // the winner's object is resolved (and dropped when gone). The comparison is of >>4 squares with (range / 4) squared,
   // which reaches about four times the nominal range; fire control's calls
   // are tuned to that.
   const AwareEntry* Best(uint32_t mask, TimedMemory* memory, int32_t range);
@@ -107,6 +116,11 @@ class Awareness {
   int32_t Rescan(int32_t mode);
   int32_t Cycle(int32_t step);
   AwareEntry* FindEntry(int32_t id);
+  // The live object of the id's entry; null (the entry dropped when its
+  // object has gone) otherwise.
+  PhysicalObject* ObjectOfId(int32_t id);
+  // The current entry, or null.
+  const AwareEntry* CurrentEntry() { return currentId_ == -1 ? nullptr : FindEntry(currentId_); }
   // The entry's object id (the current entry's without one); -1 for none.
   int32_t EntryObjectId(const AwareEntry* entry = nullptr);
   int32_t Query(int32_t code, int32_t id, PhysicalObject* entity);
@@ -150,11 +164,14 @@ class Awareness {
   int32_t currentId_ = -1;     // the current entry, by object id
   int32_t sharedBestId_ = -1;  // fire control's best entry, by object id
   std::vector<AwareEntry> storage_;
+  // The entries by object id, beside the list.
+  std::unordered_map<int32_t, AwareEntry*> byId_;
   NodeFreeList pool_;
   PooledList<AwareEntry> list_;
   TimedMemory* memory_ = nullptr;
   std::vector<int32_t> sortedIds_;
   std::vector<int32_t> sortedDistances_;
+  std::vector<std::pair<int32_t, int32_t>> order_;  // Rescan's (distance, id) pairs
   int32_t cursor_ = 0;
   int32_t lastMode_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "client/sim/sim_state_least.h"
 
 #include "client/sim/least_calls.h"
+#include "client/sim/unit.h"
 
 int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;
@@ -29,4 +30,8 @@ void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_
 
 void DumpAICore(PhysicalObject* object) {
   leastCall("AICORE::Dump", object);
+}
+
+void DumpAICore(Unit* unit) {
+  if (unit) AICoreLink::Dump(unit->aiCore.get());
 }

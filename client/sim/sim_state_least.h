@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class PhysicalObject;
+class Unit;
 
 // The local player's values; the pod list (client/sim/pods/pod_list.cpp)
 // owns them. Whether the local player is on the observer team, and its team.
@@ -41,3 +42,5 @@ void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, i
 
 // Writes the AI core of the object to the debug log.
 void DumpAICore(PhysicalObject* object);
+// A unit's own core, when it has one.
+void DumpAICore(Unit* unit);

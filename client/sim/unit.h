@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "client/core/message_kinds.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/object_grid.h"
 #include "client/sim/physical_object.h"
 
@@ -86,7 +87,7 @@ class Unit : public PhysicalObject {
   uint8_t placed = 0;
   int32_t launchSpeed = 0;
   // The kind's AI core, when it has one.
-  void* aiCore = nullptr;
+  AICorePtr aiCore;
 };
 
 class ModuleUnit : public Unit {

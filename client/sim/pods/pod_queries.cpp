@@ -9,6 +9,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
+#include "client/sim/eforce.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
@@ -494,7 +495,7 @@ void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b) {
 
 void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z) {
   if (multiplayer() && &pod == PlayerRobot()) leastCall("Net::SendExplosion", &pod);
-  AreaForceRequest(pod.id, x, y, z);
+  AreaForceRequest(pod.id, pod.type, x, y, z);
 }
 
 void PodSetFormationSlot(Robot& pod, int32_t) {

@@ -142,7 +142,7 @@ TEST_F(AICoreTest, PartsFollowTheEntityTypeAndTheGameKind) {
     EXPECT_EQ(core->engage() != nullptr, c.engage);
     EXPECT_EQ(core->secondary() != nullptr, c.secondary);
     if (c.secondary) {
-      EXPECT_FALSE(core->secondary()->on);
+      EXPECT_FALSE(core->secondary()->active());
     }
     ASSERT_EQ(core->awareness() != nullptr, c.awareFlags != 0);
     if (c.awareFlags) {
@@ -304,21 +304,12 @@ TEST_F(AICoreTest, FireFlagsKeepTheHalfTheArgumentLeavesOut) {
   }
 }
 
-TEST_F(AICoreTest, NamesAndTurretSlew) {
+TEST_F(AICoreTest, StateNameMarksAnEntityOutOfPlay) {
   PhysicalObject* turret = Make(2, E_MONOD, 1);
   auto core = Core(turret);
   EXPECT_EQ(std::string(core->StateName()), TypeDisplayName(E_MONOD));
   turret->status |= 0x20;
   EXPECT_EQ(std::string(core->StateName()), std::string(TypeDisplayName(E_MONOD)) + "*");
-  turret->status = 0;
-  // The fire control aims 100 units left of the body, across the zero.
-  turret->heading = 50;
-  turret->turretHeading = 0;
-  core->primary()->TrackTarget((50 - 100) & 0xFFF, 0);
-  core->AimTurret();
-  EXPECT_EQ(turret->turretHeading, 4096 - 30);
-  for (int i = 0; i < 5; ++i) core->AimTurret();
-  EXPECT_EQ(turret->turretHeading, 4096 - 100);
 }
 
 TEST_F(AICoreTest, PointerMessagesAreRefusedFromHostileWords) {

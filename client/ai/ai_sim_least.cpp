@@ -1,0 +1,86 @@
+#include "client/ai/ai_sim_least.h"
+
+#include <cmath>
+
+#include "client/core/game.h"
+#include "client/core/message_system.h"
+#include "client/core/type_codes.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/projectile.h"
+#include "client/sim/world.h"
+#include "client/util/debug_log.h"
+
+namespace {
+ShotSink gWorldSink;
+ShotSink* gSink = &gWorldSink;
+}  // namespace
+
+namespace AiClock {
+int32_t Now() { return static_cast<int32_t>(GetGameTicks(nullptr)); }
+int32_t Since(int32_t tick) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Now()) - static_cast<uint32_t>(tick));
+}
+}  // namespace AiClock
+
+int32_t AimTracker::Start(const WorldPoint& own, const WorldPoint& target, int32_t interval) {
+  interval_ = interval > 0 ? interval : 1;
+  counter_ = 0;
+  lock_ = 0;
+  Compute(own, target);
+  return distance_;
+}
+
+int32_t AimTracker::Update(const WorldPoint& own, const WorldPoint& target) {
+  lock_ = 1;
+  if (++counter_ >= interval_) {
+    counter_ = 0;
+    Compute(own, target);
+  }
+  return distance_;
+}
+
+void AimTracker::Compute(const WorldPoint& own, const WorldPoint& target) {
+  heading_ = HeadingTo(own, target);
+  const double dx = static_cast<double>(target.x) - own.x;
+  const double dz = static_cast<double>(target.z) - own.z;
+  const double dy = static_cast<double>(own.y) - target.y;  // y grows downward
+  pitch_ = static_cast<int32_t>(std::lround(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 651.8984)) &
+           0xFFF;
+  distance_ = IntDistance(own, target);
+}
+
+void AimTracker::Report() const {
+  DebugPrint("Tracker heading: %d\n", heading_);
+  DebugPrint("Tracker pitch: %d\n", pitch_);
+  DebugPrint("Tracker lock: %d rate change: %d count: %d\n", lock_, interval_, counter_);
+}
+
+namespace AiRules {
+PodWeapon PodWeaponValues(void* weaponStats, int32_t) {
+  PodWeapon values;
+  values.hasValues = leastCall("Rules::PodWeaponValues", weaponStats, false);
+  return values;
+}
+bool SpendShotCost(void* weaponStats, int32_t) {
+  return leastCall("Rules::SpendShotCost", weaponStats, true);
+}
+int32_t Energy(const void*) { return 0; }
+}  // namespace AiRules
+
+Projectile* ShotSink::Fire(int32_t kind, int32_t owner, const WorldPoint& from, int32_t heading,
+                           int32_t pitch, int32_t speed, uint32_t extra, int32_t team) {
+  return World::FireProjectile(E_BULLET, -1, from.x, from.y, from.z, heading, pitch, speed, owner,
+                               kind, extra, team);
+}
+
+void ShotSink::ReportTo(Projectile* shot, int32_t) { leastCall("Projectile::ReportTo", shot); }
+
+void ShotSink::Expire(int32_t id, int32_t handle) {
+  auto* shot = static_cast<Projectile*>(MessageSystem::objectOf(handle));
+  if (shot && shot->id == id) shot->lifetime = shot->age;
+}
+
+void ShotSink::CountShot(PhysicalObject* entity) { leastCall("Stats::CountShot", entity); }
+
+ShotSink& shotSink() { return *gSink; }
+void setShotSink(ShotSink* sink) { gSink = sink ? sink : &gWorldSink; }

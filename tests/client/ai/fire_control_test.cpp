@@ -1,0 +1,239 @@
+#include "client/ai/fire_control.h"
+
+#include <filesystem>
+#include <string>
+
+#include "client/core/timed_memory.h"
+#include "client/sim/unit.h"
+#include "client/util/debug_log.h"
+#include "tests/support/temp_dir.h"
+#include "tests/client/ai/ai_fixture.h"
+
+namespace {
+
+class FireControlTest : public AiWorldTest {
+ protected:
+  // A turret of team 1 at the origin facing +z and an enemy pod ahead.
+  void SetUpTurret(int32_t type = E_MONOD, int32_t distance = 8000) {
+    turret_ = Make(7, type, 1, {0, 0, 0});
+    enemy_ = Make(20, E_VORANPOD, 0, {0, 0, distance});
+    core_ = Core(turret_);
+    fc_ = core_->primary();
+    See(core_, turret_, enemy_);
+  }
+  // Runs until the phantom is out and reports a hit on the enemy.
+  void ConfirmLine() {
+    Step(core_);
+    ASSERT_EQ(fc_->PhantomCount(), 1);
+    FakeShots::Hit(*shots_.Last(), enemy_->id);
+    ASSERT_FALSE(fc_->PhantomMode());
+  }
+
+  PhysicalObject* turret_ = nullptr;
+  PhysicalObject* enemy_ = nullptr;
+  AICORE* core_ = nullptr;
+  FireControl* fc_ = nullptr;
+};
+
+TEST_F(FireControlTest, RealFireWaitsForAPhantomHit) {
+  SetUpTurret();
+  EXPECT_EQ(fc_->TargetId(), enemy_->id);
+  EXPECT_EQ(core_->awareness()->CurrentTarget(), enemy_->id);
+  Step(core_, 200);
+  // One volley of one phantom, still outstanding: nothing real yet.
+  EXPECT_EQ(shots_.Phantoms(), 1);
+  EXPECT_EQ(shots_.Real(), 0);
+  EXPECT_TRUE(fc_->IsIdle());
+  EXPECT_EQ(shots_.Last()->kind, E_MASS);
+  EXPECT_EQ(shots_.Last()->reportTo, fc_->handle());
+  FakeShots::Hit(*shots_.Last(), enemy_->id);
+  EXPECT_FALSE(fc_->PhantomMode());
+  Step(core_, 200);
+  EXPECT_GE(shots_.Real(), 4);
+  EXPECT_EQ(shots_.Phantoms(), 1);
+  EXPECT_EQ(shots_.counted, shots_.Real());
+  EXPECT_FALSE(fc_->IsIdle());
+}
+
+TEST_F(FireControlTest, AnUnansweredPhantomGivesUpAfter3600Ticks) {
+  SetUpTurret();
+  Step(core_);
+  ASSERT_EQ(fc_->PhantomCount(), 1);
+  Step(core_, FireControl::kGiveUpTicks - 1);
+  EXPECT_EQ(fc_->TargetId(), enemy_->id);
+  Step(core_);
+  EXPECT_EQ(fc_->TargetId(), -1);
+  EXPECT_EQ(fc_->PhantomCount(), 0);
+  EXPECT_TRUE(shots_.shots[0].expired);
+  // The target rests in the ignore memory for a few ticks.
+  EXPECT_TRUE(core_->awareness()->IgnoreMemory()->IsAlive(enemy_->id));
+}
+
+TEST_F(FireControlTest, APhantomMissDropsTheTarget) {
+  SetUpTurret();
+  Step(core_);
+  FakeShots::Miss(*shots_.Last());
+  EXPECT_EQ(fc_->TargetId(), -1);
+  EXPECT_TRUE(fc_->PhantomMode());
+}
+
+TEST_F(FireControlTest, FiveRealMissesDropTheTargetAHitRestoresTheBudget) {
+  SetUpTurret();
+  ConfirmLine();
+  Step(core_, 60);
+  ASSERT_GT(shots_.Real(), 0);
+  const FakeShots::Shot real = *shots_.Last();
+  for (int i = 0; i < 4; ++i) FakeShots::Miss(real);
+  EXPECT_EQ(fc_->HitBudget(), 0);
+  FakeShots::Hit(real, enemy_->id);
+  EXPECT_EQ(fc_->HitBudget(), 4);
+  // A hit on another object counts as a miss.
+  FakeShots::Hit(real, 999);
+  EXPECT_EQ(fc_->HitBudget(), 3);
+  for (int i = 0; i < 3; ++i) FakeShots::Miss(real);
+  EXPECT_EQ(fc_->TargetId(), enemy_->id);
+  FakeShots::Miss(real);
+  EXPECT_EQ(fc_->TargetId(), -1);
+}
+
+TEST_F(FireControlTest, AReusedShotSlotNeverMatchesAnOldPhantom) {
+  SetUpTurret();
+  Step(core_);
+  const FakeShots::Shot phantom = *shots_.Last();
+  // The shot ends and its pool slot carries a new shot with the same id.
+  MessageSystem::Release(phantom.projectile->handle);
+  phantom.projectile->handle = MessageSystem::Register(MSG_PROJECTILE, phantom.projectile);
+  FakeShots::Hit(phantom, enemy_->id);
+  EXPECT_TRUE(fc_->PhantomMode());
+  EXPECT_EQ(fc_->PhantomCount(), 1);
+  EXPECT_EQ(fc_->OnMessage(MSG_BGONE, {reinterpret_cast<MsgWord>(phantom.projectile)}), 0);
+  EXPECT_EQ(fc_->OnMessage(MSG_BGONE, {reinterpret_cast<MsgWord>(nullptr)}), 0);
+}
+
+TEST_F(FireControlTest, HoverTankNeverFiresInsideAThousand) {
+  SetUpTurret(E_HTANK, 900);
+  ConfirmLine();
+  Step(core_, 100);
+  EXPECT_EQ(shots_.Real(), 0);
+  EXPECT_EQ(fc_->TargetId(), -1);
+}
+
+TEST_F(FireControlTest, OnlyTheTrackingRocketFiresBeforeTheTurretHasSlewed) {
+  struct Case {
+    int32_t type;
+    bool fires;
+  } const cases[] = {{E_MONOD, false}, {E_AIRD, true}};
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TypeCodeName(c.type));
+    PhysicalObject* turret = Make(id++, c.type, 1, {0, 0, 0});
+    PhysicalObject* enemy = Make(id++, E_VORANPOD, 0, {8000, 0, 0});  // a quarter turn right
+    AICORE* core = Core(turret);
+    See(core, turret, enemy);
+    Step(core);
+    FakeShots::Hit(*shots_.Last(), enemy->id);
+    const int before = shots_.Real();
+    Step(core, 50);
+    EXPECT_EQ(shots_.Real() > before, c.fires);
+    // Slewed onto the aim, the mass driver fires as well.
+    for (int i = 0; i < 40; ++i) core->AimTurret();
+    Step(core, 50);
+    EXPECT_GT(shots_.Real(), before);
+  }
+}
+
+TEST_F(FireControlTest, TheTurretSlewsAtMostThirtyUnitsAStep) {
+  turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
+  turret_->heading = 50;
+  // The target lies 100 units left of the body, across the zero.
+  enemy_ = Make(20, E_VORANPOD, 0, {-613, 0, 7976});
+  core_ = Core(turret_);
+  fc_ = core_->primary();
+  See(core_, turret_, enemy_);
+  ConfirmLine();
+  Step(core_);
+  ASSERT_EQ(fc_->AimHeading(), 4096 - 50);
+  core_->AimTurret();
+  EXPECT_EQ(turret_->turretHeading, 4096 - 30);
+  for (int i = 0; i < 5; ++i) core_->AimTurret();
+  EXPECT_EQ(turret_->turretHeading, 4096 - 100);
+  EXPECT_EQ(std::string(core_->StateName()), std::string(TypeDisplayName(E_MONOD)) + ":shoot");
+}
+
+TEST_F(FireControlTest, ATargetThatDiesBetweenScanAndUseIsDropped) {
+  SetUpTurret();
+  ConfirmLine();
+  Gone(enemy_);
+  Step(core_, 5);
+  EXPECT_EQ(fc_->TargetId(), -1);
+  EXPECT_EQ(core_->awareness()->FindEntry(enemy_->id), nullptr);
+  EXPECT_EQ(shots_.Real(), 0);
+}
+
+TEST_F(FireControlTest, FriendsOfAnAllowedClassAreNotTargets) {
+  turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
+  PhysicalObject* friendPod = Make(21, E_VORANPOD, 1, {0, 0, 4000});
+  core_ = Core(turret_);
+  See(core_, turret_, friendPod);
+  EXPECT_EQ(core_->primary()->TargetId(), -1);
+  EXPECT_FALSE(core_->primary()->Allows(friendPod));
+  struct Case {
+    uint32_t object, mask;
+    bool match;
+  } const cases[] = {
+      {0x101, 0x3900 | 0xDD, true},   // enemy pod
+      {0x102, 0x3900 | 0xDD, false},  // friendly pod
+      {0x100, 0x3900 | 0xDD, true},   // pod without a team bit
+      {0x101, 0x17d00, true},         // class-only mask
+      {0x201, 0x3900 | 0xDD, false},  // enemy of another class
+      {0x001, 0xDD, true},            // team-only mask
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SearchFlags::Matches(c.object, c.mask), c.match) << std::hex << c.object;
+}
+
+TEST_F(FireControlTest, SecondaryIsOffUntilSwitchedOnAndFollowsTheSharedBest) {
+  PhysicalObject* pod = Make(1, E_VORANPOD, 1, {0, 0, 0});
+  PhysicalObject* enemy = Make(20, E_VORANPOD, 0, {0, 0, 6000});
+  AICORE* core = Core(pod);
+  ASSERT_FALSE(core->secondary()->active());
+  See(core, pod, enemy);
+  EXPECT_EQ(core->secondary()->TargetId(), -1);
+  core->SetSecondaryFire(true);
+  core->awareness()->SetSharedBest(enemy->id);
+  for (int i = 0; i < 3; ++i) core->secondary()->TrackTarget(0, 0);
+  EXPECT_EQ(core->secondary()->TargetId(), enemy->id);
+  EXPECT_EQ(shots_.Last()->kind, E_B6FLASH);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiWorldTest, AUnitOwnsItsCoreAndTheWorldDumpReachesIt) {
+  PhysicalObject* target = Make(20, E_VORANPOD, 0, {0, 0, 5000});
+  DefenceUnit unit;
+  unit.id = 9;
+  unit.type = E_MONOD;
+  unit.team = 1;
+  unit.handle = MessageSystem::Register(MSG_ENTITY, &unit);
+  unit.aiCore.reset(
+      new AICORE(E_MONOD, 0, 9, unit.handle, &unit, nullptr, nullptr, nullptr, nullptr));
+  See(unit.aiCore.get(), &unit, target);
+  test_support::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  DumpAICore(&unit);
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  const std::string log = test_support::readText(dir / "bug.lst");
+  EXPECT_NE(log.find("Full AICORE data dump."), std::string::npos);
+  EXPECT_NE(log.find("FireControl report for: "), std::string::npos);
+  EXPECT_EQ(log.find("We don't have a current target selected!"), std::string::npos);
+  // The unit's end frees the core (the leak checker watches).
+}
+
+}  // namespace
