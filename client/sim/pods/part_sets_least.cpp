@@ -8,6 +8,7 @@
 #include "client/core/render_least.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/part_sets.h"
+#include "client/sim/render_assets.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr const char* kPartNames[kPartSetCount][kPartsPerSet] = {
 
 Object3D* leastPart(const char* name, bool) {
   leastCall("PodBody::LoadPart", nullptr);
-  return Object3D::LoadMesh(name);
+  return PlaceholderObject(name);
 }
 
 bool leastPoses(PodPoseData* out) {
