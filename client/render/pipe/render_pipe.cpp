@@ -507,6 +507,12 @@ void fillCorner(ClipVertex& c, const CacheEntry& e, const MeshPoly& poly, int32_
   setColour(c, poly.colours ? poly.colours[i] : nullptr);
 }
 
+// The six faces of a box as corner picks (0 = min, 1 = max) per axis.
+constexpr int kFaces[6][4][3] = {
+    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+    {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+    {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}}};
+
 void matrixChanged() {
   bumpSerial();
   pipe().cacheCursor = 0;
@@ -1109,10 +1115,6 @@ void DrawScreenSprite(Sprite* sprite, float x, float y, float width, float heigh
 
 void DrawBox(const float mn[3], const float mx[3]) {
   const float x[2] = {mn[0], mx[0]}, y[2] = {mn[1], mx[1]}, z[2] = {mn[2], mx[2]};
-  static constexpr int kFaces[6][4][3] = {
-      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-      {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
-      {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}}};
   Pipe& p = pipe();
   setFreeColour(0xFFFFFFFFu);
   for (const auto& face : kFaces) {
@@ -1143,10 +1145,6 @@ int32_t TestBox(float* depth, bool occluder, float minX, float minY, float minZ,
   if (andCode != 0 || (orCode & kClipInvalid) != 0) return 0;
   if (occluder && p.occlusionEnabled) {
     const float mn[3] = {minX, minY, minZ}, mx[3] = {maxX, maxY, maxZ};
-    static constexpr int kFaces[6][4][3] = {
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}}};
     const float* axes[2] = {mn, mx};
     for (const auto& face : kFaces) {
       for (int32_t i = 0; i < 4; ++i) {

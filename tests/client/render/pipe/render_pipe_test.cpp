@@ -393,9 +393,7 @@ TEST_F(RenderPipeTest, ZeroSunVectorKeepsThePreviousOne) {
   EXPECT_EQ(SunSpan(), span);
 }
 
-TEST(RenderPipeFatal, FailedWorkArraysEndTheGame) {
-  // The allocation check is in place: Init with room succeeds and Shutdown
-  // leaves nothing behind.
+TEST(RenderPipeLifecycle, NothingIsFiledOutsideInitAndShutdown) {
   Init();
   EXPECT_TRUE(Initialised());
   Shutdown();
