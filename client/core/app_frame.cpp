@@ -142,7 +142,7 @@ void AppTick() {
   gAppState.burstActive = ScreenBurst::Update();
   if (!gAppState.paused) {
     RayDisplay::Expire();
-    Object3D::Step();
+    Object3D::FrameHook();
     WorldLink::UpdateAll();
     ParticleSystem::Update();
     DynamicLight::Tick();
@@ -235,6 +235,7 @@ void AppFirstFrame() {
     mapName[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   NavLink::LoadForMap(mapName);
+  VisTest::SetTickSource([] { return GetGameTicks(nullptr); });
   VisTest::Init(4000);
   GFont::LoadAll();
   initPanels();
@@ -353,7 +354,7 @@ int32_t AppFrame() {
   if (gAppState.frameState == kFrameFirst) {
     AppFirstFrame();
     gAppState.frameState = kFrameRunning;
-    RenderPipe::AdjustViewRange(gGame.city == 14 ? 120000 : 160000, 0);
+    RenderPipe::AdjustViewRange(gGame.city == 14 ? 120000 : 160000, true);
     DebugPrint("Appload complete.\n");
   }
 
@@ -384,27 +385,28 @@ int32_t AppFrame() {
   if (gConsole.drawWorld) CityEnvironment::Draw(gCamera, true);
   RenderPipe::SubmitScreenPolys();
   if (gConsole.drawThings && !mpBeforeDropIn) {
-    VisTest::Update(gCamera);
+    VisTest::Update(gCamera.position[0], gCamera.position[1], gCamera.position[2],
+                    gCamera.rotation[0], gCamera.rotation[2]);
     PodLink::Draw();
     TargetMarker::Update();
     WorldLink::DrawAll(gCamera, 0);
-    RenderPipe::LoadMatrix(gCamera);
+    RenderPipe::LoadMatrix(gCamera.world);
     ParticleSystem::Draw();
     PathEditor::Draw();
     RayDisplay::Draw();
     if (gConsole.gridStep) WorldObjectGrid::DebugStep();
     if (!gGame.multiplayer && gConsole.circles) AiPoints::DrawCircles();
     if (CityBuildings::Present()) CityBuildings::Update();
-    RenderPipe::EndFrame(0);
+    RenderPipe::EndFrame(false, 0);
     Glows::Draw();
   }
   if (gAppState.burstActive) ScreenBurst::Draw();
-  RenderPipe::EndFrame(1);
+  RenderPipe::EndFrame(true, 0);
   gFps.countFrame();
   RenderPipe::SetDetailByFps(gFps.Average());
 
   if (!gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
-  RenderPipe::LoadMatrix(gCamera);
+  RenderPipe::LoadMatrix(gCamera.world);
   const int32_t target = CurrentTarget();
   const bool viewingTarget = target != -1 && GetViewPod() == target;
   if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)

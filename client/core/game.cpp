@@ -300,6 +300,7 @@ void StartGameModules() {
   DebugPrint("TEVENT start\n");
   IdRegistry::Init();
   DebugPrint("ID start\n");
+  RenderPipe::SetDetailMapSource(&gDetailMap);
   RenderPipe::Init();
   DebugPrint("Render start\n");
   GroundHashLink::Reset();

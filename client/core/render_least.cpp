@@ -14,41 +14,8 @@ void ProfilerShutdown() {
 }
 
 namespace RenderPipe {
-void Init() {
-  leastLayerCall("RenderPipe::Init");
-}
-void Shutdown() {
-  leastLayerCall("RenderPipe::Shutdown");
-}
-void AdjustViewRange(int32_t, int32_t) {
-  leastLayerCall("RenderPipe::AdjustViewRange");
-}
-void SetDynamicLighting(int32_t) {
-  leastLayerCall("RenderPipe::SetDynamicLighting");
-}
-void SetSunVector(int32_t, int32_t, int32_t) {
-  leastLayerCall("RenderPipe::SetSunVector");
-}
-void SetCameraPos(int32_t, int32_t, int32_t) {
-  leastLayerCall("RenderPipe::SetCameraPos");
-}
-void BeginFrame() {
-  leastLayerCall("RenderPipe::BeginFrame");
-}
-void EndFrame(int32_t) {
-  leastLayerCall("RenderPipe::EndFrame");
-}
-void LoadMatrix(const Transform&) {
-  leastLayerCall("RenderPipe::LoadMatrix");
-}
 void SubmitScreenPolys() {
   leastLayerCall("RenderPipe::SubmitScreenPolys");
-}
-void SetDetailByFps(int32_t) {
-  leastLayerCall("RenderPipe::SetDetailByFps");
-}
-int32_t Nop(int32_t key) {
-  return key;
 }
 void SetWireFrame(int32_t) {
   leastLayerCall("RenderPipe::SetWireFrame");
@@ -94,44 +61,6 @@ void Draw() {
 }
 }  // namespace ScreenBurst
 
-namespace DynamicLight {
-void InitPool() {
-  leastLayerCall("DynamicLight::InitPool");
-}
-void Tick() {
-  leastLayerCall("DynamicLight::Tick");
-}
-void FreeAll() {
-  leastLayerCall("DynamicLight::FreeAll");
-}
-}  // namespace DynamicLight
-
-namespace VisTest {
-void Init(int32_t) {
-  leastLayerCall("VisTest::Init");
-}
-void Update(const Transform&) {
-  leastLayerCall("VisTest::Update");
-}
-}  // namespace VisTest
-
-namespace {
-float gObjectLoadScale = 1.0f;
-}
-void Object3D::SetLoadScale(float scale) {
-  gObjectLoadScale = scale;
-  leastLayerCall("Object3D::SetLoadScale");
-}
-float Object3D::LoadScale() {
-  return gObjectLoadScale;
-}
-void Object3D::SetUseLod(bool) {
-  leastLayerCall("Object3D::SetUseLod");
-}
-void Object3D::Step() {
-  leastLayerCall("Object3D::Step");
-}
-
 bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;
 }
@@ -153,12 +82,6 @@ void Update(Transform*) {
   leastLayerCall("OrbitCamera::Update");
 }
 }  // namespace OrbitCamera
-
-namespace ColourTable {
-void Relight(uint32_t) {
-  leastLayerCall("ColourTable::Relight");
-}
-}  // namespace ColourTable
 
 void AppSetEnvMapMode(int32_t) {
   leastLayerCall("AppSetEnvMapMode");

@@ -13,6 +13,12 @@
 #include "client/render/kit/gfont.h"
 // The texture database.
 #include "client/render/obj3d/texture_db.h"
+// 3D object instances.
+#include "client/render/obj3d/object3d.h"
+// The render pipe, dynamic lights, the colour table and visibility entries.
+#include "client/render/pipe/dynamic_light.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/pipe/vis_test.h"
 
 class Transform;
 
@@ -24,18 +30,7 @@ int32_t DirectDeviceClass();
 void ProfilerShutdown();
 
 namespace RenderPipe {
-void Init();
-void Shutdown();
-void AdjustViewRange(int32_t range, int32_t flag);
-void SetDynamicLighting(int32_t on);
-void SetSunVector(int32_t x, int32_t y, int32_t z);
-void SetCameraPos(int32_t x, int32_t y, int32_t z);
-void BeginFrame();
-void EndFrame(int32_t pass2d);
-void LoadMatrix(const Transform& transform);
 void SubmitScreenPolys();
-void SetDetailByFps(int32_t fps);
-int32_t Nop(int32_t key);
 void SetWireFrame(int32_t on);
 void SetTexturing(int32_t on);
 }  // namespace RenderPipe
@@ -59,42 +54,6 @@ bool Update();
 void Draw();
 }  // namespace ScreenBurst
 
-namespace DynamicLight {
-void InitPool();
-void Tick();
-void FreeAll();
-}  // namespace DynamicLight
-
-namespace VisTest {
-void Init(int32_t range);
-void Update(const Transform& camera);
-}  // namespace VisTest
-
-// A mesh instance. The renderer builds the real one; until then meshes load
-// as placeholders (client/sim's render assets) and draw nothing.
-class Object3D {
- public:
-  // Scale given to meshes loaded from now on.
-  static void SetLoadScale(float scale);
-  static float LoadScale();
-  static void SetUseLod(bool on);
-  // The per-step hook of the 3D objects.
-  static void Step();
-  // Alpha given to meshes loaded from now on.
-  static void SetDefaultAlpha(int32_t alpha);
-  static Object3D* LoadMesh(const char* name);
-  const int32_t* Extents() const { return extents_; }
-  const char* Name() const { return name_; }
-  // Draws at the transform's world matrix; true when culled.
-  bool Draw(const Transform& transform, int32_t skin);
-  // The same with every polygon in one packed ARGB colour.
-  bool DrawTinted(const Transform& transform, uint32_t colour);
-
-  char name_[16] = {};
-  int32_t extents_[6] = {};
-  float scale_ = 1.0f;
-};
-
 // The level-of-detail ramp after start-up; true while it runs.
 bool LodRampStep();
 
@@ -107,10 +66,6 @@ void Attach(int32_t podId);
 bool Active();
 void Update(Transform* eye);
 }  // namespace OrbitCamera
-
-namespace ColourTable {
-void Relight(uint32_t rgb);
-}
 
 void AppSetEnvMapMode(int32_t mode);
 

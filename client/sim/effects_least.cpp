@@ -20,7 +20,7 @@ bool Effect::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t new
   link = 0;
   growth = 0.0f;
   variant = 0;
-  visEntry = VisTest::NewEntry(x, y, z);
+  visEntry = VisTest::NewEntry(position);
   return leastCall("Effect::Spawn", this, true);
 }
 
@@ -45,7 +45,7 @@ void SmokeEmitter::Init(int32_t newType, int32_t x, int32_t y, int32_t z, int32_
   alpha = 255;
   frame = 0;
   flip = 0;
-  if (!visEntry) visEntry = VisTest::NewEntry(x, y, z);
+  if (!visEntry) visEntry = VisTest::NewEntry(position);
   leastCall("SmokeEmitter::Init", this);
 }
 

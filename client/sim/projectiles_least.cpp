@@ -35,7 +35,7 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   heading = newHeading;
   pitch = newPitch;
   speed = newSpeed;
-  visEntry = (newStatus & kNetworkCopy) ? nullptr : VisTest::NewEntry(x, y, z);
+  visEntry = (newStatus & kNetworkCopy) ? nullptr : VisTest::NewEntry(position);
   Reset(0, kShotMotionFlags, 0, 0);
   fx.owner = this;
   return leastCall("Projectile::Spawn", this, true);
@@ -70,7 +70,7 @@ bool Debris::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t new
   Init(-1, newType, 0, 0);
   Reset(0, newType == E_EJECTSEAT ? 2 : 578, 0, 0);
   age = startAge;
-  visEntry = VisTest::NewEntry(x, y, z);
+  visEntry = VisTest::NewEntry(position);
   return leastCall("Debris::Spawn", this, true);
 }
 
@@ -99,7 +99,7 @@ bool Raindrop::Spawn(int32_t x, int32_t y, int32_t z) {
   position = {x, y, z};
   groundHeight = y + 20000;
   age = 0;
-  visEntry = VisTest::NewEntry(x, y, z);
+  visEntry = VisTest::NewEntry(position);
   return leastCall("Raindrop::Spawn", this, true);
 }
 

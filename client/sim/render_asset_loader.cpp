@@ -33,7 +33,7 @@ Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
   auto mesh = Mesh::Load(name, scale);
   if (!mesh) return nullptr;
   Object3D::SetLoadScale(scale);
-  Object3D* object = Object3D::LoadMesh(name);
+  Object3D* object = LoadObject(name);
   Object3D::SetLoadScale(1.0f);
   if (!object) return nullptr;
   auto& slot = store().memberMeshes[object];
@@ -45,7 +45,7 @@ Mesh* memberMesh(Object3D* object, int32_t) {
   return it == store().memberMeshes.end() ? nullptr : it->second.get();
 }
 bool drawMember(Object3D* object, const Transform& composed, const Transform&, int32_t skin) {
-  return object ? object->Draw(composed, skin) : true;
+  return object ? DrawObject(object, composed, skin) : true;
 }
 void deferEntry(void* entry) {
   VisTest::Defer(static_cast<VisEntry*>(entry));
@@ -123,6 +123,52 @@ const char* HierarchyName(const Hierarchy* hierarchy) {
   return "";
 }
 
+namespace {
+// Objects persist: the world keeps them by name across its loads.
+Object3D* object(const char* name, bool load) {
+  static std::map<std::string, std::unique_ptr<Object3D>> objects[2];
+  auto& slot = objects[load ? 1 : 0][name ? name : ""];
+  if (!slot) {
+    slot = std::make_unique<Object3D>();
+    if (load) {
+      slot->LoadMesh(name ? name : "", 1, false);
+    } else {
+      slot->SetName(name);
+      slot->SetExtents(kPlaceholderExtents);
+    }
+  }
+  return slot.get();
+}
+}  // namespace
+
+Object3D* LoadObject(const char* name) {
+  return object(name, gReal);
+}
+
+Object3D* PlaceholderObject(const char* name) {
+  return object(name, false);
+}
+
+bool DrawObject(Object3D* object, const Transform& transform, int32_t skin) {
+  LeastDraw d;
+  d.call = "Object3D::Draw";
+  d.asset = object;
+  d.skin = skin;
+  logLeastDraw(d);
+  if (gReal) return !object->Draw(transform, false);
+  return leastCall("Object3D::Draw", object, false);
+}
+
+bool DrawObjectTinted(Object3D* object, const Transform& transform, uint32_t colour) {
+  LeastDraw d;
+  d.call = "Object3D::DrawTinted";
+  d.asset = object;
+  d.colour = colour;
+  logLeastDraw(d);
+  if (gReal) return !object->DrawTinted(transform, colour);
+  return leastCall("Object3D::DrawTinted", object, false);
+}
+
 void ForgetRenderAssets() {
   store().sprites.clear();
   store().hierarchies.clear();
@@ -139,7 +185,8 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
   bool culled = true;
   for (int32_t i = 0; i < h->Count() && i < 32; ++i) {
     if (!(members & (1u << i))) continue;
-    if (Object3D* object = h->Member(i).object) culled = object->Draw(h->Member(i).composed, skin) && culled;
+    if (Object3D* object = h->Member(i).object)
+      culled = DrawObject(object, h->Member(i).composed, skin) && culled;
   }
   return leastCall("Hierarchy::Draw", h, culled && gReal);
 }

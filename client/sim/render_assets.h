@@ -12,17 +12,14 @@
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/obj3d/sprite.h"
 #include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/vis_test.h"
+#include "client/sim/angle_math.h"
 
 class Transform;
 
 // Six words: min x, y, z, max x, y, z.
 using Extents = int32_t[6];
 
-// An entry of the renderer's visible-object list.
-struct VisEntry {
-  int32_t hidden = 0;
-  int32_t deferred = 0;
-};
 
 // The world's texture databases, sprites and hierarchies come from the
 // renderer once `direct` has installed it (InstallRenderAssets); until then
@@ -40,6 +37,17 @@ Sprite* CreateSprite(const char* texture, int32_t textureWidth, int32_t textureH
                      int32_t frameCount, bool frameTextures, uint32_t colour);
 Sprite* BindSprite(const char* texture);
 Hierarchy* LoadHierarchy(const char* name);
+// The world's 3D object of a mesh name, made on first use and kept for the
+// process. With the renderer installed its meshes load (a missing level-0
+// mesh ends the game); before that it has no mesh and a small box as its
+// extents.
+Object3D* LoadObject(const char* name);
+// An object without meshes (the small box as its extents) for parts that
+// have no mesh file yet; kept for the process.
+Object3D* PlaceholderObject(const char* name);
+// Draws the object placed by the transform; true when culled.
+bool DrawObject(Object3D* object, const Transform& transform, int32_t skin);
+bool DrawObjectTinted(Object3D* object, const Transform& transform, uint32_t colour);
 // The name a hierarchy was loaded by; empty for one not loaded here.
 const char* HierarchyName(const Hierarchy* hierarchy);
 void ForgetRenderAssets();
@@ -57,9 +65,10 @@ bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int
 }  // namespace RenderPipe
 
 namespace VisTest {
-VisEntry* NewEntry(int32_t x, int32_t y, int32_t z);
+// An entry watching the position (which must outlive it); null while the
+// world has no visibility pool.
+VisEntry* NewEntry(const WorldPoint& position);
 void FreeEntry(VisEntry* entry);
-void Defer(VisEntry* entry);
 }  // namespace VisTest
 
 namespace Glows {

@@ -69,7 +69,7 @@ constexpr uint32_t kTowerColours[4] = {0xFFFF40FF, 0xFFFF4040, 0xFF40FF40, 0xFF4
 
 void loadMesh(const char* name, float scale) {
   Object3D::SetLoadScale(scale);
-  meshes()[name] = Object3D::LoadMesh(name);
+  meshes()[name] = LoadObject(name);
 }
 void loadHierarchy(const char* name) {
   hierarchies()[name] = LoadHierarchy(name);

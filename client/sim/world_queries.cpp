@@ -66,13 +66,13 @@ void drawObject(PhysicalObject* o, Object3D* m, Hierarchy* h, int32_t skin, cons
                 uint32_t members = kAllHierarchyMembers) {
   if (!m && !h) return;
   place(o, camera);
-  defer(o, m ? m->Draw(o->transform, skin) : DrawHierarchy(h, o->transform, skin, members));
+  defer(o, m ? DrawObject(m, o->transform, skin) : DrawHierarchy(h, o->transform, skin, members));
 }
 
 void drawTinted(PhysicalObject* o, Object3D* m, uint32_t colour, const Transform& camera) {
   if (!m) return;
   place(o, camera);
-  defer(o, m->DrawTinted(o->transform, colour));
+  defer(o, DrawObjectTinted(m, o->transform, colour));
 }
 
 // Towers by team (the low two bits of their value word), and the grey of a
@@ -91,11 +91,11 @@ void drawTower(TowerUnit* u, const Transform& camera) {
   Object3D* body = mesh(state == 1 ? "mtower" : "tower");
   if (!body) return;
   place(u, camera);
-  const bool culled = body->DrawTinted(u->transform, colour);
+  const bool culled = DrawObjectTinted(body, u->transform, colour);
   if (Object3D* spinner = mesh(state == 1 ? "mspin" : "spin")) {
-    spinner->DrawTinted(u->transform, colour);
+    DrawObjectTinted(spinner, u->transform, colour);
   }
-  if (Object3D* dome = state == 3 ? mesh("shock") : nullptr) dome->Draw(u->transform, 0);
+  if (Object3D* dome = state == 3 ? mesh("shock") : nullptr) DrawObject(dome, u->transform, 0);
   defer(u, culled);
 }
 
@@ -342,12 +342,12 @@ void DrawAll(const Transform& camera, int32_t view) {
     }
   });
   auto drawUnit = [&](Unit* u) {
-    if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
+    if (u->age < 0 || VisTest::Waiting(u->visEntry)) return;
     drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera);
   };
   drawList(s.aircraft.list, [&](AircraftUnit* u) {
     if (u->type != E_DROPSHIP) return drawUnit(u);
-    if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
+    if (u->age < 0 || VisTest::Waiting(u->visEntry)) return;
     const uint32_t members = loaded(u) ? kAllHierarchyMembers : ~kDropshipHold;
     drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera, members);
   });
@@ -366,7 +366,7 @@ void DrawAll(const Transform& camera, int32_t view) {
   drawList(s.modules.list, [&](ModuleUnit* u) {
     if (u->sprite && u->age >= 0) u->sprite->SelectFrame(u->age / 4, 1, 0);
     if (u->subtype != M_BOMB) return drawUnit(u);
-    if (u->age < 0 || (u->visEntry && u->visEntry->hidden)) return;
+    if (u->age < 0 || VisTest::Waiting(u->visEntry)) return;
     const int32_t t = PhysicalObject::TeamIndex(u->team);
     drawTinted(u, u->model, t >= 0 && t <= 3 ? kBombTeamColours[t] : kBombNoTeam, camera);
   });
@@ -392,7 +392,7 @@ void DrawAll(const Transform& camera, int32_t view) {
     drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size, 3);
   });
   drawList(s.smoke.list, [&](SmokeEmitter* e) {
-    if (e->visEntry && e->visEntry->deferred) return;
+    if (VisTest::Waiting(e->visEntry)) return;
     int32_t a = e->alpha;
     Sprite* sprite;
     float size = e->size;
@@ -422,7 +422,7 @@ void DrawAll(const Transform& camera, int32_t view) {
   });
   Sprite* drop = rainSprite();
   drawList(s.rain.list, [&](Raindrop* r) {
-    if (!drop || !r->visEntry || r->visEntry->deferred || r->position.y >= r->groundHeight) return;
+    if (!drop || !r->visEntry || VisTest::Waiting(r->visEntry) || r->position.y >= r->groundHeight) return;
     if (gWeatherState == 1) {
       drop->SetColour(0xFF002A2A);
       drawSprite(drop, r->visEntry, r->position, 1.0f, 7);

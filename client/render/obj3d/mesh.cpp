@@ -1,4 +1,5 @@
 #include "client/render/obj3d/mesh.h"
+#include "client/render/pipe/dynamic_light.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,6 @@ void vertexOf(const MeshVert* v, float out[3]) {
   out[2] = v->z;
 }
 }  // namespace
-
-namespace ColourTable {
-const ColourRecord* Intern(const ColourRecord* record) {
-  return record;
-}
-}  // namespace ColourTable
 
 void Mesh::SetDefaultAlpha(int32_t alpha) {
   gDefaultAlpha = alpha;

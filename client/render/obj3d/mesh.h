@@ -136,9 +136,3 @@ class Mesh {
  private:
   void recomputePlaneDistances();
 };
-
-// The render pipe's shared colour records; until it is built a record is
-// its own shared copy.
-namespace ColourTable {
-const ColourRecord* Intern(const ColourRecord* record);
-}

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "client/render/obj3d/mesh.h"
-#include "client/util/least_layer.h"
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
 
@@ -172,12 +171,6 @@ void writeNode(const OctreeNode& n, const Mesh& mesh, std::vector<uint8_t>& out)
   for (const MeshPoly* p : n.polygons) putU32(out, uint32_t(p - mesh.polygons.data()));
 }
 }  // namespace
-
-namespace RenderPipe {
-int32_t TestBox(const float*, void*) {
-  return leastLayerCall("RenderPipe::TestBox", 2);
-}
-}  // namespace RenderPipe
 
 void Octree::reset(Mesh& m) {
   mesh = &m;

@@ -66,7 +66,7 @@ class Octree {
   void query(OctreeNode& node, bool test, OctreeBoxTest fn, void* context, int32_t* count);
 };
 
-// Until the render pipe's view volume is built, every box is partly inside.
+// The render pipe's box test (render_pipe.h) is the default.
 namespace RenderPipe {
 int32_t TestBox(const float box[6], void* context);
 }

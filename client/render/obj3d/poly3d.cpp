@@ -1,21 +1,15 @@
 #include "client/render/obj3d/poly3d.h"
 
 #include "client/render/sin_cos_tables.h"
-#include "client/util/least_layer.h"
+#include "client/render/pipe/render_pipe.h"
 
 namespace {
 ColourRecord gWhite[8];
 bool gWhiteBuilt = false;
-// Buckets of the render pipe the polygons go into.
-constexpr int32_t kMainBucket = 0;
-constexpr int32_t kAlphaBucket = 3;
+// The pipe's modes for the main and alpha buckets.
+constexpr int32_t kMainBucket = RenderPipe::kModeOpaque;
+constexpr int32_t kAlphaBucket = RenderPipe::kModeTranslucent;
 }  // namespace
-
-namespace RenderPipe {
-void DrawPoly3D(const Poly3D&, int32_t) {
-  leastLayerCall("RenderPipe::DrawPoly3D");
-}
-}  // namespace RenderPipe
 
 Poly3D::Poly3D() {
   if (!gWhiteBuilt) {

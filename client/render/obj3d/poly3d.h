@@ -42,8 +42,7 @@ class Poly3D {
   int32_t texture = -1;
 };
 
-// The render pipe's free-standing polygon submission; until the pipe is
-// built it only reports itself.
+// The render pipe's free-standing polygon submission (render_pipe.cpp).
 namespace RenderPipe {
 void DrawPoly3D(const Poly3D& polygon, int32_t mode);
 }

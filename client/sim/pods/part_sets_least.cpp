@@ -6,6 +6,7 @@
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/part_sets.h"
 #include "client/sim/pods/pod_poses.h"
+#include "client/sim/render_assets.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kPartNames[kPartSetCount][kPartsPerSet] = {
 
 Object3D* leastPart(const char* name, bool) {
   leastCall("PodBody::LoadPart", nullptr);
-  return Object3D::LoadMesh(name);
+  return PlaceholderObject(name);
 }
 
 PodPartSets::PartLoader gPartLoader = leastPart;

@@ -32,7 +32,8 @@ class GlidePathTest : public ClientTest {
     frames = 0;
     endAt = 3;
     recorder_.onCall = [this](const std::string& name) {
-      if (name == "RenderPipe::BeginFrame" && ++frames == endAt) gAppState.endGameResult = 1;
+      // Once a frame, just after the pipe's frame start.
+      if (name == "RenderPipe::SubmitScreenPolys" && ++frames == endAt) gAppState.endGameResult = 1;
       // The game's shutdown: was Glide closed before it?
       if (name == "ProfilerShutdown") glideOpenAtGameShutdown = GlideIsOpen();
     };
@@ -67,7 +68,7 @@ TEST_F(GlidePathTest, RunsOnGlide3AndShutsGlideBeforeTheGame) {
   run();
   EXPECT_FALSE(GlideUsingVersion2());
   EXPECT_EQ(frames, 1);
-  EXPECT_EQ(recorder_.count("RenderPipe::Init"), 1);
+  EXPECT_EQ(recorder_.count("GroundHash::Reset"), 1);
   EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);
   EXPECT_FALSE(glideOpenAtGameShutdown);
   // The window's inside is the screen, and the frames went to the display.
@@ -107,7 +108,7 @@ TEST_F(GlidePathTest, AGlide3WindowThatFailsToOpenFallsBackToGlide2) {
 TEST_F(GlidePathTest, WithoutALibraryTheGameNeverStarts) {
   platform::glide::registerGlideLibraries(false, false);
   run();
-  EXPECT_EQ(recorder_.count("RenderPipe::Init"), 0);
+  EXPECT_EQ(recorder_.count("GroundHash::Reset"), 0);
   EXPECT_EQ(recorder_.count("ProfilerShutdown"), 0);
   EXPECT_EQ(platform::presentCount(), 0u);
 }
@@ -116,7 +117,7 @@ TEST_F(GlidePathTest, ClosingTheWindowEndsTheGame) {
   platform::glide::registerGlideLibraries(true, true);
   endAt = 1000;
   recorder_.onCall = [this](const std::string& name) {
-    if (name == "RenderPipe::BeginFrame" && ++frames == 2)
+    if (name == "RenderPipe::SubmitScreenPolys" && ++frames == 2)
       platform::postMessage(gGame.window, platform::WM_CLOSE, 0, 0);
   };
   run();

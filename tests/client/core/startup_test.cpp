@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/render/pipe/render_pipe.h"
 #include "client/util/load_file.h"
 #include "platform/os/screen_saver.h"
 #include "platform/os/system.h"
@@ -58,23 +59,26 @@ class StartupTest : public ClientTest {
 
 TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   const std::vector<std::string> watched = {
-      "RenderPipe::Init", "GroundHash::Reset",        "HeightGrid::Reset",
+      "GroundHash::Reset",        "HeightGrid::Reset",
       "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load",
       "ProfilerShutdown", "HeightGrid::Free",
-      "GroundHash::Free", "RenderPipe::Shutdown",     "HudPanels::ClearDisplayMode"};
+      "GroundHash::Free", "HudPanels::ClearDisplayMode"};
   // What the real modules had done at each watched call.
   std::vector<std::string> seen;
   recorder_.onCall = [&](const std::string& name) {
-    if (name == "RenderPipe::Init")
-      seen.push_back(std::string("render: audio ") + (AudioOn() ? "on" : "off"));
-    if (name == "RenderPipe::Init")
+    // The render pipe starts just before the ground hash and stops just
+    // after it.
+    if (name == "GroundHash::Reset")
+      seen.push_back(std::string("render ") + (RenderPipe::Initialised() ? "up" : "down") +
+                     ": audio " + (AudioOn() ? "on" : "off"));
+    if (name == "GroundHash::Reset")
       seen.push_back(std::string("render: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
     if (name == "ScreenImage::Load")
       seen.push_back(std::string("loading screen: console ") + (gConsole.enabled ? "on" : "off"));
-    if (name == "RenderPipe::Shutdown")
-      seen.push_back(std::string("render down: messages ") +
-                     (MessageSystem::initialised() ? "up" : "down"));
+    if (name == "GroundHash::Free")
+      seen.push_back(std::string("render ") + (RenderPipe::Initialised() ? "up" : "down") +
+                     ": messages " + (MessageSystem::initialised() ? "up" : "down"));
   };
 
   EXPECT_FALSE(start("notimer"));
@@ -96,15 +100,16 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
 
   EXPECT_EQ(recorder_.only(watched),
             (std::vector<std::string>{
-                "RenderPipe::Init", "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
+                "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
                 "CityEnvironment::LoadArt", "ScreenImage::Load", "ProfilerShutdown",
                 "HudPanels::ClearDisplayMode", "HeightGrid::Free",
-                "GroundHash::Free", "RenderPipe::Shutdown"}));
+                "GroundHash::Free"}));
+  EXPECT_FALSE(RenderPipe::Initialised());
   // Audio starts before the core modules and stops before them; the console
   // opens after the loading screen.
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      "render: audio on", "render: messages up", "loading screen: console off",
-                      "render down: messages up"}));
+                      "render up: audio on", "render: messages up", "loading screen: console off",
+                      "render up: messages up"}));
   EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
 }
 

@@ -17,22 +17,22 @@ void installMemberObjects() {
     char line[96];
     std::snprintf(line, sizeof line, "%s %g", name, double(scale));
     memberLog().loads.push_back(line);
-    auto mesh = Mesh::Load(name, scale);
-    if (!mesh) return nullptr;
+    if (!Mesh::Load(name, scale)) return nullptr;
     auto object = std::make_unique<Object3D>();
-    object->name = name;
-    object->levels[0] = std::move(mesh);
+    Object3D::SetLoadScale(scale);
+    object->LoadMesh(name, 1, false);
+    Object3D::SetLoadScale(1.0f);
     memberLog().objects.push_back(std::move(object));
     return memberLog().objects.back().get();
   };
   ops.mesh = [](Object3D* o, int32_t level) -> Mesh* {
-    // Levels without their own mesh use level 0's.
-    return o->levels[level] ? o->levels[level].get() : o->levels[0].get();
+    // Levels without their own mesh use the one below.
+    return o->LevelMesh(level);
   };
   ops.draw = [](Object3D* o, const Transform&, const Transform&, int32_t) {
-    memberLog().draws.push_back(o->name);
+    memberLog().draws.push_back(o->Name());
     const auto& c = memberLog().culled;
-    return std::find(c.begin(), c.end(), o->name) != c.end();
+    return std::find(c.begin(), c.end(), o->Name()) != c.end();
   };
   ops.defer = [](void*) { ++memberLog().defers; };
   SetMemberObjectOps(ops);

@@ -8,12 +8,7 @@
 
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/obj3d/mesh.h"
-
-class Object3D {
- public:
-  std::string name;
-  std::unique_ptr<Mesh> levels[5];
-};
+#include "client/render/obj3d/object3d.h"
 
 namespace obj3d_test {
 

@@ -189,7 +189,7 @@ TEST_F(PodTest, SoundEmitterPlaysRefreshesAndStops) {
 TEST_F(PodTest, PartSetLoadingFailsOnAMissingPartOrShortTable) {
   PodPartSets::SetLoaders(
       [](const char* name, bool) -> Object3D* {
-        return std::string(name) == "hwfootr.dat" ? nullptr : Object3D::LoadMesh(name);
+        return std::string(name) == "hwfootr.dat" ? nullptr : PlaceholderObject(name);
       },
       plainWalkPoses);
   EXPECT_FALSE(PodBody::LoadPartSets());
