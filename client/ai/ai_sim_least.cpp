@@ -64,7 +64,11 @@ PodWeapon PodWeaponValues(void* weaponStats, int32_t) {
 bool SpendShotCost(void* weaponStats, int32_t) {
   return leastCall("Rules::SpendShotCost", weaponStats, true);
 }
-int32_t Energy(const void*) { return 0; }
+// Until the pods keep their power in the rules' record, a pod has energy
+// for every weapon, so the weapon choice rests on range and fitted weapons.
+int32_t Energy(const void*) {
+  return int32_t{1} << 30;
+}
 }  // namespace AiRules
 
 Projectile* ShotSink::Fire(int32_t kind, int32_t owner, const WorldPoint& from, int32_t heading,
