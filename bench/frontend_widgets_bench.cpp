@@ -5,7 +5,6 @@
 // libjpeg-turbo decoding the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <jpeglib.h>
 #include <pixman.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jpeg_reference.h"
 #include "bench/pairs.h"
 #include "client/util/slapi.h"
 #include "frontend/gfx/dc.h"
@@ -156,20 +156,7 @@ void BM_JpegIntoDC_Libjpeg(benchmark::State& state) {
   World& w = world();
   std::vector<uint8_t> row(size_t(kW) * 3);
   for (auto _ : state) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, w.jpeg.data(), static_cast<unsigned long>(w.jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    bench::decodeJpegRows(w.jpeg, row);
     benchmark::DoNotOptimize(row.data());
   }
 }

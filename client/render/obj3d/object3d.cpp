@@ -173,14 +173,18 @@ void Object3D::submitAll(Mesh& mesh, bool inside, int32_t forcedMode, bool skins
   }
 }
 
-bool Object3D::Draw(const Transform& transform, bool occluder) {
-  Mesh* base = meshes_[0];
-  if (!base) return false;
+int32_t Object3D::placeInView(const Transform& transform, bool occluder, float* depth) const {
+  const Mesh* base = meshes_[0];
   RenderPipe::SetObjectSpace(transform.working);
   RenderPipe::LoadMatrix(transform.world);
+  return RenderPipe::TestBox(depth, occluder, base->box[0], base->box[1], base->box[2],
+                             base->box[3], base->box[4], base->box[5]);
+}
+
+bool Object3D::Draw(const Transform& transform, bool occluder) {
+  if (!meshes_[0]) return false;
   float depth = 0.0f;
-  const int32_t box = RenderPipe::TestBox(&depth, occluder, base->box[0], base->box[1],
-                                          base->box[2], base->box[3], base->box[4], base->box[5]);
+  const int32_t box = placeInView(transform, occluder, &depth);
   if (box == 0) return false;
   const int32_t distance = std::isfinite(depth) ? int32_t(std::lround(std::clamp(depth, -2e9f, 2e9f))) : 0;
   Mesh* mesh = meshForDistance(distance);
@@ -198,13 +202,9 @@ bool Object3D::Draw(const Transform& transform, bool occluder) {
 }
 
 bool Object3D::DrawTinted(const Transform& transform, uint32_t colour) {
-  Mesh* base = meshes_[0];
-  if (!base) return false;
-  RenderPipe::SetObjectSpace(transform.working);
-  RenderPipe::LoadMatrix(transform.world);
+  if (!meshes_[0]) return false;
   float depth = 0.0f;
-  const int32_t box = RenderPipe::TestBox(&depth, false, base->box[0], base->box[1], base->box[2],
-                                          base->box[3], base->box[4], base->box[5]);
+  const int32_t box = placeInView(transform, false, &depth);
   if (box == 0) return false;
   Mesh* mesh = meshForDistance(std::isfinite(depth) ? int32_t(std::clamp(depth, -2e9f, 2e9f)) : 0);
   ColourRecord tint;
@@ -222,13 +222,9 @@ bool Object3D::DrawTinted(const Transform& transform, uint32_t colour) {
 }
 
 bool Object3D::DrawLod(const Transform& transform) {
-  Mesh* base = meshes_[0];
-  if (!base) return false;
-  RenderPipe::SetObjectSpace(transform.working);
-  RenderPipe::LoadMatrix(transform.world);
+  if (!meshes_[0]) return false;
   float depth = 0.0f;
-  const int32_t box = RenderPipe::TestBox(&depth, false, base->box[0], base->box[1], base->box[2],
-                                          base->box[3], base->box[4], base->box[5]);
+  const int32_t box = placeInView(transform, false, &depth);
   if (box == 0) return false;
   Mesh* mesh = meshForDistance(std::isfinite(depth) ? int32_t(std::clamp(depth, -2e9f, 2e9f)) : 0);
   colourList_[0] = nullptr;

@@ -86,6 +86,9 @@ class Object3D {
  private:
   // The mesh of the detail band at a distance.
   Mesh* meshForDistance(int32_t distance) const;
+  // Loads the object's matrices and tests the first mesh's box against the
+  // view (0 outside, 1 inside, 2 partly); depth gets the box's depth.
+  int32_t placeInView(const Transform& transform, bool occluder, float* depth) const;
   void lightVertices(Mesh& mesh);
   MeshPoly** query(int32_t* count);
   void submitAll(Mesh& mesh, bool inside, int32_t forcedMode, bool skins, bool useLightArray);

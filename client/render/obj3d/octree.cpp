@@ -119,7 +119,7 @@ class OctReader {
     if (int32_t(leaves_.size()) >= kOctreeMaxLeaves) return fail("more leaves than a tree holds");
     n.polygons.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-      uint32_t index;
+      uint32_t index = 0;
       u32(&index);
       if (index >= uint32_t(mesh_.polygonCount)) return fail("polygon index beyond the mesh");
       n.polygons.push_back(&mesh_.polygons[index]);
