@@ -4,6 +4,7 @@
 // beside the bare decode of the same packets.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -85,8 +86,7 @@ T at(const uint8_t* p, size_t offset) {
 }
 
 // The same fields read at fixed offsets, trusting every length.
-uint64_t uncheckedRead(const Bytes& packet) {
-  const uint8_t* p = packet.data();
+uint64_t uncheckedRead(const uint8_t* p) {
   switch (p[0]) {
     case 1:
       return p[1] + at<uint32_t>(p, 2) + at<uint32_t>(p, 6) + at<uint32_t>(p, 10) + at<uint32_t>(p, 14) +
@@ -125,9 +125,15 @@ BENCHMARK(BM_ReadBounded);
 
 void BM_ReadUnchecked(benchmark::State& state) {
   const std::vector<Bytes> mix = recordedMix();
+  // Received the same way: each packet copied into one buffer first.
+  std::array<uint8_t, kPacketBufferSize> buffer{};
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (const Bytes& packet : mix) sum += uncheckedRead(packet);
+    for (const Bytes& packet : mix) {
+      std::memcpy(buffer.data(), packet.data(), packet.size());
+      benchmark::ClobberMemory();
+      sum += uncheckedRead(buffer.data());
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mix.size()));

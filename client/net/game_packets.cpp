@@ -18,18 +18,6 @@ void PacketBuffer::StartPacket(uint8_t type) {
   PutU8(type);
 }
 
-bool PacketBuffer::StartReading(const uint8_t* bytes, size_t length) {
-  cursor_ = 0;
-  length_ = 0;
-  bad_ = true;
-  if (!bytes || length == 0 || length > bytes_.size()) return false;
-  std::memcpy(bytes_.data(), bytes, length);
-  length_ = uint16_t(length);
-  bad_ = false;
-  type_ = GetU8();
-  return true;
-}
-
 bool PacketBuffer::room(size_t n) {
   if (length_ + n <= bytes_.size()) return true;
   bad_ = true;

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace net {
@@ -32,7 +34,17 @@ class PacketBuffer {
   void StartPacket(uint8_t type);
   // Copies a received packet in and reads its type; false for an empty
   // packet or one longer than the buffer.
-  bool StartReading(const uint8_t* bytes, size_t length);
+  bool StartReading(const uint8_t* bytes, size_t length) {
+    cursor_ = 0;
+    length_ = 0;
+    bad_ = true;
+    if (!bytes || length == 0 || length > bytes_.size()) return false;
+    std::memcpy(bytes_.data(), bytes, length);
+    length_ = uint16_t(length);
+    bad_ = false;
+    type_ = GetU8();
+    return true;
+  }
 
   void PutU8(uint8_t v);
   void PutU16(uint16_t v);
@@ -71,6 +83,14 @@ class PacketBuffer {
   const uint8_t* Data() const { return bytes_.data(); }
   uint16_t Length() const { return length_; }
   size_t Remaining() const { return length_ - cursor_; }
+  // The next n received bytes, the cursor moved past them; null, with the
+  // packet marked short, when fewer remain.
+  const uint8_t* Take(size_t n) {
+    if (!have(n)) return nullptr;
+    const uint8_t* p = bytes_.data() + cursor_;
+    cursor_ += n;
+    return p;
+  }
   // Bytes a writer may still append.
   size_t Room() const { return bytes_.size() - length_; }
   // A write did not fit, or a read ran past the received bytes.
@@ -131,6 +151,67 @@ class PacketReader {
   PacketBuffer& b_;
 };
 
+// The byte size of a record whose fields all have fixed sizes; 0 for one
+// with a text, byte string or list.
+class FieldSizer {
+ public:
+  constexpr void u8(uint8_t&) { n_ += 1; }
+  constexpr void i8(int8_t&) { n_ += 1; }
+  constexpr void u16(uint16_t&) { n_ += 2; }
+  constexpr void i16(int16_t&) { n_ += 2; }
+  constexpr void u32(uint32_t&) { n_ += 4; }
+  constexpr void i32(int32_t&) { n_ += 4; }
+  constexpr void text(std::string&, size_t) { fixed_ = false; }
+  constexpr void bytes(std::vector<uint8_t>&, size_t) { fixed_ = false; }
+  constexpr void list(std::vector<uint32_t>&) { fixed_ = false; }
+  constexpr size_t Size() const { return fixed_ ? n_ : 0; }
+
+ private:
+  size_t n_ = 0;
+  bool fixed_ = true;
+};
+
+template <typename Record>
+constexpr size_t FixedSize() {
+  Record r{};
+  FieldSizer s;
+  r.fields(s);
+  return s.Size();
+}
+
+// Reads fixed-size fields from bytes already known to be there.
+class FixedReader {
+ public:
+  explicit FixedReader(const uint8_t* p) : p_(p) {}
+  void u8(uint8_t& v) { v = *p_++; }
+  void i8(int8_t& v) { v = int8_t(*p_++); }
+  void u16(uint16_t& v) {
+    v = uint16_t(p_[0] | (p_[1] << 8));
+    p_ += 2;
+  }
+  void i16(int16_t& v) {
+    uint16_t u;
+    u16(u);
+    v = int16_t(u);
+  }
+  void u32(uint32_t& v) {
+    v = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+    p_ += 4;
+  }
+  void i32(int32_t& v) {
+    uint32_t u;
+    u32(u);
+    v = int32_t(u);
+  }
+  // Never called: records with these are read by PacketReader.
+  void text(std::string&, size_t) {}
+  void bytes(std::vector<uint8_t>&, size_t) {}
+  void list(std::vector<uint32_t>&) {}
+
+ private:
+  const uint8_t* p_;
+};
+
 // Writes a record as a fresh packet in b.
 template <typename Record>
 void WritePacket(PacketBuffer& b, Record record) {
@@ -143,6 +224,14 @@ void WritePacket(PacketBuffer& b, Record record) {
 // false when the packet is too short for them.
 template <typename Record>
 bool ReadPacket(PacketBuffer& b, Record& record) {
+  // A record of fixed size is checked against the packet's length once.
+  if constexpr (constexpr size_t n = FixedSize<Record>(); n > 0) {
+    const uint8_t* p = b.Take(n);
+    if (!p) return false;
+    FixedReader r(p);
+    record.fields(r);
+    return true;
+  }
   PacketReader r(b);
   record.fields(r);
   return !b.Bad();
@@ -186,7 +275,7 @@ inline int32_t UnpackPitch(const std::array<uint8_t, 3>& p) {
 using StatusBytes = std::array<uint8_t, 8>;
 
 template <typename C>
-void statusFields(C& c, StatusBytes& s) {
+constexpr void statusFields(C& c, StatusBytes& s) {
   for (uint8_t& b : s) c.u8(b);
 }
 
@@ -197,7 +286,7 @@ struct LogonPacket {
   std::string key;
   uint32_t version = kProtocolVersion;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.text(key, kPacketBufferSize);
     c.u32(version);
   }
@@ -211,7 +300,7 @@ struct RobotStatePacket {  // client form, type 1
   uint32_t bits = 0;
   uint8_t last = 0;  // the client sends 0; the server's form packs four 2-bit values
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(id);
     c.u32(time);
     c.u32(x);
@@ -227,7 +316,7 @@ struct ActionPacket {  // both directions, type 5 short form
   static constexpr uint8_t kType = 5;
   uint32_t id = 0, action = 0, type = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(action);
     c.u32(type);
@@ -238,7 +327,7 @@ struct ActionLocPacket {
   static constexpr uint8_t kType = 5;
   uint32_t id = 0, action = 0, type = 0, x = 0, y = 0, z = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(action);
     c.u32(type);
@@ -252,7 +341,7 @@ struct DamagePacket {
   static constexpr uint8_t kType = 7;
   uint32_t value = 0, target = 0, type = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(value);
     c.u32(target);
     c.u32(type);
@@ -267,7 +356,7 @@ struct ObjectCreatePacket {  // client type 8; the server's CREATE reads as Crea
   uint16_t speed = 0, heading = 0, pitch = 0;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(owner);
     c.u8(type);
@@ -288,7 +377,7 @@ struct UpdateOutPacket {
   uint16_t speed = 0, heading = 0, pitch = 0;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(x);
     c.u32(y);
@@ -305,7 +394,7 @@ struct EjectPacket {
   uint8_t bay = 0;
   uint32_t first = 0, second = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(bay);
     c.u32(first);
     c.u32(second);
@@ -316,7 +405,7 @@ struct UseModBayPacket {
   static constexpr uint8_t kType = 15;
   uint8_t bay = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(bay);
   }
 };
@@ -325,7 +414,7 @@ struct ExplosionPacket {
   static constexpr uint8_t kType = 16;
   uint32_t value = 0, x = 0, y = 0, z = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(value);
     c.u32(x);
     c.u32(y);
@@ -339,7 +428,7 @@ struct ChatOutPacket {
   uint8_t chatType = 0;
   std::string text;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(to);
     c.u8(chatType);
     c.text(text, kPacketBufferSize);
@@ -351,7 +440,7 @@ struct JumpPacket {  // both directions, type 32
   uint8_t id = 0;
   uint32_t age = 0, x = 0, y = 0, z = 0, heading = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(id);
     c.u32(age);
     c.u32(x);
@@ -365,7 +454,7 @@ struct StatusValuePacket {
   static constexpr uint8_t kType = 33;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(value);
   }
 };
@@ -375,7 +464,7 @@ struct AckPacket {
   uint8_t ackId = 0;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(ackId);
     c.u32(value);
   }
@@ -391,7 +480,7 @@ struct RobotLongPacket {
   uint32_t bits = 0;
   uint8_t quads = 0;  // four 2-bit values, bits 0-1 first
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(id);
     c.u32(time);
     c.u32(x);
@@ -412,7 +501,7 @@ struct RobotShortPacket {
   uint32_t bits = 0;
   uint8_t quads = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(id);
     c.u32(time);
     c.i16(x);
@@ -432,7 +521,7 @@ struct NewBotPacket {
   uint8_t podClass = 0;
   std::string flagImage;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u8(team);
     c.text(name, kShortText);
@@ -445,7 +534,7 @@ struct DropRobotPacket {
   static constexpr uint8_t kType = 4;
   uint32_t id = 0, x = 0, y = 0, z = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(x);
     c.u32(y);
@@ -458,7 +547,7 @@ struct DestroyPacket {
   uint32_t id = 0, argument = 0;
   uint8_t ackId = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(argument);
     c.u8(ackId);
@@ -473,7 +562,7 @@ struct CreatePacket {
   int16_t speed = 0, heading = 0, pitch = 0;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(creator);
     c.u8(type);
@@ -496,7 +585,7 @@ struct CreateBulletPacket {
   std::array<uint8_t, 3> headingPitch{};
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u8(owner);
     c.u8(projectileType);
@@ -514,7 +603,7 @@ struct UpdatePacket {
   int16_t speed = 0, heading = 0, pitch = 0;
   uint32_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(id);
     c.u32(x);
     c.u32(y);
@@ -532,7 +621,7 @@ struct AssignPacket {
   std::array<uint32_t, 6> unused{};
   uint8_t tail = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(ownId);
     c.u32(first);
     c.u32(last);
@@ -549,7 +638,7 @@ struct OwnStatusPacket {
   PodStatusBytes s{};
   uint16_t last = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u16(unused);
     for (uint8_t& b : s) c.u8(b);
     c.u16(last);
@@ -561,7 +650,7 @@ struct SetBayPacket {
   uint8_t bay = 0;
   uint32_t first = 0, second = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(bay);
     c.u32(first);
     c.u32(second);
@@ -573,7 +662,7 @@ struct GuppyDestPacket {
   uint32_t carrier = 0, x = 0, y = 0, z = 0;
   uint8_t value = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(carrier);
     c.u32(x);
     c.u32(y);
@@ -586,7 +675,7 @@ struct LogoutPacket {
   static constexpr uint8_t kType = 18;
   uint8_t id = 0, ackId = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(id);
     c.u8(ackId);
   }
@@ -598,7 +687,7 @@ struct ChatPacket {
   uint8_t chatType = 0;  // 4: a pop-up box
   std::string text;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(sender);
     c.u8(chatType);
     c.text(text, kPacketBufferSize);
@@ -610,7 +699,7 @@ struct WeatherPacket {
   int16_t value = 0;  // minutes; the client multiplies by 60
   uint16_t unused = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.i16(value);
     c.u16(unused);
   }
@@ -621,7 +710,7 @@ struct TurretHintPacket {
   uint32_t turret = 0;
   int16_t first = 0, second = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(turret);
     c.i16(first);
     c.i16(second);
@@ -632,7 +721,7 @@ struct ConfigValuePacket {
   static constexpr uint8_t kType = 23;
   std::string name, value;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.text(name, kShortText);
     c.text(value, kShortText);
   }
@@ -642,7 +731,7 @@ struct AllowedModulesPacket {
   static constexpr uint8_t kType = 24;
   std::vector<uint8_t> codes;  // type codes - 36, or 255 and a module text
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.bytes(codes, kPacketBufferSize);
   }
 };
@@ -651,7 +740,7 @@ struct TerritoryPacket {
   static constexpr uint8_t kType = 25;
   std::vector<uint8_t> cells;  // pairs (cell + 1, value + 1), or 255 and 81 values + 1
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.bytes(cells, kPacketBufferSize);
   }
 };
@@ -661,7 +750,7 @@ struct PodCountersPacket {
   std::vector<uint8_t> ids;      // player ids + 1
   std::vector<uint32_t> values;  // values + 1, ending with 0
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.bytes(ids, kShortText);
     c.list(values);
   }
@@ -673,7 +762,7 @@ struct ScorePacket {
   int8_t second = 0, third = 0;
   int32_t fourth = 0;  // negative keeps the current value
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.i16(first);
     c.i8(second);
     c.i8(third);
@@ -687,7 +776,7 @@ struct ScoreReceivedPacket {
   uint8_t multiplier = 0;  // tenths
   std::string text;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(points);
     c.u8(multiplier);
     c.text(text, kPacketBufferSize);
@@ -698,7 +787,7 @@ struct Unused29Packet {
   static constexpr uint8_t kType = 29;
   uint32_t a = 0, b = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(a);
     c.u32(b);
   }
@@ -708,7 +797,7 @@ struct TimeLeftPacket {
   static constexpr uint8_t kType = 30;
   uint32_t seconds = 0;  // -1 clears
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(seconds);
   }
 };
@@ -717,7 +806,7 @@ struct Unused31Packet {
   static constexpr uint8_t kType = 31;
   std::array<uint32_t, 4> v{};
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     for (uint32_t& x : v) c.u32(x);
   }
 };
@@ -727,7 +816,7 @@ struct PodStatusPacket {
   uint32_t pod = 0;
   PodStatusBytes s{};
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(pod);
     for (uint8_t& b : s) c.u8(b);
   }
@@ -738,7 +827,7 @@ struct PlayerEntryPacket {
   uint8_t b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;
   std::string name;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u8(b1);
     c.u8(b2);
     c.u8(b3);
@@ -752,7 +841,7 @@ struct CounterPairsPacket {
   static constexpr uint8_t kType = 36;
   std::vector<uint8_t> ids, first, second;  // each + 1
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.bytes(ids, kShortText);
     c.bytes(first, kShortText);
     c.bytes(second, kShortText);
@@ -764,7 +853,7 @@ struct ClassChangePacket {
   uint32_t pod = 0;
   uint8_t podClass = 0;
   template <typename C>
-  void fields(C& c) {
+  constexpr void fields(C& c) {
     c.u32(pod);
     c.u8(podClass);
   }
@@ -775,74 +864,75 @@ struct ClassChangePacket {
 // and for a packet too short for its type.
 template <typename Visitor>
 bool VisitServerPacket(PacketBuffer& b, Visitor&& visit) {
-  auto read = [&](auto record) {
+  auto read = [&](auto type) {
+    typename decltype(type)::type record{};
     if (!ReadPacket(b, record)) return false;
     visit(record);
     return true;
   };
   switch (b.Type()) {
     case 1:
-      return read(RobotLongPacket{});
+      return read(std::type_identity<RobotLongPacket>{});
     case 2:
-      return read(RobotShortPacket{});
+      return read(std::type_identity<RobotShortPacket>{});
     case 3:
-      return read(NewBotPacket{});
+      return read(std::type_identity<NewBotPacket>{});
     case 4:
-      return read(DropRobotPacket{});
+      return read(std::type_identity<DropRobotPacket>{});
     case 5:
-      return read(ActionPacket{});
+      return read(std::type_identity<ActionPacket>{});
     case 6:
-      return read(DestroyPacket{});
+      return read(std::type_identity<DestroyPacket>{});
     case 8:
-      return read(CreatePacket{});
+      return read(std::type_identity<CreatePacket>{});
     case 9:
-      return read(CreateBulletPacket{});
+      return read(std::type_identity<CreateBulletPacket>{});
     case 10:
-      return read(UpdatePacket{});
+      return read(std::type_identity<UpdatePacket>{});
     case 11:
-      return read(AssignPacket{});
+      return read(std::type_identity<AssignPacket>{});
     case 12:
-      return read(OwnStatusPacket{});
+      return read(std::type_identity<OwnStatusPacket>{});
     case 14:
-      return read(SetBayPacket{});
+      return read(std::type_identity<SetBayPacket>{});
     case 17:
-      return read(GuppyDestPacket{});
+      return read(std::type_identity<GuppyDestPacket>{});
     case 18:
-      return read(LogoutPacket{});
+      return read(std::type_identity<LogoutPacket>{});
     case 19:
-      return read(ChatPacket{});
+      return read(std::type_identity<ChatPacket>{});
     case 20:
-      return read(WeatherPacket{});
+      return read(std::type_identity<WeatherPacket>{});
     case 22:
-      return read(TurretHintPacket{});
+      return read(std::type_identity<TurretHintPacket>{});
     case 23:
-      return read(ConfigValuePacket{});
+      return read(std::type_identity<ConfigValuePacket>{});
     case 24:
-      return read(AllowedModulesPacket{});
+      return read(std::type_identity<AllowedModulesPacket>{});
     case 25:
-      return read(TerritoryPacket{});
+      return read(std::type_identity<TerritoryPacket>{});
     case 26:
-      return read(PodCountersPacket{});
+      return read(std::type_identity<PodCountersPacket>{});
     case 27:
-      return read(ScorePacket{});
+      return read(std::type_identity<ScorePacket>{});
     case 28:
-      return read(ScoreReceivedPacket{});
+      return read(std::type_identity<ScoreReceivedPacket>{});
     case 29:
-      return read(Unused29Packet{});
+      return read(std::type_identity<Unused29Packet>{});
     case 30:
-      return read(TimeLeftPacket{});
+      return read(std::type_identity<TimeLeftPacket>{});
     case 31:
-      return read(Unused31Packet{});
+      return read(std::type_identity<Unused31Packet>{});
     case 32:
-      return read(JumpPacket{});
+      return read(std::type_identity<JumpPacket>{});
     case 34:
-      return read(PodStatusPacket{});
+      return read(std::type_identity<PodStatusPacket>{});
     case 35:
-      return read(PlayerEntryPacket{});
+      return read(std::type_identity<PlayerEntryPacket>{});
     case 36:
-      return read(CounterPairsPacket{});
+      return read(std::type_identity<CounterPairsPacket>{});
     case 38:
-      return read(ClassChangePacket{});
+      return read(std::type_identity<ClassChangePacket>{});
     default:
       return false;
   }
