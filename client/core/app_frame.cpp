@@ -210,7 +210,7 @@ void AppReleasePanels() {
   HudPanels::ClearDisplayMode();
   SavePlayerConfig();
   for (int32_t i = 0; i < kHudPanelCount; ++i) HudPanels::Release(static_cast<HudPanelId>(i));
-  DropRequests::Free();
+  DropRequestsLink::Free();
   ThreatLink::FreeList();
   GFont::FreeAll();
   TextureDb::FreeAll();
@@ -250,11 +250,11 @@ void AppFirstFrame() {
   RayQueueLink::Init();
   ThreatLink::InitList();
   PodLink::Init();
-  DropRequests::Create();
+  DropRequestsLink::Create();
   Inventory::Create(gGame.scriptName);
   ActiveRenderer().SetDepthMode(1);
   ActiveRenderer().SetFilter(1);
-  DropRequests::Init();
+  DropRequestsLink::Init();
   gAppState.gameRunning = true;
   if (!gGame.multiplayer) {
     PodLink::SetPlayerId(-1);

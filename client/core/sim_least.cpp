@@ -217,6 +217,9 @@ void Expire() {
 void Draw() {
   leastLayerCall("RayDisplay::Draw");
 }
+void AddLine(int32_t, int32_t, const float*, const float*, float, float) {
+  leastLayerCall("RayDisplay::AddLine");
+}
 }  // namespace RayDisplay
 
 void InstallThreats(const ThreatEntryPoints* threats) {
@@ -308,17 +311,28 @@ void MarkDestroyed() {
 }
 }  // namespace CityBuildings
 
-namespace DropRequests {
+namespace {
+const DropRequestEntryPoints* gDrops = nullptr;
+}  // namespace
+
+void InstallDropRequests(const DropRequestEntryPoints* drops) {
+  gDrops = drops;
+}
+
+namespace DropRequestsLink {
+// The list is made by Init at load; Create only names the step.
 void Create() {
-  leastLayerCall("DropRequests::Create");
+  if (!gDrops) leastLayerCall("DropRequests::Create");
 }
 void Init() {
+  if (gDrops) return gDrops->init();
   leastLayerCall("DropRequests::Init");
 }
 void Free() {
+  if (gDrops) return gDrops->shutdown();
   leastLayerCall("DropRequests::Free");
 }
-}  // namespace DropRequests
+}  // namespace DropRequestsLink
 
 namespace Inventory {
 void Create(const char*) {

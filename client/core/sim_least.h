@@ -147,6 +147,9 @@ void Update();
 namespace RayDisplay {
 void Expire();
 void Draw();
+// A display line of the kind from a to b, shown for `lifetime` ticks.
+void AddLine(int32_t kind, int32_t lifetime, const float from[3], const float to[3],
+             float startWidth, float endWidth);
 }  // namespace RayDisplay
 
 // The threat scan of every awareness. It lives in the simulation, which
@@ -230,11 +233,18 @@ void Update();
 void MarkDestroyed();
 }  // namespace CityBuildings
 
-namespace DropRequests {
+// The raven drop requests live in the simulation, which installs their
+// mission calls here; until then the calls do nothing.
+struct DropRequestEntryPoints {
+  void (*init)();
+  void (*shutdown)();
+};
+void InstallDropRequests(const DropRequestEntryPoints* drops);
+namespace DropRequestsLink {
 void Create();
 void Init();
 void Free();
-}  // namespace DropRequests
+}  // namespace DropRequestsLink
 
 namespace Inventory {
 void Create(const char* scriptName);

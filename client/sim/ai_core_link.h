@@ -4,9 +4,14 @@
 // (a unit can hold a core only after that).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
+#include "client/core/message_kinds.h"
+#include "client/sim/angle_math.h"
+
 class AICORE;
+class PhysicalObject;
 
 namespace AICoreLink {
 struct Calls {
@@ -16,6 +21,38 @@ struct Calls {
 void Register(const Calls& calls);
 void Destroy(AICORE* core);
 void Dump(const AICORE* core);
+
+// What the computer-controlled units ask of their core. The AI library
+// registers these when it can build cores for units; until then a unit
+// has no core and each call below answers as for none.
+struct UnitCalls {
+  AICORE* (*build)(int32_t type, int32_t subtype, int32_t id, int32_t handle,
+                   PhysicalObject* unit, WorldPoint* muzzle) = nullptr;
+  // True when the core fired this tick.
+  bool (*tick)(AICORE* core, bool mayFire) = nullptr;
+  MsgWord (*onMessage)(AICORE* core, int32_t kind, const MsgArgs& args) = nullptr;
+  void (*aimTurret)(AICORE* core) = nullptr;
+  int32_t (*behavior)(const AICORE* core) = nullptr;
+  void (*setBehavior)(AICORE* core, int32_t behavior) = nullptr;
+  // The core steers toward a goal of its own.
+  bool (*hasOwnGoal)(const AICORE* core) = nullptr;
+  void (*cancelGoal)(AICORE* core) = nullptr;
+  // The personality trait's value (bravery: 100 stays put).
+  int32_t (*trait)(const AICORE* core, int32_t trait) = nullptr;
+};
+void RegisterUnitCalls(const UnitCalls& calls);
+const UnitCalls& unitCalls();
+AICORE* Build(int32_t type, int32_t subtype, int32_t id, int32_t handle, PhysicalObject* unit,
+              WorldPoint* muzzle);
+bool Tick(AICORE* core, bool mayFire);
+MsgWord OnMessage(AICORE* core, int32_t kind, const MsgArgs& args);
+void AimTurret(AICORE* core);
+// -1 without a core.
+int32_t Behavior(const AICORE* core);
+void SetBehavior(AICORE* core, int32_t behavior);
+bool HasOwnGoal(const AICORE* core);
+void CancelGoal(AICORE* core);
+int32_t Trait(const AICORE* core, int32_t trait);
 }  // namespace AICoreLink
 
 struct AICoreDeleter {

@@ -30,6 +30,9 @@ class Effect : public ListNode {
   float growth = 0.0f;
   int32_t variant = 0;
   VisEntry* visEntry = nullptr;
+  // Stamped by an effect pair that holds this effect; 0 otherwise. A slot
+  // reused for another effect no longer carries the holder's stamp.
+  uint32_t pairSerial = 0;
 };
 
 class SmokeEmitter : public ListNode {

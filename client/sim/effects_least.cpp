@@ -20,6 +20,7 @@ bool Effect::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t new
   link = 0;
   growth = 0.0f;
   variant = 0;
+  pairSerial = 0;
   visEntry = VisTest::NewEntry(position);
   return leastCall("Effect::Spawn", this, true);
 }

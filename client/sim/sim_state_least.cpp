@@ -26,6 +26,12 @@ void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_
                     uint32_t) {
   leastCall("Net::AnnounceCreate", nullptr);
 }
+void AnnounceUpdate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+  leastCall("Net::AnnounceUpdate", nullptr);
+}
+void AckServer(int32_t, int32_t) {
+  leastCall("AckServer", nullptr);
+}
 }  // namespace Net
 
 void DumpAICore(PhysicalObject* object) {

@@ -38,6 +38,11 @@ namespace Net {
 // The create message of a new local object.
 void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
                     int32_t heading, int32_t pitch, int32_t subtype, uint32_t status);
+// The update message of a local object: where it is and how it moves.
+void AnnounceUpdate(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
+                    int32_t pitch, uint32_t status);
+// A unit's arrival acknowledged to the server.
+void AckServer(int32_t goal, int32_t height);
 }  // namespace Net
 
 // Writes the AI core of the object to the debug log.

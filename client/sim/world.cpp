@@ -606,6 +606,8 @@ void UpdateAll() {
     r->Destroy();
     return false;
   });
+  // Shield towers recharge once a step.
+  TowerList::RegenAll();
 }
 
 int32_t RainOffset() {

@@ -104,7 +104,7 @@ void drawTower(TowerUnit* u, const Transform& camera) {
 constexpr uint32_t kDropshipHold = 1u << 1;
 bool loaded(const AircraftUnit* a) {
   for (int32_t i = 0; i < kCargoSlots; ++i) {
-    if (a->cargoUsed[i]) return true;
+    if (a->cargo[i].id != -1) return true;
   }
   return false;
 }
@@ -246,7 +246,7 @@ bool DropshipBusy() {
   bool busy = false;
   forEach(state().aircraft.list, [&](AircraftUnit* a) {
     if (a->type != E_DROPSHIP || a->pending) return;
-    for (int32_t i = 0; i < kCargoSlots; ++i) busy = busy || a->cargoUsed[i];
+    for (int32_t i = 0; i < kCargoSlots; ++i) busy = busy || a->cargo[i].id != -1;
   });
   return busy;
 }

@@ -46,9 +46,9 @@ TEST_F(PhysicalObjectTest, DamageEqualToTheMaximumDestroysOnce) {
   EXPECT_EQ(mine->alive, 1);
   IdRegistry::SendToId(id, MSG_DAMAGE, 555, 0, 10);
   EXPECT_EQ(mine->alive, 0);
-  EXPECT_EQ(recorder.count("Unit::Explode"), 1);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
   IdRegistry::SendToId(id, MSG_DAMAGE, 556, 0, 10);
-  EXPECT_EQ(recorder.count("Unit::Explode"), 1);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
   EXPECT_EQ(IdRegistry::SendToId(id, MSG_WHOHURT), 555) << "a dead object ignores damage";
 
   // The script heard two damage reports and one destruction, in order.
@@ -67,7 +67,7 @@ TEST_F(PhysicalObjectTest, DamageSaturatesAndNeverDestroysTheIndestructible) {
   for (int i = 0; i < 3; ++i) IdRegistry::SendToId(id, MSG_DAMAGE, 1, 0, 0x7FFFFFFF);
   EXPECT_EQ(marker->damage, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(marker->alive, 1);
-  EXPECT_EQ(recorder.count("Unit::Explode"), 0);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0);
 }
 
 TEST_F(PhysicalObjectTest, HealthPercent) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/sim/least_calls.h"
@@ -37,6 +38,14 @@ class Recorder : public LeastCallObserver {
   }
   std::vector<RecordedCall> calls;
   std::function<bool(const char*, void*, bool)> steer;
+};
+
+// A game clock the test advances, and the game's network switch.
+struct TestClock : ClientServices {
+  uint32_t GameTicks() override { return ticks; }
+  bool Multiplayer() override { return multiplayer; }
+  uint32_t ticks = 0;
+  bool multiplayer = false;
 };
 
 class WorldTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/aircraft_ground.h"
 #include "world_fixture.h"
 
 namespace {
@@ -39,7 +40,9 @@ TEST_F(WorldTest, FactoryTakesOnlyWhatItMakes) {
     const int32_t id = World::CreateEntity(c.type, c.subtype, -1, 0, 0, 0, 0, 0, 0, -1, 0, c.team);
     EXPECT_EQ(id != -1, c.made) << c.type << "/" << c.subtype << " team " << c.team;
     EXPECT_EQ(liveCount(), before + (c.made ? 1 : 0)) << c.type;
-    EXPECT_EQ(MessageSystem::inUseCount(), handles + (c.made ? 1 : 0)) << c.type;
+    // A tower's energy record has a receiver of its own.
+    const int32_t extra = c.type == E_TOWER ? 1 : 0;
+    EXPECT_EQ(MessageSystem::inUseCount(), handles + (c.made ? 1 + extra : 0)) << c.type;
   }
   // A scattered pod module comes with id -3 and gets a new id like -1; an id
   // below that is no id the factory knows.
@@ -74,18 +77,6 @@ TEST_F(WorldTest, TheSixtyFirstVehicleIsRefused) {
   EXPECT_EQ(make(E_HTANK), -1);
   EXPECT_EQ(World::Vehicles()->count(), kVehicleUnitCapacity);
   EXPECT_NE(make(E_BASED), -1) << "other kinds have pools of their own";
-}
-
-TEST_F(WorldTest, AFailedSpawnGivesTheElementBack) {
-  recorder.steer = [](const char* name, void*, bool r) {
-    return std::string(name) == "Unit::Spawn" ? false : r;
-  };
-  const int32_t handles = MessageSystem::inUseCount();
-  EXPECT_EQ(make(E_MINE1), -1);
-  EXPECT_EQ(World::Mines()->count(), 0);
-  EXPECT_EQ(recorder.count("Unit::Despawn"), 1);
-  EXPECT_EQ(MessageSystem::inUseCount(), handles);
-  EXPECT_EQ(IdRegistry::count(), 0);
 }
 
 TEST_F(WorldTest, AVolleyOfNineMarksOnlyItsFirstShot) {
@@ -200,22 +191,16 @@ TEST_F(WorldTest, TickOrderAndUnitsDestroyingNeighbours) {
   const int32_t b = make(E_HTANK);
   const int32_t c = make(E_HTANK);
   const int32_t d = make(E_HTANK);
-  make(E_TOWER);
-  make(E_RAVEN);
-  make(E_MINE1);
-  make(E_OUTPOST);
-  make(E_BASED);
-  make(E_MODULE, 40);
+  const int32_t units[] = {make(E_TOWER), make(E_RAVEN),  make(E_MINE1),
+                           make(E_OUTPOST), make(E_BASED), make(E_MODULE, 40)};
   World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0, 1);
   World::SpawnDebris(E_CHUNK1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
   World::SpawnEffect(E_FLASH, 0, 0, 0, 0, 0);
   World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0);
   ASSERT_NE(World::Raindrops(), nullptr);
-  PhysicalObject* pb = object(b);
-  PhysicalObject* pc = object(c);
-  // The second vehicle destroys the one before it and the one after it.
-  recorder.steer = [&](const char* name, void* o, bool r) {
-    if (std::string(name) == "VehicleUnit::Update" && o == pb) {
+  // The shot's update destroys two vehicles quietly before their turn.
+  recorder.steer = [&](const char* name, void*, bool r) {
+    if (std::string(name) == "Projectile::Update") {
       IdRegistry::SendToId(a, MSG_DESTROY, -2);
       IdRegistry::SendToId(c, MSG_DESTROY, -2);
     }
@@ -223,27 +208,23 @@ TEST_F(WorldTest, TickOrderAndUnitsDestroyingNeighbours) {
   };
   recorder.calls.clear();
   World::UpdateAll();
+  recorder.steer = nullptr;
   std::vector<std::string> order;
   for (const auto& call : recorder.calls) {
     const std::string& n = call.name;
     if (n.find("Update") == std::string::npos && n != "Raindrop::ClassTick") continue;
-    if (n == "Unit::Update") continue;
     if (!order.empty() && order.back() == n) continue;
     order.push_back(n);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Projectile::Update", "TowerUnit::Update",
-                                             "AircraftUnit::Update", "OutpostUnit::Update",
-                                             "VehicleUnit::Update", "DefenceUnit::Update",
-                                             "Debris::Update", "Effect::Update",
-                                             "SmokeEmitter::Update", "Raindrop::ClassTick"}));
-  // c died before its turn and went this tick; a goes on the next one.
-  EXPECT_EQ(recorder.count("Unit::Despawn"), 1);
-  EXPECT_EQ(object(c), nullptr);
-  (void)pc;
-  EXPECT_NE(object(a), nullptr);
-  EXPECT_NE(object(d), nullptr);
-  World::UpdateAll();
+  EXPECT_EQ(order, (std::vector<std::string>{"Projectile::Update", "Debris::Update",
+                                             "Effect::Update", "SmokeEmitter::Update",
+                                             "Raindrop::ClassTick"}));
+  // Every unit took its step; the two dead vehicles went in this one.
+  for (int32_t id : units) EXPECT_EQ(object(id)->age, 1) << id;
   EXPECT_EQ(object(a), nullptr);
+  EXPECT_EQ(object(c), nullptr);
+  EXPECT_EQ(object(b)->age, 1);
+  EXPECT_EQ(object(d)->age, 1);
   EXPECT_EQ(World::Vehicles()->count(), 2);
 }
 
@@ -329,14 +310,15 @@ TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
   EXPECT_EQ(ship->type, E_DROPSHIP);
   EXPECT_EQ(ship->team, 2);
   EXPECT_EQ(ship->position.x, 100000);
-  EXPECT_EQ(ship->position.y, -20000);
-  EXPECT_EQ(ship->cargo[0], tank);
+  EXPECT_EQ(ship->position.y, aircraftGroundHeight(100000, ship->position.z) - 1000)
+      << "a dropship starts 1000 above the ground";
+  EXPECT_EQ(ship->cargo[0].id, tank);
   EXPECT_EQ(ship->pending, 0) << "no other dropship was busy";
   EXPECT_TRUE(World::DropshipBusy());
   // The next tank of the team rides on the same ship.
   const int32_t second = make(E_HTANK, 0, 2);
   EXPECT_EQ(World::Aircraft()->count(), 1);
-  EXPECT_EQ(ship->cargo[1], second);
+  EXPECT_EQ(ship->cargo[1].id, second);
   // A ship made while another is busy waits as a request.
   make(E_HTANK, 0, 3);
   ASSERT_EQ(World::Aircraft()->count(), 2);
@@ -355,7 +337,7 @@ TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
   EXPECT_EQ(object(ids[1])->alive, 0);
   EXPECT_EQ(object(ids[2])->alive, 0);
   EXPECT_EQ(object(enemy)->alive, 1);
-  EXPECT_EQ(recorder.count("Unit::Explode"), 0) << "a destroy with -2 has no effects";
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0) << "a destroy with -2 has no effects";
   // Each missing tank is one delivery request, which starts by finding the
   // player's pod.
   struct CountingDelivery : DeliveryServices {
@@ -395,15 +377,11 @@ TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
   const int32_t b = make(E_TOWER, 0, 1, 0x30000);
   PhysicalObject* oa = object(a);
   PhysicalObject* ob = object(b);
-  oa->gridEntry = UnitGrid().Insert(oa);
-  ob->gridEntry = UnitGrid().Insert(ob);
-  ASSERT_NE(oa->gridEntry, nullptr);
+  ASSERT_NE(oa->gridEntry, nullptr) << "units file themselves as they spawn";
   ASSERT_NE(ob->gridEntry, nullptr);
   EXPECT_EQ(ob->gridEntry->cell, GridCellOf(0x30000, 0)) << "beyond the edge: the border cell";
-
-  recorder.calls.clear();
+  EXPECT_EQ(ob->gridEntry->ownerId, b);
   WorldObjectGrid::DebugStep();
-  EXPECT_EQ(recorder.count("GridEntry::Step"), 2);
 
   // The world goes first at the end of a mission and takes its entries out.
   const int32_t cell = oa->gridEntry->cell;

@@ -1,0 +1,115 @@
+#include <cstdint>
+
+#include "client/sim/tower_list.h"
+#include "client/sim/unit.h"
+#include "client/util/game_values.h"
+
+namespace {
+// How long a shield tower's flash runs when it is hit.
+constexpr int32_t kFlashTicks = 24;
+
+int32_t clampHull(int64_t v) {
+  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < 0 ? 0 : v));
+}
+}  // namespace
+
+void TowerUnit::Register(int32_t newId) {
+  Unit::Register(newId);
+  flashing = 0;
+}
+
+void TowerUnit::Activate() {
+  flashTicks = 0;
+  glowStep = 40;
+  glowPhase = 0;
+  active = 0;
+  landed = 0;
+  lastY = position.y;
+  TowerList::Add(id, position.x, position.z, status);
+  ApplyStatus(status);
+}
+
+void TowerUnit::Unregister() {
+  TowerList::Remove(id);
+  flashing = 0;
+  flashTicks = 0;
+  Unit::Unregister();
+}
+
+void TowerUnit::ApplyStatus(uint32_t word) {
+  towerStatus = word;
+  status = word;
+  TowerList::Update(id, position.x, position.z, word);
+  beamOffset = -1780;
+  if (State() == kTowerLeech) {
+    glowStep = 10;
+  } else if (State() == kTowerMega) {
+    glowStep = 30;
+    beamOffset = -2020;
+  }
+}
+
+void TowerUnit::ChangeState(int32_t how) {
+  const uint32_t keep = towerStatus & 0x3FFFFFFFu;
+  auto to = [&](int32_t state) { return keep | (static_cast<uint32_t>(state) << 30); };
+  uint32_t word = towerStatus;
+  switch (how) {
+    case 0:
+      word = to(kTowerLeech);
+      break;
+    case 1:
+      maxHull = clampHull(int64_t{2} * gValues.tower_health);
+      word = to(kTowerMega);
+      break;
+    case 2:
+      maxHull = clampHull((State() == kTowerMega ? 4 : 2) * int64_t{gValues.tower_health});
+      break;
+    case 3:
+      damage = 0;
+      break;
+    case 5:
+      word = to(kTowerShield);
+      break;
+    default:
+      return;
+  }
+  ApplyStatus(word);
+}
+
+MsgWord TowerUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
+  const MsgWord r = Unit::HandleMessage(kind, a);
+  switch (kind) {
+    case MSG_UPDATE:
+      ApplyStatus(towerStatus);
+      break;
+    case MSG_CHANGE:
+      ChangeState(static_cast<int32_t>(a[0]));
+      break;
+    case MSG_CHANGE_ACTIVE:
+      active = 1;
+      fx.PlaySound(60);
+      break;
+    case MSG_DAMAGE:
+    case MSG_EDAMAGE:
+      if (State() == kTowerShield) {
+        flashTicks = kFlashTicks;
+        flashing = 1;
+      }
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+bool TowerUnit::Update() {
+  if (!Unit::Update()) return false;
+  if (age > 1 && !landed && position.y == lastY) {
+    landed = 1;
+    fx.PlaySound(3);
+  }
+  lastY = position.y;
+  if (flashing && --flashTicks <= 0) flashing = 0;
+  if (active) glowPhase = (glowPhase + glowStep) & 4095;
+  return true;
+}

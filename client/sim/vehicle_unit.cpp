@@ -1,0 +1,152 @@
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "client/core/client_services.h"
+#include "client/core/id_registry.h"
+#include "client/core/message_system.h"
+#include "client/sim/angle_math.h"
+#include "client/sim/ground/drive.h"
+#include "client/sim/unit.h"
+#include "client/sim/world.h"
+
+namespace {
+int32_t turnBy(int32_t current, int32_t target, int32_t rate) {
+  uint8_t flag = 1;
+  return TurnToward(current, target, rate, &flag, 0);
+}
+
+// The aircraft carrying the vehicle, looked up by id each tick.
+AircraftUnit* carrierOf(int32_t id) {
+  if (id < 0) return nullptr;
+  const IdEntry* e = IdRegistry::Find(id);
+  if (!e) return nullptr;
+  PooledList<AircraftUnit>* list = World::Aircraft();
+  void* o = MessageSystem::objectOf(e->handle);
+  if (!list || !o) return nullptr;
+  for (AircraftUnit* a = list->head(); a; a = PooledList<AircraftUnit>::after(a)) {
+    if (static_cast<Unit*>(a) == o) return a;
+  }
+  return nullptr;
+}
+}  // namespace
+
+int32_t VehicleUnit::ClampTurretPitch(int32_t p) {
+  const int32_t a = p & 4095;
+  if (a > 796 && a < 3986) return a < 2048 ? 796 : 3986;
+  return a;
+}
+
+void VehicleUnit::Register(int32_t newId) {
+  Unit::Register(newId);
+  carrierId = -1;
+  engine.Start(71, 30, &position);
+}
+
+void VehicleUnit::Activate() {
+  speed = 0;
+  pitch = 0;
+  roll = 0;
+  wantedPitch = 0;
+  wantedRoll = 0;
+  turretHeading = 0;
+  turretPitch = 0;
+  wantedTurretHeading = 0;
+  wantedTurretPitch = 0;
+  muzzlePoint = position;
+  hoverOffset = 400;
+  hoverStep = 2;
+  wreck = 0;
+  quietRemoval = 0;
+  delete drive;
+  drive = new (std::nothrow) Drive(this, false);
+  aiCore.reset(AICoreLink::Build(type, subtype, id, handle, this, &muzzlePoint));
+}
+
+void VehicleUnit::Unregister() {
+  aiCore.reset();
+  engine.Stop();
+  Unit::Unregister();
+}
+
+MsgWord VehicleUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
+  MsgWord r = Unit::HandleMessage(kind, a);
+  const MsgWord ai = AICoreLink::OnMessage(aiCore.get(), kind, a);
+  if (r == 0) r = ai;
+  switch (kind) {
+    case MSG_DESTROY:
+      if (a[0] == -2) quietRemoval = 1;
+      break;
+    case MSG_DROPSHIPDETATCH:
+      status &= ~kStatusOnDropship;
+      carrierId = -1;
+      break;
+    case MSG_DROPSHIPATTACH: {
+      // Only the simulation sends this kind: the first word is the carrier.
+      auto* carrier = reinterpret_cast<PhysicalObject*>(a[0]);
+      if (!carrier) break;
+      carrierId = carrier->id;
+      if (a[1] != 0 && a[1] != -1) {
+        if (AircraftUnit* ship = carrierOf(carrierId)) ship->TakeCargo(this);
+      }
+      status |= kStatusOnDropship;
+      break;
+    }
+    case MSG_OBJECTGONE:
+      if (static_cast<int32_t>(a[0]) == carrierId) {
+        carrierId = -1;
+        status &= ~kStatusOnDropship;
+      }
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+bool VehicleUnit::Update() {
+  if (carrierId >= 0) {
+    if (AircraftUnit* ship = carrierOf(carrierId)) {
+      // The hold hangs under the craft's middle.
+      position = {ship->position.x, ship->position.y + 400, ship->position.z};
+      heading = ship->heading;
+      pitch = ship->age < 4 ? -512 : ship->pitch;
+      return true;
+    }
+    // The carrier is gone: drop what it held.
+    carrierId = -1;
+    status &= ~kStatusOnDropship;
+  }
+  if (!alive && age >= 1) {
+    // Taken away quietly, or a wreck: it burns once and then lies inert
+    // until the mission ends.
+    if (quietRemoval) return false;
+    if (!wreck) {
+      wreck = 1;
+      aiCore.reset();
+      World::SpawnEffect(E_FIRE, position.x, position.y - 600, position.z, 0, 0);
+      World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0);
+      hoverOffset = 0;
+      engine.Stop();
+    }
+    return true;
+  }
+  if (!Unit::Update()) return false;
+  pitch = turnBy(pitch, wantedPitch, 10);
+  roll = turnBy(roll, wantedRoll, 10);
+  hoverOffset += hoverStep;
+  if (hoverOffset > 10) hoverStep = -hoverStep;
+  if (hoverOffset < 40) hoverStep = -hoverStep;
+  if (clientServices().Multiplayer()) {
+    const int32_t rate = drive ? drive->TurnRate() : 20;
+    turretHeading = turnBy(turretHeading, wantedTurretHeading, rate);
+    turretPitch = turnBy(turretPitch, wantedTurretPitch, rate);
+  } else {
+    if (type == E_HTANK) turretPitch = ClampTurretPitch(turretPitch);
+    muzzlePoint = {position.x, position.y + heightOffset, position.z};
+    AICoreLink::Tick(aiCore.get(), true);
+    if (type == E_HTANK) AICoreLink::AimTurret(aiCore.get());
+  }
+  engine.Update(alive != 0);
+  return true;
+}

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/core/client_services.h"
+#include "client/core/timed_messages.h"
+#include "client/sim/aircraft_ground.h"
+#include "client/sim/tower_list.h"
+#include "client/sim/unit.h"
+#include "world_fixture.h"
+
+namespace {
+
+class UnitTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    TimedMessages::Init();
+    ResetCityChains();
+    setClientServices(&clock);
+  }
+  void TearDown() override {
+    TimedMessages::Shutdown();
+    setClientServices(nullptr);
+    WorldTest::TearDown();
+  }
+  // One step as the frame makes it: the clock, the timed messages, the world.
+  void step() {
+    ++clock.ticks;
+    TimedMessages::DeliverDue();
+    World::UpdateAll();
+  }
+  TestClock clock;
+  template <class T>
+  T* unit(int32_t id) {
+    return static_cast<T*>(static_cast<Unit*>(object(id)));
+  }
+};
+
+TEST_F(UnitTest, ModulesReleasedTogetherAppearEightTicksApart) {
+  int32_t ids[12];
+  for (int32_t& id : ids) id = make(E_MODULE, 40);
+  const int32_t placed = World::CreateEntity(E_MODULE, 40, -2, 0, 0, 0, 0, 0, 0, -1, 0, 1);
+  int32_t seen[12];
+  for (int32_t& s : seen) s = -1;
+  for (int32_t tick = 1; tick <= 100; ++tick) {
+    World::UpdateAll();
+    if (tick == 1) {
+      EXPECT_TRUE(unit<Unit>(placed)->Visible()) << "a placed module at once";
+    }
+    for (int i = 0; i < 12; ++i) {
+      if (seen[i] < 0 && unit<Unit>(ids[i])->Visible()) seen[i] = tick;
+    }
+  }
+  for (int i = 1; i < 12; ++i) EXPECT_EQ(seen[i] - seen[i - 1], 8) << i;
+  EXPECT_EQ(seen[11] - seen[0], 88);
+}
+
+TEST_F(UnitTest, AModuleIgnoresItsOwnerForSixteenTicks) {
+  const int32_t owner = make(E_HTANK);
+  const int32_t id = World::CreateEntity(E_MODULE, 40, -2, 0, 0, 0, 0, 0, 0, owner, 0, 1);
+  Unit* m = unit<Unit>(id);
+  World::UpdateAll();
+  EXPECT_EQ(m->motionFlags, 163u) << "placed modules keep their flags";
+  const int32_t thrown = World::CreateEntity(E_MODULE, 40, -1, 0, 0, 0, 0, 0, 10, owner, 0, 1);
+  Unit* t = unit<Unit>(thrown);
+  while (t->age < 1) World::UpdateAll();
+  EXPECT_EQ(t->motionFlags, 131u);
+  while (t->age < 16) World::UpdateAll();
+  EXPECT_EQ(t->motionFlags, 163u);
+}
+
+TEST_F(UnitTest, DestroyWithMinusTwoRemovesQuietly) {
+  const int32_t a = make(E_MINE1);
+  const int32_t b = make(E_MINE1);
+  IdRegistry::SendToId(a, MSG_DESTROY, -2);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0);
+  IdRegistry::SendToId(b, MSG_DESTROY, 7);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
+  World::UpdateAll();
+  EXPECT_EQ(object(a), nullptr);
+  EXPECT_EQ(object(b), nullptr);
+}
+
+TEST_F(UnitTest, OnlyUnitsLaunchedMovingReportWhereTheyStop) {
+  clock.multiplayer = true;
+  const int32_t standing = make(E_MINE1);
+  const int32_t thrown = World::CreateEntity(E_MINE1, 0, -1, 0, 0, 0, 0, 0, 30, -1, 0, 1);
+  recorder.calls.clear();
+  object(standing)->OnHalt();
+  EXPECT_EQ(recorder.count("Net::AnnounceUpdate"), 0);
+  object(thrown)->OnHalt();
+  EXPECT_EQ(recorder.count("Net::AnnounceUpdate"), 1);
+}
+
+TEST_F(UnitTest, GridEntryCollideTable) {
+  PhysicalObject owner;
+  owner.position = {0, 0, 0};
+  GridEntry e;
+  e.object = &owner;
+  e.radius = 1000;
+  e.top = 500;
+  e.bottom = 0;
+  struct Case {
+    int32_t x, y;
+    bool repeat;
+    int32_t reaction;
+    bool hit;
+    int32_t collided;
+    bool marked;
+  };
+  const Case cases[] = {
+      {900, -100, false, 0, true, 1, true},    // inside
+      {1400, -100, false, 0, false, 0, true},  // near: within half a radius more
+      {1500, -100, false, 0, false, 0, false}, // half a radius out
+      {900, -600, false, 0, false, 0, false},  // above the top
+      {150, -100, true, 0, false, 0, true},    // repeat: an eighth of the radius, then near
+      {100, -100, true, 0, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    PhysicalObject mover;
+    mover.position = {c.x, c.y, 0};
+    e.reaction = c.reaction;
+    EXPECT_EQ(e.Collide(mover, c.repeat), c.hit) << c.x << " " << c.y;
+    EXPECT_EQ(mover.collided, c.collided) << c.x;
+    EXPECT_EQ(mover.collider == &e, c.marked) << c.x;
+  }
+  // A reaction reaches movers that accept it within 1.5 radii, overlap or not.
+  static int reactions = 0;
+  setContactReaction([](PhysicalObject&, int32_t, PhysicalObject*, bool, int32_t, int32_t) {
+    ++reactions;
+  });
+  e.SetReaction(3);
+  EXPECT_EQ(e.top, 600);
+  EXPECT_EQ(e.bottom, -100);
+  e.SetReaction(4);
+  EXPECT_EQ(e.reaction, 3) << "only the first reaction";
+  PhysicalObject mover;
+  mover.motionFlags = kMotionAcceptsReaction;
+  mover.position = {1400, -5000, 0};
+  EXPECT_FALSE(e.Collide(mover, false));
+  EXPECT_EQ(reactions, 1);
+  mover.position = {1600, 0, 0};
+  e.Collide(mover, false);
+  EXPECT_EQ(reactions, 1);
+  setContactReaction(nullptr);
+  // Standing on it.
+  mover.position = {1090, -100, 0};
+  EXPECT_TRUE(e.StandOn(mover));
+  EXPECT_EQ(mover.collisionTop, -600);
+  mover.position = {1110, -100, 0};
+  EXPECT_FALSE(e.StandOn(mover));
+}
+
+// Kinds
+
+TEST_F(UnitTest, DefenceMuzzlesCycle) {
+  struct Case {
+    int32_t type;
+    int32_t expected[9];
+  };
+  const Case cases[] = {{E_AIRD, {2, 3, 4, 5, 6, 7, 8, 1, 2}},
+                        {E_DUALD, {2, 1, 2, 1, 2, 1, 2, 1, 2}},
+                        {E_BASED, {1, 1, 1, 1, 1, 1, 1, 1, 1}}};
+  for (const Case& c : cases) {
+    DefenceUnit* d = unit<DefenceUnit>(make(c.type));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->muzzle, 1);
+    for (int32_t shot = 0; shot < 9; ++shot) {
+      d->AdvanceMuzzle();
+      EXPECT_EQ(d->muzzle, c.expected[shot]) << c.type << " shot " << shot;
+    }
+  }
+}
+
+TEST_F(UnitTest, TurretPitchStaysInTheGunsRange) {
+  EXPECT_EQ(VehicleUnit::ClampTurretPitch(2000), 796);
+  EXPECT_EQ(VehicleUnit::ClampTurretPitch(3000), 3986);
+  EXPECT_EQ(VehicleUnit::ClampTurretPitch(500), 500);
+  EXPECT_EQ(VehicleUnit::ClampTurretPitch(-100), 3996);
+}
+
+TEST_F(UnitTest, TowerStateChanges) {
+  gValues.tower_health = 100;
+  TowerUnit* t = unit<TowerUnit>(World::CreateEntity(E_TOWER, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->State(), kTowerNormal);
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 1);
+  EXPECT_EQ(t->State(), kTowerMega);
+  EXPECT_EQ(t->maxHull, 200);
+  EXPECT_EQ(t->beamOffset, -2020);
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 2);
+  EXPECT_EQ(t->maxHull, 400) << "four times in the mega state";
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 0);
+  EXPECT_EQ(t->State(), kTowerLeech);
+  EXPECT_EQ(t->glowStep, 10);
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 2);
+  EXPECT_EQ(t->maxHull, 200);
+  t->damage = 50;
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 3);
+  EXPECT_EQ(t->damage, 0);
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 5);
+  EXPECT_EQ(t->State(), kTowerShield);
+  EXPECT_EQ(t->towerStatus & 3u, 1u) << "the team bits stay";
+  EXPECT_EQ(TowerList::Find(t->id)->state, kTowerShield);
+  IdRegistry::SendToId(t->id, MSG_DAMAGE, 1, 0, 1);
+  EXPECT_EQ(t->flashing, 1);
+  IdRegistry::SendToId(t->id, MSG_CHANGE_ACTIVE);
+  EXPECT_EQ(t->active, 1);
+}
+
+TEST_F(UnitTest, ElevatorsMoveBetweenTheirStops) {
+  const int32_t id = World::CreateEntity(E_ELEVATOR, 0, -1, 0, 3000, 0, 0, 0, 0, -1, 0, 1);
+  OutpostUnit* e = unit<OutpostUnit>(id);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->topStop, 0);
+  EXPECT_EQ(e->bottomStop, 3000);
+  EXPECT_EQ(e->elevatorSpeed, 10);
+  World::UpdateAll();  // the first wait is over
+  World::UpdateAll();
+  EXPECT_EQ(e->position.y, 2990);
+  for (int i = 0; i < 299; ++i) World::UpdateAll();
+  EXPECT_EQ(e->position.y, 0);
+  EXPECT_EQ(e->elevatorState, 2);
+  for (int i = 0; i < 300; ++i) World::UpdateAll();
+  EXPECT_EQ(e->position.y, 0) << "it waits 300 ticks at the stop";
+  World::UpdateAll();
+  World::UpdateAll();
+  EXPECT_EQ(e->position.y, 10);
+
+  // Stops 100 apart still arrive.
+  OutpostUnit* slow =
+      unit<OutpostUnit>(World::CreateEntity(E_ELEVATOR, 0, -1, 0, 100, 0, 0, 0, 0, -1, 0, 1));
+  EXPECT_EQ(slow->elevatorSpeed, 1);
+}
+
+TEST_F(UnitTest, TheCity16ChainFallsOnce) {
+  gCityNumber = 16;
+  int32_t ids[6];
+  for (int32_t i = 0; i < 6; ++i) {
+    ids[i] = World::CreateEntity(E_OUTPOST, 0, 258 + i, 0, 0, 0, 0, 0, 0, -1, 0, 1);
+    ASSERT_EQ(ids[i], 258 + i);
+  }
+  IdRegistry::SendToId(259, MSG_DESTROY, 1);
+  for (int i = 0; i < 60; ++i) step();
+  int fallen = 0;
+  for (int32_t id : ids) fallen += unit<Unit>(id) == nullptr || object(id)->alive == 0;
+  EXPECT_EQ(fallen, 6);
+  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 6) << "each falls once";
+  gCityNumber = 0;
+}
+
+// Aircraft over flat ground at height 0.
+class AircraftTest : public UnitTest {
+ protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    AircraftGround flat;
+    flat.heightAt = [](int32_t, int32_t) { return 0; };
+    flat.minOverRect = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    setAircraftGround(flat);
+  }
+  void TearDown() override {
+    setAircraftGround(AircraftGround{});
+    UnitTest::TearDown();
+  }
+  AircraftUnit* craft(int32_t type = E_FIGHTER) {
+    return unit<AircraftUnit>(make(type));
+  }
+};
+
+TEST_F(AircraftTest, BrakingStopsAtASmallSpeed) {
+  AircraftUnit* a = craft();
+  a->route = 1;
+  a->previousRoute = 1;
+  a->target = {100000, 0, 0};
+  a->vx = 0.0f;
+  a->vz = std::sqrt(0.25f);
+  a->Steer();
+  EXPECT_EQ(a->route, 1) << "0.25 still brakes";
+  EXPECT_LT(a->thrust, 0.0);
+  a->vz = std::sqrt(0.24f);
+  a->Steer();
+  EXPECT_NE(a->route, 1) << "0.24 takes the next step";
+  EXPECT_EQ(a->thrust, 0.0);
+}
+
+TEST_F(AircraftTest, PlanNearAndFar) {
+  AircraftUnit* a = craft();
+  a->heading = 0;
+  a->forward = 0.0;
+  a->Plan({19999, a->position.y, 0});  // a quarter turn away
+  EXPECT_EQ(a->route, 7);
+  a->Plan({20000, a->position.y, 0});
+  EXPECT_TRUE(a->route == 8 || a->route == 3) << a->route;
+  a->Plan({0, a->position.y, 30000});  // straight ahead
+  EXPECT_EQ(a->route, 3);
+}
+
+TEST_F(AircraftTest, HoverSwingsEightAboveAndBelow) {
+  gValues.guppy_idle_time = 1000000;
+  AircraftUnit* a = craft();
+  World::UpdateAll();
+  const int32_t base = a->target.y;
+  int32_t lo = base;
+  int32_t hi = base;
+  for (int i = 0; i < 4200; ++i) {
+    a->Steer();
+    lo = std::min(lo, a->wantedY);
+    hi = std::max(hi, a->wantedY);
+  }
+  EXPECT_EQ(a->route, 0);
+  EXPECT_EQ(hi - base, 8);
+  EXPECT_EQ(base - lo, 8);
+}
+
+TEST_F(AircraftTest, FullThrustSettlesAtTheTopSpeed) {
+  gValues.guppy_v = 100;
+  gValues.guppy_accel = 6;
+  AircraftUnit* a = craft();
+  a->hold = 0;
+  a->climb = 0;
+  a->thrustHeading = 0;
+  a->drag = 100.0 * 100.0 / 6.0;
+  for (int i = 0; i < 2000; ++i) {
+    a->thrust = 6.0;
+    a->FlightModel();
+  }
+  EXPECT_NEAR(a->vz, 100.0f, 0.5f);
+}
+
+TEST_F(AircraftTest, ZeroDivisorsCountAsOne) {
+  gValues.guppy_turn_rate = 0;
+  gValues.guppy_stall = -5;
+  gValues.guppy_accel = 0;
+  EXPECT_EQ(AircraftUnit::TurnRate(), 1);
+  EXPECT_EQ(AircraftUnit::Stall(), 1);
+  EXPECT_EQ(AircraftUnit::Accel(), 1);
+  AircraftUnit* a = craft();
+  for (int i = 0; i < 50; ++i) World::UpdateAll();
+  EXPECT_NE(object(a->id), nullptr);
+}
+
+TEST_F(AircraftTest, ACarriedVehicleWhoseCarrierDiesIsLetGo) {
+  AircraftUnit* ship = craft(E_DROPSHIP);
+  const int32_t shipId = ship->id;
+  const int32_t tankId = make(E_HTANK);
+  IdRegistry::SendToId(shipId, MSG_SCRIPTEVENT, 54, tankId);
+  auto* tank = unit<VehicleUnit>(tankId);
+  EXPECT_EQ(tank->carrierId, shipId);
+  EXPECT_NE(tank->status & kStatusOnDropship, 0u);
+  EXPECT_EQ(ship->cargo[0].id, tankId);
+  World::UpdateAll();
+  EXPECT_EQ(tank->position.x, ship->position.x);
+  IdRegistry::SendToId(shipId, MSG_DESTROY, -2);
+  World::UpdateAll();
+  World::UpdateAll();
+  EXPECT_EQ(object(shipId), nullptr);
+  EXPECT_EQ(tank->carrierId, -1);
+  EXPECT_EQ(tank->status & kStatusOnDropship, 0u);
+}
+
+}  // namespace
