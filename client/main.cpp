@@ -12,6 +12,7 @@
 #include "client/render/direct_settings.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/drop_requests.h"
+#include "client/sim/glows.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());
   InstallDropRequests(&DropRequests::EntryPoints());
+  InstallGlows(&Glows::EntryPoints());
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());

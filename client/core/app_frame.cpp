@@ -148,7 +148,7 @@ void AppTick() {
     DynamicLight::Tick();
     RayQueueLink::Update();
     ThreatLink::UpdateAll();
-    Glows::Update();
+    GlowsLink::Update();
     Rain::Update(gCamera);
   }
   if (!gGame.multiplayer) NavLink::RunSearchQueue();
@@ -219,7 +219,7 @@ void AppReleasePanels() {
   TimedMessages::Shutdown();
   WorldObjectGrid::Free();
   DynamicLight::FreeAll();
-  Glows::Free();
+  GlowsLink::Free();
 }
 
 void AppFirstFrame() {
@@ -240,7 +240,7 @@ void AppFirstFrame() {
   GFont::LoadAll();
   initPanels();
   DynamicLight::InitPool();
-  Glows::Init();
+  GlowsLink::Init();
   WorldObjectGrid::Init();
   WorldLink::Init();
   ParticleSystem::Init();
@@ -334,7 +334,7 @@ void AppProcessKeys() {
     }
     key = ChatLineKey(&gChatLine, key);
     if (key == 0) continue;
-    if (gConsole.glowEdit && Glows::EditKey(key)) break;
+    if (gConsole.glowEdit && GlowsLink::EditKey(key)) break;
     const int32_t command = MenuList::HandleKey(key);
     if (command)
       AppKeyDown(command);
@@ -398,7 +398,7 @@ int32_t AppFrame() {
     if (!gGame.multiplayer && gConsole.circles) AiPoints::DrawCircles();
     if (CityBuildings::Present()) CityBuildings::Update();
     RenderPipe::EndFrame(false, 0);
-    Glows::Draw();
+    GlowsLink::Draw();
   }
   if (gAppState.burstActive) ScreenBurst::Draw();
   RenderPipe::EndFrame(true, 0);

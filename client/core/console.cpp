@@ -408,7 +408,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
                        decimal(tokens.Token(3)));
       break;
     case 64:
-      Glows::RemoveLensFlares();
+      GlowsLink::RemoveLensFlares();
       break;
     case 67:
       toggle(gConsole.cheat);

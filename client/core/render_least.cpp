@@ -1,6 +1,8 @@
 // Stand-in for the renderer and the in-game display until they are built.
 #include "client/core/render_least.h"
 
+#include <cstdio>
+
 #include "client/core/least_layer.h"
 #include "client/core/sim_least.h"
 
@@ -43,6 +45,10 @@ void Load(int32_t cityNumber) {
   // The ground comes with the city environment: its height grid, then its
   // collision hash.
   GroundLink::LoadCity(cityNumber);
+  // The city's static glows.
+  char map[32];
+  std::snprintf(map, sizeof map, "city%d", cityNumber);
+  GlowsLink::Load(map);
 }
 void Draw(const Transform&, bool) {
   leastLayerCall("CityEnvironment::Draw");

@@ -178,26 +178,47 @@ void Draw() {
 }
 }  // namespace ParticleSystem
 
-namespace Glows {
+namespace {
+const GlowEntryPoints* gGlows = nullptr;
+}  // namespace
+
+void InstallGlows(const GlowEntryPoints* glows) {
+  gGlows = glows;
+}
+
+namespace GlowsLink {
 void Init() {
+  if (gGlows) return gGlows->init();
   leastLayerCall("Glows::Init");
 }
 void Update() {
+  if (gGlows) return gGlows->update();
   leastLayerCall("Glows::Update");
 }
 void Draw() {
+  if (gGlows) return gGlows->draw();
   leastLayerCall("Glows::Draw");
 }
 void Free() {
+  if (gGlows) return gGlows->free();
   leastLayerCall("Glows::Free");
 }
 void RemoveLensFlares() {
+  if (gGlows) return gGlows->removeLensFlares();
   leastLayerCall("Glows::RemoveLensFlares");
 }
-bool EditKey(int32_t) {
+bool EditKey(int32_t key) {
+  if (gGlows) return gGlows->editKey(key);
   return leastLayerCall("Glows::EditKey", 0) != 0;
 }
-}  // namespace Glows
+void Load(const char* map) {
+  if (gGlows) {
+    gGlows->load(map);
+    return;
+  }
+  leastLayerCall("Glows::Load");
+}
+}  // namespace GlowsLink
 
 namespace RayQueueLink {
 void Init() {

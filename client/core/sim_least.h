@@ -128,7 +128,20 @@ void Update();
 void Draw();
 }  // namespace ParticleSystem
 
-namespace Glows {
+// The glows live in the simulation, which installs their calls here at
+// start-up; until then the calls do nothing.
+struct GlowEntryPoints {
+  void (*init)();
+  void (*update)();
+  void (*draw)();
+  void (*free)();
+  void (*removeLensFlares)();
+  bool (*editKey)(int32_t key);
+  // Loads "<map>.glo"; the number of glows made.
+  int32_t (*load)(const char* map);
+};
+void InstallGlows(const GlowEntryPoints* glows);
+namespace GlowsLink {
 void Init();
 void Update();
 void Draw();
@@ -136,7 +149,8 @@ void Free();
 void RemoveLensFlares();
 // The glow editor in glow edit mode; true when it took the key.
 bool EditKey(int32_t key);
-}  // namespace Glows
+void Load(const char* map);
+}  // namespace GlowsLink
 
 // The ray queue and the sun, through the ground's entry points below.
 namespace RayQueueLink {

@@ -51,4 +51,6 @@ class SmokeEmitter : public ListNode {
   int32_t frame = 0;
   uint8_t flip = 0;
   VisEntry* visEntry = nullptr;
+  // Stamped by the glow that made this emitter; 0 otherwise.
+  uint32_t holder = 0;
 };

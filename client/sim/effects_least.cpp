@@ -46,6 +46,7 @@ void SmokeEmitter::Init(int32_t newType, int32_t x, int32_t y, int32_t z, int32_
   alpha = 255;
   frame = 0;
   flip = 0;
+  holder = 0;
   if (!visEntry) visEntry = VisTest::NewEntry(position);
   leastCall("SmokeEmitter::Init", this);
 }

@@ -50,7 +50,3 @@ void FreeEntry(VisEntry* entry) {
   Free(entry);
 }
 }  // namespace VisTest
-
-namespace Glows {
-void SetSunSize(float) {}
-}  // namespace Glows

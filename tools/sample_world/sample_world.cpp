@@ -8,6 +8,7 @@
 #include "client/util/game_values.h"
 #include "frontend/options/game_config.h"
 #include "platform/os/file.h"
+#include "tools/glo_writer/glo_writer.h"
 #include "tools/navtool/nav_writer.h"
 #include "tools/options_data/sample_cards.h"
 #include "tools/sample_sounds/sound_writer.h"
@@ -214,7 +215,10 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "MULTIP.SLB", std::move(multip)) &&
          writeLibrary(dir, "CITY7.SLB",
                       {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&
-         writeLibrary(dir, "vropt.slb", std::move(options)) && writeDefaultConfig(dir);
+         writeLibrary(dir, "vropt.slb", std::move(options)) && writeDefaultConfig(dir) &&
+         // The city's glows lie loose, where the glow editor writes them back.
+         platform::writeFileAtomic((dir / "city7.glo").string(),
+                                   glo_writer::Text(glo_writer::SampleCity()));
 }
 
 }  // namespace sample_world

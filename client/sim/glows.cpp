@@ -1,0 +1,798 @@
+#include "client/sim/glows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "client/core/client_services.h"
+#include "client/core/console.h"
+#include "client/core/game_message.h"
+#include "client/core/message_system.h"
+#include "client/core/sim_least.h"
+#include "client/core/type_codes.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/effect.h"
+#include "client/sim/ground/ray_queue.h"
+#include "client/sim/node_pool.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/pool_sizes.h"
+#include "client/sim/sim_state_least.h"
+#include "client/sim/world.h"
+#include "client/util/debug_log.h"
+#include "client/util/load_file.h"
+#include "client/util/random.h"
+#include "platform/os/file.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 100;
+
+struct GlowState {
+  NodePool<Glow> pool;
+  PooledList<Glow>* list = nullptr;
+  GlowProjector* projector = nullptr;
+  WorldPoint camera{0, 0, 0};
+  int32_t frameCount = 0;
+  float sunSize = 48.0f;
+  bool enabled = true;
+  bool sunShown = true;
+  std::string map;
+  // The editor.
+  Glow* selected = nullptr;
+  int32_t step = 1;
+  int32_t keptDistance = 2000;
+  bool moveWith = false;
+  int32_t keptAngle = 0;
+  int32_t keptHeight = 0;
+  uint32_t holdSerial = 0;
+};
+
+GlowState& state() {
+  static GlowState s;
+  return s;
+}
+
+float clampChannel(float v) {
+  if (!(v >= 0.0f)) return 0.0f;  // NaN too
+  return std::min(v, 255.0f);
+}
+
+int32_t clampCoordinate(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+void repack(Glow& g) {
+  g.argb = ColorFromFloats(g.alpha, g.red, g.green, g.blue);
+}
+
+bool alive(const Glow* g) {
+  return g && g->tag == (kNodeAliveTag | static_cast<uint32_t>(kGlowListId));
+}
+
+// A glow holds its fire effect and smoke emitter through a stamp, so that
+// an effect that ended and whose slot was reused is never touched.
+Effect* fireOf(Glow* g) {
+  Effect* e = g->fire;
+  if (!e || e->tag != (kNodeAliveTag | static_cast<uint32_t>(kEffectListId)) || e->pairSerial == 0 ||
+      e->pairSerial != static_cast<uint32_t>(g->handle)) {
+    return nullptr;
+  }
+  return e;
+}
+
+void endHeld(Glow* g) {
+  if (Effect* e = fireOf(g)) {
+    e->lifetime = e->age;
+    e->pairSerial = 0;
+  }
+  g->fire = nullptr;
+  if (g->smoke && World::SmokeEmitters()) {
+    // The emitter is ended only while it still is the one this glow made.
+    for (SmokeEmitter* s = World::SmokeEmitters()->head(); s;
+         s = PooledList<SmokeEmitter>::after(s)) {
+      if (s == g->smoke && s->holder == static_cast<uint32_t>(g->handle)) {
+        s->lifetime = s->age;
+        s->holder = 0;
+      }
+    }
+  }
+  g->smoke = nullptr;
+}
+
+MsgWord glowReceiver(void* object, int32_t kind, const MsgArgs& args) {
+  return Glows::OnMessage(object, kind, args);
+}
+
+Glow* newGlow() {
+  GlowState& s = state();
+  if (!s.enabled || !s.list) return nullptr;
+  Glow* g = s.list->NewNode();
+  if (!g) return nullptr;
+  ListNode links = *g;
+  *g = Glow{};
+  static_cast<ListNode&>(*g) = links;
+  g->phase = randomNext() % 200 - 100;
+  g->handle = MessageSystem::Register(MSG_GLOW, g);
+  return g;
+}
+
+// The world's integer distance, at its 16-unit precision.
+int64_t distance3(const WorldPoint& a, const WorldPoint& b) {
+  return IntDistance(a, b);
+}
+
+void showMessage(const char* text) {
+  GameMessage(text);
+}
+
+// The player's view point, or the origin without a pod.
+WorldPoint viewPoint() {
+  return gPlayerPod ? gPlayerPod->position : WorldPoint{0, 0, 0};
+}
+
+WorldPoint aheadOfPlayer(int32_t distance) {
+  const WorldPoint p = viewPoint();
+  const int32_t h = gPlayerPod ? gPlayerPod->heading : 0;
+  return {clampCoordinate(p.x + TableSin(h) * static_cast<double>(distance)), p.y,
+          clampCoordinate(p.z + TableCos(h) * static_cast<double>(distance))};
+}
+
+// Reads "%f"-style numbers with sscanf-like leniency; a field that cannot be
+// read keeps its default.
+bool readFloat(const char*& p, float* out) {
+  char* end = nullptr;
+  const double v = std::strtod(p, &end);
+  if (end == p) return false;
+  p = end;
+  if (std::isnan(v)) return true;
+  *out = static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
+  return true;
+}
+
+bool readInt(const char*& p, int32_t* out) {
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p) return false;
+  p = end;
+  *out = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  return true;
+}
+
+bool expect(const char*& p, char c) {
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != c) return false;
+  ++p;
+  return true;
+}
+
+// "(%d,%d,%d) %d %d %d" after the record's name.
+void parseFirst(const char* line, GloRecord& r) {
+  const char* p = line;
+  while (*p && *p != ' ' && *p != '\t') ++p;  // the name
+  int32_t a = 0, offset = 0, c = 0;
+  if (!expect(p, '(') || !readInt(p, &a) || !expect(p, ',') || !readInt(p, &offset) ||
+      !expect(p, ',') || !readInt(p, &c) || !expect(p, ')')) {
+    return;
+  }
+  r.heightOffset = offset;
+  if (!readInt(p, &r.type)) return;
+  if (!readInt(p, &r.flare)) return;
+  readInt(p, &r.period);
+}
+
+void parseTriple(const char* line, char open, float out[3]) {
+  const char* p = line;
+  if (!expect(p, open)) return;
+  for (int i = 0; i < 3; ++i) {
+    while (*p == ' ') ++p;
+    if (!readFloat(p, &out[i])) return;
+    if (i < 2 && !expect(p, ',')) return;
+  }
+}
+
+// A record's name starts with a letter (or '_').
+bool nameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+}  // namespace
+
+uint32_t ColorFromFloats(float a, float r, float g, float b) {
+  auto channel = [](float v) {
+    return static_cast<uint32_t>(std::lround(clampChannel(v)));
+  };
+  return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+std::vector<GloRecord> ParseGloText(std::span<const uint8_t> text) {
+  // Lines, with over-long ones skipped whole rather than split.
+  std::vector<std::string> lines;
+  std::string line;
+  bool tooLong = false;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    const char c = end ? '\n' : static_cast<char>(text[i]);
+    if (c == '\n') {
+      if (!tooLong && !(end && line.empty())) lines.push_back(line);
+      line.clear();
+      tooLong = false;
+      continue;
+    }
+    if (c == '\r' || c == '\0') continue;
+    if (line.size() >= kMaxLine) {
+      tooLong = true;
+      continue;
+    }
+    line.push_back(c);
+  }
+  std::vector<GloRecord> out;
+  for (size_t i = 0; i + 3 < lines.size() + 0 && i + 4 <= lines.size(); i += 4) {
+    if (lines[i].empty() || !nameStart(lines[i][0])) break;
+    GloRecord r;
+    parseFirst(lines[i].c_str(), r);
+    float pos[3] = {0.0f, 0.0f, 0.0f};
+    parseTriple(lines[i + 1].c_str(), '(', pos);
+    r.position = {clampCoordinate(pos[0]), clampCoordinate(pos[1]), clampCoordinate(pos[2])};
+    float colour[3] = {0.0f, 0.0f, 0.0f};
+    parseTriple(lines[i + 2].c_str(), '[', colour);
+    r.red = clampChannel(colour[0]);
+    r.green = clampChannel(colour[1]);
+    r.blue = clampChannel(colour[2]);
+    const char* p = lines[i + 3].c_str();
+    float scale = 1.0f;
+    readFloat(p, &scale);
+    r.scale = std::isfinite(scale) ? std::max(scale, 0.1f) : 1.0f;
+    r.flare = std::clamp(r.flare, 0, 3);
+    r.period = std::max(r.period, 0);
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::string FormatGloRecord(int32_t number, const GloRecord& r) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf,
+                "GlowBulb%d (%d,%d,%d) %d %d %d\r\n(%d,%d,%d)\r\n[%f,%f,%f]\r\n%f\r\n", number, 0,
+                r.heightOffset, 0, r.type, r.flare, r.period, r.position.x, r.position.y,
+                r.position.z, static_cast<double>(r.red), static_cast<double>(r.green),
+                static_cast<double>(r.blue), static_cast<double>(r.scale));
+  return buf;
+}
+
+namespace Glows {
+
+void Init() {
+  Shutdown();
+  GlowState& s = state();
+  s.pool.Create(kGlowCapacity);
+  s.list = new PooledList<Glow>(kGlowListId, s.pool.FreeList());
+  MessageSystem::setHandler(MSG_GLOW, glowReceiver);
+  s.selected = nullptr;
+  s.step = 1;
+  s.keptDistance = 2000;
+  s.moveWith = false;
+  s.frameCount = 0;
+}
+
+void Shutdown() {
+  GlowState& s = state();
+  if (s.list) {
+    while (Glow* g = s.list->head()) Remove(g);
+    delete s.list;
+    s.list = nullptr;
+  }
+  s.pool.Destroy();
+  s.selected = nullptr;
+}
+
+bool initialised() {
+  return state().list != nullptr;
+}
+
+PooledList<Glow>* List() {
+  return state().list;
+}
+
+void setProjector(GlowProjector* projector) {
+  state().projector = projector;
+}
+void setMapName(const char* map) {
+  state().map = map ? map : "";
+}
+void setEnabled(bool on) {
+  state().enabled = on;
+}
+void setSunShown(bool on) {
+  state().sunShown = on;
+}
+void SetSunSize(float size) {
+  state().sunSize = size;
+}
+
+Glow* Create(const WorldPoint& position, int32_t type, int32_t flare, float alpha, float red,
+             float green, float blue, float scale, int32_t lifetime) {
+  Glow* g = newGlow();
+  if (!g) return nullptr;
+  g->position = position;
+  g->flare = flare;
+  g->alpha = clampChannel(alpha);
+  g->red = clampChannel(red);
+  g->green = clampChannel(green);
+  g->blue = clampChannel(blue);
+  g->scale = std::isfinite(scale) ? std::max(scale, 0.1f) : 1.0f;
+  g->lifetime = lifetime;
+  repack(*g);
+  SetType(g, type);
+  return g;
+}
+
+Glow* CreateFollowing(const WorldPoint* position, int32_t type, int32_t flare, float alpha,
+                      float red, float green, float blue, float scale) {
+  if (!position) return nullptr;
+  Glow* g = Create(*position, type, flare, alpha, red, green, blue, scale, -1);
+  if (g) g->follow = position;
+  return g;
+}
+
+void SetType(Glow* g, int32_t type) {
+  if (!alive(g)) return;
+  if (type < 0) type = 5;
+  if (type > 6) type = 0;
+  endHeld(g);
+  g->type = type;
+  if (type == 4) {
+    g->fire = World::SpawnEffect(E_FIRE, g->position.x, g->position.y, g->position.z, 0, 0);
+    if (g->fire) g->fire->pairSerial = static_cast<uint32_t>(g->handle);
+  } else if (type == 5) {
+    g->smoke = World::SpawnSmoke(E_BLACKSMOKERING, g->position.x, g->position.y, g->position.z, 0);
+    if (g->smoke) g->smoke->holder = static_cast<uint32_t>(g->handle);
+  }
+}
+
+void Remove(Glow* g) {
+  GlowState& s = state();
+  if (!alive(g) || !s.list) return;
+  if (g->ray) RayQueue::Cancel(g->ray);
+  g->ray = nullptr;
+  endHeld(g);
+  MessageSystem::Release(g->handle);
+  if (s.selected == g) s.selected = nullptr;
+  for (Glow* o = s.list->head(); o; o = PooledList<Glow>::after(o)) {
+    if (o->successor == g) o->successor = nullptr;
+  }
+  s.list->Remove(g);
+}
+
+MsgWord OnMessage(void* object, int32_t kind, const MsgArgs&) {
+  auto* g = static_cast<Glow*>(object);
+  if (!alive(g)) return 0;
+  if (kind == MSG_RAYHIT) {
+    g->visible = 0;
+    g->ray = nullptr;
+  } else if (kind == MSG_RAYMISS) {
+    g->visible = 1;
+    g->ray = nullptr;
+  }
+  return 0;
+}
+
+bool RequestVisibility(Glow* g) {
+  if (!alive(g)) return false;
+  if (!g->ray) {
+    const GlowState& s = state();
+    const WorldPoint to{g->position.x,
+                        clampCoordinate(static_cast<double>(g->position.y) - g->heightOffset),
+                        g->position.z};
+    RayRecord* r = nullptr;
+    if (!RayQueue::Request(-1, g->handle, s.camera, to, 0, 0, 0, 2, &r)) {
+      g->visible = 0;
+    } else {
+      g->ray = r;
+    }
+  }
+  return g->visible != 0;
+}
+
+int32_t Level(Glow* g, uint32_t tick) {
+  if (!g->lit) return 0;
+  if (g->period == 0) return g->fade;
+  if (!g->successor) {
+    const uint64_t cycle = uint64_t{static_cast<uint32_t>(g->period)} * 64;
+    const uint64_t on = uint64_t{static_cast<uint32_t>(g->period)} * 32;
+    if (tick % cycle <= on) {
+      g->flash = std::min(g->flash + 1, 8);
+    } else {
+      g->flash = std::max(g->flash - 1, 0);
+    }
+    return g->flash;
+  }
+  return g->flash < 9 ? g->flash : std::max(16 - g->flash, 0);
+}
+
+void Update() {
+  GlowState& s = state();
+  if (!s.list) return;
+  s.list->First();
+  while (Glow* g = s.list->Next()) {
+    if (g->successor && g->lit) {
+      ++g->flash;
+      if (g->flash == 2 && alive(g->successor)) g->successor->lit = 1;
+      if (g->flash >= 16) {
+        g->flash = 0;
+        g->lit = 0;
+      }
+    }
+    if (g->lifetime != -1) {
+      --g->lifetime;
+      if (g->lifetime < 0) {
+        Remove(g);
+        continue;
+      }
+    }
+    if (g->follow) g->position = *g->follow;
+  }
+  if (gConsole.glowEdit && s.moveWith && alive(s.selected) && gPlayerPod) {
+    const int32_t h = gPlayerPod->heading + s.keptAngle;
+    s.selected->position = {
+        clampCoordinate(gPlayerPod->position.x + TableSin(h) * static_cast<double>(s.keptDistance)),
+        clampCoordinate(static_cast<double>(gPlayerPod->position.y) + s.keptHeight),
+        clampCoordinate(gPlayerPod->position.z + TableCos(h) * static_cast<double>(s.keptDistance))};
+  }
+}
+
+void Draw() {
+  GlowState& s = state();
+  if (!s.list) return;
+  s.camera = viewPoint();
+  s.frameCount = (s.frameCount + 1) % 10;
+  GlowProjector* pr = s.projector;
+  const uint32_t tick = clientServices().GameTicks();
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    if (g->type == kGlowSun && !s.sunShown) continue;
+    float x = 0, y = 0, depth = 0, factor = 0;
+    const bool projected = pr && pr->Project(g->position, &x, &y, &depth, &factor);
+    const bool onScreen = projected && pr->OnScreen(x, y);
+    if (!projected || (!onScreen && !g->fading)) {
+      if (g->ray) RayQueue::Cancel(g->ray);
+      g->ray = nullptr;
+      g->visible = 0;
+      continue;
+    }
+    g->screenX = x;
+    g->screenY = y;
+    g->depth = depth;
+    g->sizeFactor = factor;
+    const bool seen = onScreen && RequestVisibility(g) && !pr->Occluded(*g);
+    if (seen) {
+      g->fade = std::min(g->fade + 1, 8);
+      g->fading = 1;
+    } else {
+      g->fade = std::max(g->fade - 1, 0);
+      if (g->fade < 1) g->fading = 0;
+    }
+    if (g->successor) g->fading = 0;
+    const float size = g->type == kGlowSun ? s.sunSize : factor * g->scale * 76800.0f;
+    const int32_t level = Level(g, tick);
+    uint32_t colour = g->argb;
+    if (level < 8) {
+      auto scaled = [&](int shift) {
+        return ((((colour >> shift) & 0xFFu) * static_cast<uint32_t>(level)) / 8u) << shift;
+      };
+      colour = (colour & 0xFF000000u) | scaled(16) | scaled(8) | scaled(0);
+    }
+    if (g->type == 4 || g->type == 5) {
+      if (Effect* e = fireOf(g)) e->position = g->position;
+      continue;
+    }
+    pr->DrawSprite(x, y, depth, size, colour, g->frame);
+    if (g->flare != 0 && (g->type == kGlowSun || depth < 30000.0f)) {
+      const float grey = g->type == kGlowSun ? 32.0f : size * 0.5f;
+      if (grey >= 5.0f) {
+        const uint32_t gv = static_cast<uint32_t>(std::min(grey, 255.0f));
+        const uint32_t flare = 0xFF000000u | (gv << 16) | (gv << 8) | gv;
+        const float cx = pr->CentreX();
+        const float cy = pr->CentreY();
+        if (g->flare == 1 || g->flare == 3) {
+          pr->DrawSprite(x + (cx - x) * 0.5f, y + (cy - y) * 0.5f, 0.0f, 16.0f, flare, 0);
+          pr->DrawSprite(x + (cx - x) * 0.75f, y + (cy - y) * 0.75f, 0.0f, 16.0f, flare, 4);
+          pr->DrawSprite(x - (cx - x) * 0.5f, y - (cy - y) * 0.5f, 0.0f, 8.0f, flare, 0);
+        }
+        if (g->flare == 2 || g->flare == 3) {
+          const float k = std::min(2.0f * size / 256.0f, 1.0f);
+          auto ch = [&](int shift) {
+            return static_cast<uint32_t>(static_cast<float>((colour >> shift) & 0xFFu) * k) << shift;
+          };
+          pr->DrawSprite(x, y, depth, 600.0f, 0xFF000000u | ch(16) | ch(8) | ch(0), 0);
+        }
+      }
+    }
+  }
+  if (gConsole.glowEdit && pr && alive(s.selected)) {
+    const WorldPoint c = s.selected->position;
+    pr->DrawLine({c.x - 200, c.y, c.z}, {c.x + 200, c.y, c.z}, 0xFFFF0000u);
+    pr->DrawLine({c.x, c.y - 200, c.z}, {c.x, c.y + 200, c.z}, 0xFF00FF00u);
+    pr->DrawLine({c.x, c.y, c.z - 200}, {c.x, c.y, c.z + 200}, 0xFF0000FFu);
+  }
+}
+
+int32_t Load(const char* map) {
+  if (!map) return 0;
+  GlowState& s = state();
+  s.map = map;
+  const std::string name = std::string(map) + ".glo";
+  // A loose file (where the editor writes) wins over one in the libraries.
+  std::vector<uint8_t> text;
+  if (std::optional<std::vector<uint8_t>> loose = platform::readWholeFile(name)) {
+    text = std::move(*loose);
+  } else {
+    int32_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes = LoadFile(name, &size, false, false, false);
+    if (!bytes || size <= 0) return 0;
+    text.assign(bytes.get(), bytes.get() + size);
+  }
+  int32_t made = 0;
+  for (const GloRecord& r : ParseGloText(text)) {
+    if (r.type == kGlowSun) {
+      DebugPrint("Skipping a sun found in the glow file!\n");
+      continue;
+    }
+    if (ExistsAt(r.position)) {
+      DebugPrint("Skipping duplication glow found in glow file.\n");
+      continue;
+    }
+    Glow* g = Create(r.position, r.type, r.flare, 255.0f, r.red, r.green, r.blue, r.scale, -1);
+    if (!g) continue;
+    g->heightOffset = r.heightOffset;
+    g->period = std::max(r.period, 0);
+    ++made;
+  }
+  return made;
+}
+
+int32_t Save(const char* map) {
+  GlowState& s = state();
+  if (!map || !s.list) return -1;
+  std::string text;
+  int32_t number = 0;
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    const int32_t n = number++;
+    if (g->type == kGlowSun || g->follow) continue;
+    GloRecord r;
+    r.heightOffset = g->heightOffset;
+    r.type = g->type;
+    r.flare = g->flare;
+    r.period = g->period;
+    r.position = g->position;
+    r.red = g->red;
+    r.green = g->green;
+    r.blue = g->blue;
+    r.scale = g->scale;
+    text += FormatGloRecord(n, r);
+  }
+  if (!platform::writeFileAtomic(std::string(map) + ".glo", text)) {
+    showMessage("** FAILED TO SAVE GLOWS");
+    return -1;
+  }
+  showMessage("** GLOWS SAVED");
+  return number;
+}
+
+Glow* FindNearest(const WorldPoint& point) {
+  GlowState& s = state();
+  if (!s.list) return nullptr;
+  Glow* best = nullptr;
+  int64_t bestD = 0;
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    const int64_t d = distance3(point, g->position);
+    if (!best || d < bestD) {
+      best = g;
+      bestD = d;
+    }
+  }
+  return best;
+}
+
+bool ExistsAt(const WorldPoint& point) {
+  GlowState& s = state();
+  if (!s.list) return false;
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    if (g->position.x == point.x && g->position.y == point.y && g->position.z == point.z) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void RemoveNear(const WorldPoint& point, int32_t radius) {
+  GlowState& s = state();
+  if (!s.list) return;
+  s.list->First();
+  while (Glow* g = s.list->Next()) {
+    if (g->type == kGlowSun || g->follow) continue;
+    if (distance3(point, g->position) <= radius) Remove(g);
+  }
+}
+
+int32_t MakeRunwayLights(const WorldPoint& from, const WorldPoint& to) {
+  Glow* first = FindNearest(from);
+  int32_t count = 0;
+  // The length in whole 16-unit steps, the same either way along.
+  auto whole = [](int32_t a, int32_t b) { return std::llabs(int64_t{a} - b) >> 4; };
+  const int64_t wx = whole(from.x, to.x), wy = whole(from.y, to.y), wz = whole(from.z, to.z);
+  const int64_t length =
+      static_cast<int64_t>(std::sqrt(static_cast<double>(wx * wx + wy * wy + wz * wz))) << 4;
+  const int64_t n = first ? length / 40 : 0;
+  if (first && n != 0) {
+    Glow* current = first;
+    count = 1;
+    for (int64_t i = 1; i <= n; ++i) {
+      const WorldPoint p{
+          clampCoordinate(from.x + (static_cast<double>(to.x) - from.x) * i / n),
+          clampCoordinate(from.y + (static_cast<double>(to.y) - from.y) * i / n),
+          clampCoordinate(from.z + (static_cast<double>(to.z) - from.z) * i / n)};
+      Glow* next = FindNearest(p);
+      if (next && next != current && next != first) {
+        current->successor = next;
+        next->period = 2;
+        next->flash = 0;
+        next->lit = 0;
+        current = next;
+        ++count;
+      }
+    }
+    if (current != first) {
+      first->lit = 1;
+      first->period = 2;
+      current->successor = first;
+    } else {
+      count = 0;
+    }
+  }
+  DebugPrint("%d runway lights created from (%d,%d,%d) to (%d,%d,%d)\n", count, from.x, from.y,
+             from.z, to.x, to.y, to.z);
+  return count;
+}
+
+void RemoveLensFlares() {
+  GlowState& s = state();
+  if (!s.list) return;
+  int32_t changed = 0;
+  int32_t total = 0;
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    ++total;
+    const bool bright = g->red > 100 && g->green > 100 && g->blue > 100;
+    if ((!bright || g->scale < 1.5f) && g->flare != 0) {
+      g->flare = 0;
+      ++changed;
+    }
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "%d Lens Flares removed of %d.", changed, total);
+  showMessage(text);
+}
+
+bool EditKey(int32_t key) {
+  GlowState& s = state();
+  if (!s.list) return false;
+  Glow* g = alive(s.selected) ? s.selected : nullptr;
+  char text[120];
+  auto colourShown = [&]() {
+    if (!g) return;
+    repack(*g);
+    std::snprintf(text, sizeof text, "(%f,%f,%f)", static_cast<double>(g->red),
+                  static_cast<double>(g->green), static_cast<double>(g->blue));
+    showMessage(text);
+  };
+  auto channel = [&](float* c, int32_t d) { *c = clampChannel(*c + static_cast<float>(d)); };
+  const int32_t move = 10 * s.step;
+  switch (key) {
+    case ' ':
+      s.selected = FindNearest(viewPoint());
+      s.moveWith = false;
+      showMessage("Move With: OFF");
+      return true;
+    case '+':
+    case '-':
+      s.step = std::max(s.step + (key == '+' ? 1 : -1), 1);
+      std::snprintf(text, sizeof text, "Scale: %d", s.step);
+      showMessage(text);
+      return true;
+    case 'a': {
+      Glow* made = Create(aheadOfPlayer(2000), 2, 1, 255, 128, 128, 128, 1.0f, -1);
+      if (made) s.selected = made;
+      return true;
+    }
+    case 'W': {
+      const int32_t n = Save(s.map.c_str());
+      std::snprintf(text, sizeof text, "WRITE %s (%d glows)", s.map.c_str(), n);
+      showMessage(text);
+      return true;
+    }
+    case 'p':
+    case 'P':
+      s.keptDistance += key == 'p' ? 100 : -100;
+      std::snprintf(text, sizeof text, "Distance: %d", s.keptDistance);
+      showMessage(text);
+      return true;
+    default:
+      break;
+  }
+  if (!g) return false;
+  switch (key) {
+    case 'r': channel(&g->red, s.step); colourShown(); break;
+    case 'R': channel(&g->red, -s.step); colourShown(); break;
+    case 'g': channel(&g->green, s.step); colourShown(); break;
+    case 'G': channel(&g->green, -s.step); colourShown(); break;
+    case 'b': channel(&g->blue, s.step); colourShown(); break;
+    case 'B': channel(&g->blue, -s.step); colourShown(); break;
+    case 'v':
+    case 'V': {
+      const int32_t d = key == 'v' ? s.step : -s.step;
+      channel(&g->red, d);
+      channel(&g->green, d);
+      channel(&g->blue, d);
+      colourShown();
+      break;
+    }
+    case 's': g->scale += 0.1f; break;
+    case 'S': g->scale = std::max(g->scale - 0.1f, 0.1f); break;
+    case 't': SetType(g, g->type + 1); break;
+    case 'T': SetType(g, g->type - 1); break;
+    case 'f': g->flare = (g->flare + 1) & 3; break;
+    case 'F': g->flare = (g->flare + 3) & 3; break;
+    case 'k': g->period += s.step; break;
+    case 'K': g->period = std::max(g->period - s.step, 0); break;
+    case 'o': g->heightOffset += s.step; break;
+    case 'O': g->heightOffset -= s.step; break;
+    case 'x': g->position.x = clampCoordinate(static_cast<double>(g->position.x) + move); break;
+    case 'X': g->position.x = clampCoordinate(static_cast<double>(g->position.x) - move); break;
+    case 'y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) + move); break;
+    case 'Y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) - move); break;
+    case 'z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) + move); break;
+    case 'Z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) - move); break;
+    case 'c': {
+      Glow* copy = Create(aheadOfPlayer(2000), g->type, g->flare, g->alpha, g->red, g->green,
+                          g->blue, g->scale, -1);
+      if (copy) {
+        copy->period = g->period;
+        copy->heightOffset = g->heightOffset;
+        s.selected = copy;
+      }
+      break;
+    }
+    case 'h': g->position = aheadOfPlayer(2000); break;
+    case 'd':
+      g->lifetime = 1;
+      s.selected = nullptr;
+      break;
+    case 'm':
+      s.moveWith = !s.moveWith;
+      if (s.moveWith && gPlayerPod) {
+        const WorldPoint p = gPlayerPod->position;
+        s.keptDistance = static_cast<int32_t>(std::min<int64_t>(
+            distance3({p.x, 0, p.z}, {g->position.x, 0, g->position.z}), INT32_MAX));
+        s.keptAngle = AngleDelta(gPlayerPod->heading, HeadingTo(p, g->position));
+        s.keptHeight = clampCoordinate(static_cast<double>(g->position.y) - p.y);
+      }
+      showMessage(s.moveWith ? "Move With: ON" : "Move With: OFF");
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+const GlowEntryPoints& EntryPoints() {
+  static const GlowEntryPoints kEntries = {&Init, &Update, &Draw, &Shutdown, &RemoveLensFlares,
+                                           &EditKey, &Load};
+  return kEntries;
+}
+
+}  // namespace Glows
