@@ -15,6 +15,7 @@
 #include "frontend/options/display_devices.h"
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/campaign_state.h"
+#include "frontend/screens/message_boxes.h"
 #include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/bitmap_cache.h"
 #include "frontend/ui/gfx_facade.h"
@@ -131,6 +132,8 @@ void FrontEndApp::Init() {
   char message[256] = {};
   if (!EnumerateDisplays(message)) platform::messageBox(message, "Direct3d device.");
   SetCursorBitmap("DefCursor.bmp");
+  // What the campaign's containers and screens tell the player.
+  SetCampaignMessageHook([](const char* text) { ShowMessageBox(text, 0); });
   StartSound();
   SetSoundEffectsEnabled(true);
   SetMusicEnabled(true);

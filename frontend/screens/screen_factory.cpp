@@ -2,13 +2,19 @@
 
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
+#include "frontend/screens/inventory_select.h"
 #include "frontend/screens/main_screen.h"
+#include "frontend/screens/mission_control.h"
+#include "frontend/screens/module_shop.h"
 
 Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
   switch (kind) {
     case ScreenKind::Main: return new MAINSCREEN(name, image, false);
     case ScreenKind::Death: return new DeathScreen(name, image, flag);
     case ScreenKind::Final: return new FinalScreen(name, image, false);
+    case ScreenKind::ModuleShop: return new ModuleShop(name, image, flag);
+    case ScreenKind::MissionControl: return new MissionControl(name, image, flag);
+    case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -21,6 +27,18 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::Death: static_cast<DeathScreen*>(screen)->Enter(); break;
     case ScreenKind::Final: screen->SetFocus(); break;
+    case ScreenKind::ModuleShop:
+      static_cast<ModuleShop*>(screen)->SetCameFrom(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::MissionControl:
+      static_cast<MissionControl*>(screen)->OnOpen();
+      screen->SetFocus();
+      break;
+    case ScreenKind::InventorySelect:
+      static_cast<INVENTORYSELECT*>(screen)->Open(argument);
+      screen->SetFocus();
+      break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }

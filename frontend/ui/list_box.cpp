@@ -186,6 +186,20 @@ int32_t SimpleList::AddItem(Gadget* row, ListCompare compare) {
   return int32_t(index);
 }
 
+int32_t SimpleList::InsertItem(Gadget* row, int32_t index) {
+  if (!row) return -1;
+  const size_t at = index < 0 ? 0 : std::min(size_t(index), rows.size());
+  sortedBy = nullptr;
+  row->Show(false);
+  AddChild(row);
+  rows.insert(rows.begin() + ptrdiff_t(at), row);
+  count = int32_t(rows.size());
+  if (selectedRow && int32_t(at) <= selectedIndex) selectedIndex++;
+  layout();
+  computeNeeds();
+  return int32_t(at);
+}
+
 void SimpleList::RemoveItem(int32_t index, bool destroy) {
   if (index < 0 || index >= count) return;
   Gadget* row = rows[size_t(index)];
@@ -363,6 +377,14 @@ int32_t ListBox::AddItem(Gadget* row, ListCompare compare) {
   showBars(false);
   updateRanges(follow, true);
   return index;
+}
+
+int32_t ListBox::InsertItem(Gadget* row, int32_t index) {
+  if (!area) return -1;
+  const int32_t at = area->InsertItem(row, index);
+  showBars(false);
+  updateRanges(false, true);
+  return at;
 }
 
 void ListBox::RemoveItem(int32_t index, bool destroy) {

@@ -36,6 +36,9 @@ class SimpleList : public Gadget {
   void OnChildGone(Gadget* gadget) override;
 
   int32_t AddItem(Gadget* row, ListCompare compare);
+  // Puts the row before the one at index (past the end: last); the list is
+  // no longer sorted by any compare function.
+  int32_t InsertItem(Gadget* row, int32_t index);
   void RemoveItem(int32_t index, bool destroy);
   void Clear();
   // -1 unselects; other indexes outside the rows are ignored.
@@ -93,6 +96,7 @@ class ListBox : public Gadget {
   void Invalidate() override;
 
   int32_t AddItem(Gadget* row, ListCompare compare);
+  int32_t InsertItem(Gadget* row, int32_t index);
   void RemoveItem(int32_t index, bool destroy);
   void DeleteItem(Gadget* row);
   void DetachItem(Gadget* row);

@@ -33,6 +33,9 @@ constexpr FontSource kFonts[] = {
     {"helv13.fnt", "Lat15-Terminus14", 0, 13, true},
     {"helv22b.fnt", "Lat15-TerminusBold22x11", 0, 22, true},
     {"fix7x13.fnt", "Lat15-Fixed13", 7, 13, false},
+    {"helv13b.fnt", "Lat15-TerminusBold14", 0, 13, true},
+    {"helv15b.fnt", "Lat15-TerminusBold16", 0, 15, true},
+    {"helv17b.fnt", "Lat15-TerminusBold18x10", 0, 17, true},
 };
 
 bool loadFace(const char* face, glyphs::BitmapFont& out, std::string* error) {

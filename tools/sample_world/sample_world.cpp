@@ -15,6 +15,7 @@
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/frontend_files.h"
+#include "tools/sample_world/shop_files.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/sample_world/world_assets.h"
 #include "platform/os/file.h"
@@ -185,6 +186,14 @@ bool build(const std::string& directory) {
     return false;
   }
   for (NamedFile& file : screens) over2.push_back({file.name, std::move(file.bytes)});
+  std::vector<NamedFile> shop = shopFiles(&fontError);
+  if (shop.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (NamedFile& file : shop) over2.push_back({file.name, std::move(file.bytes)});
+  for (NamedFile& inventory : missionInventories())
+    missions.push_back({inventory.name, std::move(inventory.bytes)});
   for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
   // The version the main screen shows and the marker of the first disc.
   if (!platform::writeFileAtomic((dir / "version.dat").string(), std::string_view("1.0\r\n")) ||

@@ -176,6 +176,24 @@ void ItemContainer::DetachList() {
   list_ = nullptr;
 }
 
+std::vector<std::unique_ptr<InventoryItem>> ItemContainer::TakeUnmarked() {
+  std::vector<std::unique_ptr<InventoryItem>> taken, kept;
+  for (auto& entry : items) {
+    if (entry->marked) {
+      kept.push_back(std::move(entry));
+      continue;
+    }
+    DropRow(*entry);
+    taken.push_back(std::move(entry));
+  }
+  items = std::move(kept);
+  ForgetIndex();
+  for (const auto& entry : items) {
+    if (!entry->IsPilot()) index_.emplace(KeyOf(*entry), entry.get());
+  }
+  return taken;
+}
+
 int32_t ItemContainer::TotalCount() const {
   int64_t total = 0;
   for (const auto& entry : items) total = AddUnits(total, entry->GetCount());

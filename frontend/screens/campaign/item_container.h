@@ -44,6 +44,10 @@ class ItemContainer {
   int32_t CellWidth() const { return cellWidth; }
   int32_t CellHeight() const { return cellHeight; }
 
+  // Every entry that is not marked, handed out whole past CanRemove, its
+  // row destroyed; marked entries stay.
+  std::vector<std::unique_ptr<InventoryItem>> TakeUnmarked();
+
   // Sum of GetCount over all items, kept within 32 bits.
   int32_t TotalCount() const;
   size_t Size() const { return items.size(); }

@@ -1,0 +1,452 @@
+#include "tools/sample_world/shop_files.h"
+
+#include <cstdint>
+
+#include "tools/campaign_files/campaign_files.h"
+#include "tools/gfx_fixtures/gfx_fixtures.h"
+
+namespace sample_world {
+namespace {
+
+bool loadFace(const char* face, glyphs::BitmapFont& out, std::string* error) {
+  std::string problem;
+  const std::string path = std::string("/usr/share/consolefonts/") + face + ".psf.gz";
+  if (glyphs::loadPsf(path, out, problem)) return true;
+  if (error) *error = path + ": " + problem;
+  return false;
+}
+
+// An RGB picture with the few shapes these screens are drawn from.
+struct Picture {
+  int w, h;
+  std::vector<uint32_t> px;  // 0xRRGGBB
+  Picture(int width, int height, uint32_t c = 0) : w(width), h(height), px(size_t(width * height), c) {}
+  void put(int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y * w + x)] = c;
+  }
+  void fill(int l, int t, int r, int b, uint32_t c) {
+    for (int y = t; y < b; y++)
+      for (int x = l; x < r; x++) put(x, y, c);
+  }
+  static uint32_t mix(uint32_t a, uint32_t b, int k) {  // k of 255 towards b
+    uint32_t c = 0;
+    for (int s = 0; s < 24; s += 8) {
+      const int x = int((a >> s) & 0xFF), z = int((b >> s) & 0xFF);
+      c |= uint32_t(x + (z - x) * k / 255) << s;
+    }
+    return c;
+  }
+  void gradient(int l, int t, int r, int b, uint32_t top, uint32_t bottom) {
+    for (int y = t; y < b; y++) {
+      const uint32_t c = mix(top, bottom, b - t > 1 ? (y - t) * 255 / (b - t - 1) : 0);
+      for (int x = l; x < r; x++) put(x, y, c);
+    }
+  }
+  void bevel(int l, int t, int r, int b, int width, uint32_t light, uint32_t dark) {
+    for (int i = 0; i < width; i++) {
+      for (int x = l + i; x < r - i; x++) {
+        put(x, t + i, light);
+        put(x, b - 1 - i, dark);
+      }
+      for (int y = t + i; y < b - i; y++) {
+        put(l + i, y, light);
+        put(r - 1 - i, y, dark);
+      }
+    }
+  }
+  void ellipse(double cx, double cy, double rx, double ry, uint32_t c) {
+    for (int y = int(cy - ry); y <= int(cy + ry); y++)
+      for (int x = int(cx - rx); x <= int(cx + rx); x++) {
+        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        if (dx * dx + dy * dy <= 1.0) put(x, y, c);
+      }
+  }
+  // A filled triangle.
+  void triangle(double x0, double y0, double x1, double y1, double x2, double y2, uint32_t c) {
+    auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
+      return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    };
+    const double area = edge(x0, y0, x1, y1, x2, y2);
+    if (area == 0) return;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const double px0 = x + 0.5, py0 = y + 0.5;
+        const double a = edge(x1, y1, x2, y2, px0, py0) / area;
+        const double b = edge(x2, y2, x0, y0, px0, py0) / area;
+        const double g = edge(x0, y0, x1, y1, px0, py0) / area;
+        if (a >= 0 && b >= 0 && g >= 0) put(x, y, c);
+      }
+  }
+  void text(const glyphs::BitmapFont& f, int x, int y, const std::string& s, uint32_t c,
+            int scale = 1) {
+    for (char ch : s) {
+      for (int row = 0; row < f.height; row++)
+        for (int col = 0; col < f.width; col++)
+          if (f.pixel(uint8_t(ch), row, col))
+            fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, c);
+      x += f.width * scale;
+    }
+  }
+  void centred(const glyphs::BitmapFont& f, int cx, int y, const std::string& s, uint32_t c,
+               int scale = 1) {
+    text(f, cx - int(s.size()) * f.width * scale / 2, y, s, c, scale);
+  }
+  std::vector<uint8_t> rgb() const {
+    std::vector<uint8_t> out;
+    out.reserve(px.size() * 3);
+    for (uint32_t c : px) {
+      out.push_back(uint8_t(c >> 16));
+      out.push_back(uint8_t(c >> 8));
+      out.push_back(uint8_t(c));
+    }
+    return out;
+  }
+};
+
+std::vector<uint8_t> bmp(const Picture& p) {
+  gfxfix::BmpSpec spec;
+  spec.width = p.w;
+  spec.height = p.h;
+  spec.bits = 24;
+  spec.pixels = p.px;
+  return gfxfix::bmpFile(spec);
+}
+
+std::vector<uint8_t> jpg(const Picture& p) { return gfxfix::jpegFile(p.w, p.h, 3, p.rgb(), 92); }
+
+// Brushed steel: a gradient with faint horizontal grain.
+void steel(Picture& p, int l, int t, int r, int b, uint32_t top, uint32_t bottom) {
+  p.gradient(l, t, r, b, top, bottom);
+  uint32_t seed = 11;
+  for (int y = t; y < b; y += 3) {
+    seed = seed * 214013u + 2531011u;
+    if ((seed >> 16) % 3 == 0) continue;
+    for (int x = l; x < r; x++) p.put(x, y, Picture::mix(p.px[size_t(y * p.w + x)], 0x000000, 18));
+  }
+}
+
+// A recessed well the lists sit in.
+void well(Picture& p, int l, int t, int r, int b) {
+  p.bevel(l - 3, t - 3, r + 3, b + 3, 3, 0x060A10, 0x5A7088);
+  p.fill(l, t, r, b, 0x04080C);
+  for (int y = t + 38; y < b; y += 38) p.fill(l + 4, y - 1, r - 4, y, 0x0E1820);
+}
+
+Picture suppliesPicture(const glyphs::BitmapFont& bold, const glyphs::BitmapFont& small) {
+  Picture p(800, 600);
+  steel(p, 0, 0, 800, 600, 0x34404E, 0x12161C);
+  p.bevel(0, 0, 800, 600, 3, 0x8094A8, 0x05070A);
+  // Header band with the title and the money plate.
+  p.bevel(8, 8, 792, 62, 2, 0x05070A, 0x6A7C90);
+  p.gradient(10, 10, 790, 60, 0x1C2430, 0x0C1016);
+  p.centred(bold, 400, 20, "SUPPLY DEPOT", 0xF0C040, 2);
+  p.bevel(610, 14, 786, 56, 2, 0x05070A, 0x4A5C70);
+  p.fill(612, 16, 784, 54, 0x061006);
+  p.text(small, 618, 20, "CREDITS", 0x3C8A3C);
+  // The two lists and their titles.
+  well(p, 24, 73, 335, 453);
+  well(p, 464, 73, 775, 453);
+  p.centred(small, 179, 460, "MARKET", 0x9AB0C8);
+  p.centred(small, 619, 460, "SQUAD STORAGE", 0x9AB0C8);
+  // Between the lists: the trade column.
+  p.bevel(344, 73, 456, 453, 2, 0x5A7088, 0x060A10);
+  p.gradient(346, 75, 454, 451, 0x222C38, 0x10161E);
+  p.centred(small, 400, 100, "TRADE", 0xC8D4E0);
+  p.centred(small, 400, 200, "buy: price", 0x7A8CA0);
+  p.centred(small, 400, 320, "sell: 2/3", 0x7A8CA0);
+  // The category tab rail.
+  p.bevel(16, 510, 784, 566, 2, 0x05070A, 0x6A7C90);
+  p.fill(18, 512, 782, 564, 0x0C1016);
+  p.centred(small, 400, 576, "Double click to buy or sell.  Right click for a description.",
+            0x7A8CA0);
+  return p;
+}
+
+// A bevelled button face with a label, up or pressed.
+Picture buttonFace(const glyphs::BitmapFont& bold, int w, int h, const std::string& label,
+                   bool pressed, uint32_t face, uint32_t lit) {
+  Picture p(w, h);
+  const uint32_t top = pressed ? Picture::mix(face, lit, 170) : face;
+  const uint32_t bottom = Picture::mix(top, 0x000000, 110);
+  p.gradient(0, 0, w, h, top, bottom);
+  p.bevel(0, 0, w, h, 2, pressed ? 0x101010 : Picture::mix(face, 0xFFFFFF, 120),
+          pressed ? Picture::mix(face, 0xFFFFFF, 80) : 0x101010);
+  const int s = pressed ? 1 : 0;
+  p.centred(bold, w / 2 + s, (h - bold.height) / 2 + s, label, pressed ? 0x101010 : 0xF0F4F8);
+  return p;
+}
+
+struct CategoryIcon {
+  const char* stem;
+  const char* letter;
+  uint32_t colour;
+};
+constexpr CategoryIcon kIcons[] = {
+    {"DefMod", "D", 0x3C78D8}, {"EnrMod", "E", 0x20C0D0}, {"ExpMod", "X", 0xE07020},
+    {"PowMod", "P", 0xE0C020}, {"BasMod", "S", 0x909CA8}, {"PodMod", "V", 0x40B040},
+    {"PilMod", "@", 0xC07850},
+};
+
+Picture iconPicture(const glyphs::BitmapFont& f, const CategoryIcon& icon, int size, int scale) {
+  Picture p(size, size, 0x000000);
+  p.gradient(0, 0, size, size, Picture::mix(icon.colour, 0xFFFFFF, 60),
+             Picture::mix(icon.colour, 0x000000, 120));
+  p.bevel(0, 0, size, size, size / 16, Picture::mix(icon.colour, 0xFFFFFF, 160), 0x101010);
+  p.centred(f, size / 2, (size - f.height * scale) / 2, icon.letter, 0x000000, scale);
+  p.centred(f, size / 2 - 1, (size - f.height * scale) / 2 - 1, icon.letter, 0xFFFFFF, scale);
+  return p;
+}
+
+// A hangar bay behind a unit: floor lines and a lit back wall.
+Picture bay(int w, int h) {
+  Picture p(w, h);
+  p.gradient(0, 0, w, h * 2 / 3, 0x18222C, 0x283848);
+  p.gradient(0, h * 2 / 3, w, h, 0x1A1E22, 0x0A0C0E);
+  for (int x = -h; x < w; x += 24) {
+    for (int y = h * 2 / 3; y < h; y++) p.put(x + (y - h * 2 / 3) / 2 + h / 2, y, 0x30383E);
+  }
+  p.bevel(0, 0, w, h, 2, 0x5A7088, 0x05070A);
+  return p;
+}
+
+Picture podPicture(const glyphs::BitmapFont& small, int model) {
+  Picture p = bay(205, 130);
+  static constexpr uint32_t kHull[] = {0x6A8C5A, 0x5A7C9C, 0x9C6A5A};
+  const uint32_t hull = kHull[(model - 1) % 3];
+  const double cx = 110, cy = 78, len = 44 + 6 * model;
+  p.ellipse(cx, cy + 18, len + 6, 6, 0x080A0C);                      // shadow
+  p.ellipse(cx, cy, len, 16 + 2 * model, hull);                     // hull
+  p.ellipse(cx, cy - 4, len - 6, 10 + model, Picture::mix(hull, 0xFFFFFF, 60));
+  p.ellipse(cx + len * 0.45, cy - 8, 12, 7, 0x60D0F0);              // canopy
+  p.ellipse(cx - len + 4, cy, 6, 8, 0xF08030);                     // thruster
+  for (int i = 0; i < model; i++) p.fill(int(cx - 20 + 12 * i), int(cy + 4), int(cx - 14 + 12 * i), int(cy + 10), 0x202020);
+  p.text(small, 150, 112, "MK" + std::to_string(model), 0x506070);
+  return p;
+}
+
+Picture emptyBay(const glyphs::BitmapFont& bold, bool unavailable) {
+  Picture p = bay(205, 130);
+  for (int x = 40; x < 170; x += 8) {
+    p.fill(x, 50, x + 4, 52, 0x506070);
+    p.fill(x, 104, x + 4, 106, 0x506070);
+  }
+  for (int y = 50; y < 106; y += 8) {
+    p.fill(40, y, 42, y + 4, 0x506070);
+    p.fill(168, y, 170, y + 4, 0x506070);
+  }
+  p.centred(bold, 105, 70, unavailable ? "NOT AVAILABLE" : "EMPTY BAY",
+            unavailable ? 0x804040 : 0x7A8CA0);
+  return p;
+}
+
+Picture tankPicture() {
+  Picture p = bay(205, 130);
+  p.ellipse(105, 104, 70, 6, 0x080A0C);
+  p.fill(45, 78, 165, 100, 0x5C6A3C);
+  p.bevel(45, 78, 165, 100, 2, 0x8C9A6C, 0x2C3418);
+  p.ellipse(105, 76, 30, 12, 0x6C7A4C);
+  p.fill(130, 70, 185, 76, 0x3C4428);
+  p.ellipse(105, 102, 62, 4, 0x40F0FF);  // hover glow
+  return p;
+}
+
+Picture ravenPicture() {
+  Picture p = bay(205, 130);
+  p.triangle(40, 80, 170, 70, 170, 90, 0x6A7480);
+  p.triangle(95, 80, 140, 40, 150, 80, 0x8A94A0);
+  p.triangle(95, 80, 140, 120, 150, 80, 0x5A6470);
+  p.ellipse(165, 80, 12, 7, 0x60D0F0);
+  p.ellipse(45, 80, 8, 5, 0xF08030);
+  return p;
+}
+
+Picture lockIcon(bool locked) {
+  Picture p(16, 16, 0x000000);
+  const uint32_t body = locked ? 0xD03020 : 0x30B040;
+  // The shackle: closed over the body, or swung open to the right.
+  const int off = locked ? 0 : 4;
+  for (int y = 1; y < 8; y++) {
+    p.put(4 + off, y, 0xC0C0C0);
+    p.put(11 + off, y, 0xC0C0C0);
+  }
+  p.fill(4 + off, 1, 12 + off, 2, 0xC0C0C0);
+  if (!locked) p.fill(4, 6, 6, 8, 0x000000);
+  p.fill(2, 7, 14, 15, body);
+  p.fill(7, 9, 9, 13, 0x101010);
+  return p;
+}
+
+Picture infoBox(const glyphs::BitmapFont& small) {
+  Picture p(340, 240);
+  steel(p, 0, 0, 340, 240, 0x3A4656, 0x141A22);
+  p.bevel(0, 0, 340, 240, 3, 0x9AACBF, 0x05070A);
+  p.bevel(18, 62, 322, 226, 2, 0x05070A, 0x5A7088);
+  p.fill(20, 64, 320, 224, 0x1A2430);
+  p.text(small, 250, 228, "click to close", 0x5A6C80);
+  return p;
+}
+
+// The hub: a command room whose consoles are the hot spots.
+Picture missionControlPicture(const glyphs::BitmapFont& bold, const glyphs::BitmapFont& small) {
+  Picture p(800, 600);
+  steel(p, 0, 0, 800, 600, 0x141C28, 0x06080C);
+  // Floor and a wall of screens.
+  p.gradient(0, 430, 800, 600, 0x10141A, 0x040506);
+  for (int x = 0; x < 800; x += 40) p.fill(x, 430, x + 1, 600, 0x182028);
+  p.centred(bold, 560, 14, "MISSION CONTROL", 0xF0C040, 2);
+  struct Console {
+    int x, y, w, h;
+    const char* label;
+    uint32_t glow;
+  };
+  const Console consoles[] = {
+      {0, 92, 90, 241, "EXIT", 0xC04030},       {360, 56, 147, 139, "MISSION 1", 0x40C0F0},
+      {360, 195, 147, 140, "MISSION 2", 0x40C0F0}, {669, 88, 79, 51, "OPTIONS", 0x60D060},
+      {293, 222, 56, 46, "SHOP", 0xF0B040},      {278, 273, 59, 51, "SAVE", 0x9090E0},
+      {516, 303, 103, 64, "LOAD", 0x9090E0},     {708, 337, 91, 75, "SKIRMISH", 0xE06060},
+  };
+  for (const Console& c : consoles) {
+    p.bevel(c.x, c.y, c.x + c.w, c.y + c.h, 2, 0x5A7088, 0x020304);
+    p.gradient(c.x + 2, c.y + 2, c.x + c.w - 2, c.y + c.h - 2, Picture::mix(c.glow, 0x000000, 170),
+               Picture::mix(c.glow, 0x000000, 230));
+    const glyphs::BitmapFont& f = int(std::string(c.label).size()) * bold.width + 6 <= c.w ? bold : small;
+    p.centred(f, c.x + c.w / 2, c.y + c.h / 2 - f.height / 2, c.label, Picture::mix(c.glow, 0xFFFFFF, 120));
+  }
+  // Mission screens: a map grid on each briefing console.
+  for (int k = 0; k < 2; k++) {
+    const int top = k == 0 ? 62 : 201;
+    for (int x = 368; x < 500; x += 16) p.fill(x, top, x + 1, top + 40, 0x205070);
+    for (int y = top; y < top + 40; y += 10) p.fill(366, y, 501, y + 1, 0x205070);
+  }
+  p.text(small, 12, 580, "Click a console.", 0x5A6C80);
+  return p;
+}
+
+}  // namespace
+
+std::vector<NamedFile> shopFiles(std::string* error) {
+  glyphs::BitmapFont bold, small, icon;
+  if (!loadFace("Lat15-TerminusBold16", bold, error) ||
+      !loadFace("Lat15-Terminus12x6", small, error) ||
+      !loadFace("Lat15-TerminusBold14", icon, error)) {
+    return {};
+  }
+  std::vector<NamedFile> out;
+  const Picture supplies = suppliesPicture(bold, bold);
+  out.push_back({"supplies.bmp", bmp(supplies)});
+  out.push_back({"ArmingScreen.bmp", bmp(supplies)});
+  struct Face {
+    const char* file;
+    const char* label;
+    int w, h;
+    uint32_t face, lit;
+  };
+  const Face faces[] = {
+      {"exit", "EXIT", 100, 40, 0x8A2A22, 0xF06040}, {"buy", "BUY >>", 88, 44, 0x2A6A34, 0x60F070},
+      {"sell", "<< SELL", 88, 44, 0x6A5A22, 0xF0D060},
+      {"explosive", "EXPLOSIVE", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"energy", "ENERGY", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"defense", "DEFENSE", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"tower", "POWER", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"basic", "BASIC", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"pilot", "PILOTS", 105, 38, 0x2C3A4C, 0xF0A040},
+      {"unit", "UNITS", 105, 38, 0x2C3A4C, 0xF0A040},
+  };
+  for (const Face& f : faces) {
+    out.push_back({std::string(f.file) + ".bmp",
+                   bmp(buttonFace(bold, f.w, f.h, f.label, false, f.face, f.lit))});
+    out.push_back({std::string(f.file) + " push.bmp",
+                   bmp(buttonFace(bold, f.w, f.h, f.label, true, f.face, f.lit))});
+  }
+  for (const CategoryIcon& i : kIcons) {
+    out.push_back({std::string("i") + i.stem + ".bmp", bmp(iconPicture(icon, i, 16, 1))});
+    out.push_back({std::string("ib") + i.stem + ".bmp", bmp(iconPicture(icon, i, 32, 2))});
+  }
+  for (int model = 1; model <= 3; model++) {
+    out.push_back({"MK" + std::to_string(model) + "Pods.jpg", jpg(podPicture(small, model))});
+  }
+  out.push_back({"EmptyPods.jpg", jpg(emptyBay(bold, false))});
+  out.push_back({"NullPods.jpg", jpg(emptyBay(bold, true))});
+  out.push_back({"Tanks.jpg", jpg(tankPicture())});
+  out.push_back({"Ravens.jpg", jpg(ravenPicture())});
+  out.push_back({"lockiconA.bmp", bmp(lockIcon(true))});
+  out.push_back({"lockiconB.bmp", bmp(lockIcon(false))});
+  const Picture info = infoBox(small);
+  out.push_back({"3Dinfobox.jpg", jpg(info)});
+  out.push_back({"DescBack.bmp", bmp(info)});
+  out.push_back({"miscon1.jpg", jpg(missionControlPicture(bold, small))});
+  return out;
+}
+
+std::vector<NamedFile> missionInventories() {
+  // Market rows name catalogue positions (id - 1) or types, with a count
+  // and a price; storage rows a count (and a price).
+  const std::string text = campaign_files::crlf(
+      "; the squad's equipment before its first mission\n"
+      "NAME=New Player\n"
+      "CLAN=0\n"
+      "RANK=1\n"
+      "SET_MONEY=120000\n"
+      "CAN_SHOP=YES\n"
+      "CAN_ARM=YES\n"
+      "SET_MARKET_BEGIN\n"
+      "0,6,1500\n"
+      "E_POD_MK1,2,20000\n"
+      "E_POD_MK2,1,35000\n"
+      "E_POD_MK3,1,50000\n"
+      "E_HTANK,2,12000\n"
+      "E_RAVEN,1,18000\n"
+      "6,6,2500\n"
+      "7,8,3000\n"
+      "8,10,1200\n"
+      "9,10,800\n"
+      "10,10,900\n"
+      "11,6,2000\n"
+      "12,4,4000\n"
+      "13,2,6000\n"
+      "14,20,100\n"
+      "SET_MARKET_END\n"
+      "ADD_PILOT_TO_MARKET=Rhea Calloway,0.900000,60,58,3,61,4,0,0\n"
+      "ADD_PILOT_TO_MARKET=Oren Hask,1.100000,72,66,9,70,12,0,0\n"
+      "SET_STORAGE_BEGIN\n"
+      "E_POD_MK1,2\n"
+      "E_POD_MK2,1\n"
+      "0,3\n"
+      "6,4\n"
+      "7,8\n"
+      "8,6\n"
+      "9,6\n"
+      "11,2\n"
+      "E_HTANK,1\n"
+      "E_RAVEN,2\n"
+      "SET_STORAGE_END\n"
+      "ADD_PILOT_TO_STORAGE=Tomas Reed,1.200000,50,50,0,50,0,0,0\n"
+      "ADD_PILOT_TO_STORAGE=Juno Farrow,1.000000,64,48,2,57,3,0,0\n"
+      "MAX_TANKS=2\n"
+      "POD_SLOT_BEGIN\n"
+      "MUST_HAVE\n"
+      "PILOT=PLAYER\n"
+      "MODEL=2\n"
+      "USER\n"
+      "M_LASER,0\n"
+      "M_SHIELD,0\n"
+      "POD_SLOT_END\n"
+      "POD_SLOT_BEGIN\n"
+      "FULL\n"
+      "PILOT=Kell Ingram,1.000000,58,61,1,55,2,0,0\n"
+      "MODEL=1\n"
+      "M_REPAIR,0\n"
+      "M_MISSILE,0\n"
+      "POD_SLOT_END\n"
+      "POD_SLOT_BEGIN\n"
+      "EMPTY\n"
+      "POD_SLOT_END\n");
+  std::vector<NamedFile> out;
+  // The first mission, and the two the hub's briefings open (missions 24
+  // and 23 of the clan's table).
+  for (const char* name : {"terall24.inv", "terall61.inv", "terall60.inv"})
+    out.push_back({name, {text.begin(), text.end()}});
+  return out;
+}
+
+}  // namespace sample_world
