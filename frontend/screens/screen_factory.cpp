@@ -1,5 +1,6 @@
 #include "frontend/screens/screen_factory.h"
 
+#include "frontend/options/options_screen.h"
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/main_screen.h"
@@ -9,6 +10,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::Main: return new MAINSCREEN(name, image, false);
     case ScreenKind::Death: return new DeathScreen(name, image, flag);
     case ScreenKind::Final: return new FinalScreen(name, image, false);
+    case ScreenKind::Options: return new OptionsScreen(name, image);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -21,6 +23,8 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::Death: static_cast<DeathScreen*>(screen)->Enter(); break;
     case ScreenKind::Final: screen->SetFocus(); break;
+    // The switcher keeps where to return to; the screen loaded itself.
+    case ScreenKind::Options: break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }
