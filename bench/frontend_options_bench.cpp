@@ -157,20 +157,25 @@ void BM_TabSwitch_Ours(benchmark::State& state) {
   state.SetLabel(name);
 }
 
+// The whole screen painted again with the same page shown.
 void BM_TabSwitch_Repaint(benchmark::State& state) {
   World& w = world();
-  shownScreen();
+  OptionsScreen& screen = shownScreen();
+  TabSelectMemo memo(screen.Tabs, int32_t(state.range(0)), kTabs[state.range(0)]);
+  screen.OnMemo(memo);
+  FlushDestroyedGadgets();
   ZVG_makeCurrentDC(w.target);
   for (auto _ : state) {
     w.app.PaintRegion({0, 0, kW, kH});
     benchmark::ClobberMemory();
   }
+  state.SetLabel(kTabs[state.range(0)]);
 }
 
 BENCHMARK(BM_OptionsVisit_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionsVisit_Libjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabSwitch_Ours)->ArgName("page")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TabSwitch_Repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TabSwitch_Repaint)->ArgName("page")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
