@@ -1,6 +1,8 @@
 // A visit to the options screen: built with its video page over a 20-card
 // database and painted whole into a memory DC, its picture decoded afresh,
-// beside libjpeg-turbo decoding the same 800 x 600 picture.
+// beside libjpeg-turbo decoding the same 800 x 600 picture. And a switch to
+// each of its five pages (the old page destroyed, the new one built and
+// filled from the record, then painted) beside one repaint of the screen.
 #include <benchmark/benchmark.h>
 
 
@@ -19,12 +21,13 @@
 #include "frontend/ui/bitmap_cache.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/game_framework.h"
+#include "frontend/ui/tab_bar.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
 #include "tools/slb/slb_writer.h"
 
 namespace {
 
-const bench::Pairs kPairs("Ours", "Libjpeg");
+const bench::Pairs kPairs("Ours", "Libjpeg Repaint");
 
 constexpr int32_t kW = 800;
 constexpr int32_t kH = 600;
@@ -55,11 +58,16 @@ struct World {
     const gfxfix::Bytes font = gfxfix::windowsFont(gfxfix::FontSpec{});
     jpeg = gfxfix::jpegFile(kW, kH, 3, gfxfix::testPictureRGB(kW, kH), 85);
     const gfxfix::Bytes button = gfxfix::jpegFile(100, 40, 3, gfxfix::testPictureRGB(100, 40), 85);
+    const gfxfix::Bytes joystick =
+        gfxfix::jpegFile(300, 400, 3, gfxfix::testPictureRGB(300, 400), 85);
     const std::string cards = twentyCards();
     slb_writer::writeLibrary((dir / "bench.slb").string(),
                              {{"helv15.fnt", font},
                               {"helv17.fnt", font},
                               {"helv22b.fnt", font},
+                              {"helv13.fnt", font},
+                              {"fix7x13.fnt", font},
+                              {"joy4.jpg", joystick},
                               {"options.jpg", jpeg},
                               {"optexit_up.jpg", button},
                               {"optexit_dn.jpg", button},
@@ -123,8 +131,51 @@ void BM_OptionsVisit_Libjpeg(benchmark::State& state) {
   }
 }
 
+constexpr const char* kTabs[] = {"Video", "Game", "Joystick", "Keyboard/Mouse", "Sound"};
+
+OptionsScreen& shownScreen() {
+  static OptionsScreen* screen = [] {
+    auto* s = new OptionsScreen("OptionsScreen", "options.jpg");
+    world().app.root->AddChild(s);
+    return s;
+  }();
+  return *screen;
+}
+
+void BM_TabSwitch_Ours(benchmark::State& state) {
+  World& w = world();
+  OptionsScreen& screen = shownScreen();
+  const char* name = kTabs[state.range(0)];
+  ZVG_makeCurrentDC(w.target);
+  for (auto _ : state) {
+    TabSelectMemo memo(screen.Tabs, int32_t(state.range(0)), name);
+    screen.OnMemo(memo);
+    FlushDestroyedGadgets();
+    w.app.PaintRegion({20, 45, 776, 549});
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(name);
+}
+
+// The whole screen painted again with the same page shown.
+void BM_TabSwitch_Repaint(benchmark::State& state) {
+  World& w = world();
+  OptionsScreen& screen = shownScreen();
+  TabSelectMemo memo(screen.Tabs, int32_t(state.range(0)), kTabs[state.range(0)]);
+  screen.OnMemo(memo);
+  FlushDestroyedGadgets();
+  ZVG_makeCurrentDC(w.target);
+  for (auto _ : state) {
+    w.app.PaintRegion({0, 0, kW, kH});
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(kTabs[state.range(0)]);
+}
+
 BENCHMARK(BM_OptionsVisit_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionsVisit_Libjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabSwitch_Ours)->ArgName("page")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TabSwitch_Repaint)->ArgName("page")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -139,7 +139,7 @@ void OptionsScreen::ShowHelpPage(const std::string& topic) {
   helpPage->SetBorderColor(kGreen);
   helpPage->SetFillColor(kPageFill);
   const auto it = HelpTopics.find(topic);
-  if (it != HelpTopics.end()) helpPage->Build(it->second);
+  if (it != HelpTopics.end()) helpPage->Build(&it->second);
   helpPage->Show(true);
   helpPage->InvalidateOnce(true);
 }

@@ -1,5 +1,6 @@
 #include "frontend/screens/screen_factory.h"
 
+#include "frontend/options/options_screen.h"
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
@@ -15,6 +16,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::ModuleShop: return new ModuleShop(name, image, flag);
     case ScreenKind::MissionControl: return new MissionControl(name, image, flag);
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
+    case ScreenKind::Options: return new OptionsScreen(name, image);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -39,6 +41,8 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       static_cast<INVENTORYSELECT*>(screen)->Open(argument);
       screen->SetFocus();
       break;
+    // The switcher keeps where to return to; the screen loaded itself.
+    case ScreenKind::Options: break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }

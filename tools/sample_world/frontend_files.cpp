@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include "tools/gfx_fixtures/gfx_fixtures.h"
 #include "tools/sample_sounds/sound_writer.h"
@@ -362,6 +364,59 @@ Canvas exitButton(const glyphs::BitmapFont& face, bool pressed) {
   return c;
 }
 
+// A filled disc, for the joystick's knobs and buttons.
+void disc(Canvas& c, int cx, int cy, int r, uint32_t colour) {
+  for (int y = -r; y <= r; y++)
+    for (int x = -r; x <= r; x++)
+      if (x * x + y * y <= r * r) c.put(cx + x, cy + y, colour);
+}
+
+// A band between two points, for the stick's shaft.
+void band(Canvas& c, int x0, int y0, int x1, int y1, int half, uint32_t colour) {
+  const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0; i <= steps; i++) {
+    const int x = x0 + (x1 - x0) * i / std::max(steps, 1);
+    const int y = y0 + (y1 - y0) * i / std::max(steps, 1);
+    c.fill(x - half, y, x + half + 1, y + 1, colour);
+  }
+}
+
+// The joystick page's picture: a flight stick with its hat, buttons and
+// twist grip on a base with a throttle lever, on the page's own dark green.
+Canvas joystickPicture() {
+  Canvas c(300, 420);
+  c.fill(0, 0, 300, 420, 0x0C1905);
+  // The base: a bevelled slab with a throttle slot on its left.
+  c.gradient(20, 300, 290, 400, 0x3A4650, 0x161C22);
+  c.bevel(20, 300, 290, 400, 3, 0x7A8A98, 0x0A0E12);
+  c.fill(38, 318, 54, 388, 0x06080A);
+  c.gradient(30, 330, 62, 350, 0xB02020, 0x601010);
+  c.bevel(30, 330, 62, 350, 2, 0xE06060, 0x300808);
+  // Buttons 5 to 8 on the base.
+  for (const auto& [x, y] : {std::pair{120, 372}, {250, 326}, {220, 372}, {250, 356}}) {
+    disc(c, x, y, 9, 0x0A0E12);
+    disc(c, x, y, 7, 0xC8A030);
+  }
+  // The boot and the shaft.
+  disc(c, 160, 306, 30, 0x20262C);
+  band(c, 160, 300, 150, 170, 11, 0x4A5662);
+  band(c, 160, 300, 150, 170, 5, 0x6E7E8C);
+  // The grip, with its twist ring.
+  c.gradient(110, 60, 190, 180, 0x5A6874, 0x222A32);
+  c.bevel(110, 60, 190, 180, 3, 0x9AAAB8, 0x0E1216);
+  c.fill(104, 150, 196, 160, 0x2E8A3C);
+  // The hat on top and buttons 1 to 4 round it.
+  disc(c, 150, 40, 18, 0x0A0E12);
+  disc(c, 150, 40, 14, 0x8A9AA8);
+  c.fill(146, 26, 154, 54, 0x2A323A);
+  c.fill(136, 36, 164, 44, 0x2A323A);
+  for (const auto& [x, y] : {std::pair{100, 100}, {205, 92}, {122, 86}, {98, 128}}) {
+    disc(c, x, y, 8, 0x0A0E12);
+    disc(c, x, y, 6, 0xC03030);
+  }
+  return c;
+}
+
 }  // namespace
 
 std::vector<NamedFile> optionsFiles(std::string* error) {
@@ -371,6 +426,7 @@ std::vector<NamedFile> optionsFiles(std::string* error) {
   out.push_back({"options.jpg", jpeg(optionsBackground(bold))});
   out.push_back({"optexit_up.jpg", jpeg(exitButton(bold, false))});
   out.push_back({"optexit_dn.jpg", jpeg(exitButton(bold, true))});
+  out.push_back({"joy4.jpg", jpeg(joystickPicture())});
   return out;
 }
 

@@ -23,7 +23,10 @@ class OptionsTest : public WidgetTest {
   void SetUp() override {
     WidgetTest::SetUp();
     gfxfix::FontSpec font;
-    write("helv17.fnt", gfxfix::windowsFont(font));
+    for (const char* name : {"helv13.fnt", "helv17.fnt", "fix7x13.fnt"}) {
+      write(name, gfxfix::windowsFont(font));
+    }
+    write("joy4.jpg", gfxfix::jpegFile(300, 400, 3, gfxfix::testPictureRGB(300, 400), 85));
     dir.write("vidcards.dat", kTestCards);
     old = *platform::currentDirectory();
     ASSERT_TRUE(platform::setCurrentDirectory(dir.str()));

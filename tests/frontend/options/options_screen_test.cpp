@@ -9,6 +9,7 @@
 #include "frontend/ui/button.h"
 #include "frontend/ui/message_box.h"
 #include "frontend/ui/tab_bar.h"
+#include "frontend/ui/two_state_button.h"
 #include "tests/frontend/options/options_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,12 +87,38 @@ TEST_F(OptionsScreenTest, TabsChangeTheOnePage) {
   // A name that is no page and no help topic changes nothing.
   TabSelectMemo other(screen->Tabs, 5, "Credits");
   EXPECT_FALSE(screen->OnMemo(other));
-  screen->HelpTopics["Credits"] = HelpTopic{"Credits", "Made here."};
+  HelpBlock block;
+  block.text = "Made here.";
+  screen->HelpTopics["Credits"].blocks.push_back(block);
   EXPECT_TRUE(screen->OnMemo(other));
   FlushDestroyedGadgets();
-  EXPECT_NE(screen->helpPage, nullptr);
+  ASSERT_NE(screen->helpPage, nullptr);
+  EXPECT_EQ(screen->helpPage->topic, &screen->HelpTopics["Credits"]);
   EXPECT_EQ(pageCount(), 1);
   paint();
+}
+
+// The radio groups of a page are made again under the same names while the
+// page before is still dying: every switch, back and forth, stays sound.
+TEST_F(OptionsScreenTest, EveryTabBackAndForth) {
+  for (int round = 0; round < 2; round++) {
+    for (const char* name : {"Game", "Joystick", "Keyboard/Mouse", "Sound", "Video", "Joystick",
+                             "Joystick", "Sound"}) {
+      tab(name);
+      paint();
+    }
+    FlushDestroyedGadgets();
+    EXPECT_EQ(pageCount(), 1);
+  }
+  ASSERT_NE(screen->soundPage, nullptr);
+  screen->soundPage->waveOut->Click(1);
+  tab("Joystick");
+  screen->inputPage->styleSimulation->Click(1);
+  EXPECT_TRUE(screen->inputPage->styleSimulation->GetState());
+  tab("Sound");
+  EXPECT_TRUE(screen->soundPage->waveOut->GetState());
+  EXPECT_FALSE(screen->Config.DirectSound);
+  EXPECT_EQ(screen->Config.JoyMode, 1);
 }
 
 }  // namespace
