@@ -8,6 +8,7 @@
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct.h"
+#include "client/render/obj3d/texture_db.h"
 #include "client/render/test_polygon.h"
 
 bool DirectInitScene() {
@@ -54,6 +55,7 @@ void DirectInstallSceneHooks() {
   hooks.releaseTextures = DirectReleaseTextures;
   hooks.chipset = DirectGetChipset;
   hooks.skyDomeActive = [] { return gSkyDome != 0; };
+  hooks.surfacesRestored = TextureDb::ResetSurfaces;
   D3DAppSetSceneHooks(hooks);
   DirectSetFatalHook([](const char* detail, int line) {
     ShutdownGame(nullptr, detail, "GameClient\\d3d\\direct", line);

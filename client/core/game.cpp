@@ -257,6 +257,7 @@ void GameStart(const char* commandLine) {
   if (gGame.useTimer == 1) StartTimer();
 
   SetTypeFlags(gGame.multiplayer);
+  TextureDb::Init();
   StartGameModules();
 
   if (!gGame.multiplayer) {

@@ -191,6 +191,7 @@ bool D3DAppRestoreLost() {
     restored = true;
   }
   if (restored && !D3DAppClearFrontAndBack()) return false;
+  if (restored && gHooks.surfacesRestored) gHooks.surfacesRestored();
   for (int i = 0; i < D3DAppTextureCount(); ++i) {
     const DdSurface s = D3DAppTextureSurface(i);
     if (!lost(s)) continue;

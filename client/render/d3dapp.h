@@ -31,6 +31,9 @@ struct D3DAppSceneHooks {
   // that draws it over everything.
   int32_t (*chipset)() = nullptr;
   bool (*skyDomeActive)() = nullptr;
+  // After lost display surfaces were restored: the game's textures must be
+  // made again.
+  void (*surfacesRestored)() = nullptr;
 };
 
 // Application state of the Direct3D path.

@@ -9,6 +9,7 @@
 #include "client/render/matrix.h"
 #include "client/render/obj3d/model.h"
 #include "client/render/renderer.h"
+#include "client/util/slapi.h"
 
 namespace {
 int32_t gDefaultAlpha = 0;
@@ -41,10 +42,56 @@ void Mesh::SetDefaultAlpha(int32_t alpha) {
   gDefaultAlpha = alpha;
 }
 
+namespace {
+// What a load reads into and throws away: the file's bytes and the model
+// record's arrays. A world loads dozens of meshes, so their room is kept
+// from one load to the next instead of being faulted in afresh each time.
+struct LoadScratch {
+  std::vector<uint8_t> bytes;
+  std::vector<ModelFace> faces;
+  std::vector<ModelVec> vertices;
+  std::vector<float> uvs;
+  std::vector<ModelColour> colours;
+  std::vector<ModelVec> normals;
+
+  void lend(Model& m) {
+    m.faces.swap(faces);
+    m.vertices.swap(vertices);
+    m.uvs.swap(uvs);
+    m.colours.swap(colours);
+    m.normals.swap(normals);
+  }
+  void takeBack(Model& m) {
+    lend(m);
+    bytes.clear();
+    faces.clear();
+    vertices.clear();
+    uvs.clear();
+    colours.clear();
+    normals.clear();
+  }
+};
+}  // namespace
+
 std::unique_ptr<Mesh> Mesh::Load(const char* name, float scale) {
+  static LoadScratch scratch;
+  int32_t size = 0;
+  SLAPI::SlFilePtr file = SLAPI::FOPEN(std::string(name ? name : "") + ".3DB", &size);
+  if (!file) return nullptr;
+  scratch.bytes.resize(size_t(size > 0 ? size : 0));
+  const bool read =
+      scratch.bytes.empty() || file->read(scratch.bytes.data(), scratch.bytes.size()) == scratch.bytes.size();
+  SLAPI::FCLOSE(file);
+  if (!read) {
+    scratch.bytes.clear();
+    return nullptr;
+  }
   Model model(scale);
-  if (!model.Read3DB(name)) return nullptr;
-  return FromModel(model);
+  scratch.lend(model);
+  std::unique_ptr<Mesh> mesh;
+  if (model.Parse3DB(scratch.bytes)) mesh = FromModel(model);
+  scratch.takeBack(model);
+  return mesh;
 }
 
 std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
@@ -93,10 +140,41 @@ std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
 
   m.cornerVertices.resize(model.cornerTotal);
   m.cornerColours.resize(model.cornerTotal);
-  m.colourStore.resize(model.cornerTotal);
   m.cornerUv.resize(model.cornerTotal);
   m.polygons.resize(model.faces.size());
+  // Corners with the same file colour and translucency share one colour
+  // record; slot colours.size() stands for a mesh without colours (white).
   const ModelColour white;
+  const size_t colourKinds = model.colours.size() + 1;
+  std::vector<const ColourRecord*> interned(2 * colourKinds, nullptr);
+  m.colourStore.reserve(std::min(interned.size(), size_t(model.cornerTotal)));
+  auto colourFor = [&](size_t index, bool translucent) {
+    const ColourRecord*& slot = interned[2 * index + (translucent ? 1 : 0)];
+    if (slot) return slot;
+    const ModelColour& c = index < model.colours.size() ? model.colours[index] : white;
+    const float r = float(std::clamp(int64_t(c.r) + 40, int64_t(0), int64_t(255)));
+    const float g = float(std::clamp(int64_t(c.g) + 40, int64_t(0), int64_t(255)));
+    const float bl = float(std::clamp(int64_t(c.b) + 40, int64_t(0), int64_t(255)));
+    ColourRecord rec;
+    if (translucent) {
+      rec.a = 190;
+      rec.r = r;
+      rec.g = g;
+      rec.b = bl;
+    } else {
+      rec.a = float(alpha);
+      rec.r = 0.9f * r;
+      rec.g = 0.9f * g;
+      rec.b = 0.9f * bl;
+    }
+    rec.packed = uint32_t(clampByte(rec.a)) << 24 | uint32_t(clampByte(rec.r)) << 16 |
+                 uint32_t(clampByte(rec.g)) << 8 | clampByte(rec.b);
+    m.colourStore.push_back(rec);
+    slot = ColourTable::Intern(&m.colourStore.back());
+    return slot;
+  };
+  const bool haveUvs = !model.uvs.empty();
+  const bool haveColours = !model.colours.empty();
   size_t corner = 0;
   for (size_t fi = 0; fi < model.faces.size(); ++fi) {
     const ModelFace& face = model.faces[fi];
@@ -111,31 +189,15 @@ std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
     poly.vertices = &m.cornerVertices[corner];
     poly.uv = &m.cornerUv[corner];
     poly.colours = &m.cornerColours[corner];
+    const bool translucent = (poly.flags & kPolyTranslucent) != 0;
     for (int32_t k = 0; k < corners; ++k, ++corner) {
       m.cornerVertices[corner] = &m.vertices[size_t(face.vertex[k])];
-      if (!model.uvs.empty()) {
+      if (haveUvs) {
         m.cornerUv[corner].u = model.uvs[size_t(face.uv[k]) * 2];
         m.cornerUv[corner].v = model.uvs[size_t(face.uv[k]) * 2 + 1];
       }
-      const ModelColour& c = model.colours.empty() ? white : model.colours[size_t(face.colour[k])];
-      const float r = float(std::clamp(int64_t(c.r) + 40, int64_t(0), int64_t(255)));
-      const float g = float(std::clamp(int64_t(c.g) + 40, int64_t(0), int64_t(255)));
-      const float bl = float(std::clamp(int64_t(c.b) + 40, int64_t(0), int64_t(255)));
-      ColourRecord& rec = m.colourStore[corner];
-      if (poly.flags & kPolyTranslucent) {
-        rec.a = 190;
-        rec.r = r;
-        rec.g = g;
-        rec.b = bl;
-      } else {
-        rec.a = float(alpha);
-        rec.r = 0.9f * r;
-        rec.g = 0.9f * g;
-        rec.b = 0.9f * bl;
-      }
-      rec.packed = uint32_t(clampByte(rec.a)) << 24 | uint32_t(clampByte(rec.r)) << 16 |
-                   uint32_t(clampByte(rec.g)) << 8 | clampByte(rec.b);
-      m.cornerColours[corner] = ColourTable::Intern(&rec);
+      m.cornerColours[corner] =
+          colourFor(haveColours ? size_t(face.colour[k]) : model.colours.size(), translucent);
     }
     // Bounding value and thin-extent flags.
     float c0[3];

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/large_block.h"
+
 struct Matrix34;
+
+// The per-mesh arrays: a city's run to megabytes, so they live in large
+// blocks (see large_block.h).
+template <class T>
+using MeshArray = std::vector<T, platform::LargeBlockAllocator<T>>;
 
 // Polygon flags.
 inline constexpr uint32_t kPolyMarker = 0x1;
@@ -120,13 +127,15 @@ class Mesh {
   int32_t uvSlots = 0, colourSlots = 0;
   int32_t ibox[6] = {};  // min x, y, z, max x, y, z
   float box[6] = {};
-  std::vector<MeshPoly> polygons;
-  std::vector<MeshVert> vertices;
-  std::vector<MeshVert*> cornerVertices;
-  std::vector<const ColourRecord*> cornerColours;
+  MeshArray<MeshPoly> polygons;
+  MeshArray<MeshVert> vertices;
+  MeshArray<MeshVert*> cornerVertices;
+  MeshArray<const ColourRecord*> cornerColours;
+  // One record per distinct corner colour (file colour and translucency):
+  // what the colour table interned, kept for the case where it was full.
   std::vector<ColourRecord> colourStore;
-  std::vector<TexCoord> cornerUv;
-  std::vector<MeshPlane> planes;
+  MeshArray<TexCoord> cornerUv;
+  MeshArray<MeshPlane> planes;
   int32_t bitsetBytes = 0;
   int32_t nameCount = 0;
   std::vector<const char*> names;

@@ -114,42 +114,53 @@ bool Model::Parse3DB(std::span<const uint8_t> bytes) {
   const uint64_t need = uint64_t(f) * k3dbFaceSize + uint64_t(v) * 12 + uint64_t(t) * 8 +
                         uint64_t(c) * 20 + uint64_t(p) * 12;
   if (need > r.left()) return fail("counts pass the end of the file");
+  // Everything below lies within the bytes just checked: read it straight.
+  const uint8_t* at = r.take(size_t(need));
+  auto word = [&at]() {
+    const uint32_t v = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
+                       uint32_t(at[3]) << 24;
+    at += 4;
+    return v;
+  };
+  auto real = [&word]() {
+    const uint32_t u = word();
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+  };
   faces.resize(f);
   uint64_t corners = 0;
   for (ModelFace& face : faces) {
-    r.u32(&face.surface);
-    r.u32(&face.mark);
-    for (int32_t& i : face.vertex) r.i32(&i);
-    for (int32_t& i : face.uv) r.i32(&i);
-    for (int32_t& i : face.colour) r.i32(&i);
-    r.i32(&face.normal);
-    r.f32(&face.distance);
+    face.surface = word();
+    face.mark = word();
+    for (int32_t& i : face.vertex) i = int32_t(word());
+    for (int32_t& i : face.uv) i = int32_t(word());
+    for (int32_t& i : face.colour) i = int32_t(word());
+    face.normal = int32_t(word());
+    face.distance = real();
     corners += uint64_t(face.Corners());
   }
   vertices.resize(v);
   for (ModelVec& x : vertices) {
-    r.f32(&x.x);
-    r.f32(&x.y);
-    r.f32(&x.z);
-    x.x *= scale_;
-    x.y *= scale_;
-    x.z *= scale_;
+    x.x = real() * scale_;
+    x.y = real() * scale_;
+    x.z = real() * scale_;
   }
   uvs.resize(size_t(t) * 2);
-  for (float& x : uvs) r.f32(&x);
+  for (float& x : uvs) x = real();
   colours.resize(c);
   for (ModelColour& x : colours) {
-    r.i32(&x.a);
-    r.i32(&x.r);
-    r.i32(&x.g);
-    r.i32(&x.b);
-    r.u32(&x.packed);
+    x.a = int32_t(word());
+    x.r = int32_t(word());
+    x.g = int32_t(word());
+    x.b = int32_t(word());
+    x.packed = word();
   }
   normals.resize(p);
   for (ModelVec& x : normals) {
-    r.f32(&x.x);
-    r.f32(&x.y);
-    r.f32(&x.z);
+    x.x = real();
+    x.y = real();
+    x.z = real();
   }
   if (corners != cornerTotal) return fail("corner total does not match the faces");
   for (const ModelFace& face : faces) {

@@ -113,6 +113,16 @@ void Object3D::LoadMesh(const char* name, int32_t kind, bool buildCollision) {
   collision_ = buildCollision;
 }
 
+void Object3D::FreeMeshData(uint32_t mask) {
+  if (!meshes_[0]) return;
+  if (mask == 0) {
+    std::vector<ColourRecord>().swap(lightArray_);
+    litCorners_.clear();
+  }
+  for (MeshPoly& p : meshes_[0]->polygons)
+    if (mask == 0 || (p.flags & mask) != 0) p.clipped = nullptr;
+}
+
 Mesh* Object3D::meshForDistance(int32_t distance) const {
   const int32_t band = gUseLod && distance > 0 ? distance / 16384 : 0;
   static constexpr int32_t kLevelOfBand[4] = {0, 1, 3, 4};

@@ -70,6 +70,9 @@ class Object3D {
   // level-0 mesh's polygon count.
   int32_t ForEachLodMesh(uint32_t flagsToSet, uint32_t colour, uint32_t mask);
   void PrepareMesh();
+  // Mask 0 frees the light array; every polygon of the level-0 mesh (or
+  // those whose flags meet mask) forgets its clipped vertex list.
+  void FreeMeshData(uint32_t mask);
   void SetValue(int32_t value) { value_ = value; }
 
   const char* Name() const { return name_.c_str(); }

@@ -21,73 +21,86 @@ int32_t toInt(float v) {
   return std::isfinite(v) && std::fabs(v) < 2.0e9f ? int32_t(v) : 0;
 }
 
-struct Builder {
-  std::vector<OctreeNode*>& leaves;
-  // Nodes made but not yet built: each may still need a leaf slot.
-  int32_t reserved = 0;
-
-  // Fills node from the parent's polygons; false when it holds none.
-  bool build(OctreeNode& node, const std::vector<MeshPoly*>& parent) {
-    float* b = node.box;
-    for (int a = 0; a < 3; ++a)
-      if (b[a] > b[a + 3]) std::swap(b[a], b[a + 3]);
-    float tight[6] = {1.0e9f, 1.0e9f, 1.0e9f, -1.0e9f, -1.0e9f, -1.0e9f};
-    for (MeshPoly* p : parent) {
-      if (p->flags & kPolyMarker) continue;
-      const int32_t n = p->Corners();
-      uint32_t all = 0x3F;
-      for (int32_t k = 0; k < n && all; ++k) {
-        const MeshVert* v = p->vertices[k];
-        const float c[3] = {v->x, v->y, v->z};
-        uint32_t code = 0;
-        for (int a = 0; a < 3; ++a) {
-          if (c[a] < b[a]) code |= 1u << (2 * a);
-          if (c[a] > b[a + 3]) code |= 2u << (2 * a);
-        }
-        all &= code;
+// Filters the parent's polygons into the node by outcodes and shrinks the
+// node's box to their tight bounds; false when none belongs to it.
+bool fillNode(OctreeNode& node, const std::vector<MeshPoly*>& parent) {
+  float* b = node.box;
+  for (int a = 0; a < 3; ++a)
+    if (b[a] > b[a + 3]) std::swap(b[a], b[a + 3]);
+  float tight[6] = {1.0e9f, 1.0e9f, 1.0e9f, -1.0e9f, -1.0e9f, -1.0e9f};
+  for (MeshPoly* p : parent) {
+    if (p->flags & kPolyMarker) continue;
+    const int32_t n = p->Corners();
+    uint32_t all = 0x3F;
+    for (int32_t k = 0; k < n && all; ++k) {
+      const MeshVert* v = p->vertices[k];
+      const float c[3] = {v->x, v->y, v->z};
+      uint32_t code = 0;
+      for (int a = 0; a < 3; ++a) {
+        if (c[a] < b[a]) code |= 1u << (2 * a);
+        if (c[a] > b[a + 3]) code |= 2u << (2 * a);
       }
-      if (all) continue;
-      node.polygons.push_back(p);
-      for (int32_t k = 0; k < n; ++k) {
-        const MeshVert* v = p->vertices[k];
-        const float c[3] = {v->x, v->y, v->z};
-        for (int a = 0; a < 3; ++a) {
-          tight[a] = std::clamp(std::min(tight[a], c[a]), b[a], b[a + 3]);
-          tight[a + 3] = std::clamp(std::max(tight[a + 3], c[a]), b[a], b[a + 3]);
-        }
+      all &= code;
+    }
+    if (all) continue;
+    node.polygons.push_back(p);
+    for (int32_t k = 0; k < n; ++k) {
+      const MeshVert* v = p->vertices[k];
+      const float c[3] = {v->x, v->y, v->z};
+      for (int a = 0; a < 3; ++a) {
+        tight[a] = std::clamp(std::min(tight[a], c[a]), b[a], b[a + 3]);
+        tight[a + 3] = std::clamp(std::max(tight[a + 3], c[a]), b[a], b[a + 3]);
       }
     }
-    if (node.polygons.empty()) return false;
-    std::memcpy(node.box, tight, sizeof tight);
-    float extent = 0;
-    for (int a = 0; a < 3; ++a) extent = std::max(extent, b[a + 3] - b[a]);
-    const bool big = int32_t(node.polygons.size()) >= kOctreeSplitCount &&
-                     extent * extent >= kOctreeSplitExtentSquared;
-    // Splitting may need up to eight leaves; at the cap the node stays a leaf.
-    if (big && int32_t(leaves.size()) + reserved + 8 <= kOctreeMaxLeaves) {
-      const float mid[3] = {b[0] + (b[3] - b[0]) * 0.5f, b[1] + (b[4] - b[1]) * 0.5f,
-                            b[2] + (b[5] - b[2]) * 0.5f};
-      reserved += 8;
-      for (int c = 0; c < 8; ++c) {
-        auto child = std::make_unique<OctreeNode>();
-        float* cb = child->box;
-        cb[0] = kUpperX[c] ? mid[0] : b[0];
-        cb[3] = kUpperX[c] ? b[3] : mid[0];
-        cb[1] = kUpperY[c] ? mid[1] : b[1];
-        cb[4] = kUpperY[c] ? b[4] : mid[1];
-        cb[2] = kUpperZ[c] ? mid[2] : b[2];
-        cb[5] = kUpperZ[c] ? b[5] : mid[2];
-        const bool kept = build(*child, node.polygons);
-        --reserved;
-        if (kept) node.children[c] = std::move(child);
-      }
-      return true;
-    }
-    leaves.push_back(&node);
-    node.leafNumber = int32_t(leaves.size());
-    return true;
   }
-};
+  if (node.polygons.empty()) return false;
+  std::memcpy(node.box, tight, sizeof tight);
+  return true;
+}
+
+bool wantsSplit(const OctreeNode& node) {
+  const float* b = node.box;
+  float extent = 0;
+  for (int a = 0; a < 3; ++a) extent = std::max(extent, b[a + 3] - b[a]);
+  return int32_t(node.polygons.size()) >= kOctreeSplitCount &&
+         extent * extent >= kOctreeSplitExtentSquared;
+}
+
+// The eight children of a node to split, in child order, over the corner
+// boxes between its tight bounds and their midpoint.
+void makeChildren(OctreeNode& node) {
+  const float* b = node.box;
+  const float mid[3] = {b[0] + (b[3] - b[0]) * 0.5f, b[1] + (b[4] - b[1]) * 0.5f,
+                        b[2] + (b[5] - b[2]) * 0.5f};
+  for (int c = 0; c < 8; ++c) {
+    auto child = std::make_unique<OctreeNode>();
+    float* cb = child->box;
+    cb[0] = kUpperX[c] ? mid[0] : b[0];
+    cb[3] = kUpperX[c] ? b[3] : mid[0];
+    cb[1] = kUpperY[c] ? mid[1] : b[1];
+    cb[4] = kUpperY[c] ? b[4] : mid[1];
+    cb[2] = kUpperZ[c] ? mid[2] : b[2];
+    cb[5] = kUpperZ[c] ? b[5] : mid[2];
+    node.children[c] = std::move(child);
+  }
+}
+
+// Numbers the leaves in pre-order, the order a stored tree lists them.
+void collectLeaves(OctreeNode& node, std::vector<OctreeNode*>& leaves) {
+  bool inner = false;
+  for (auto& c : node.children) {
+    if (!c) continue;
+    inner = true;
+    collectLeaves(*c, leaves);
+  }
+  if (inner) {
+    std::vector<MeshPoly*>().swap(node.polygons);
+    node.leafNumber = 0;
+    return;
+  }
+  leaves.push_back(&node);
+  node.leafNumber = int32_t(leaves.size());
+}
 
 class OctReader {
  public:
@@ -191,23 +204,40 @@ void Octree::Build(Mesh& m) {
   std::vector<MeshPoly*> all;
   all.reserve(m.polygons.size());
   for (MeshPoly& p : m.polygons) all.push_back(&p);
-  Builder builder{leaves};
-  builder.reserved = 1;
-  if (!builder.build(*root, all)) {
+  if (!fillNode(*root, all)) {
     // An empty mesh still gets a root: one empty leaf, so the file reads back.
     leaves.push_back(root.get());
     root->leafNumber = 1;
+    return;
   }
-  // Inner nodes keep no polygon lists once built.
-  std::vector<OctreeNode*> stack;
-  if (root) stack.push_back(root.get());
-  while (!stack.empty()) {
-    OctreeNode* n = stack.back();
-    stack.pop_back();
-    if (n->leafNumber == 0) std::vector<MeshPoly*>().swap(n->polygons);
-    for (auto& c : n->children)
-      if (c) stack.push_back(c.get());
+  // Level by level, so that a tree that reaches the leaf cap has split
+  // evenly everywhere instead of finely in the first corner and not at all
+  // in the last. Below the cap the tree is the one a depth-first build
+  // makes. A node still to be looked at may become a leaf; a split needs
+  // room for eight.
+  std::vector<OctreeNode*> level{root.get()}, next;
+  int32_t leafCount = 0;
+  while (!level.empty()) {
+    int32_t pending = int32_t(level.size());
+    next.clear();
+    for (OctreeNode* node : level) {
+      --pending;
+      if (wantsSplit(*node) &&
+          leafCount + pending + int32_t(next.size()) + 8 <= kOctreeMaxLeaves) {
+        makeChildren(*node);
+        for (auto& c : node->children) {
+          if (fillNode(*c, node->polygons))
+            next.push_back(c.get());
+          else
+            c.reset();
+        }
+      } else {
+        ++leafCount;
+      }
+    }
+    level.swap(next);
   }
+  collectLeaves(*root, leaves);
 }
 
 bool Octree::Read(Mesh& m, std::span<const uint8_t> bytes, std::string* fault) {

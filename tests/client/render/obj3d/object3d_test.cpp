@@ -118,6 +118,20 @@ TEST_F(Object3DTest, LightArrayColoursFromTheSun) {
   for (int32_t v = 0; v < 8; ++v) someLit = someLit || o.LightEntry(v).packed != 0;
   EXPECT_TRUE(someLit);
   RenderPipe::EndFrame(false, 0);
+
+  // Freeing the mesh data with a mask keeps the light array; mask 0 frees
+  // it, and the object still draws, unlit.
+  Mesh* mesh = o.LevelMesh(0);
+  int dummy = 0;
+  for (MeshPoly& p : mesh->polygons) p.clipped = &dummy;
+  o.FreeMeshData(kPolyFour);
+  EXPECT_TRUE(o.HasLightArray());
+  for (const MeshPoly& p : mesh->polygons) EXPECT_EQ(p.clipped, nullptr);
+  o.FreeMeshData(0);
+  EXPECT_FALSE(o.HasLightArray());
+  RenderPipe::BeginFrame();
+  EXPECT_TRUE(o.Draw(t, false));
+  RenderPipe::EndFrame(false, 0);
 }
 
 TEST_F(Object3DTest, KindTwoMarksDetailTexturesAndMissingMeshEndsTheGame) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,34 @@ TEST(Octree, SplitsAtSixThousandUnits) {
       EXPECT_TRUE(tree.root->polygons.empty());
     }
   }
+}
+
+// A city that would need more leaves than a tree holds: the build stops
+// splitting at the cap level by level, so no corner keeps a leaf of
+// thousands while another is split finely.
+TEST(Octree, CappedBuildStaysEven) {
+  auto mesh = build(aw::blockCity(93, 3000.0f, 300));
+  Octree tree;
+  tree.Build(*mesh);
+  EXPECT_LE(tree.LeafCount(), kOctreeMaxLeaves);
+  EXPECT_GT(tree.LeafCount(), kOctreeMaxLeaves / 4);
+  size_t largest = 0;
+  std::set<const MeshPoly*> seen;
+  for (int32_t i = 0; i < tree.LeafCount(); ++i) {
+    const OctreeNode* leaf = tree.leaves[size_t(i)];
+    EXPECT_EQ(leaf->leafNumber, i + 1);
+    largest = std::max(largest, leaf->polygons.size());
+    seen.insert(leaf->polygons.begin(), leaf->polygons.end());
+  }
+  EXPECT_EQ(seen.size(), mesh->polygons.size());
+  EXPECT_LT(largest, 400u);
+  // The stored tree lists the leaves in the same order.
+  Octree again;
+  std::string fault;
+  ASSERT_TRUE(again.Read(*mesh, tree.Write(), &fault)) << fault;
+  ASSERT_EQ(again.LeafCount(), tree.LeafCount());
+  for (int32_t i = 0; i < tree.LeafCount(); ++i)
+    EXPECT_EQ(again.leaves[size_t(i)]->polygons, tree.leaves[size_t(i)]->polygons);
 }
 
 TEST(Octree, StraddlersOnceMarkersNeverAndCulledBoxes) {
