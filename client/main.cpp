@@ -10,6 +10,7 @@
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
 #include "client/render/direct_settings.h"
+#include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());
   InstallRenderAssets(true);
+  ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   // The Glide path: the back end, and the libraries it may find.

@@ -38,26 +38,11 @@ namespace CityEnvironment {
 void LoadArt(const char*) {
   leastLayerCall("CityEnvironment::LoadArt");
 }
-void Load(int32_t cityNumber) {
-  leastLayerCall("CityEnvironment::Load");
-  // The ground comes with the city environment: its height grid, then its
-  // collision hash.
-  GroundLink::LoadCity(cityNumber);
-}
-void Draw(const Transform&, bool) {
-  leastLayerCall("CityEnvironment::Draw");
-}
 }  // namespace CityEnvironment
 
 namespace ScreenBurst {
-void Start(int32_t) {
-  leastLayerCall("ScreenBurst::Start");
-}
-bool Update() {
-  return leastLayerCall("ScreenBurst::Update", 0) != 0;
-}
-void Draw() {
-  leastLayerCall("ScreenBurst::Draw");
+void Start(int32_t ticks) {
+  Start(0u, ticks, 0);
 }
 }  // namespace ScreenBurst
 
