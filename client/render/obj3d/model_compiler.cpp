@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr int64_t kFirstFaceNumber = 200;
 // Per-object counts beyond this are refused as a bad line.
 constexpr int64_t kMaxDeclared = 1000000;
 
@@ -266,8 +267,10 @@ class AseReader {
       f.vertex[1] = static_cast<int32_t>(b);
       f.vertex[2] = static_cast<int32_t>(a);
       f.vertex[3] = -1;
-      // The polygon number names the material, counted from 1.
-      f.surface = static_cast<uint32_t>(material + 1);
+      // Polygon numbers 1..199 are markers, which are never drawn: a face's
+      // number is 200 + its material, and the written name list puts the
+      // material names from entry 200 on (numbers count names from 1).
+      f.surface = static_cast<uint32_t>(kFirstFaceNumber + material);
     } else if (strcasecmp(key, "*MESH_TVERT") == 0) {
       float u, v;
       if (!index(o.uvs.size() / 2, i)) return bad("texture vertex index out of range");
@@ -689,11 +692,14 @@ std::vector<uint8_t> Model::Encode3DB() const {
   std::vector<uint8_t> out;
   put32(out, k3dbVersion);
   for (float b : bounds) putF(out, b);
+  // Entries 1..199 of the list stand for the marker numbers: empty names.
+  std::vector<std::string> listed(names.empty() ? 0 : kFirstFaceNumber - 1);
+  listed.insert(listed.end(), names.begin(), names.end());
   uint32_t length = 0;
-  for (const std::string& n : names) length += static_cast<uint32_t>(n.size() + 1);
-  put32(out, static_cast<uint32_t>(names.size()));
+  for (const std::string& n : listed) length += static_cast<uint32_t>(n.size() + 1);
+  put32(out, static_cast<uint32_t>(listed.size()));
   put32(out, length);
-  for (const std::string& n : names) {
+  for (const std::string& n : listed) {
     const std::string u = upper(n);
     out.insert(out.end(), u.begin(), u.end());
     out.push_back(0);

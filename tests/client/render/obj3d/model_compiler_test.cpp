@@ -158,9 +158,9 @@ TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
   ASSERT_EQ(m.faces.size(), 2u);
   const ModelFace& quad = m.faces[0];
   EXPECT_EQ(quad.Corners(), 4);
-  EXPECT_EQ(quad.surface, 2u);  // material 1, counted from 1
+  EXPECT_EQ(quad.surface, 201u);  // 200 + material 1
   EXPECT_EQ(m.faces[1].Corners(), 3);
-  EXPECT_EQ(m.faces[1].surface, 1u);  // the bogus material became 0
+  EXPECT_EQ(m.faces[1].surface, 200u);  // the bogus material became 0
   EXPECT_EQ(m.cornerTotal, 7u);
   EXPECT_FLOAT_EQ(m.bounds[0], -100.0f);
   EXPECT_FLOAT_EQ(m.bounds[1], 100.0f);
@@ -186,7 +186,12 @@ TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
   ASSERT_TRUE(back.Parse3DB(std::span<const uint8_t>(
       reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
       << back.fault();
-  EXPECT_EQ(back.names, (std::vector<std::string>{"BRICK", "ROAD"}));
+  // Polygon number n takes name n - 1: the materials follow 199 empty
+  // entries that stand for the marker numbers.
+  ASSERT_EQ(back.names.size(), 201u);
+  EXPECT_EQ(back.names[0], "");
+  EXPECT_EQ(back.names[199], "BRICK");
+  EXPECT_EQ(back.names[200], "ROAD");
   EXPECT_EQ(back.faces.size(), 2u);
   EXPECT_EQ(back.cornerTotal, 7u);
   EXPECT_EQ(back.vertices.size(), m.vertices.size());
@@ -194,7 +199,8 @@ TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
   const auto mesh = Mesh::FromModel(back);
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->polygons.size(), 2u);
-  EXPECT_EQ(mesh->polygons[0].number, 2);
+  EXPECT_EQ(mesh->polygons[0].number, 201);
+  EXPECT_EQ(mesh->polygons[0].flags & kPolyMarker, 0u);
 }
 
 TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
