@@ -54,6 +54,11 @@ world: all
 	rm -rf build/world
 	build/bin/sample_world build/world
 	build/bin/gfx_fixture_seeds world build/world
+	# The sample city and its skies, compiled from their .ASE scenes.
+	cp tools/asecompile/city/*.ASE build/world/
+	cd build/world && ../bin/asecompile city7 38229.33 centre >/dev/null && \
+	  ../bin/asecompile skydome 60000 >/dev/null && ../bin/asecompile newsky 60000 >/dev/null && \
+	  rm city7.ASE skydome.ASE newsky.ASE
 
 play: world
 	@echo "The game cannot be played yet: the client starts and runs headless, but shows only a test square." >&2; exit 1

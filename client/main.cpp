@@ -10,6 +10,7 @@
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
 #include "client/render/direct_settings.h"
+#include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/glows.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());
   InstallRenderAssets(true);
+  ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
   // The Glide path: the back end, and the libraries it may find.

@@ -40,30 +40,11 @@ namespace CityEnvironment {
 void LoadArt(const char*) {
   leastLayerCall("CityEnvironment::LoadArt");
 }
-void Load(int32_t cityNumber) {
-  leastLayerCall("CityEnvironment::Load");
-  // The ground comes with the city environment: its height grid, then its
-  // collision hash.
-  GroundLink::LoadCity(cityNumber);
-  // The city's static glows.
-  char map[32];
-  std::snprintf(map, sizeof map, "city%d", cityNumber);
-  GlowsLink::Load(map);
-}
-void Draw(const Transform&, bool) {
-  leastLayerCall("CityEnvironment::Draw");
-}
 }  // namespace CityEnvironment
 
 namespace ScreenBurst {
-void Start(int32_t) {
-  leastLayerCall("ScreenBurst::Start");
-}
-bool Update() {
-  return leastLayerCall("ScreenBurst::Update", 0) != 0;
-}
-void Draw() {
-  leastLayerCall("ScreenBurst::Draw");
+void Start(int32_t ticks) {
+  Start(0u, ticks, 0);
 }
 }  // namespace ScreenBurst
 

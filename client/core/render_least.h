@@ -40,18 +40,19 @@ void Load(const char* library, const char* texture);
 void Draw(int32_t left, int32_t top, int32_t right, int32_t bottom);
 }  // namespace ScreenImage
 
+#include "client/render/city_environment.h"
 namespace CityEnvironment {
 // The city's world art.
 void LoadArt(const char* cityName);
+// city_link.cpp: the renderer's city with the core's hooks.
 void Load(int32_t cityNumber);
 void Draw(const Transform& camera, bool drawSky);
 }  // namespace CityEnvironment
 
+#include "client/render/screen_burst.h"
 namespace ScreenBurst {
+// A burst of the red effects for `ticks`, at once.
 void Start(int32_t ticks);
-// Whether a burst is active.
-bool Update();
-void Draw();
 }  // namespace ScreenBurst
 
 // The level-of-detail ramp after start-up; true while it runs.

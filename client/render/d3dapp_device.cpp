@@ -8,7 +8,8 @@
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_ddraw.h"
 #include "client/render/d3dapp_error_text.h"
-#include "client/render/d3dapp_least.h"
+#include "client/render/d3dapp_textures.h"
+#include "client/render/d3dapp_overlay.h"
 #include "platform/gdi/gdi.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_error_text.h"
 #include "client/render/d3dapp_state.h"
-#include "client/render/direct_dump_least.h"
+#include "client/render/direct_dump.h"
 #include "client/render/direct_textures.h"
 #include "client/util/debug_log.h"
 #include "platform/os/system.h"
@@ -248,7 +248,7 @@ void DirectEndScene() {
 void DirectSetTextureState(int32_t) {}
 
 void DirectDrawPolygon(int32_t count, DirectVertex* vertices) {
-  if (DirectDumping()) DirectDumpLine("Polygon %d", count);
+  DirectDumpPolygon(count, vertices);
   draw(D3DPT_TRIANGLEFAN, count, vertices);
 }
 
@@ -283,6 +283,7 @@ void DirectDrawLine(uint32_t colour, float x0, float y0, float x1, float y1) {
 // --- States --------------------------------------------------------------
 
 void DirectSetZMode(int32_t mode) {
+  if (DirectDumping()) DirectDumpLine("Zmode %d", mode);
   switch (mode) {
     case 0:
       rs(D3DRENDERSTATE_ZENABLE, 0);
@@ -305,6 +306,7 @@ void DirectSetZMode(int32_t mode) {
 }
 
 void DirectSetAlphaState(int32_t state) {
+  if (DirectDumping()) DirectDumpLine("AlphaState %d", state);
   gState.alphaState = state;
   if (state == 0) {
     rs(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
@@ -321,6 +323,7 @@ void DirectSetAlphaState(int32_t state) {
 }
 
 void DirectSetColorKey(int32_t on) {
+  if (DirectDumping()) DirectDumpLine("ColorKey %d", on);
   if (gState.textureClass == 0)
     rs(D3DRENDERSTATE_COLORKEYENABLE, on ? 1 : 0);
   else
@@ -328,6 +331,7 @@ void DirectSetColorKey(int32_t on) {
 }
 
 void DirectSetFilter(int32_t on) {
+  if (DirectDumping()) DirectDumpLine("Filter %d", on);
   uint32_t f = (on && gState.filterSetting) ? D3DFILTER_LINEAR : D3DFILTER_NEAREST;
   rs(D3DRENDERSTATE_TEXTUREMAG, f);
   rs(D3DRENDERSTATE_TEXTUREMIN, f);
@@ -343,11 +347,9 @@ void DirectSetUntexturedMode(int32_t on) {
     rs(D3DRENDERSTATE_TEXTUREHANDLE, 0);
     gState.currentTexture = -1;
     DirectSetFogActive(false);
-    if (DirectDumping()) DirectDumpLine("Zmode %d", 0);
     DirectSetZMode(0);
   } else {
     DirectSetFogActive(true);
-    if (DirectDumping()) DirectDumpLine("Zmode %d", 1);
     DirectSetZMode(1);
   }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/render/direct.h"
-#include "client/render/direct_dump_least.h"
+#include "client/render/direct_dump.h"
 #include "client/render/palette_table.h"
 #include "client/util/debug_log.h"
 #include "platform/d3d/d3d.h"

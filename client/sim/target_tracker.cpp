@@ -15,7 +15,8 @@ int32_t HeadingPitchTo(const WorldPoint& a, const WorldPoint& b, int32_t* headin
                        int32_t pitchOffset, const int32_t* pitchBias) {
   const double dx = static_cast<double>(b.x) - a.x;
   const double dz = static_cast<double>(b.z) - a.z;
-  if (heading) *heading = roundToInt32(std::atan2(dx, dz) * kRadiansToAngle) & 0xFFF;
+  // One heading for the whole game: the bit-exact one of the pods.
+  if (heading) *heading = HeadingTo(a, b);
   const int32_t distance = roundToInt32(std::sqrt(dx * dx + dz * dz));
   if (pitch) {
     const double dy = static_cast<double>(a.y) - b.y - pitchOffset;

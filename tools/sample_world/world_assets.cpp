@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/asset_writers/asset_writers.h"
+#include "tools/sample_world/city_textures.h"
 
 namespace sample_world {
 namespace {
@@ -199,6 +200,9 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
     t.push_back(tex("ROOF", surface(64, 2, scale)));
     t[0].linked = "ROOF";
     t[0].value = 4.0f;
+    for (auto& x : cityTextures(scale)) t.push_back(std::move(x));
+  } else if (name == "city7") {
+    t = cityTextures(scale);
   }
   return aw::writeTx3(t);
 }
@@ -214,7 +218,7 @@ aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> marker
 
 std::vector<slb_writer::Member> textureDatabases() {
   std::vector<slb_writer::Member> out;
-  for (const char* name : {"game", "clans", "help", "glow", "anim", "city"}) {
+  for (const char* name : {"game", "clans", "help", "glow", "anim", "city", "city7"}) {
     std::string upper;
     for (const char* c = name; *c; ++c) upper += char(std::toupper(static_cast<unsigned char>(*c)));
     out.push_back({upper + "A.TX3", database(name, 2)});

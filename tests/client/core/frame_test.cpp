@@ -114,16 +114,16 @@ TEST_F(FrameTest, LoadingScreenThenFirstFrameThenRunning) {
 }
 
 TEST_F(FrameTest, StepOrderAndPause) {
-  const std::vector<std::string> watched = {"TargetMarker::Step",  "UpdatePods",
-                                            "ScreenBurst::Update", "World::UpdateAll",
-                                            "Glows::Update",       "IMotion::RunSearchQueue"};
+  const std::vector<std::string> watched = {"TargetMarker::Step", "UpdatePods",
+                                            "World::UpdateAll", "Glows::Update",
+                                            "IMotion::RunSearchQueue"};
   AppTick();
   EXPECT_EQ(recorder_.only(watched), watched);
   recorder_.calls.clear();
   gAppState.paused = true;
   AppTick();
   EXPECT_EQ(recorder_.only(watched),
-            (std::vector<std::string>{"TargetMarker::Step", "UpdatePods", "ScreenBurst::Update",
+            (std::vector<std::string>{"TargetMarker::Step", "UpdatePods",
                                       "IMotion::RunSearchQueue"}));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/render/direct_dump.h"
 #include "client/render/direct_textures.h"
 #include "client/render/palette_table.h"
 #include "client/render/renderer.h"
@@ -638,6 +639,61 @@ TEST(Renderer, RecordingFakeStandsInForTheBackEnd) {
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"BeginFrame 1", "SetDepthMode 2", "EndFrame"}));
   EXPECT_FALSE(SelectRenderer(1));
   EXPECT_NE(&ActiveRenderer(), &fake);
+}
+
+TEST_F(DirectTest, DumpTwoFramesAndReplayWithSlotsOfItsOwn) {
+  attach();
+  test_support::TempDir dir;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  DirectDumpReset();
+  DirectVertex tri[3] = {{2, 2, 0.5f, 1, 0xFFFF0000u, 0xFF000000u, 0, 0},
+                         {30, 2, 0.5f, 1, 0xFFFF0000u, 0xFF000000u, 1, 0},
+                         {2, 30, 0.5f, 1, 0xFFFF0000u, 0xFF000000u, 0, 1}};
+  DirectBeginScene(true);
+  DirectSetAlphaState(0);
+  DirectSetCullMode(0);
+  DirectDrawPolygon(3, tri);
+  DirectDrawLineStrip(3, tri);  // lines are not dumped
+  DirectEndScene();
+  DirectBeginScene(true);
+  DirectSetSpecular(1);
+  DirectEndScene();
+  DirectBeginScene(false);
+  DirectSetSpecular(0);
+  DirectEndScene();
+  EXPECT_EQ(DirectDumpCounter(), 2);
+  const std::string first = test_support::readText(dir / "scene0.txt");
+  EXPECT_NE(first.find("AlphaState 0\r\nCullMode 0\r\nPOLYGON 3\r\n"
+                       "POINT 0 2.000000 2.000000 0.500000 1.000000 -65536 -16777216 "
+                       "0.000000 0.000000\r\n"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("POINT 2 2.000000 30.000000"), std::string::npos);
+  EXPECT_NE(first.find("POLYOUT\r\n"), std::string::npos);
+  EXPECT_EQ(test_support::readText(dir / "scene1.txt"), "SetSpecular 1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "scene2.txt"));
+
+  // Played back, the red triangle shows again.
+  DirectClearBuffers(3, 0);
+  EXPECT_EQ(px(back, 5, 5), 0);
+  DirectReplayScene("scene0.txt");
+  EXPECT_NE(px(back, 5, 5), 0);
+
+  // The recorded slots give way to 0..3 in turn and 4 while blending; the
+  // replay's own calls are caught by a dump opened around it.
+  dir.write("slots.txt",
+            "SetTexture 17\nsettexture 17\nAlphaState 1\nSetTexture 17\nSetTexture -1\n"
+            "AlphaState\nPOINT 12 1 1 1 1 0 0 0 0\npolygon 99\nPOLYOUT\n");
+  DirectDumpOpen();
+  DirectReplayScene("slots.txt");
+  const std::string slots = test_support::readText(dir / "scene2.txt");
+  EXPECT_EQ(slots,
+            "SetTexture 0\r\nSetTexture 1\r\nAlphaState 1\r\nSetTexture 4\r\n"
+            "SetTexture -1\r\n");
+  DirectReplayScene("missing.txt");  // an empty scene
+  std::filesystem::current_path(old);
+  DirectDumpReset();
 }
 
 }  // namespace

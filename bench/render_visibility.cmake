@@ -1,0 +1,5 @@
+# The software visibility raster beside a plain float z-buffer rasterizer on
+# the same projected polygons, and the mesh compiler's .ASE import.
+vorantis_bench(render_visibility_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_visibility_bench.cpp
+  DEPS client_render)

@@ -1,0 +1,75 @@
+// The city environment as the client core loads and draws it: the
+// renderer's CityEnvironment with the core's settings, the back end's fog
+// and the ground's loader behind its hooks.
+#include <string>
+
+#include "client/core/app_frame.h"
+#include "client/core/console.h"
+#include "client/core/game.h"
+#include "client/core/render_least.h"
+#include "client/core/settings.h"
+#include "client/core/sim_least.h"
+#include "client/render/city_environment.h"
+#include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/dynamic_light.h"
+#include "client/render/renderer.h"
+#include "client/util/debug_log.h"
+#include "client/util/slapi.h"
+
+namespace {
+
+// The density of the city's table fog.
+constexpr float kCityFogDensity = 0.00003f;
+
+int32_t settingByName(const std::string& name) {
+  if (name == "skydome") return gSkyDome;
+  if (name == "Fog") return gFog;
+  if (name == "JungleCanopy") return gJungleCanopy;
+  return 0;
+}
+
+CityEnvironment::Hooks cityHooks() {
+  CityEnvironment::Hooks h;
+  h.setting = [](const char* name) { return settingByName(name); };
+  h.enableFog = [](int32_t on) { DirectEnableFog(on); };
+  h.setFog = [](uint32_t colour) { ActiveRenderer().SetFog(colour, kCityFogDensity); };
+  h.setLightColour = [](uint32_t colour) { RenderPipe::SetLightColour(colour & 0xFFFFFF); };
+  h.findTexture = [](const char* name) { return TextureDb::Find(name); };
+  // The ground comes with the city environment: its height grid, then its
+  // collision hash.
+  h.loadGround = [](int32_t city, Object3D&) { GroundLink::LoadCity(city); };
+  return h;
+}
+
+bool cityMeshPresent(int32_t city) {
+  int32_t size = 0;
+  SLAPI::SlFilePtr file = SLAPI::FOPEN("city" + std::to_string(city) + ".3DB", &size);
+  if (!file) return false;
+  SLAPI::FCLOSE(file);
+  return true;
+}
+
+}  // namespace
+
+namespace CityEnvironment {
+
+void Load(int32_t cityNumber) {
+  if (!cityMeshPresent(cityNumber)) {
+    // A data set without the city's art still has its ground.
+    DebugPrint("No mesh for city %d: the city is not drawn\n", cityNumber);
+    GroundLink::LoadCity(cityNumber);
+  } else {
+    Load(cityNumber, cityHooks());
+  }
+  // The city's static glows.
+  GlowsLink::Load(("city" + std::to_string(cityNumber)).c_str());
+}
+
+void Draw(const Transform& camera, bool) {
+  DrawOptions options;
+  options.multiplayerBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
+  options.canopies = gJungleCanopy;
+  Draw(camera, camera.position[0], camera.position[1], camera.position[2], options);
+}
+
+}  // namespace CityEnvironment

@@ -1,0 +1,125 @@
+// The city on screen: the city mesh with its octree, the sky dome (or the
+// alternative sky), up to three canopy meshes, and the per-city
+// environment: fog and light colour, environment-map texture and sky
+// choice, the city's fixed animated objects and its height limits.
+//
+// What the load needs of other subsystems (glows, ground, visibility,
+// navigation, buildings, world objects, settings) and the back end's fog
+// arrive as hooks, so that the renderer stays below them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "client/render/obj3d/object3d.h"
+#include "client/render/transform.h"
+
+namespace CityEnvironment {
+
+// The environment's colour as floats and packed 0xAARRGGBB.
+struct ColourArgb {
+  float a = 0, r = 0, g = 0, b = 0;
+  uint32_t packed = 0;
+  // Each channel clamped to 0..255.
+  void Set(int32_t red, int32_t green, int32_t blue, int32_t alpha);
+};
+
+struct EnvironmentRow {
+  bool sky;  // the "skydome" setting decides; else never
+  bool fog;  // the "Fog" setting decides; else off
+  uint8_t red, green, blue;
+  const char* envMap;
+  bool altSky;
+  int32_t variant;
+  bool flagB;
+  bool worldCall;
+  int32_t worldArgs[5];
+};
+inline constexpr int32_t kEnvironmentCount = 10;
+const EnvironmentRow& Environment(int32_t n);
+
+struct Point {
+  float x, y, z;
+};
+
+struct Hooks {
+  // Settings by name ("skydome", "Fog", "JungleCanopy").
+  int32_t (*setting)(const char* name) = nullptr;
+  void (*enableFog)(int32_t on) = nullptr;
+  void (*setFog)(uint32_t colour) = nullptr;
+  void (*setLightColour)(uint32_t colour) = nullptr;
+  int32_t (*findTexture)(const char* name) = nullptr;
+  // The world's environment call (zeros to reset).
+  void (*worldEnvironment)(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = nullptr;
+  // The loads that follow the meshes, in their order.
+  void (*loadGlows)(const char* cityName) = nullptr;
+  void (*loadGround)(int32_t city, Object3D& cityMesh) = nullptr;
+  void (*loadVisibility)(const char* cityName, Object3D& cityMesh) = nullptr;
+  void (*loadNavigation)(const char* cityName) = nullptr;
+  void (*loadBuildings)(const char* cityName) = nullptr;
+  void (*clipNavigation)(int32_t height, int32_t mode) = nullptr;
+  // An elevator-class object of a type at (x, y, z) with a second height;
+  // its id, or -1.
+  int32_t (*createElevator)(int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
+                            int32_t secondHeight) = nullptr;
+  void (*message)(int32_t id, int32_t kind, int32_t argument) = nullptr;
+  void (*createEffect)(int32_t type, int32_t x, int32_t y, int32_t z) = nullptr;
+  void (*createStatic)(int32_t type, int32_t link, int32_t a, int32_t b) = nullptr;
+  void (*flushLog)() = nullptr;
+};
+
+// The values other parts read.
+struct Globals {
+  int32_t city = 0;
+  int32_t environment = 8;
+  bool skyShown = false;
+  bool useAltSky = false;
+  int32_t skyVariant = 0;
+  bool flagB = false;
+  int32_t envMapTexture = -1;
+  int32_t selector = 0;
+  float specialLoadScale = 1.5f;
+};
+Globals& State();
+
+// The loaded meshes (null where absent).
+Object3D* CityMesh();
+Object3D* SkyDome();
+Object3D* AltSky();
+Object3D* Canopy(int32_t i);
+// The city mesh's point list: its attachment points in order, up to the
+// first missing one.
+int32_t PointCount();
+Point PointAt(int32_t i);
+// Takes the point list from the loaded city mesh.
+void CollectPoints();
+
+// Loads "city<n>" and what belongs to it; the result of SetupEnvMaps.
+bool Load(int32_t city, const Hooks& hooks);
+// Applies the environment's row; true when the fog call was made.
+bool SetupEnvMaps(const Hooks& hooks);
+// The per-city environment number, selector and objects (without loading).
+void SetupCity(int32_t city, const Hooks& hooks);
+void SpawnFires(const Hooks& hooks);
+void PlaceBetween(int32_t a, int32_t b, int32_t type, int32_t heading, const Hooks& hooks);
+
+struct DrawOptions {
+  int32_t viewedObject = 0;
+  bool displayState0 = true;
+  bool multiplayerBeforeDropIn = false;
+  bool altCityDraw = false;
+  bool drawCity = true;
+  int32_t canopies = 1;
+};
+// Once a frame before the entities: sky into the sky bucket at the camera,
+// then the city (and its canopies).
+void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
+          const DrawOptions& options);
+
+// City 3, 14 and 20 keep units within their heights.
+bool CityHeightInBounds(int32_t city, int32_t y);
+
+// Drops everything loaded (tests, the end of a game).
+void Free();
+
+}  // namespace CityEnvironment

@@ -1,0 +1,145 @@
+#include "client/render/city_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/sin_cos_tables.h"
+#include "tests/client/render/obj3d/obj3d_fixtures.h"
+#include "tools/slb/slb_writer.h"
+
+namespace aw = asset_writers;
+
+namespace {
+
+std::vector<std::string> gCalls;
+int32_t gFogSetting = 1;
+int32_t gSkySetting = 1;
+
+CityEnvironment::Hooks recordingHooks() {
+  CityEnvironment::Hooks h;
+  h.setting = [](const char* name) {
+    const std::string n = name;
+    return n == "Fog" ? gFogSetting : n == "skydome" ? gSkySetting : 2;
+  };
+  h.enableFog = [](int32_t on) { gCalls.push_back("enableFog " + std::to_string(on)); };
+  h.setFog = [](uint32_t c) {
+    char t[32];
+    std::snprintf(t, sizeof t, "setFog %06X", c);
+    gCalls.push_back(t);
+  };
+  h.setLightColour = [](uint32_t) {};
+  h.findTexture = [](const char* name) { return name[0] == '3' ? 3 : 1; };
+  h.worldEnvironment = [](int32_t a, int32_t, int32_t, int32_t, int32_t) {
+    gCalls.push_back("world " + std::to_string(a));
+  };
+  h.createElevator = [](int32_t type, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    gCalls.push_back("elevator " + std::to_string(type));
+    return 1;
+  };
+  return h;
+}
+
+class CityEnvironmentTest : public ::testing::Test, public obj3d_test::RenderFixture {
+ protected:
+  void SetUp() override {
+    SinCosTables::Build();
+    RenderPipe::Init();
+    gCalls.clear();
+    gFogSetting = 1;
+    gSkySetting = 1;
+    CityEnvironment::Free();
+  }
+  void TearDown() override {
+    CityEnvironment::Free();
+    RenderPipe::Shutdown();
+  }
+  void writeBox(const std::string& name, float half) {
+    aw::Mesh3db m = aw::boxMesh(-half, -half, -half, half, half, half, 1, {"WALL"});
+    dir.write(name + ".3DB", obj3d_test::text(aw::write3db(m)));
+  }
+};
+
+TEST_F(CityEnvironmentTest, HeightLimitsAndColours) {
+  EXPECT_FALSE(CityEnvironment::CityHeightInBounds(20, -9599));
+  EXPECT_TRUE(CityEnvironment::CityHeightInBounds(20, -9600));
+  EXPECT_TRUE(CityEnvironment::CityHeightInBounds(20, -58000));
+  EXPECT_FALSE(CityEnvironment::CityHeightInBounds(20, -58001));
+  EXPECT_FALSE(CityEnvironment::CityHeightInBounds(3, -13001));
+  EXPECT_TRUE(CityEnvironment::CityHeightInBounds(14, -20000));
+  EXPECT_TRUE(CityEnvironment::CityHeightInBounds(7, -999999));
+  CityEnvironment::ColourArgb c;
+  c.Set(300, -5, 10, 0);
+  EXPECT_EQ(c.packed, 0x00FF000Au);
+  EXPECT_EQ(c.r, 255.0f);
+  EXPECT_EQ(c.g, 0.0f);
+}
+
+TEST_F(CityEnvironmentTest, EnvironmentRowsThroughTheHooks) {
+  const struct {
+    int32_t city;
+    bool fogOn;
+    int32_t environment;
+    bool sky;
+    bool altSky;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {7, true, 8, true, true, {"world 0", "enableFog 1", "world -64", "setFog 454D5B"}},
+      {7, false, 8, true, true, {"world 0", "enableFog 0", "world -64", "setFog 454D5B"}},
+      {1, true, 4, true, false, {"world 0", "enableFog 0", "setFog 000000"}},
+      {21, true, 3, false, false, {"world 0", "enableFog 1", "setFog 1E1C28"}},
+      {14, true, 1, false, false, {"world 0", "enableFog 1", "setFog 152D15"}},
+      {24, true, 1, false, false, {"world 0", "enableFog 1", "setFog 152D15"}},
+      {2, true, 9, true, true, {"world 0", "enableFog 0", "world -64", "setFog 2E5671"}},
+  };
+  const CityEnvironment::Hooks hooks = recordingHooks();
+  for (const auto& c : cases) {
+    gCalls.clear();
+    gFogSetting = c.fogOn ? 1 : 0;
+    CityEnvironment::State() = {};
+    CityEnvironment::State().city = c.city;
+    CityEnvironment::State().environment = c.environment;
+    EXPECT_TRUE(CityEnvironment::SetupEnvMaps(hooks));
+    EXPECT_EQ(gCalls, c.calls) << c.city;
+    EXPECT_EQ(CityEnvironment::State().skyShown, c.sky) << c.city;
+    EXPECT_EQ(CityEnvironment::State().useAltSky, c.altSky) << c.city;
+  }
+  // Environment 7 keeps its colour with fog off; the map of environment 2
+  // is "3env" and sets flag B.
+  gFogSetting = 0;
+  CityEnvironment::State().city = 30;
+  CityEnvironment::State().environment = 7;
+  gCalls.clear();
+  CityEnvironment::SetupEnvMaps(hooks);
+  EXPECT_EQ(gCalls.back(), "setFog 1E2E4A");
+  EXPECT_EQ(gCalls[1], "enableFog 0");
+  CityEnvironment::State().environment = 2;
+  CityEnvironment::SetupEnvMaps(hooks);
+  EXPECT_TRUE(CityEnvironment::State().flagB);
+  EXPECT_EQ(CityEnvironment::State().envMapTexture, 3);
+  EXPECT_FALSE(CityEnvironment::SetupEnvMaps({}));
+}
+
+TEST_F(CityEnvironmentTest, CityLoadWithCanopiesAndTooFewPoints) {
+  for (const char* name : {"city14", "skydome", "newsky", "zz14a", "zz14b", "zz14c", "city9"})
+    writeBox(name, 100);
+  slb_writer::ScopedResources resources(dir.str());
+  const CityEnvironment::Hooks hooks = recordingHooks();
+  EXPECT_TRUE(CityEnvironment::Load(14, hooks));
+  EXPECT_EQ(CityEnvironment::State().environment, 1);
+  EXPECT_EQ(CityEnvironment::State().selector, 1);
+  EXPECT_FALSE(CityEnvironment::State().skyShown);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(CityEnvironment::Canopy(i), nullptr);
+  // A box has no attachment points: city 9's platforms are not made.
+  gCalls.clear();
+  EXPECT_TRUE(CityEnvironment::Load(9, hooks));
+  EXPECT_EQ(CityEnvironment::PointCount(), 0);
+  for (const std::string& call : gCalls) EXPECT_EQ(call.find("elevator"), std::string::npos);
+  EXPECT_EQ(CityEnvironment::Canopy(0), nullptr);
+  EXPECT_TRUE(CityEnvironment::State().skyShown);
+
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "client/render/obj3d/mesh.h"
+#include "client/render/obj3d/model.h"
+#include "client/render/obj3d/tx3_file.h"
+#include "tests/support/temp_dir.h"
+#include "tools/asset_writers/asset_writers.h"
+#include "tools/image_writers/image_writers.h"
+
+namespace {
+
+// Two objects and a light: a unit square of two triangles in the scene's
+// x-y plane, a canopy the compiler skips, a face with a material past the
+// list, a face repeated, and a glow bulb.
+constexpr const char* kScene = R"(*MATERIAL_LIST {
+  *MATERIAL 0 {
+    *MATERIAL_NAME "Multi"
+    *NUMSUBMTLS 2
+    *SUBMATERIAL 0 {
+      *MATERIAL_NAME "brick"
+    }
+    *SUBMATERIAL 1 {
+      *MATERIAL_NAME "road"
+    }
+  }
+}
+*GEOMOBJECT {
+  *NODE_NAME "square"
+  *NODE_TM {
+    *NODE_NAME "square"
+  }
+  *MESH {
+    *MESH_NUMVERTEX 4
+    *MESH_NUMFACES 4
+    *MESH_VERTEX_LIST {
+      *MESH_VERTEX 0 0.0 0.0 0.0
+      *MESH_VERTEX 1 200.0 0.0 0.0
+      *MESH_VERTEX 2 200.0 100.0 0.0
+      *MESH_VERTEX 3 0.0 100.0 0.0
+      *MESH_VERTEX 9 0.0 0.0 0.0
+    }
+    *MESH_FACE_LIST {
+      *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1
+      *MESH_FACE 1: A: 0 B: 2 C: 3 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1
+      *MESH_FACE 2: A: 2 B: 0 C: 1 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 1
+      *MESH_FACE 3: A: 0 B: 1 C: 3 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 7
+      *MESH_FACE 4: A: 0 B: 1 C: 3
+      *MESH_FACE 1: A: 0 B: 2 C: 99
+    }
+    *MESH_NUMTVERTEX 4
+    *MESH_TVERTLIST {
+      *MESH_TVERT 0 0.0 0.0 0.0
+      *MESH_TVERT 1 1.0 0.0 0.0
+      *MESH_TVERT 2 1.0 1.0 0.0
+      *MESH_TVERT 3 0.0 1.0 0.0
+    }
+    *MESH_TFACELIST {
+      *MESH_TFACE 0 0 1 2
+      *MESH_TFACE 1 0 2 3
+      *MESH_TFACE 7 0 2 3
+    }
+  }
+}
+*GEOMOBJECT {
+  *NODE_NAME "ZZcanopy"
+  *MESH {
+    *MESH_NUMVERTEX 3
+    *MESH_NUMFACES 1
+    *MESH_VERTEX_LIST {
+      *MESH_VERTEX 0 0.0 0.0 500.0
+      *MESH_VERTEX 1 10.0 0.0 500.0
+      *MESH_VERTEX 2 0.0 10.0 500.0
+    }
+    *MESH_FACE_LIST {
+      *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0
+    }
+  }
+}
+*LIGHTOBJECT {
+  *NODE_NAME "Omni01"
+  *LIGHT_RAYBIAS 0.0
+}
+*LIGHTOBJECT {
+  *NODE_NAME "GLOWBULB01"
+  *NODE_TM {
+    *NODE_NAME "GLOWBULB01"
+    *TM_POS 100.0 50.0 20.0
+  }
+  *LIGHT_COLOR 1.0 0.5 0.25
+  *LIGHT_INTENS 2.0
+  *LIGHT_RAYBIAS 0.0
+}
+)";
+
+class ModelCompilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    Model::SetReuseScale(false);
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+
+  test_support::TempDir dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(ModelCompilerTest, AccessorEdges) {
+  Model m;
+  ModelFace tri;
+  tri.vertex[0] = 0;
+  tri.vertex[1] = 1;
+  tri.vertex[2] = 2;
+  tri.vertex[3] = -1;
+  tri.colour[0] = 0;
+  tri.colour[1] = 1;
+  m.faces.push_back(tri);
+  m.colours.push_back({0, 230, 10, -50, 0});
+  m.colours.push_back({0x12, 215, 216, 300, 0});
+  EXPECT_EQ(m.Corner(0, 3).vertex, -1);
+  EXPECT_EQ(m.Corner(0, 3).uv, -1);
+  EXPECT_EQ(m.Corner(0, 4).vertex, 0);
+  EXPECT_EQ(m.Corner(0, 4).colour, 0);
+  EXPECT_EQ(m.Corner(5, 0).vertex, 0);
+  EXPECT_EQ(m.Corner(0, 0).argb, 0x00FF3200u);
+  EXPECT_EQ(m.Corner(0, 1).argb, 0x12FFFFFFu);
+}
+
+TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
+  dir_.write("mini.ASE", kScene);
+  Model m;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(m.ImportASE("mini", 0, 100.0f, false, nullptr), 1);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Assigned material 'brick'\n"), std::string::npos);
+  EXPECT_EQ(log.find("Assigned material 'Multi'"), std::string::npos);
+  EXPECT_NE(log.find("Processing new object square\n"), std::string::npos);
+  EXPECT_NE(log.find("Skipping canopy object ZZcanopy\n"), std::string::npos);
+  EXPECT_NE(log.find("Skipping light Omni01\n"), std::string::npos);
+  EXPECT_NE(log.find("Encountered bogus material number: 7\nReplacing with zero.\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("duplicate polygon"), std::string::npos);
+  EXPECT_NE(log.find("1 polygons consolidated.\n"), std::string::npos);
+  EXPECT_NE(log.find("Found light!! GLOWBULB01"), std::string::npos);
+  // The bad lines: vertex 9 of 4, face 4 of 4, a corner 99, a texture face 7.
+  EXPECT_EQ(m.badLines, 4);
+  EXPECT_NE(log.find("Line 26: vertex index out of range; skipped.\n"), std::string::npos);
+
+  ASSERT_EQ(m.names.size(), 2u);
+  EXPECT_EQ(m.duplicateFaces, 1);
+  EXPECT_EQ(m.consolidated, 1);
+  // The square (200 x 100 in x-y) lies in x-z after the axis swap, centred
+  // and scaled to 100 units of half width.
+  ASSERT_EQ(m.faces.size(), 2u);
+  const ModelFace& quad = m.faces[0];
+  EXPECT_EQ(quad.Corners(), 4);
+  EXPECT_EQ(quad.surface, 201u);  // 200 + material 1
+  EXPECT_EQ(m.faces[1].Corners(), 3);
+  EXPECT_EQ(m.faces[1].surface, 200u);  // the bogus material became 0
+  EXPECT_EQ(m.cornerTotal, 7u);
+  EXPECT_FLOAT_EQ(m.bounds[0], -100.0f);
+  EXPECT_FLOAT_EQ(m.bounds[1], 100.0f);
+  EXPECT_FLOAT_EQ(m.bounds[2], 0.0f);
+  EXPECT_FLOAT_EQ(m.bounds[3], 0.0f);
+  EXPECT_FLOAT_EQ(m.bounds[4], -50.0f);
+  EXPECT_FLOAT_EQ(m.bounds[5], 50.0f);
+  for (const ModelVec& v : m.vertices) EXPECT_EQ(v.y, 0.0f);
+  // Scene y became z: scene (200, 100) is (100, 0, 50).
+  bool found = false;
+  for (const ModelVec& v : m.vertices) found |= v.x == 100.0f && v.z == 50.0f;
+  EXPECT_TRUE(found);
+  ASSERT_EQ(m.normals.size(), 1u);
+  EXPECT_FLOAT_EQ(std::abs(m.normals[0].y), 1.0f);
+
+  EXPECT_EQ(test_support::readText(dir_ / "mini.glo"),
+            "GLOWBULB01\r\n(0.000000,-20.000000,0.000000)\r\n"
+            "[256.000000,128.000000,64.000000]\r\n2.000000\r\n");
+
+  ASSERT_TRUE(m.Write3DB("mini"));
+  Model back;
+  const std::string bytes = test_support::readText(dir_ / "mini.3DB");
+  ASSERT_TRUE(back.Parse3DB(std::span<const uint8_t>(
+      reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
+      << back.fault();
+  // Polygon number n takes name n - 1: the materials follow 199 empty
+  // entries that stand for the marker numbers.
+  ASSERT_EQ(back.names.size(), 201u);
+  EXPECT_EQ(back.names[0], "");
+  EXPECT_EQ(back.names[199], "BRICK");
+  EXPECT_EQ(back.names[200], "ROAD");
+  EXPECT_EQ(back.faces.size(), 2u);
+  EXPECT_EQ(back.cornerTotal, 7u);
+  EXPECT_EQ(back.vertices.size(), m.vertices.size());
+  EXPECT_EQ(back.faces[0].vertex[3], m.faces[0].vertex[3]);
+  const auto mesh = Mesh::FromModel(back);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->polygons.size(), 2u);
+  EXPECT_EQ(mesh->polygons[0].number, 201);
+  EXPECT_EQ(mesh->polygons[0].flags & kPolyMarker, 0u);
+}
+
+TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
+  Model m;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(m.ImportASE("absent", 0, 0.0f, false, nullptr), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(m.Write3DB("absent"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "absent.3DB"));
+}
+
+TEST_F(ModelCompilerTest, ReuseTakesThePreviousCentreAndScale) {
+  dir_.write("mini.ASE", kScene);
+  Model first;
+  testing::internal::CaptureStdout();
+  first.ImportASE("mini", 0, 100.0f, false, nullptr);
+  Model::SetReuseScale(true);
+  Model second;
+  second.ImportASE("mini", 0, 50.0f, true, "square");
+  const std::string log = testing::internal::GetCapturedStdout();
+  Model::SetReuseScale(false);
+  EXPECT_NE(log.find("Using scale factors and adjustments from previously compiled mesh!\n"),
+            std::string::npos);
+  EXPECT_FLOAT_EQ(second.bounds[1], 100.0f);
+}
+
+TEST_F(ModelCompilerTest, TextureDatabaseFromMaterialPictures) {
+  image_writers::Picture brick = asset_writers::patternPicture(64, 32, 3);
+  image_writers::Picture odd = asset_writers::patternPicture(40, 32, 4);
+  const auto gif = image_writers::writeGif(brick);
+  const auto oddGif = image_writers::writeGif(odd);
+  dir_.write("brick.GIF", std::string(gif.begin(), gif.end()));
+  dir_.write("odd.GIF", std::string(oddGif.begin(), oddGif.end()));
+  Model m;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(m.AddMaterialTexture("brick"), 0);
+  EXPECT_EQ(m.AddMaterialTexture("BRICK"), 0);
+  EXPECT_EQ(m.AddMaterialTexture("none"), -1);
+  EXPECT_EQ(m.AddMaterialTexture("odd"), 1);
+  ASSERT_TRUE(m.WriteTextureDb("OUT.TX3"));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Unable to find material name 'none'\n"), std::string::npos);
+  EXPECT_NE(log.find("Texture ODD has invalid width 40!!!\n"), std::string::npos);
+  const std::string bytes = test_support::readText(dir_ / "OUT.TX3");
+  const Tx3Contents db = ParseTx3(std::span<const uint8_t>(
+      reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(db.fault.empty()) << db.fault;
+  ASSERT_EQ(db.records.size(), 2u);
+  EXPECT_STREQ(db.records[0].name, "BRICK");
+  EXPECT_EQ(db.records[0].width, 64);
+  EXPECT_EQ(db.records[0].height, 32);
+  EXPECT_EQ(db.records[0].imageOffset, kTx3HeaderSize + 2 * kTx3RecordSize);
+  EXPECT_EQ(db.records[1].imageOffset, db.records[0].imageOffset + 8 + gif.size());
+}
+
+}  // namespace
