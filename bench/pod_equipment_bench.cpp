@@ -33,6 +33,9 @@ struct Skirmish {
   std::vector<Robot*> pods;
   Skirmish() {
     ResetGameValues();
+    // Sections deep enough that no pod falls during the run.
+    gValues.pod_health = 100000000;
+    gValues.shield_health = 100000000;
     resetSimStateLeast();
     randomSeed(1);
     SinCosTables::Build();

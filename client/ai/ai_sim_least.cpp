@@ -6,6 +6,7 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/power_record.h"
 #include "client/sim/projectile.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
@@ -64,10 +65,11 @@ PodWeapon PodWeaponValues(void* weaponStats, int32_t) {
 bool SpendShotCost(void* weaponStats, int32_t) {
   return leastCall("Rules::SpendShotCost", weaponStats, true);
 }
-// Until the pods keep their power in the rules' record, a pod has energy
-// for every weapon, so the weapon choice rests on range and fitted weapons.
-int32_t Energy(const void*) {
-  return int32_t{1} << 30;
+// A pod's statistics record is its power record; its energy is the pool.
+// Units carry none, and their weapons cost nothing.
+int32_t Energy(const void* weaponStats) {
+  if (!weaponStats) return int32_t{1} << 30;
+  return static_cast<const PowerRecord*>(weaponStats)->pool;
 }
 }  // namespace AiRules
 

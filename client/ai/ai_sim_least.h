@@ -51,7 +51,8 @@ struct PodWeapon {
 PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType);
 // Pays the shot from the energy pool; false when it cannot.
 bool SpendShotCost(void* weaponStats, int32_t projectileType);
-// The energy the statistics record holds.
+// The energy the statistics record (a pod's power record, null for units)
+// holds; a unit has energy for every weapon.
 int32_t Energy(const void* weaponStats);
 }  // namespace AiRules
 

@@ -65,8 +65,6 @@ class ClientGame final : public GameActions {
   }
   void NetMotionUnpack(int id, int32_t x, int32_t y, int32_t z, const int32_t status[8],
                        uint32_t time, uint32_t bits, const int[4]) override {
-    Robot* pod = FindPod(id);
-    if (!pod) return;
     NetMotionPacket packet;
     packet.position = {x, y, z};
     packet.heading = status[0];
@@ -74,9 +72,7 @@ class ClientGame final : public GameActions {
     packet.turn = status[7];
     packet.stamp = time;
     packet.status = bits;
-    const uint32_t now = GetGameTicks(nullptr);
-    NetMotion::Unpack(pod->net, *pod, packet, now);
-    pod->lastPacketTick = now;
+    NetMotion::Unpack(id, packet, GetGameTicks(nullptr));
   }
   void CreatePod(int id, const std::string& name, int team, int type) override {
     ::CreatePod(id, name.c_str(), team, nullptr, type, false);

@@ -47,6 +47,8 @@ class SmokeEmitter : public ListNode {
   int32_t age = 0;
   int32_t lifetime = 0;
   float size = 0.0f;
+  // Added to the position each tick.
+  int32_t drift[3] = {};
   int32_t alpha = 255;
   int32_t frame = 0;
   uint8_t flip = 0;

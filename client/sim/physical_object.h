@@ -81,6 +81,11 @@ class PhysicalObject : public ListNode {
   void Rescue();
   void VehicleBump(PhysicalObject* other);
   void MoveWithPlatform(WorldPoint* point) const;
+  // The candidate becomes the platform this object stands on when a floor of
+  // its collision model lies under the object without walls in the way.
+  bool StandOn(PhysicalObject* candidate);
+  // The pitch turns toward the ground probe's slope, at most 10 a call.
+  void FollowGroundPitch();
 
   void SetVelocityFromAngles();
   // With a vector: its x and z (the probe recomputes); without: the probe

@@ -96,6 +96,9 @@ int32_t sampleValue(const ValueRow& row) {
                 {"BreakRate_", 20, 22, 24, 26, 16},        {"MaxTurnRate_", 40, 44, 48, 52, 24},
                 {"TurnAccel_", 4, 4, 4, 4, 2},             {"MassFactor_", 2, 2, 3, 3, 4}};
   const std::string name = row.name;
+  // Pods keep their sections in the power record; 0 would end them at the first hit.
+  if (name == "pod_health") return 8000;
+  if (name == "shield_health") return 4000;
   for (const auto& d : kDrive) {
     if (name.rfind(d.prefix, 0) != 0) continue;
     const std::string cls = name.substr(std::strlen(d.prefix));

@@ -7,8 +7,10 @@
 
 #include "client/core/shutdown.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/render/transform.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/ground/height_grid.h"
+#include "client/sim/ground/platform_mesh.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
@@ -19,6 +21,15 @@ constexpr int32_t kCellShift = 0x40000;
 constexpr int32_t kCellUnits = 4096;
 constexpr int32_t kBorder = 2621440;
 
+// What the queries read of one polygon of a cell, beside the cell's index
+// list and in its order: the polygon's x/z extent (a point outside it is
+// outside the polygon), its heights and kind.
+struct CellEntry {
+  float minX, maxX, minZ, maxZ;
+  int32_t minY, maxY, kind;
+  uint32_t polygon;
+};
+
 struct HashState {
   CollisionMeshView mesh;
   std::vector<GroundKeyRecord> records;
@@ -26,8 +37,52 @@ struct HashState {
   std::array<uint32_t, GroundHash::kCells> starts{};
   std::array<int16_t, GroundHash::kCells> counts{};
   std::vector<uint32_t> index;
+  // Rebuilt from the tables above whenever they may have changed.
+  std::vector<CellEntry> entries;
+  bool entriesValid = false;
 };
 HashState gHash;
+
+void buildEntries() {
+  const CollisionMeshView& mesh = gHash.mesh;
+  gHash.entries.resize(gHash.index.size());
+  for (size_t i = 0; i < gHash.index.size(); ++i) {
+    const uint32_t p = gHash.index[i];
+    CellEntry& e = gHash.entries[i];
+    e = CellEntry{1.0f, 0.0f, 1.0f, 0.0f, 0, -1, kKindNone, p};
+    if (p >= gHash.records.size() || p >= mesh.polygons.size()) continue;
+    const GroundKeyRecord& r = gHash.records[p];
+    e.minY = r.minY;
+    e.maxY = r.maxY;
+    e.kind = r.kind;
+    const auto verts = PolygonVertices(mesh, mesh.polygons[p]);
+    if (verts.empty()) continue;
+    e.minX = e.maxX = verts[0].x;
+    e.minZ = e.maxZ = verts[0].z;
+    for (const MeshVertex& v : verts) {
+      e.minX = std::min(e.minX, v.x), e.maxX = std::max(e.maxX, v.x);
+      e.minZ = std::min(e.minZ, v.z), e.maxZ = std::max(e.maxZ, v.z);
+    }
+  }
+  gHash.entriesValid = true;
+}
+
+// The entries of a cell, in the order of its index list.
+std::span<const CellEntry> cellEntries(int32_t cell) {
+  if (!gHash.entriesValid) buildEntries();
+  if (cell < 0 || cell >= GroundHash::kCells || gHash.counts[cell] <= 0) return {};
+  const size_t start = gHash.starts[cell];
+  const size_t n = static_cast<size_t>(gHash.counts[cell]);
+  if (start > gHash.entries.size() || gHash.entries.size() - start < n) return {};
+  return std::span<const CellEntry>(gHash.entries).subspan(start, n);
+}
+
+bool outsideX(const CellEntry& e, float x) {
+  return x < e.minX || x > e.maxX;
+}
+bool outsideZ(const CellEntry& e, float z) {
+  return z < e.minZ || z > e.maxZ;
+}
 
 int32_t clampCell(int64_t c) {
   return static_cast<int32_t>(std::clamp<int64_t>(c, 0, 127));
@@ -125,6 +180,15 @@ void addWall(PhysicalObject& o, const MeshPolygon* poly, bool ceiling) {
 }
 }  // namespace
 
+namespace CollisionMesh {
+std::vector<GroundKeyRecord> BuildBounds(const CollisionMeshView& mesh) {
+  std::vector<GroundKeyRecord> records(mesh.polygons.size());
+  for (size_t p = 0; p < records.size(); ++p)
+    GroundHash::RecordFor(mesh, mesh.polygons[p], &records[p], nullptr);
+  return records;
+}
+}  // namespace CollisionMesh
+
 namespace GroundHash {
 
 void RecordFor(const CollisionMeshView& mesh, const MeshPolygon& poly, GroundKeyRecord* record,
@@ -163,6 +227,8 @@ void RecordFor(const CollisionMeshView& mesh, const MeshPolygon& poly, GroundKey
 
 void Reset() {
   gHash.mesh = {};
+  gHash.entries.clear();
+  gHash.entriesValid = false;
   gHash.records.clear();
   gHash.bounds.clear();
   gHash.index.clear();
@@ -172,31 +238,40 @@ void Reset() {
 
 void Free() {
   Reset();
+  // The platforms' meshes go with the city's models.
+  PlatformMeshes::Clear();
   gHash.records.shrink_to_fit();
   gHash.bounds.shrink_to_fit();
   gHash.index.shrink_to_fit();
+  gHash.entries.shrink_to_fit();
 }
 
 const CollisionMeshView& Mesh() {
   return gHash.mesh;
 }
 std::vector<GroundKeyRecord>& Records() {
+  gHash.entriesValid = false;
   return gHash.records;
 }
 std::vector<GroundBounds>& Bounds() {
+  gHash.entriesValid = false;
   return gHash.bounds;
 }
 std::array<uint32_t, kCells>& CellStarts() {
+  gHash.entriesValid = false;
   return gHash.starts;
 }
 std::array<int16_t, kCells>& CellCounts() {
+  gHash.entriesValid = false;
   return gHash.counts;
 }
 std::vector<uint32_t>& IndexList() {
+  gHash.entriesValid = false;
   return gHash.index;
 }
 void SetMesh(const CollisionMeshView& mesh) {
   gHash.mesh = mesh;
+  gHash.entriesValid = false;
 }
 
 std::span<const uint32_t> CellPolygons(int32_t cell) {
@@ -209,6 +284,7 @@ std::span<const uint32_t> CellPolygons(int32_t cell) {
 
 void BuildFromMesh(const CollisionMeshView& mesh) {
   gHash.mesh = mesh;
+  gHash.entriesValid = false;
   const size_t n = mesh.polygons.size();
   gHash.records.assign(n, {});
   gHash.bounds.assign(n, {});
@@ -217,6 +293,7 @@ void BuildFromMesh(const CollisionMeshView& mesh) {
 }
 
 void Build() {
+  gHash.entriesValid = false;
   // Count the cells each polygon lands in, lay the cells out one after
   // another, then fill them in polygon order: the same tables as testing
   // every polygon against every cell, without 16384 passes.
@@ -262,6 +339,7 @@ void Build() {
 }
 
 void BuildCellByCell() {
+  gHash.entriesValid = false;
   const size_t n = std::min(gHash.records.size(), gHash.bounds.size());
   const size_t cap = capacity();
   gHash.index.assign(cap, 0);
@@ -295,10 +373,11 @@ int32_t HeightAt(int32_t x, int32_t z) {
   const int32_t h = HeightGrid::At(x, z);
   if (h < 1) return h;
   int32_t best = 0;
-  for (uint32_t p : CellPolygons(CellIndex(x, z))) {
-    if (!floorKind(gHash.records[p].kind)) continue;
-    const int32_t ph = PlaneHeightAt(gHash.mesh.polygons[p], x, z);
-    if (ph <= best && insideXZ(p, x, z)) best = ph;
+  const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+  for (const CellEntry& e : cellEntries(CellIndex(x, z))) {
+    if (!floorKind(e.kind) || outsideX(e, fx) || outsideZ(e, fz)) continue;
+    const int32_t ph = PlaneHeightAt(gHash.mesh.polygons[e.polygon], x, z);
+    if (ph <= best && insideXZ(e.polygon, x, z)) best = ph;
   }
   return best;
 }
@@ -450,13 +529,19 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
   int32_t cells[9];
   const int32_t nCells = CellsNear(x, z, cells);
+  const float fx = static_cast<float>(x), fz = static_cast<float>(z);
   for (int32_t ci = 0; ci < nCells; ++ci) {
-    for (uint32_t p : CellPolygons(cells[ci])) {
+    for (const CellEntry& e : cellEntries(cells[ci])) {
+      if (e.maxY < head || e.minY > foot) continue;
+      const int32_t k = e.kind;
+      const bool outside = outsideX(e, fx) || outsideZ(e, fz);
+      // A point beside a polygon's extent can touch it only as a wall, or
+      // give the probe a sample.
+      if (k == kKindWallX ? outsideX(e, fx) : k == kKindWallZ ? outsideZ(e, fz) : outside && !sample)
+        continue;
+      const uint32_t p = e.polygon;
       const MeshPolygon& poly = gHash.mesh.polygons[p];
-      const GroundKeyRecord& r = gHash.records[p];
       if (poly.flags & kPolySkip) continue;
-      if (r.maxY < head || r.minY > foot) continue;
-      const int32_t k = r.kind;
       if (k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ) {
         const int32_t h = PlaneHeightAt(poly, x, z);
         const int64_t dist = std::llabs(h - knee);
@@ -518,6 +603,71 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   }
   *out = ground;
   return result;
+}
+
+int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKeyRecord> records,
+                        const Transform& placement, PhysicalObject& o, int32_t* ceiling) {
+  // Into the platform's frame: the placement is rigid, so its inverse is the
+  // transposed rotation after the translation.
+  const float* m = placement.local.m;
+  const double px = static_cast<double>(o.position.x) - m[3], py = static_cast<double>(o.position.y) - m[7],
+               pz = static_cast<double>(o.position.z) - m[11];
+  const int32_t lx = roundToInt32(m[0] * px + m[4] * py + m[8] * pz);
+  const int32_t ly = roundToInt32(m[1] * px + m[5] * py + m[9] * pz);
+  const int32_t lz = roundToInt32(m[2] * px + m[6] * py + m[10] * pz);
+  const int64_t foot = int64_t{ly} - 40;
+  const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
+  int32_t out = -2147483647;
+  int32_t best = 2147483647;
+  const MeshPolygon* floor = nullptr;
+  int32_t floorKindFound = kKindNone;
+  o.wallCount = 0;
+  o.clearDirection = 0;
+  const float fx = static_cast<float>(lx), fz = static_cast<float>(lz);
+  const size_t n = std::min(records.size(), mesh.polygons.size());
+  for (size_t p = 0; p < n; ++p) {
+    const MeshPolygon& poly = mesh.polygons[p];
+    if (poly.flags & kPolySkip) continue;
+    const int32_t k = records[p].kind;
+    const auto outline = PolygonVertices(mesh, poly);
+    if (floorKind(k)) {
+      const int32_t h = PlaneHeightAt(poly, lx, lz);
+      if (h < best && InsideXZ(outline, fx, fz)) {
+        best = h;
+        floor = &poly;
+        floorKindFound = k;
+      }
+    }
+    if (k == kKindCeiling || k == kKindSlopeX || k == kKindSlopeZ) {
+      const int32_t h = PlaneHeightAt(poly, lx, lz);
+      if (h > out && InsideXZ(outline, fx, fz)) out = h;
+    }
+    if (k == kKindWallX || k == kKindWallZ) {
+      const WorldPoint at{lx, static_cast<int32_t>(waist), lz};
+      const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
+                                   : (std::fabs(planeSide(poly, lx, waist, lz)) < 100.0 ? 3 : 0);
+      if (side == 0) continue;
+      for (int64_t level : {knee, waist, head}) {
+        const bool in = k == kKindWallX ? InsideXY(outline, fx, static_cast<float>(level))
+                                        : InsideZY(outline, fz, static_cast<float>(level));
+        if (in) {
+          addWall(o, &poly, false);
+          break;
+        }
+      }
+    }
+  }
+  if (floor && (floorKindFound == kKindSlopeX || floorKindFound == kKindSlopeZ)) addWall(o, floor, false);
+  // Back to the world, at the object's own x and z.
+  auto toWorld = [&](int32_t y) {
+    const float local[3] = {fx, static_cast<float>(y), fz};
+    float world[3];
+    placement.TransformPoint(local, world);
+    return truncToInt32(world[1]);
+  };
+  o.groundHeight = toWorld(floor ? best : ly);
+  if (ceiling) *ceiling = toWorld(out);
+  return floor ? 1 : 0;
 }
 
 void ReflectVelocity(const MeshPolygon* polygon, int32_t v[3], float factor) {

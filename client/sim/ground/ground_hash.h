@@ -13,6 +13,7 @@
 #include "client/sim/ground/collision_mesh.h"
 
 class PhysicalObject;
+class Transform;
 
 // Polygon kinds of the key records.
 enum GroundKind : int32_t {
@@ -85,6 +86,13 @@ int32_t SurfacesByKind(int32_t* out, int32_t x, int32_t z);
 int32_t RandomSurface(int32_t x, int32_t z);
 
 int32_t GroundContact(PhysicalObject& object, const MeshPolygon** out);
+// The object against the collision mesh of another object (a platform)
+// placed by the transform, in the platform's frame: 1 when a floor of the
+// mesh lies under the object (its ground height is then that floor, in the
+// world), else 0. The object's wall list is refilled; ceiling gets the
+// lowest ceiling above it.
+int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKeyRecord> records,
+                        const Transform& placement, PhysicalObject& object, int32_t* ceiling);
 void ReflectVelocity(const MeshPolygon* polygon, int32_t velocity[3], float factor);
 bool TraceSegment(const WorldPoint& a, const WorldPoint& b, bool debug);
 bool SegmentClear(const WorldPoint& a, const WorldPoint& b, bool debug);

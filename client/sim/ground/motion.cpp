@@ -3,16 +3,22 @@
 // walls) and the other objects.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
 #include "client/core/client_services.h"
+#include "client/core/console.h"
+#include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/ground_hash.h"
+#include "client/sim/ground/ground_probe.h"
+#include "client/sim/ground/platform_mesh.h"
+#include "client/sim/least_calls.h"
 #include "client/sim/ground/motion.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
@@ -33,6 +39,18 @@ int32_t gWander[1024];
 bool gWanderReady = false;
 WorldPoint gRescueRing[8];
 int32_t gRescueNext = 0;
+
+constexpr int32_t kPlatformReach = 2000;
+constexpr int32_t kPitchStep = 10;
+constexpr uint32_t kSteepChangeGap = 30;
+constexpr int32_t kSteepChanges = 4;
+constexpr int32_t kWallSoundGap = 120;
+constexpr uint32_t kBreakableFace = 0x6;
+constexpr int32_t kUnbreakableCity = 11;
+constexpr int32_t kSinkingCity = 20;
+constexpr int32_t kSinkLevel = -9601;
+uint32_t gLastWallSound = 0;
+bool gWallSoundPlayed = false;
 
 int32_t sat(int64_t v) {
   return static_cast<int32_t>(
@@ -60,6 +78,20 @@ bool horizontalNormal(const MeshPolygon* p, double* nx, double* nz) {
   *nz = p->nz / len;
   return true;
 }
+
+// The steep-ground counter (the object's three rescue words): how often the
+// steep triangle under the object changed with under 30 ticks between
+// changes. True past 4 such changes.
+bool noteSteep(PhysicalObject& o, const MeshPolygon* triangle) {
+  const int32_t mark = static_cast<int32_t>(reinterpret_cast<uintptr_t>(triangle) & 0x7FFFFFFF);
+  if (mark == o.rescueWords[2]) return false;
+  const uint32_t now = clientServices().GameTicks();
+  const uint32_t gap = now - static_cast<uint32_t>(o.rescueWords[1]);
+  o.rescueWords[0] = gap < kSteepChangeGap ? o.rescueWords[0] + 1 : 0;
+  o.rescueWords[1] = static_cast<int32_t>(now);
+  o.rescueWords[2] = mark;
+  return o.rescueWords[0] > kSteepChanges;
+}
 }  // namespace
 
 namespace Motion {
@@ -75,7 +107,9 @@ const WorldPoint* RescueRing() {
 
 void PhysicalObject::Move(int32_t ignoreId) {
   if (!moving) return;
-  if (drive) {
+  // The glow editor holds the player still.
+  const bool held = gConsole.glowEdit && isPlayer;
+  if (drive && !held) {
     if (status & kStatusJumpJet) {
       groundState = 0;
     } else {
@@ -87,7 +121,7 @@ void PhysicalObject::Move(int32_t ignoreId) {
     }
     SetVelocity(nullptr);
   }
-  if (gravity != 0) {
+  if (gravity != 0 && !held) {
     const int32_t before = velocity[1];
     velocity[1] = sat(int64_t{velocity[1]} + gravity);
     if (terminalVelocity > 0 && velocity[1] > terminalVelocity) velocity[1] = terminalVelocity;
@@ -136,6 +170,28 @@ void PhysicalObject::MoveWithPlatform(WorldPoint* point) const {
   point->x = sat(int64_t{point->x} + velocity[0]);
   point->y = sat(int64_t{point->y} + velocity[1]);
   point->z = sat(int64_t{point->z} + velocity[2]);
+}
+
+bool PhysicalObject::StandOn(PhysicalObject* candidate) {
+  if (!candidate || !(motionFlags & kFlagFollower) || !probe || (motionFlags & kFlagNoCollide))
+    return false;
+  const PlatformMesh* mesh = PlatformMeshes::Of(candidate->CollisionModel());
+  if (!mesh) return false;
+  int32_t ceiling = 0;
+  const int32_t floor =
+      GroundHash::PlatformContact(mesh->view(), mesh->records, candidate->transform, *this, &ceiling);
+  if (floor != 1 || wallCount != 0) return false;
+  const bool near = std::llabs(int64_t{groundHeight} - position.y) < kPlatformReach;
+  if (!near && candidate->type == E_ELEVATOR) return false;
+  platform = candidate;
+  platformTop = groundHeight;
+  return true;
+}
+
+void PhysicalObject::FollowGroundPitch() {
+  if (!probe || groundState == 0) return;
+  const int32_t delta = AngleDelta(pitch, probe->Pitch(position.y));
+  pitch = (pitch + std::clamp(delta, -kPitchStep, kPitchStep)) & 4095;
 }
 
 bool PhysicalObject::OnTrajectoryHit() {
@@ -210,6 +266,10 @@ void PhysicalObject::SlideAlongWall() {
       speed = 0;
       groundState = 2;
       rescueState = 1;
+      if (noteSteep(*this, ground)) {
+        Rescue();
+        rescueWords[0] = rescueWords[1] = rescueWords[2] = 0;
+      }
     } else {
       CountWallStuck(false);
       int32_t h = groundHeight;
@@ -232,10 +292,10 @@ void PhysicalObject::SlideAlongWall() {
         const auto* p = static_cast<const MeshPolygon*>(walls[i]);
         if (!p) continue;
         const double dot = static_cast<double>(velocity[0]) * p->nx + static_cast<double>(velocity[2]) * p->nz;
-        if (dot < 0) {
-          wall = p;
-          break;
-        }
+        if (dot >= 0) continue;
+        if (!wall) wall = p;
+        if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity)
+          leastCall("CityBuildings::HitFace", this);
       }
       double nx = 0, nz = 0;
       if (wall && !clearDirection && horizontalNormal(wall, &nx, &nz)) {
@@ -253,8 +313,17 @@ void PhysicalObject::SlideAlongWall() {
           heading = (heading - static_cast<int32_t>((1024 - (4096 - nch)) * pct * 2 / 100)) & 4095;
           turnedAlongWall = 1;
         } else {
+          if (isPlayer) {
+            const uint32_t now = clientServices().GameTicks();
+            if (!gWallSoundPlayed || now - gLastWallSound >= kWallSoundGap) {
+              gWallSoundPlayed = true;
+              gLastWallSound = now;
+              leastCall("Sfx::WallHit", this);
+            }
+          }
           bouncedBack = 1;
-          const double ratio = (1024.0 - std::abs(delta)) / 1024.0;
+          double ratio = (1024.0 - std::abs(delta)) / 1024.0;
+          if (speed < 0) ratio = -ratio;
           speed = roundToInt32((speed - speed / 4) * ratio);
         }
         // Push away from the wall: the nearest distance that is clear.
@@ -280,7 +349,14 @@ void PhysicalObject::SlideAlongWall() {
 void MoveAndCollide(PhysicalObject* o, int32_t ignoreId) {
   if (o->team == 4 || (o->motionFlags & kFlagNoCollide) || (o->status & kStatusJumpJet)) return;
   o->platform = nullptr;
-  if (o->gridEntry) UnitGrid().Update(o->gridEntry);
+  if (o->gridEntry) {
+    UnitGrid().Update(o->gridEntry);
+    // This city's floor gives way: whatever falls through is gone.
+    if (gGame.city == kSinkingCity && o->position.y > kSinkLevel && !(o->isPlayer && o->HasSpeedLevel())) {
+      DestroyById(o->id);
+      return;
+    }
+  }
   if (!(o->motionFlags & kFlagCollides)) return;
   o->collided = 0;
   if (o->motionFlags & kFlagStopAtFirst) {

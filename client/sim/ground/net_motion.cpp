@@ -8,6 +8,8 @@
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/robot.h"
 
 namespace {
 void (*gActionEvent)(PhysicalObject&, int32_t, int32_t) = nullptr;
@@ -68,6 +70,13 @@ void Unpack(NetMotionState& s, PhysicalObject& pod, const NetMotionPacket& packe
   s.packet = packet;
   s.newPacket = 1;
   pod.status = packet.status;
+}
+
+bool Unpack(int32_t id, const NetMotionPacket& packet, uint32_t nowTick) {
+  Robot* pod = FindPod(id);
+  if (!pod) return false;
+  Unpack(pod->net, *pod, packet, nowTick);
+  return true;
 }
 
 void ApplyPacket(PhysicalObject& pod, NetMotionState& s) {

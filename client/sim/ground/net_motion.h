@@ -37,7 +37,9 @@ struct NetMotionState {
 };
 
 namespace NetMotion {
-// Stores a packet for the pod (found by the caller).
+// Stores a packet for the pod of the id (FindPod); false when there is none.
+bool Unpack(int32_t id, const NetMotionPacket& packet, uint32_t nowTick);
+// Stores a packet for a pod already found.
 void Unpack(NetMotionState& state, PhysicalObject& pod, const NetMotionPacket& packet, uint32_t nowTick);
 // Once a tick.
 void ApplyPacket(PhysicalObject& pod, NetMotionState& state);

@@ -1,31 +1,29 @@
 #include "client/sim/ground/ray_queue.h"
 
-#include <vector>
+#include <memory>
 
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/node_pool.h"
 #include "client/sim/world.h"
 
 namespace {
+// Each queue is a pooled list over its own pool of records; the list's
+// cursor is the next record to step, kept from tick to tick.
 struct Queue {
-  std::vector<RayRecord> records;
-  std::vector<RayRecord*> free;
-  RayRecord* head = nullptr;
-  RayRecord* tail = nullptr;
-  RayRecord* cursor = nullptr;
-  int32_t count = 0;
+  NodePool<RayRecord> pool;
+  std::unique_ptr<PooledList<RayRecord>> list;
 };
 Queue gQueues[RayQueue::kKinds];
 
-void unlink(Queue& q, RayRecord* r) {
-  if (q.cursor == r) q.cursor = r->next;
-  if (r->prev) r->prev->next = r->next; else q.head = r->next;
-  if (r->next) r->next->prev = r->prev; else q.tail = r->prev;
-  r->next = r->prev = nullptr;
-  r->inUse = false;
-  --q.count;
-  q.free.push_back(r);
+bool alive(const RayRecord* r, int32_t kind) {
+  return r && r->tag == (kNodeAliveTag | static_cast<uint32_t>(RayQueue::kListId[kind]));
+}
+
+void remove(int32_t kind, RayRecord* r) {
+  Queue& q = gQueues[kind];
+  if (q.list) q.pool.Delete(*q.list, r);
 }
 }  // namespace
 
@@ -34,25 +32,26 @@ namespace RayQueue {
 void Init() {
   for (int32_t k = 0; k < kKinds; ++k) {
     Queue& q = gQueues[k];
-    q = Queue{};
-    q.records.resize(static_cast<size_t>(kCapacity[k]));
-    for (auto it = q.records.rbegin(); it != q.records.rend(); ++it) q.free.push_back(&*it);
+    q.list.reset();
+    q.pool.Create(kCapacity[k]);
+    q.list = std::make_unique<PooledList<RayRecord>>(kListId[k], q.pool.FreeList());
   }
   MessageSystem::setRayQueueReceiver(&OnBroadcast);
 }
 
 void Shutdown() {
-  for (Queue& q : gQueues) q = Queue{};
+  for (Queue& q : gQueues) {
+    q.list.reset();
+    q.pool.Destroy();
+  }
   MessageSystem::setRayQueueReceiver(nullptr);
 }
 
 bool Request(int32_t ownerId, int32_t replyHandle, const WorldPoint& from, const WorldPoint& to,
              MsgWord a, MsgWord b, MsgWord c, int32_t kind, RayRecord** out) {
-  if (kind < 0 || kind >= kKinds) return false;
-  Queue& q = gQueues[kind];
-  if (q.free.empty()) return false;
-  RayRecord* r = q.free.back();
-  q.free.pop_back();
+  if (kind < 0 || kind >= kKinds || !gQueues[kind].list) return false;
+  RayRecord* r = NodePool<RayRecord>::New(*gQueues[kind].list);
+  if (!r) return false;
   r->trace.Init(from, to, kind == 2 ? 0 : 1);
   r->start = from;
   r->ownerId = ownerId;
@@ -61,45 +60,35 @@ bool Request(int32_t ownerId, int32_t replyHandle, const WorldPoint& from, const
   r->b = b;
   r->c = c;
   r->kind = kind;
-  r->inUse = true;
-  r->next = nullptr;
-  r->prev = q.tail;
-  if (q.tail) q.tail->next = r; else q.head = r;
-  q.tail = r;
-  ++q.count;
   if (out) *out = r;
   return true;
 }
 
 void Update() {
   for (int32_t k = 0; k < kKinds; ++k) {
-    Queue& q = gQueues[k];
-    RayRecord* r = q.cursor ? q.cursor : q.head;
-    int32_t stepped = 0;
-    while (r && stepped < kBudget[k]) {
-      RayRecord* next = r->next;
-      ++stepped;
+    PooledList<RayRecord>* list = gQueues[k].list.get();
+    if (!list) continue;
+    // The cursor rests on the next record; past the end it starts again at
+    // the head, on the next tick.
+    if (!list->cursor()) list->First();
+    for (int32_t stepped = 0; stepped < kBudget[k]; ++stepped) {
+      RayRecord* r = list->Next();
+      if (!r) break;
       const int32_t result = r->trace.Step();
+      if (result == 0) continue;
+      const int32_t handle = r->replyHandle;
+      const MsgWord a = r->a, b = r->b, c = r->c;
       if (result == 1) {
         // Shots and distance tests want the distance from the ray's start;
         // the glows' tests divide by nothing they need.
         const int32_t distance = k == 2 ? 0 : IntDistance(r->start, r->trace.hitPoint);
-        const int32_t handle = r->replyHandle;
-        const MsgWord a = r->a, b = r->b, c = r->c;
         const MsgWord hit = reinterpret_cast<MsgWord>(r->trace.hit);
-        q.cursor = next;
-        unlink(q, r);
+        remove(k, r);
         MessageSystem::Send(handle, MSG_RAYHIT, a, b, distance, c, hit);
-      } else if (result == 2) {
-        const int32_t handle = r->replyHandle;
-        const MsgWord a = r->a, b = r->b, c = r->c;
-        q.cursor = next;
-        unlink(q, r);
+      } else {
+        remove(k, r);
         MessageSystem::Send(handle, MSG_RAYMISS, a, b, c);
       }
-      // A reply may have purged rays, the noted next among them.
-      r = (next && next->inUse) ? next : nullptr;
-      q.cursor = r;
     }
   }
 }
@@ -108,10 +97,11 @@ MsgWord OnBroadcast(void*, int32_t kind, const MsgArgs& args) {
   if (kind != MSG_OBJECTGONE) return 0;
   const int32_t id = static_cast<int32_t>(args[0]);
   for (int32_t k = 0; k < 2; ++k) {
-    Queue& q = gQueues[k];
-    for (RayRecord* r = q.head; r;) {
-      RayRecord* next = r->next;
-      if (r->ownerId == id) unlink(q, r);
+    PooledList<RayRecord>* list = gQueues[k].list.get();
+    if (!list) continue;
+    for (RayRecord* r = list->head(); r;) {
+      RayRecord* next = PooledList<RayRecord>::after(r);
+      if (r->ownerId == id) remove(k, r);
       r = next;
     }
   }
@@ -119,12 +109,18 @@ MsgWord OnBroadcast(void*, int32_t kind, const MsgArgs& args) {
 }
 
 void Cancel(RayRecord* record) {
-  if (!record || !record->inUse || record->kind != 2) return;
-  unlink(gQueues[2], record);
+  if (!alive(record, 2)) return;
+  remove(2, record);
+}
+
+bool Pending(const RayRecord* record) {
+  for (int32_t k = 0; k < kKinds; ++k)
+    if (alive(record, k)) return true;
+  return false;
 }
 
 void Counts(int32_t out[kKinds]) {
-  for (int32_t k = 0; k < kKinds; ++k) out[k] = gQueues[k].count;
+  for (int32_t k = 0; k < kKinds; ++k) out[k] = gQueues[k].list ? gQueues[k].list->count() : 0;
 }
 }  // namespace RayQueue
 

@@ -1,6 +1,7 @@
 #include "client/sim/pods/pod_equipment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "client/core/client_services.h"
@@ -8,6 +9,8 @@
 #include "client/core/game_message.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/effect.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
@@ -24,6 +27,7 @@ constexpr int32_t kHeavyLoad = 600;
 constexpr int32_t kLoadSpan = 400;
 constexpr uint32_t kWeaponShapeBits = 0x1F40;
 constexpr int32_t kJetSmokeType = 179;
+constexpr int32_t kSecondPuffDelay = 4;
 constexpr int32_t kScatterRaise = 480;
 constexpr int32_t kScatterPitch = 165;
 constexpr int32_t kRetributionTicks = 120;
@@ -105,14 +109,25 @@ void sayCount(int32_t n, const char* one, const char* many, const char* none) {
   }
 }
 
+// One or two pairs of puffs at each jet, blown backwards at the pod's speed;
+// the second puff of a pair starts 4 ticks after the first.
 void smokeBurst(Robot& pod) {
   if (!World::initialised()) return;
+  const int32_t backwards = (pod.heading + 2048) & 4095;
+  const double speed = std::abs(static_cast<double>(pod.speed));
+  const int32_t dx = static_cast<int32_t>(std::lround(TableSin(backwards) * speed));
+  const int32_t dz = static_cast<int32_t>(std::lround(TableCos(backwards) * speed));
   const int32_t pairs = 1 + (randomNext() & 1);
   for (int32_t i = 0; i < pairs; ++i)
     for (int32_t point : {18, 19}) {
       const WorldPoint at = BodyAttachPoint(pod, point);
-      World::SpawnSmoke(kJetSmokeType, at.x, at.y, at.z, 1);
-      World::SpawnSmoke(kJetSmokeType, at.x, at.y, at.z, 1);
+      for (int32_t puff = 0; puff < 2; ++puff) {
+        SmokeEmitter* smoke = World::SpawnSmoke(kJetSmokeType, at.x, at.y, at.z, 1);
+        if (!smoke) continue;
+        smoke->drift[0] = dx;
+        smoke->drift[2] = dz;
+        if (puff == 1) smoke->age = -kSecondPuffDelay;
+      }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
+#include "client/render/obj3d/hierarchy.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/least_calls.h"
@@ -426,6 +427,13 @@ void SetPodType(Robot* pod, int32_t podType) {
   podServices().FillRules(*pod);
   podServices().RecomputeDerived(*pod);
   podServices().ApplyTypeBonuses(*pod);
+}
+
+Object3D* PodPartModel() {
+  constexpr int32_t kSharedPart = 17;
+  const Hierarchy* set = gState.modelSets[3];
+  if (!set || set->Count() <= kSharedPart) return nullptr;
+  return set->Member(kSharedPart).object;
 }
 
 int32_t PodClass(const Robot* pod) {

@@ -92,10 +92,10 @@ MsgWord onScriptEvent(Robot& pod, const MsgArgs& a) {
       if (pod.isPlayer && TeamCornerFlag(pod.team)) World::DropshipToTeamCorner(&pod);
       break;
     case 32:
-      std::fill(pod.rules + 8, pod.rules + 12, value);
+      std::fill(std::begin(pod.power.hulls), std::end(pod.power.hulls), value);
       break;
     case 33:
-      std::fill(pod.rules + 4, pod.rules + 8, value);
+      std::fill(std::begin(pod.power.shields), std::end(pod.power.shields), value);
       break;
     case 34:
       pod.SetEnergy(value);
@@ -155,9 +155,9 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
     case MSG_QUERY:
       switch (word(a[0])) {
         case 48:
-          return lowest(pod->rules + 4);
+          return lowest(pod->power.shields);
         case 49:
-          return lowest(pod->rules + 8);
+          return lowest(pod->power.hulls);
         case 50:
           return pod->Energy();
         default:

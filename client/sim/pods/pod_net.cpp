@@ -9,6 +9,7 @@
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_messages.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 
@@ -72,10 +73,9 @@ void OnRemotePodMove(int32_t id, int32_t speed, int32_t x, int32_t y, int32_t z,
   packet.stamp = now();
   packet.status = pod->status;
   pod->remoteJump = speed < 0 ? 1 : 0;
-  NetMotion::Unpack(pod->net, *pod, packet, now());
+  NetMotion::Unpack(id, packet, now());
   pod->remoteTargetValid = 1;
   pod->remoteMoved = 1;
-  pod->lastPacketTick = now();
 }
 
 void OnRemoteModuleUse(int32_t id, int32_t bay, int32_t type) {
@@ -126,16 +126,14 @@ void HandleLogout(int32_t id) {
 void SetPodCounter(int32_t id, int32_t which, int32_t value) {
   Robot* pod = FindPod(id);
   if (!pod || which < 0 || which >= 10) return;
+  if (which == 7) return StorePodCounter(*pod, value);
   pod->remote.values[which] = value;
   podServices().RecomputeDerived(*pod);
 }
 
 void SetPodCounterPair(int32_t id, int32_t a, int32_t b) {
   Robot* pod = FindPod(id);
-  if (!pod) return;
-  pod->remote.values[8] = a;
-  pod->remote.values[9] = b;
-  podServices().RecomputeDerived(*pod);
+  if (pod) StorePodCounterPair(*pod, a, b);
 }
 
 void SetPlayerCounters(int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -170,8 +168,8 @@ void SendPlayerState() {
 
 int32_t PodTicksSincePacket(int32_t id) {
   const Robot* pod = FindPod(id);
-  if (!pod) return 0;
-  return static_cast<int32_t>(now() - pod->lastPacketTick);
+  if (!pod || pod->isPlayer) return 0;
+  return static_cast<int32_t>(now() - pod->net.arrivalTick);
 }
 
 bool TestWalkConnection(Robot* pod, const WorldPoint& a, const WorldPoint& b) {

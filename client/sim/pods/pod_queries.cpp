@@ -36,6 +36,17 @@ constexpr int32_t kLauncherPoints[2] = {13, 15};
 constexpr int32_t kMaxAttachPoint = 31;
 constexpr int32_t kAimDistance = 400;
 constexpr int32_t kRandomPodScan = 32;
+constexpr int32_t kDistanceBand = 960;
+constexpr uint32_t kTeamColours[4] = {0xFFFF40FF, 0xFFFF4040, 0xFF40FF40, 0xFF4040FF};
+
+int32_t gMarkerBand = 0;
+WorldPoint gMarkedPlayerPosition{0, 0, 0};
+uint32_t gMarkedPlayerTick = 0;
+bool gPlayerPositionMarked = false;
+
+int32_t distanceBand(int32_t distance) {
+  return std::max(distance, 0) / kDistanceBand;
+}
 
 bool multiplayer() {
   return clientServices().Multiplayer();
@@ -134,8 +145,8 @@ bool GetPodStatus(PodStatusRecord* record, int32_t id, bool full) {
         r.hull[i] = pod->remote.values[i];
         r.shield[i] = pod->remote.values[4 + i];
       } else {
-        r.hull[i] = percent(pod->Hull(i), pod->hullMax);
-        r.shield[i] = percent(pod->Shield(i), pod->shieldMax);
+        r.hull[i] = percent(pod->Hull(i), pod->power.hullMax);
+        r.shield[i] = percent(pod->Shield(i), pod->power.shieldMax);
         // A living pod never shows a section as gone.
         if (pod->destructionCountdown == 0 && pod->deathState == 0)
           r.hull[i] = std::max(r.hull[i], kMinLivePercent);
@@ -143,12 +154,13 @@ bool GetPodStatus(PodStatusRecord* record, int32_t id, bool full) {
     }
     r.towerPower = podServices().TowerEnergyAt(pod->position, pod->team);
     r.energyPercent = mp ? pod->remote.energy : percent(pod->Energy(), pod->EnergyMax());
-    r.counterPercent[0] = percent(pod->rules[13], pod->rules[15]);
-    r.counterPercent[1] = percent(pod->rules[14], pod->rules[15]);
+    // The capacitor's charge and its spare, over the capacitor's maximum.
+    r.counterPercent[0] = percent(pod->power.capacitor, pod->power.capacitorMax);
+    r.counterPercent[1] = percent(pod->power.spare, pod->power.capacitorMax);
     for (int32_t& v : r.teamPower) v = std::min(v, kTeamPowerCap);
   }
-  const int32_t counters[5] = {pod->rules[0], pod->rules[1], pod->rules[2], pod->rules[3],
-                               pod->rules[12]};
+  const PowerRecord& p = pod->power;
+  const int32_t counters[5] = {p.generation, p.pool, p.capacitor, p.boost, p.repair};
   std::copy(std::begin(counters), std::end(counters), r.energyCounters);
   r.load = pod->load;
   r.podCounters[0] = pod->remote.values[8];
@@ -440,7 +452,7 @@ int32_t DistanceToPlayer(const WorldPoint& point) {
 }
 
 int32_t PodStatWord(const Robot& pod) {
-  return pod.rules[0];
+  return pod.towerEnergy;
 }
 
 int32_t PodRequestItem(const Robot& pod, int32_t item) {
@@ -514,4 +526,119 @@ void SendIdleAttacker() {
     return;
   }
   DebugPrint("Skirmish found nobody who wasn't already attacking.\n");
+}
+
+void SetPodInfoDistance(int32_t id, int32_t distance) {
+  if (!gInfoBox) return;
+  Robot* pod = FindPod(id);
+  if (!pod) return;
+  const int32_t band = distanceBand(distance);
+  if (band == pod->infoBand) return;
+  if (pod->ai) pod->ai->StateText();
+  leastCall("InfoBox::SetLabel", pod);
+  pod->infoBand = band;
+  pod->infoColour = kTeamColours[pod->team & 3];
+}
+
+int32_t UpdatePodInfoBoxes() {
+  int32_t result = leastCall("InfoPanel::RedrawWhenDue", nullptr, false) ? 1 : 0;
+  for (Robot* p = FirstPod(); p; p = NextPod(p)) {
+    if (!p->infoBox) continue;
+    const int32_t value = PodInfoBoxValue(p->id);
+    const int64_t bandMoved = std::llabs(int64_t{p->infoBand} - p->infoDrawnBand);
+    const int64_t valueMoved = std::llabs(int64_t{value} - p->infoDrawnValue);
+    if (bandMoved <= 2 && valueMoved < 101) continue;
+    leastCall("InfoBox::Draw", p);
+    p->infoDrawnBand = p->infoBand;
+    p->infoDrawnValue = value;
+    result |= 1;
+  }
+  return result;
+}
+
+void SetMarkerDistance(int32_t distance) {
+  gMarkerBand = distanceBand(distance);
+}
+
+int32_t MarkerDistanceBand() {
+  return gMarkerBand;
+}
+
+void SpawnTestGrid() {
+  static constexpr int32_t kGridTypes[12] = {E_HTANK,   E_RAVEN,   E_VORANPOD, E_TRANSPORT,
+                                             E_MINE1,   E_BASED,   E_MONOD,    E_DUALD,
+                                             E_AIRD,    E_OUTPOST, E_VORANPOD, E_HFREIGHT};
+  constexpr int32_t kSpacing = 10000;
+  constexpr int32_t kHeight = -60000;
+  const Robot* player = PlayerRobot();
+  if (!player) return;
+  const WorldPoint at = player->position;
+  for (int32_t i = -2; i <= 2; ++i)
+    for (int32_t j = -2; j <= 2; ++j) {
+      const int32_t type = kGridTypes[randomNext() % 12];
+      if (type == E_VORANPOD) continue;
+      SpawnByType(type, at.x + i * kSpacing, at.y + kHeight, at.z + j * kSpacing,
+                  static_cast<int32_t>(randomNext() % 4), -1, true);
+    }
+}
+
+int32_t SpawnNearPlayer(int32_t kind) {
+  constexpr int32_t kRavenRaise = 4000;
+  constexpr int32_t kUnitRaise = 100;
+  const Robot* player = PlayerRobot();
+  if (!player) return -1;
+  WorldPoint node{0, 0, 0};
+  if (!podServices().NavNodeNear(player->position, 400, 4000, &node)) return -1;
+  const int32_t team = (player->team + 1) & 3;
+  if (kind == 2) return SpawnByType(E_RAVEN, node.x, node.y - kRavenRaise, node.z, team, -1, false);
+  return SpawnByType(E_HTANK, node.x, node.y - kUnitRaise, node.z, team, -1, false);
+}
+
+void StorePodCounter(Robot& pod, int32_t value) {
+  pod.remote.values[7] = value;
+  RecomputeLoad(pod);
+  podServices().AppEndGame(0, 0, nullptr);
+}
+
+void StorePodCounterPair(Robot& pod, int32_t a, int32_t b) {
+  pod.remote.values[8] = a;
+  pod.remote.values[9] = b;
+  RecomputeLoad(pod);
+  podServices().AppEndGame(0, 0, nullptr);
+}
+
+int32_t PlayerAiWord() {
+  const Robot* player = PlayerRobot();
+  return player && player->ai ? player->ai->ListWord() : 0;
+}
+
+void MarkPlayerPosition() {
+  const Robot* player = PlayerRobot();
+  gPlayerPositionMarked = player != nullptr;
+  if (!player) return;
+  gMarkedPlayerPosition = player->position;
+  gMarkedPlayerTick = PodTicks();
+}
+
+bool MarkedPlayerPosition(WorldPoint* position, uint32_t* tick) {
+  if (!gPlayerPositionMarked) return false;
+  if (position) *position = gMarkedPlayerPosition;
+  if (tick) *tick = gMarkedPlayerTick;
+  return true;
+}
+
+bool ResolveRadioTarget(int32_t id, TargetEntry* out) {
+  if (!out) return false;
+  *out = TargetEntry{};
+  auto* object = reinterpret_cast<PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
+  Robot* pod = FindPod(id);
+  if (!object && !pod) return false;
+  if (!object) object = pod;
+  out->type = object->type;
+  out->id = id;
+  out->name = pod ? pod->pilotName : TypeDisplayName(object->type);
+  out->pod = pod;
+  out->object = object;
+  out->valid = 1;
+  return true;
 }

@@ -10,6 +10,8 @@
 #include "client/core/pod_status_record.h"
 #include "client/sim/angle_math.h"
 
+class Object3D;
+class PhysicalObject;
 class Robot;
 
 // Fills the record for the pod of the id (-1: the player's); the
@@ -93,3 +95,42 @@ void PodMotionNotify(Robot& pod, int32_t event);
 // Skirmish: the first pod of another team that is not attacking is sent to
 // attack.
 void SendIdleAttacker();
+
+// With the info boxes on, the pod's distance band (distance / 960); a new
+// band refetches the box's text and colour.
+void SetPodInfoDistance(int32_t id, int32_t distance);
+// Once a frame: redraws the info panel when due and each pod's box whose band
+// moved by more than 2 or whose value by 101 or more; bit 0: something drew.
+int32_t UpdatePodInfoBoxes();
+// The waypoint marker's distance band (distance / 960), and reading it back.
+void SetMarkerDistance(int32_t distance);
+int32_t MarkerDistanceBand();
+// Console: a 5 x 5 grid of objects at 10000 spacing, 60000 above the
+// player's pod, of types from a fixed table, for random teams.
+void SpawnTestGrid();
+// Skirmish: a raven (kind 2) or a tank at a navigation node 400..4000 from
+// the player; -1 when none was made.
+int32_t SpawnNearPlayer(int32_t kind);
+// The pod's own counter and its pair, as the server sends them: stored,
+// the load recomputed and the power panel redrawn.
+void StorePodCounter(Robot& pod, int32_t value);
+void StorePodCounterPair(Robot& pod, int32_t a, int32_t b);
+// The word of the player's AI core that the observer lists read.
+int32_t PlayerAiWord();
+// Remembers the player's position and the tick (the game pauses); reads it.
+void MarkPlayerPosition();
+bool MarkedPlayerPosition(WorldPoint* position, uint32_t* tick);
+// A recipient of a radio order.
+struct TargetEntry {
+  int32_t type = 0;
+  int32_t id = -1;
+  const char* name = nullptr;
+  Robot* pod = nullptr;
+  PhysicalObject* object = nullptr;
+  int32_t valid = 0;
+};
+// Fills the entry for the object of the id; false when there is none.
+bool ResolveRadioTarget(int32_t id, TargetEntry* out);
+// The model of part 17 of the last pod model set, shared by all pods; null
+// before the sets load.
+Object3D* PodPartModel();

@@ -1,6 +1,6 @@
 // What the pods' equipment asks of the damage and type rules and of the
-// spoken damage warnings, in the pod's own terms. pod_rules_least.cpp
-// answers until the rules module is wired in behind these calls.
+// spoken damage warnings, in the pod's own terms, over the pod's power
+// record.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@ namespace PodRules {
 // with noEffects the pod's power values are left alone.
 uint32_t ModuleFlags(Robot& pod, int32_t moduleType, uint32_t status, bool fitting,
                      bool noEffects = false);
-// The active flag a toggled modifier takes for the pod's status and energy.
+// Toggles the modifier's bit of the pod's status word; the bay's new active
+// flag.
 bool Toggle(Robot& pod, int32_t moduleType, bool active);
 // Applies the damage to the pod's shield and hull sections; false when the
 // pod is destroyed.

@@ -36,6 +36,10 @@ class PodAiCore {
   virtual void SetDestination(const WorldPoint& /*point*/) {}
   virtual void TakePilotValues(const int32_t* /*values*/) {}
   virtual int32_t OnMessage(int32_t /*kind*/) { return 0; }
+  // The word of the core that the observer lists read.
+  virtual int32_t ListWord() const { return 0; }
+  // The core's state text for the pod's info box.
+  virtual const char* StateText() const { return nullptr; }
 };
 
 class PodServices {
@@ -74,6 +78,10 @@ class PodServices {
   // Rules block and tower energy.
   virtual void FillRules(Robot& pod);
   virtual int32_t TowerEnergyAt(const WorldPoint& point, int32_t team);
+  // A random navigation node between the distances from the point; false
+  // when there is none.
+  virtual bool NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest,
+                           WorldPoint* node);
 
   // Object effects.
   virtual void ShakeStep(Robot& pod);

@@ -1,5 +1,7 @@
 // The least pod services: each call reports its name through the least-call
 // seam and answers as if nothing happened.
+#include <algorithm>
+
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
 #include "client/sim/least_calls.h"
@@ -8,6 +10,8 @@
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/rules.h"
+#include "client/util/game_values.h"
 
 namespace {
 PodServices gLeast;
@@ -82,8 +86,8 @@ void PodServices::AttachToDropship(Robot& pod, int32_t, int32_t) {
 void PodServices::SetHold(Robot& pod, int32_t) {
   leastCall("Pod::SetHold", &pod);
 }
-bool PodServices::PayEnergy(Robot& pod, int32_t) {
-  return leastCall("Pod::PayEnergy", &pod, true);
+bool PodServices::PayEnergy(Robot& pod, int32_t amount) {
+  return Rules::SpendEnergy(&pod.power.pool, amount) != 0;
 }
 void PodServices::SquadSteps(Robot& pod) {
   leastCall("SquadSteps", &pod);
@@ -96,11 +100,16 @@ void PodServices::SwitchOffModule(Robot& pod, int32_t type) {
     if (pod.bays[bay].type == type) pod.bayActive[bay] = 0;
 }
 void PodServices::FillRules(Robot& pod) {
-  leastCall("Rules::FillPod", &pod);
+  const int32_t bays = Rules::ApplyPodClass(pod.power, gValues, pod.podType);
+  pod.bayCount = std::clamp(bays, 0, kBayCount);
+  pod.baseJumpCost = pod.power.jumpEnergy;
 }
 int32_t PodServices::TowerEnergyAt(const WorldPoint&, int32_t) {
   leastCall("TowerEnergyAt", nullptr);
   return 0;
+}
+bool PodServices::NavNodeNear(const WorldPoint&, int32_t, int32_t, WorldPoint*) {
+  return leastCall("NavGraph::RandomNodeNear", nullptr, false);
 }
 void PodServices::ShakeStep(Robot& pod) {
   leastCall("ObjectEffects::Shake", &pod);

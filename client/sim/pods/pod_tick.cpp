@@ -11,6 +11,7 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_messages.h"
+#include "client/sim/rules.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 
@@ -83,13 +84,13 @@ void slowSteps(Robot& pod) {
     }
     s.SquadSteps(pod);
   }
-  pod.rules[0] = s.TowerEnergyAt(pod.position, pod.team);
+  pod.towerEnergy = s.TowerEnergyAt(pod.position, pod.team);
   if (!paused()) {
     int64_t feed = 0;
     if (!(pod.status & (S_HOVERJET | S_JUMPJET))) {
       feed = std::llabs(int64_t{pod.EnergyFactor()} * pod.speed) / 256;
     }
-    pod.rules[1] = static_cast<int32_t>(std::min<int64_t>(int64_t{pod.rules[1]} + feed, INT32_MAX));
+    Rules::PeriodicAccumulator(pod.power, static_cast<int32_t>(std::min<int64_t>(feed, INT32_MAX)));
   }
   payUpkeep(pod);
 }

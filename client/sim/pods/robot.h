@@ -7,6 +7,7 @@
 
 #include "client/core/type_codes.h"
 #include "client/sim/ground/net_motion.h"
+#include "client/sim/power_record.h"
 #include "client/sim/pods/pod_body.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/pod_status.h"
@@ -40,12 +41,12 @@ class Robot : public PodBody {
 
   bool Heavy() const override { return podType == E_POD_MK3; }
   bool IsPlayerTeam() const override;
-  // The pod's current energy and its maximum (the rules block's values).
-  int32_t Energy() const { return rules[2]; }
-  void SetEnergy(int32_t e) { rules[2] = e; }
-  int32_t EnergyMax() const { return rules[3]; }
-  // What moving costs the pod, in 256ths (the rules block's).
-  int32_t EnergyFactor() const { return rules[12]; }
+  // The pod's current energy and its maximum (the power record's pool).
+  int32_t Energy() const { return power.pool; }
+  void SetEnergy(int32_t e) { power.pool = e; }
+  int32_t EnergyMax() const { return power.energyMax; }
+  // What moving costs the pod, in 256ths.
+  int32_t EnergyFactor() const { return energyFactor; }
 
   int32_t podType = E_POD_MK2;
   int32_t topSpeed = 510;
@@ -53,11 +54,18 @@ class Robot : public PodBody {
   WorldPoint aim{0, 0, 0};
   std::unique_ptr<PodAiCore> ai;
   int32_t infoBox = 0;
+  // The info box's distance band and colour, and what it last drew.
+  int32_t infoBand = -1;
+  uint32_t infoColour = 0;
+  int32_t infoDrawnBand = -1;
+  int32_t infoDrawnValue = 0;
   uint8_t markerVisible = 0;
   RemoteStatus remote;
-  // The rules block: tower energy available, periodic accumulator, energy
-  // and energy maximum, then the two sections of four values.
-  int32_t rules[16] = {};
+  // The rules block: the tower energy available at the pod's place, what
+  // moving costs, and the power record the damage rules keep.
+  int32_t towerEnergy = 0;
+  int32_t energyFactor = 256;
+  PowerRecord power;
   PodEffects effects;
   // How many of the bays the pod may use (the pod class's value).
   int32_t bayCount = kBayCount;
@@ -86,7 +94,6 @@ class Robot : public PodBody {
   uint8_t remoteMoved = 0;
   uint8_t remoteJump = 0;
   uint8_t remoteModuleUse = 0;
-  uint32_t lastPacketTick = 0;
   int32_t squadVoice = 0;
   uint8_t altModel = 0;
   uint8_t lowEnergyState = 0;
@@ -117,13 +124,10 @@ class Robot : public PodBody {
   int32_t retributionTimer = 0;
   int32_t jetSmokeCountdown = 0;
   int32_t fuelCounter = 0;
-  // The section maxima of the pod type, for the status percentages.
-  int32_t shieldMax = 0;
-  int32_t hullMax = 0;
-  // The first four sections of the rules block are shields, the next four hull.
-  int32_t& Shield(int32_t section) { return rules[4 + section]; }
-  int32_t& Hull(int32_t section) { return rules[8 + section]; }
-  void SetEnergyFactor(int32_t f) { rules[12] = f; }
+  // The shield and hull sections, indexed by the hit section.
+  int32_t& Shield(int32_t section) { return power.shields[section]; }
+  int32_t& Hull(int32_t section) { return power.hulls[section]; }
+  void SetEnergyFactor(int32_t f) { energyFactor = f; }
   uint8_t jammed = 0;
   // The remote motion step's adjustment.
   uint8_t remoteAdjust = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "client/core/shutdown.h"
+#include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/render/transform.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/physical_object.h"
@@ -187,6 +189,43 @@ TEST_F(ContactTest, FourWallsKeptAndCeilingFlagged) {
   EXPECT_EQ(object.wallCount, 4);
   EXPECT_EQ(object.clearDirection, 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(object.walls[i], &mesh.polygons[1 + i]);
+}
+
+TEST_F(ContactTest, PlatformFloorInThePlatformsFrame) {
+  GroundMesh deck;
+  floorAt(deck, -1000, 1000, -1000, 1000, -500);  // 500 above the platform's origin
+  deck.add({{-1000, 0, 900}, {1000, 0, 900}, {1000, -3000, 900}, {-1000, -3000, 900}});  // a rail
+  const std::vector<GroundKeyRecord> records = CollisionMesh::BuildBounds(deck.view());
+  ASSERT_EQ(records[0].kind, 1);
+  Transform placed;
+  placed.SetPosition(10000, -2000, 0);
+  int32_t ceiling = 0;
+  object.position = WorldPoint{10200, -2400, 100};
+  EXPECT_EQ(GroundHash::PlatformContact(deck.view(), records, placed, object, &ceiling), 1);
+  EXPECT_EQ(object.groundHeight, -2500) << "the deck's height, back in the world";
+  EXPECT_EQ(object.wallCount, 0);
+  object.position = WorldPoint{10200, -2400, 900};
+  EXPECT_EQ(GroundHash::PlatformContact(deck.view(), records, placed, object, &ceiling), 1);
+  EXPECT_EQ(object.wallCount, 1) << "the rail stands in the way";
+  object.position = WorldPoint{13000, -2400, 0};
+  EXPECT_EQ(GroundHash::PlatformContact(deck.view(), records, placed, object, &ceiling), 0);
+  EXPECT_EQ(object.groundHeight, -2400) << "without a floor, the object's own height";
+}
+
+TEST_F(ContactTest, PitchFollowsTheProbeTenAtATime) {
+  object.probe = new GroundProbe(E_HTANK, false);
+  object.position = WorldPoint{0, 0, 0};
+  object.probe->samples[0] = -object.probe->forwardLength;  // one forward length up: 45 degrees
+  object.groundState = 1;
+  object.FollowGroundPitch();
+  EXPECT_EQ(object.pitch, 10);
+  object.pitch = 510;
+  object.FollowGroundPitch();
+  EXPECT_EQ(object.pitch, 512);
+  object.groundState = 0;
+  object.pitch = 0;
+  object.FollowGroundPitch();
+  EXPECT_EQ(object.pitch, 0) << "in the air the pitch stays";
 }
 
 TEST_F(GroundHashTest, ReflectVelocityOffAFloor) {

@@ -97,6 +97,18 @@ TEST_F(MotionTest, FollowerStopsAtTheWall) {
   EXPECT_EQ(object.position.y, 0);
 }
 
+TEST_F(MotionTest, BackingIntoAWallSendsTheFollowerForward) {
+  follower(0, 19000, 2048);  // facing south, the wall at z = 20480 behind
+  object.drive->SetSpeed(-200);
+  bool bounced = false;
+  for (int i = 0; i < 200 && !bounced; ++i) {
+    object.Move(-1);
+    bounced = object.bouncedBack != 0;
+  }
+  ASSERT_TRUE(bounced);
+  EXPECT_GT(object.speed, 0) << "the wall reverses a reversing follower too";
+}
+
 TEST_F(MotionTest, RescueWithoutNavigationGoesFarAbove) {
   follower(0, 0, 0);
   for (int i = 0; i < 31; ++i) object.CountWallStuck(true);

@@ -1,10 +1,12 @@
 #include "client/sim/pods/pod_equipment.h"
 
 #include "client/core/settings.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/effect.h"
 #include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
@@ -76,15 +78,23 @@ TEST_F(PodEquipmentTest, DamageFactorByDifficultyAndPilot) {
   EXPECT_EQ(DamageFactor(*squad, 4), 256) << "at or below 150 nothing is taken off";
 }
 
-TEST_F(PodEquipmentTest, DamageIsIgnoredWhileTheRetributionTimerRunsOrOnADropship) {
-  CallCounter applied("Rules::ApplyDamage");
-  setLeastCallObserver(&applied);
+TEST_F(PodEquipmentTest, DamageReachesThePowerRecordUnlessTheRetributionTimerRunsOrOnADropship) {
+  gValues.pod_health = 1000;
+  gValues.shield_health = 1000;
   Robot* r = pod(1);
+  ASSERT_EQ(r->Shield(1), 1000) << "the class values fill the power record";
+  ASSERT_EQ(r->Hull(3), 1000);
+  auto total = [r] {
+    int64_t t = 0;
+    for (int32_t i = 0; i < 4; ++i) t += r->Shield(i) + r->Hull(i);
+    return t;
+  };
   TakeDamage(*r, 5, 0, 100, 1, 0);
-  EXPECT_EQ(applied.count, 1);
+  const int64_t hit = total();
+  EXPECT_LT(hit, 8000);
   EXPECT_EQ(r->damageFactor, 256);
   TakeDamage(*r, 5, 0, 100, 7, 0);
-  EXPECT_EQ(applied.count, 1) << "sections outside 0..3 take no damage";
+  EXPECT_EQ(total(), hit) << "sections outside 0..3 take no damage";
   r->retributionTimer = 3;
   TakeDamage(*r, 5, 0, 100, 1, 0);
   r->retributionTimer = 0;
@@ -93,7 +103,61 @@ TEST_F(PodEquipmentTest, DamageIsIgnoredWhileTheRetributionTimerRunsOrOnADropshi
   r->status &= ~S_ONDROPSHIP;
   r->deathState = -1;
   TakeDamage(*r, 5, 0, 100, 1, 0);
-  EXPECT_EQ(applied.count, 1);
+  EXPECT_EQ(total(), hit);
+}
+
+TEST_F(PodEquipmentTest, ModulesWorkOnThePowerRecord) {
+  gValues.shield_health = 1000;
+  gValues.max_energy = 10000;
+  Robot* r = pod(1);
+  const int32_t shieldMax = r->power.shieldMax;
+  ASSERT_EQ(PodUseItem(*r, M_HSHIELD, 1, -1, 0), 1);
+  EXPECT_EQ(r->power.shieldMax, 2 * shieldMax) << "a heavy shield doubles the sections";
+  RemoveModuleType(*r, M_HSHIELD);
+  EXPECT_EQ(r->power.shieldMax, shieldMax);
+  // A toggled modifier's bay follows its status bit.
+  ASSERT_EQ(PodUseItem(*r, M_TRISHOT, 1, -1, 0), 1);
+  const int32_t bay = PodBayOfType(*r, M_TRISHOT) - 1;
+  ASSERT_GE(bay, 0);
+  const bool was = r->bayActive[bay] != 0;
+  ActivateBayModule(*r, bay);
+  EXPECT_NE(r->bayActive[bay] != 0, was);
+  EXPECT_EQ((r->status & 16384u) != 0, r->bayActive[bay] != 0);
+  // Repair and reserve power start in the record.
+  ASSERT_EQ(PodUseItem(*r, M_REPAIR, 1, -1, 0), 1);
+  UsePowerAction(*r, PodBayOfType(*r, M_REPAIR) - 1);
+  EXPECT_EQ(r->power.repair, gValues.repair_per / 2);
+  EXPECT_EQ(r->power.repairTicks, 2 * gValues.repair_time);
+  // Upkeep is paid from the pool.
+  PodServices least;
+  r->SetEnergy(50);
+  EXPECT_TRUE(least.PayEnergy(*r, 50));
+  EXPECT_EQ(r->Energy(), 0);
+  EXPECT_FALSE(least.PayEnergy(*r, 1));
+}
+
+TEST_F(PodEquipmentTest, JetSmokeBlowsBackwardsAtThePodsSpeed) {
+  SinCosTables::Build();
+  World::Init();
+  Robot* r = pod(1);
+  r->status |= S_HOVERJET;
+  r->heading = 0;
+  r->speed = -150;
+  r->jetSmokeCountdown = 0;
+  JetSmoke(*r);
+  int32_t puffs = 0, late = 0;
+  for (SmokeEmitter* e = World::SmokeEmitters()->head(); e;
+       e = PooledList<SmokeEmitter>::after(e)) {
+    ++puffs;
+    late += e->age == -4;
+    EXPECT_EQ(e->drift[0], 0);
+    EXPECT_EQ(e->drift[2], -150) << "heading + 2048 at the speed's magnitude";
+  }
+  EXPECT_TRUE(puffs == 4 || puffs == 8) << puffs;
+  EXPECT_EQ(late * 2, puffs) << "the second puff of each pair starts 4 ticks later";
+  const WorldPoint before = World::SmokeEmitters()->head()->position;
+  World::SmokeEmitters()->head()->Update();
+  EXPECT_EQ(World::SmokeEmitters()->head()->position.z, before.z - 150);
 }
 
 TEST_F(PodEquipmentTest, LastShotReturnsToBulletsAndReselectsThePreviousBay) {

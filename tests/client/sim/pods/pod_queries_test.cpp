@@ -24,13 +24,13 @@ class PodQueriesTest : public PodTest {
 
 TEST_F(PodQueriesTest, StatusKeepsTwoPercentUntilDestruction) {
   Robot* r = player(0);
-  r->hullMax = 1000;
-  r->shieldMax = 400;
+  r->power.hullMax = 1000;
+  r->power.shieldMax = 400;
   r->Hull(0) = 0;
   r->Hull(1) = 500;
   r->Shield(2) = 100;
   r->SetEnergy(50);
-  r->rules[3] = 200;
+  r->power.energyMax = 200;
   PodStatusRecord s;
   EXPECT_TRUE(GetPodStatus(&s, -1, true));
   EXPECT_EQ(s.hull[0], 2) << "a gone section shows 2 percent while the pod lives";
@@ -45,8 +45,8 @@ TEST_F(PodQueriesTest, StatusKeepsTwoPercentUntilDestruction) {
   EXPECT_EQ(s.hull[0], 0);
   // Maxima of 0 from the game values give 0 percent, not a division by 0.
   r->destructionCountdown = 0;
-  r->shieldMax = 0;
-  r->rules[3] = 0;
+  r->power.shieldMax = 0;
+  r->power.energyMax = 0;
   r->Shield(2) = 100;
   GetPodStatus(&s, r->id, true);
   EXPECT_EQ(s.shield[2], 0);
@@ -235,6 +235,54 @@ TEST_F(PodQueriesTest, TeamCornerFlags) {
   SetTeamCornerFlag(1, true);
   EXPECT_FALSE(TeamCornerFlag(1)) << "single player only";
   SetTeamCornerFlag(1, false);
+}
+
+TEST_F(PodQueriesTest, InfoBoxesRedrawOnlyWhenTheirBandOrValueMovesEnough) {
+  Robot* r = pod(1);
+  r->infoBox = 7;
+  SetPodInfoDistance(r->id, 960 * 5 + 959);
+  EXPECT_EQ(r->infoBand, 5);
+  EXPECT_EQ(r->infoColour, 0xFFFF4040u) << "the team's colour";
+  EXPECT_EQ(UpdatePodInfoBoxes() & 1, 1);
+  SetPodInfoDistance(r->id, 960 * 7);
+  EXPECT_EQ(UpdatePodInfoBoxes() & 1, 0) << "a move of 2 bands keeps the box";
+  SetPodInfoDistance(r->id, 960 * 8);
+  EXPECT_EQ(UpdatePodInfoBoxes() & 1, 1);
+  gInfoBox = 0;
+  SetPodInfoDistance(r->id, 0);
+  EXPECT_EQ(r->infoBand, 8) << "with the boxes off nothing is stored";
+  SetMarkerDistance(-5);
+  EXPECT_EQ(MarkerDistanceBand(), 0);
+  SetMarkerDistance(9600);
+  EXPECT_EQ(MarkerDistanceBand(), 10);
+}
+
+TEST_F(PodQueriesTest, CountersRadioTargetsAndThePausePosition) {
+  Robot* me = player(0);
+  Robot* r = pod(1, E_POD_MK2, "Raider");
+  const int redrawn = pods.count("end 0");
+  StorePodCounter(*r, 12);
+  StorePodCounterPair(*r, 3, 4);
+  EXPECT_EQ(pods.count("end 0"), redrawn + 2) << "the power panel is redrawn each time";
+  PodStatusRecord status;
+  GetPodStatus(&status, r->id, false);
+  EXPECT_EQ(status.podCounters[0], 3);
+  EXPECT_EQ(status.podCounters[1], 4);
+  TargetEntry t;
+  ASSERT_TRUE(ResolveRadioTarget(r->id, &t));
+  EXPECT_EQ(t.type, E_VORANPOD);
+  EXPECT_EQ(t.pod, r);
+  EXPECT_STREQ(t.name, "Raider");
+  EXPECT_EQ(t.valid, 1);
+  EXPECT_FALSE(ResolveRadioTarget(424242, &t));
+  EXPECT_EQ(t.valid, 0);
+  me->position = WorldPoint{5, 6, 7};
+  MarkPlayerPosition();
+  WorldPoint at{0, 0, 0};
+  ASSERT_TRUE(MarkedPlayerPosition(&at, nullptr));
+  EXPECT_EQ(at, (WorldPoint{5, 6, 7}));
+  EXPECT_EQ(PlayerAiWord(), 0);
+  EXPECT_EQ(SpawnNearPlayer(2), -1) << "no navigation node, nothing made";
 }
 
 }  // namespace

@@ -229,9 +229,21 @@ TEST_F(PodTest, ChatLinesSetValuesOnlyFromTheServer) {
   client.multiplayer = false;
 }
 
+TEST_F(PodTest, RemotePacketsFindTheirPodById) {
+  Robot* p = pod(1);
+  NetMotionPacket packet;
+  packet.position = WorldPoint{7, 8, 9};
+  packet.stamp = 5;
+  EXPECT_TRUE(NetMotion::Unpack(p->id, packet, 40));
+  EXPECT_EQ(p->net.packet.position, (WorldPoint{7, 8, 9}));
+  EXPECT_EQ(p->net.arrivalTick, 40u);
+  EXPECT_EQ(p->net.newPacket, 1);
+  EXPECT_FALSE(NetMotion::Unpack(424242, packet, 41));
+}
+
 TEST_F(PodTest, NetworkSettersIgnoreUnknownIdsAndScaleIn64Bits) {
   Robot* p = pod(1);
-  p->rules[3] = 2000000000;
+  p->power.energyMax = 2000000000;
   const int32_t values[10] = {50, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   OnRemotePodState(p->id, values);
   EXPECT_EQ(p->remote.energy, 1000000000);
