@@ -11,6 +11,7 @@
 #include "client/net/game_link.h"
 #include "client/render/direct_settings.h"
 #include "client/script/vrl_script.h"
+#include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());
+  InstallFeedback(&FeedbackLink::EntryPoints());
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
