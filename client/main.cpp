@@ -14,6 +14,7 @@
 #include "client/script/vrl_script.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/glows.h"
+#include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   InstallThreats(&Threat::EntryPoints());
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());
+  InstallFeedback(&FeedbackLink::EntryPoints());
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.

@@ -4,6 +4,7 @@
 
 #include "client/core/app_connect_least.h"
 #include "client/core/app_halloween.h"
+#include "client/core/audio.h"
 #include "client/core/chat_line.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
@@ -26,6 +27,10 @@
 AppState gAppState;
 
 namespace {
+
+// A soft tick for every key the player presses outside the chat line.
+constexpr int32_t kKeyClickSound = 29;  // "DINK.wav"
+constexpr int32_t kKeyClickVolume = 40;
 
 // The eye's placement in the world; once inverted, its world matrix takes
 // the world into the eye's space.
@@ -137,11 +142,11 @@ void AppAddTickId(int32_t id) {
 void AppTick() {
   AdvanceSimulationTime();
   gAppState.tickIdCount = 0;
-  TargetMarker::Step();
+  TargetMarkerLink::Step();
   PodLink::Update();
   gAppState.burstActive = ScreenBurst::Update();
   if (!gAppState.paused) {
-    RayDisplay::Expire();
+    RayDisplayLink::Expire();
     Object3D::FrameHook();
     WorldLink::UpdateAll();
     ParticleSystem::Update();
@@ -226,7 +231,7 @@ void AppFirstFrame() {
   gAppState.rememberedMapDisplay = gMapDisplay;
   // Only the Direct3D back end switches fog here; Glide has no such switch.
   if (!gGlideActive) DirectEnableFog(gFog);
-  TargetMarker::Create();
+  TargetMarkerLink::Create();
   Object3D::SetLoadScale(1.0f);
   gHudDisplay = 1;
   char mapName[sizeof gAppState.cityName];
@@ -258,7 +263,7 @@ void AppFirstFrame() {
   gAppState.gameRunning = true;
   if (!gGame.multiplayer) {
     PodLink::SetPlayerId(-1);
-    if (gGame.script) gGame.script->PostStart();
+    if (gGame.script) Sfx::SetScriptHandle(static_cast<int32_t>(gGame.script->PostStart()));
     Inventory::ReadPodSlots(gGame.scriptName);
   }
   gMapDisplay = 4;
@@ -272,7 +277,7 @@ void AppFirstFrame() {
     gAppState.paused = false;
   else
     OrbitCamera::Attach(PlayerPodId());
-  MenuList::OpenCommands();
+  CommandsMenu::Open();
   Input::Poll(&gInputState, 30, AppInputBusy() != 0);
   PodLink::Update();
   if (gGame.multiplayer && gMouseEnable && gMouseControlMode == 2) {
@@ -280,7 +285,7 @@ void AppFirstFrame() {
     GameMessage("Arcade controls not available multiplayer.");
     gMouseControlMode = 0;
   }
-  if (gGame.city == 11) CityBuildings::MarkDestroyed();
+  if (gGame.city == 11) CityBuildingsLink::MarkDestroyed();
 }
 
 void AppAmbientSound() {
@@ -297,20 +302,23 @@ void AppAmbientSound() {
       int32_t pick = randomNext() % 3;
       if (pick == gAmbient.lastPick) pick = (pick + 1 + randomNext() % 2) % 3;
       gAmbient.lastPick = pick;
-      Sfx::PlayAt(101 + pick, x + randomBetween(-4000, 4000), -56000,
-                  z + randomBetween(-4000, 4000), 0);
+      Sfx::Play3D(101 + pick, x + randomBetween(-4000, 4000), -56000,
+                  z + randomBetween(-4000, 4000), false);
       return;
     }
     case Ambience::Near: {
       gAmbient.due = now + 10;
       if (!gAmbient.loopStarted) {
         gAmbient.loopStarted = true;
-        Sfx::LoopAt(108, x, y, z);
+        Sfx::Play3D(108, x, y, z, true);
       }
       if (randomNext() % 16 == 0) {
         const int32_t sample = randomNext() % 8 == 0 ? 106 : 109;
-        Sfx::PlayAt(sample, x + randomBetween(-3000, 3000), y + randomBetween(-3000, 3000),
-                    z + randomBetween(-3000, 3000), randomBetween(10500, 11499));
+        const int32_t channel =
+            Sfx::Play3D(sample, x + randomBetween(-3000, 3000), y + randomBetween(-3000, 3000),
+                        z + randomBetween(-3000, 3000), false);
+        const int32_t rate = randomBetween(10500, 11499);
+        if (channel) SetSampleSpeed(channel, rate);
       }
       return;
     }
@@ -319,27 +327,27 @@ void AppAmbientSound() {
 
 void AppProcessKeys() {
   if (gGame.multiplayer && !gAppState.droppedIn) return;
-  MenuList::UpdateCommands();
+  CommandsMenu::Update();
   const uint32_t now = GetGameTicks(nullptr);
   if (gAppState.endTick != 0 && static_cast<int32_t>(now - gAppState.endTick) > 0 &&
-      (!gAppState.waitForVoice || !Sfx::VoicePlaying()))
+      (!gAppState.waitForVoice || !Sfx::IsVoicePlaying()))
     gAppState.endGameResult = 1;
 
   for (int32_t handled = 0; handled < kMaxKeysPerFrame && KeyQueue::Pending() > 0; ++handled) {
     int32_t key = RenderPipe::Nop(static_cast<int32_t>(KeyQueue::Wait()));
     if (!gChatLine.open) {
-      Sfx::KeyClick();
+      Sfx::Play2D(kKeyClickSound, kKeyClickVolume);
       key = HudPanels::ModulesKey(key);
       if (key == 0) continue;
     }
     key = ChatLineKey(&gChatLine, key);
     if (key == 0) continue;
     if (gConsole.glowEdit && GlowsLink::EditKey(key)) break;
-    const int32_t command = MenuList::HandleKey(key);
+    const int32_t command = CommandsMenu::HandleKey(key);
     if (command)
       AppKeyDown(command);
     else
-      MenuList::OpenCommands();
+      CommandsMenu::Open();
   }
 }
 
@@ -388,15 +396,15 @@ int32_t AppFrame() {
     VisTest::Update(gCamera.position[0], gCamera.position[1], gCamera.position[2],
                     gCamera.rotation[0], gCamera.rotation[2]);
     PodLink::Draw();
-    TargetMarker::Update();
+    TargetMarkerLink::Update();
     WorldLink::DrawAll(gCamera, 0);
     RenderPipe::LoadMatrix(gCamera.world);
     ParticleSystem::Draw();
     PathEditor::Draw();
-    RayDisplay::Draw();
+    RayDisplayLink::Draw();
     if (gConsole.gridStep) WorldObjectGrid::DebugStep();
     if (!gGame.multiplayer && gConsole.circles) AiPoints::DrawCircles();
-    if (CityBuildings::Present()) CityBuildings::Update();
+    if (CityBuildingsLink::Present()) CityBuildingsLink::Update();
     RenderPipe::EndFrame(false, 0);
     GlowsLink::Draw();
   }

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "client/core/net_link.h"
+#include "client/core/sfx.h"
 
 namespace {
 ClientServices gLeastServices;
@@ -15,6 +16,10 @@ void ClientServices::LocalDate(int32_t* month, int32_t* day) {
   localtime_r(&now, &local);
   *month = local.tm_mon + 1;
   *day = local.tm_mday;
+}
+
+void ClientServices::SfxPlay2D(int32_t index, int32_t volume) {
+  Sfx::Play2D(index, volume);
 }
 
 void ClientServices::SendChat(int32_t recipient, int32_t type, const char* text) {

@@ -43,7 +43,7 @@ class ClientServices {
                               int32_t /*width*/, int32_t /*height*/, uint32_t /*colour*/) {}
 
   // Sounds.
-  virtual void SfxPlay2D(int32_t /*index*/, int32_t /*volume*/) {}
+  virtual void SfxPlay2D(int32_t index, int32_t volume);  // Sfx::Play2D
 
   // Network.
   // Through the installed network (net_link.h); nothing without one.

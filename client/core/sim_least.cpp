@@ -11,6 +11,7 @@ const GroundEntryPoints* gGround = nullptr;
 const NavEntryPoints* gNav = nullptr;
 const PodEntryPoints* gPods = nullptr;
 const ThreatEntryPoints* gThreats = nullptr;
+const FeedbackEntryPoints* gFeedback = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -154,17 +155,24 @@ void DumpAllAI() {
   leastLayerCall("DumpAllAI");
 }
 
-namespace TargetMarker {
+void InstallFeedback(const FeedbackEntryPoints* feedback) {
+  gFeedback = feedback;
+}
+
+namespace TargetMarkerLink {
 void Create() {
+  if (gFeedback) return gFeedback->targetMarkerCreate();
   leastLayerCall("TargetMarker::Create");
 }
 void Step() {
+  if (gFeedback) return gFeedback->targetMarkerStep();
   leastLayerCall("TargetMarker::Step");
 }
 void Update() {
+  if (gFeedback) return gFeedback->targetMarkerUpdate();
   leastLayerCall("TargetMarker::Update");
 }
-}  // namespace TargetMarker
+}  // namespace TargetMarkerLink
 
 namespace ParticleSystem {
 void Init() {
@@ -231,17 +239,16 @@ void Update() {
 }
 }  // namespace RayQueueLink
 
-namespace RayDisplay {
+namespace RayDisplayLink {
 void Expire() {
+  if (gFeedback) return gFeedback->rayExpire();
   leastLayerCall("RayDisplay::Expire");
 }
 void Draw() {
+  if (gFeedback) return gFeedback->rayDraw();
   leastLayerCall("RayDisplay::Draw");
 }
-void AddLine(int32_t, int32_t, const float*, const float*, float, float) {
-  leastLayerCall("RayDisplay::AddLine");
-}
-}  // namespace RayDisplay
+}  // namespace RayDisplayLink
 
 void InstallThreats(const ThreatEntryPoints* threats) {
   gThreats = threats;
@@ -320,17 +327,19 @@ void DrawCircles() {
 }
 }  // namespace AiPoints
 
-namespace CityBuildings {
+namespace CityBuildingsLink {
 bool Present() {
+  if (gFeedback) return gFeedback->cityPresent();
   return leastLayerCall("CityBuildings::Present", 0) != 0;
 }
 void Update() {
+  if (gFeedback) return gFeedback->cityUpdate();
   leastLayerCall("CityBuildings::Update");
 }
 void MarkDestroyed() {
   leastLayerCall("CityBuildings::MarkDestroyed");
 }
-}  // namespace CityBuildings
+}  // namespace CityBuildingsLink
 
 namespace {
 const DropRequestEntryPoints* gDrops = nullptr;
@@ -370,38 +379,17 @@ void WriteFile(const char*) {
 }
 }  // namespace Inventory
 
-namespace Sfx {
-void UpdateVoiceQueue() {
-  leastLayerCall("Sfx::UpdateVoiceQueue");
+namespace CommandsMenu {
+void Open() {
+  leastLayerCall("CommandsMenu::Open");
 }
-void SetListener(const Transform&) {
-  leastLayerCall("Sfx::SetListener");
-}
-void PlayAt(int32_t, int32_t, int32_t, int32_t, int32_t) {
-  leastLayerCall("Sfx::PlayAt");
-}
-void LoopAt(int32_t, int32_t, int32_t, int32_t) {
-  leastLayerCall("Sfx::LoopAt");
-}
-void KeyClick() {
-  leastLayerCall("Sfx::KeyClick");
-}
-bool VoicePlaying() {
-  return leastLayerCall("Sfx::VoicePlaying", 0) != 0;
-}
-}  // namespace Sfx
-
-namespace MenuList {
-void OpenCommands() {
-  leastLayerCall("MenuList::OpenCommands");
-}
-void UpdateCommands() {
-  leastLayerCall("MenuList::UpdateCommands");
+void Update() {
+  leastLayerCall("CommandsMenu::Update");
 }
 int32_t HandleKey(int32_t) {
-  return leastLayerCall("MenuList::HandleKey", 0);
+  return leastLayerCall("CommandsMenu::HandleKey", 0);
 }
-}  // namespace MenuList
+}  // namespace CommandsMenu
 
 namespace SkirmishDirector {
 bool Create() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "client/core/sfx.h"
+
 class Transform;
 struct InputState;
 
@@ -116,11 +118,26 @@ int32_t PlayerTeam();
 bool PlayerBayHolds(int32_t bay, int32_t moduleType);
 void DumpAllAI();
 
-namespace TargetMarker {
+// The HUD's target marker, the ray display and the city's buildings live in
+// the simulation, which installs their entry points at start-up; until then
+// the calls do nothing.
+struct FeedbackEntryPoints {
+  void (*targetMarkerCreate)();
+  void (*targetMarkerStep)();
+  void (*targetMarkerUpdate)();
+  void (*rayExpire)();
+  void (*rayDraw)();
+  bool (*cityPresent)();
+  void (*cityUpdate)();
+};
+// Null puts the do-nothing calls back.
+void InstallFeedback(const FeedbackEntryPoints* feedback);
+
+namespace TargetMarkerLink {
 void Create();
 void Step();
 void Update();
-}  // namespace TargetMarker
+}  // namespace TargetMarkerLink
 
 namespace ParticleSystem {
 void Init();
@@ -158,13 +175,10 @@ void Init();
 void Update();
 }  // namespace RayQueueLink
 
-namespace RayDisplay {
+namespace RayDisplayLink {
 void Expire();
 void Draw();
-// A display line of the kind from a to b, shown for `lifetime` ticks.
-void AddLine(int32_t kind, int32_t lifetime, const float from[3], const float to[3],
-             float startWidth, float endWidth);
-}  // namespace RayDisplay
+}  // namespace RayDisplayLink
 
 // The threat scan of every awareness. It lives in the simulation, which
 // installs its entry points at start-up; until then the calls do nothing.
@@ -241,11 +255,11 @@ namespace AiPoints {
 void DrawCircles();
 }
 
-namespace CityBuildings {
+namespace CityBuildingsLink {
 bool Present();
 void Update();
 void MarkDestroyed();
-}  // namespace CityBuildings
+}  // namespace CityBuildingsLink
 
 // The raven drop requests live in the simulation, which installs their
 // mission calls here; until then the calls do nothing.
@@ -267,23 +281,15 @@ void Add(int32_t team, int32_t type, int32_t count);
 void WriteFile(const char* scriptName);
 }  // namespace Inventory
 
-namespace Sfx {
-void UpdateVoiceQueue();
-void SetListener(const Transform& camera);
-// Plays a sample at a world point; rate 0 keeps the sample's own.
-void PlayAt(int32_t sample, int32_t x, int32_t y, int32_t z, int32_t rate);
-void LoopAt(int32_t sample, int32_t x, int32_t y, int32_t z);
-void KeyClick();
-bool VoicePlaying();
-}  // namespace Sfx
+// Sounds: client/core/sfx.h.
 
-// The menus of the message panel.
-namespace MenuList {
-void OpenCommands();
-void UpdateCommands();
+// The commands menu of the message panel (built on MenuList).
+namespace CommandsMenu {
+void Open();
+void Update();
 // A menu command for the key, or 0.
 int32_t HandleKey(int32_t key);
-}  // namespace MenuList
+}  // namespace CommandsMenu
 
 // The skirmish director.
 namespace SkirmishDirector {

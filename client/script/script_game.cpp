@@ -13,7 +13,7 @@ void ScriptGame::SetTimeOfDay(int32_t seconds) {
   ::SetTimeOfDay(seconds);
 }
 void ScriptGame::PlayWave(const char* name, int32_t voice, int32_t volume) {
-  Sfx::PlayWave(name, voice, volume);
+  Sfx::PlayWave(name, voice != 0, volume);
 }
 void ScriptGame::ShowMessage(const char* text) {
   GameMessage(text, false, 0);

@@ -9,12 +9,6 @@ void AreaAlert(int32_t, const int32_t*, int32_t, uint32_t, int32_t) {
 }
 }  // namespace Awareness
 
-namespace Sfx {
-void PlayWave(const char* name, int32_t, int32_t) {
-  leastCall("Sfx::PlayWave", const_cast<char*>(name));
-}
-}  // namespace Sfx
-
 namespace Inventory {
 void Add(int32_t, int32_t, int32_t, int32_t, int32_t) {
   leastCall("Inventory::Add", nullptr);

@@ -12,10 +12,6 @@ void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32
                int32_t source);
 }  // namespace Awareness
 
-namespace Sfx {
-void PlayWave(const char* name, int32_t voice, int32_t volume);
-}  // namespace Sfx
-
 namespace Inventory {
 void Add(int32_t item, int32_t team, int32_t subtype, int32_t quantity, int32_t flag);
 // Whether the mission's .CFG configuration file exists.

@@ -27,10 +27,10 @@ struct Record {
 } gRecord{};
 
 bool soundPlaying() {
-  return Sfx::VoicePlaying();
+  return Sfx::IsVoicePlaying();
 }
-void soundPlay(const char*, int32_t) {
-  leastCall("Sfx::PlayWave", nullptr);
+void soundPlay(const char* name, int32_t volume) {
+  Sfx::PlayWave(name, true, volume);
 }
 constexpr Voice kSoundVoice{&soundPlaying, &soundPlay};
 const Voice* gVoice = &kSoundVoice;

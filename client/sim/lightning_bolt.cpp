@@ -4,6 +4,7 @@
 
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
+#include "client/sim/ray_display.h"
 #include "client/util/random.h"
 
 namespace {

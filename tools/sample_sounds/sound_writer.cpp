@@ -159,7 +159,7 @@ std::vector<uint8_t> msAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t b
 }
 
 std::vector<NamedSound> sampleSounds() {
-  // The sound-effect table, then the spoken warnings.
+  // The sound-effect table, the spoken warnings, then the squad's answers.
   static constexpr const char* kNames[] = {
       "BIGBOOM.wav",  "YOURSHOT.wav", "THUNDERA.wav", "THUDA.wav",    "SHDWNA.wav",
       "SHDACTA.wav",  "RSHIELD.wav",  "ROGER.wav",    "ROCKET.wav",   "RAIN3A.wav",
@@ -186,7 +186,19 @@ std::vector<NamedSound> sampleSounds() {
       "electric.wav", "repair.wav",   "bless.wav",    "lshield.wav",  "rgshield.wav",
       "fshield.wav",  "rshield.wav",  "lhull.wav",    "rghull.wav",   "fhull.wav",
       "rhull.wav",    "plow.wav",     "blow.wav",     "tdestroy.wav", "tselect.wav",
-      "rdone.wav",    "deplete.wav"};
+      "rdone.wav",    "deplete.wav",
+      // Squad mates' answers to orders.
+      "ano-a1.wav",   "ano-b1.wav",   "ano-c1.wav",   "ano-d1.wav",   "ano-e1.wav",
+      "ano-f1.wav",   "ano-g1.wav",   "ayes-a1.wav",  "ayes-a2.wav",  "ayes-a3.wav",
+      "ayes-a4.wav",  "ayes-b1.wav",  "ayes-b2.wav",  "ayes-b3.wav",  "ayes-b4.wav",
+      "ayes-c1.wav",  "ayes-c2.wav",  "ayes-c3.wav",  "ayes-c4.wav",  "ayes-d1.wav",
+      "ayes-d2.wav",  "ayes-d3.wav",  "ayes-d4.wav",  "ayes-e1.wav",  "ayes-e2.wav",
+      "ayes-e3.wav",  "ayes-e4.wav",  "ayes-f1.wav",  "ayes-f2.wav",  "ayes-f3.wav",
+      "ayes-f4.wav",  "ayes-g1.wav",  "ayes-g2.wav",  "ayes-g3.wav",  "ayes-g4.wav",
+      "adoing1.wav",  "adoing2.wav",  "adoing3.wav",  "adoing4.wav",  "adoing5.wav",
+      "adoing6.wav",  "adoing7.wav",  "doing-a1.wav", "doing-b1.wav", "doing-c1.wav",
+      "doing-d1.wav", "dno-a2.wav",   "dno-b2.wav",   "dno-c2.wav",   "dno-d2.wav",
+      "dyes-a3.wav",  "dyes-b3.wav",  "dyes-c3.wav",  "dyes-d3.wav"};
   static constexpr const char* kNoisy[] = {"BOOM",    "EXPL",   "BIGEXP", "THUN", "THUD", "RAIN",
                                            "GRENADE", "MORTAR", "HIT",    "wind", "drip", "glass",
                                            "collide", "bump",   "step",   "walk", "rain"};

@@ -268,7 +268,7 @@ TEST_F(FrameTest, KeysGoThroughTheChatLineAndMenu) {
   for (int i = 0; i < 32; ++i) KeyQueue::Add('a');
   recorder_.results["HudPanels::ModulesKey"] = 'a';
   AppProcessKeys();
-  EXPECT_EQ(recorder_.count("MenuList::HandleKey"), 32);
+  EXPECT_EQ(recorder_.count("CommandsMenu::HandleKey"), 32);
   EXPECT_EQ(KeyQueue::Pending(), 0);
   // Keys before the drop-in of a multi-player game stay queued.
   gGame.multiplayer = true;

@@ -1,0 +1,274 @@
+#include "client/sim/city_buildings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/core/app_frame.h"
+#include "client/core/client_services.h"
+#include "client/core/message_system.h"
+#include "client/core/type_codes.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/rules.h"
+#include "client/sim/unit.h"
+#include "client/sim/world.h"
+#include "client/util/game_values.h"
+
+int32_t CityPolygonVertexCount(uint32_t flags) {
+  if (flags & 0x800u) return 8;
+  if (flags & 0x100u) return 4;
+  return 3;
+}
+
+// --- the real services ----------------------------------------------------------
+
+PhysicalObject* CityBuildingServices::CreateStaticObject(int32_t type, int32_t x, int32_t y,
+                                                         int32_t z, int32_t maxHull,
+                                                         uint32_t value, int32_t team) {
+  return World::CreateStaticObject(type, 0, WorldPoint{x, y, z}, maxHull, value, team);
+}
+void CityBuildingServices::SetShielded(PhysicalObject* object, bool) {
+  leastCall("CityBuildings::SetShielded", object);
+}
+int32_t CityBuildingServices::TypeValue(int32_t type) {
+  return Rules::TypeValue(type, gValues);
+}
+void CityBuildingServices::ThrowParticles(const CityPolygon& polygon) {
+  leastCall("ParticleSystem::Shatter", const_cast<CityPolygon*>(&polygon));
+}
+void CityBuildingServices::RemoveGlowsNear(int32_t, int32_t, int32_t, int32_t) {
+  leastCall("Glows::RemoveNear", nullptr);
+}
+void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
+  leastCall("CityBuildings::LaySprite", nullptr);
+}
+bool CityBuildingServices::MakeArcEffect() {
+  return leastCall("ArcEffect::Create", nullptr, false);
+}
+void CityBuildingServices::EndArcEffect() {
+  leastCall("ArcEffect::End", nullptr);
+}
+void CityBuildingServices::ArcSpireOff(int32_t) {
+  leastCall("ArcEffect::SpireOff", nullptr);
+}
+void CityBuildingServices::UpdateArcEffect() {
+  leastCall("ArcEffect::Update", nullptr);
+}
+bool CityBuildingServices::Paused() {
+  return gAppState.paused;
+}
+uint32_t CityBuildingServices::Ticks() {
+  return clientServices().GameTicks();
+}
+
+// --- buildings ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kShieldColour = 0xC14040FF;
+constexpr uint32_t kArcColour = 0xFFFFFFFF;
+constexpr int32_t kArcFrames = 23;
+constexpr int32_t kTeamCity = 6;
+
+// A mesh coordinate as a world integer; false for one that is not finite.
+bool worldCoordinate(float v, int32_t* out) {
+  if (!std::isfinite(v)) return false;
+  const double r = std::nearbyint(static_cast<double>(v));
+  *out = static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+  return true;
+}
+
+}  // namespace
+
+int32_t CityBuildings::BuildingOfMaterial(int32_t material) {
+  if (material < 1000) return -1;
+  int32_t b = material - 1000;
+  if (b > 1000) b = material - 1744;
+  return b >= 0 && b < kCount ? b : -1;
+}
+
+void CityBuildings::Init(std::span<CityPolygon> polygons, int32_t city,
+                         CityBuildingServices* services) {
+  polygons_ = polygons;
+  services_ = services;
+  for (int32_t i = 0; i < kCount; ++i) buildings_[i] = Building{i, {}, 0, false};
+  objectIds_.fill(-1);
+  effect_ = 0;
+  arcFrame_ = 0;
+  anchors_[0] = anchors_[1] = -1;
+  spires_[0] = spires_[1] = spires_[2] = -1;
+  arcEffect_ = false;
+
+  // Counting pass, then the polygons placed by building: one walk to bind
+  // and measure, one to index.
+  std::array<int32_t, kCount> counts{};
+  std::array<bool, kCount> boxSet{};
+  const int32_t n = static_cast<int32_t>(polygons.size());
+  std::vector<int16_t> owner(static_cast<size_t>(n), -1);
+  for (int32_t p = 0; p < n; ++p) {
+    CityPolygon& poly = polygons[static_cast<size_t>(p)];
+    const int32_t b = BuildingOfMaterial(poly.material);
+    if (b < 0) continue;
+    owner[static_cast<size_t>(p)] = static_cast<int16_t>(b);
+    ++counts[b];
+    poly.flags = (poly.flags & 0xFFFFu) | kPolyBound | (static_cast<uint32_t>(b) << 16);
+    Building& r = buildings_[b];
+    const int32_t vertices = CityPolygonVertexCount(poly.flags);
+    for (int32_t v = 0; v < vertices; ++v) {
+      int32_t c[3];
+      if (!worldCoordinate(poly.vertices[v][0], &c[0]) ||
+          !worldCoordinate(poly.vertices[v][1], &c[1]) ||
+          !worldCoordinate(poly.vertices[v][2], &c[2]))
+        continue;
+      if (!boxSet[b]) {
+        boxSet[b] = true;
+        for (int k = 0; k < 3; ++k) r.box[k] = r.box[k + 3] = c[k];
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          r.box[k] = std::min(r.box[k], c[k]);
+          r.box[k + 3] = std::max(r.box[k + 3], c[k]);
+        }
+      }
+    }
+    r.hull = kHull;
+    if (poly.flags & kPolyShieldCapable) r.shielded = true;
+  }
+  first_[0] = 0;
+  for (int32_t b = 0; b < kCount; ++b) first_[b + 1] = first_[b] + counts[b];
+  polygonIndex_.assign(static_cast<size_t>(first_[kCount]), 0);
+  std::array<int32_t, kCount> next{};
+  for (int32_t b = 0; b < kCount; ++b) next[b] = first_[b];
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t b = owner[static_cast<size_t>(p)];
+    if (b >= 0) polygonIndex_[static_cast<size_t>(next[b]++)] = p;
+  }
+
+  for (int32_t b = 0; b < kCount; ++b) {
+    const Building& r = buildings_[b];
+    if (r.hull == 0) continue;
+    if (city == 19 && b >= 4 && b <= 6) continue;
+    int32_t centre[3];
+    for (int k = 0; k < 3; ++k)
+      centre[k] = static_cast<int32_t>((int64_t{r.box[k + 3]} - r.box[k]) / 2 + r.box[k]);
+    PhysicalObject* object =
+        services_->CreateStaticObject(E_XMESH, centre[0], centre[1], centre[2],
+                                      city == 11 ? 0x7FFFFFFF : r.hull, static_cast<uint32_t>(b),
+                                      kTeamCity);
+    if (!object) continue;
+    services_->SetShielded(object, r.shielded);
+    objectIds_[b] = object->id;
+  }
+}
+
+std::span<const int32_t> CityBuildings::PolygonsOf(int32_t building) const {
+  if (building < 0 || building >= kCount || polygonIndex_.empty()) return {};
+  return std::span<const int32_t>(polygonIndex_)
+      .subspan(static_cast<size_t>(first_[building]),
+               static_cast<size_t>(first_[building + 1] - first_[building]));
+}
+
+int32_t CityBuildings::ObjectId(int32_t building) const {
+  return building >= 0 && building < kCount ? objectIds_[building] : -1;
+}
+
+bool CityBuildings::known(const PhysicalObject& object) const {
+  return object.value < static_cast<uint32_t>(kCount) && objectIds_[object.value] != -1 &&
+         objectIds_[object.value] == object.id;
+}
+
+void CityBuildings::Destroyed(int32_t b) {
+  if (!services_ || ObjectId(b) == -1) return;
+  objectIds_[b] = -1;
+  if (arcEffect_) {
+    if (b == anchors_[0] || b == anchors_[1]) {
+      services_->EndArcEffect();
+      arcEffect_ = false;
+    } else {
+      for (int32_t s = 0; s < 3; ++s)
+        if (b == spires_[s]) services_->ArcSpireOff(s + 1);
+    }
+  }
+  int32_t thrown = 0;
+  for (int32_t p : PolygonsOf(b)) {
+    CityPolygon& poly = polygons_[static_cast<size_t>(p)];
+    if (thrown < kParticlePolygons) {
+      services_->ThrowParticles(poly);
+      ++thrown;
+    }
+    poly.flags |= kPolyHidden;
+    const int32_t vertices = CityPolygonVertexCount(poly.flags);
+    for (int32_t v = 0; v < vertices; ++v) {
+      int32_t c[3];
+      if (worldCoordinate(poly.vertices[v][0], &c[0]) &&
+          worldCoordinate(poly.vertices[v][1], &c[1]) &&
+          worldCoordinate(poly.vertices[v][2], &c[2]))
+        services_->RemoveGlowsNear(c[0], c[1], c[2], kGlowRadius);
+    }
+  }
+  MessageSystem::BroadcastAll(MSG_XMESHGONE, b);
+}
+
+void CityBuildings::OnHit(const PhysicalObject& building, int32_t projectileType,
+                          int32_t attacker) {
+  if (!services_ || !known(building)) return;
+  const int32_t damage = services_->TypeValue(projectileType);
+  if (damage != 0) MessageSystem::Send(building.handle, MSG_DAMAGE, attacker, projectileType, damage);
+}
+
+uint32_t CityBuildings::Value(const PhysicalObject& building) const {
+  return known(building) ? building.value : 0;
+}
+
+void CityBuildings::coverBuilding(int32_t building, bool shieldCapableOnly) {
+  for (int32_t p : PolygonsOf(building)) {
+    CityPolygon& poly = polygons_[static_cast<size_t>(p)];
+    if (!shieldCapableOnly || (poly.flags & kPolyShieldCapable)) poly.flags |= kPolyEffectCovered;
+  }
+}
+
+void CityBuildings::SetSpecial(int32_t type, int32_t building) {
+  if (!services_ || building < 0 || building >= kCount) return;
+  switch (type) {
+    case E_HANDOFGOD:
+      coverBuilding(building, true);
+      services_->LaySprite(2, arcFrame_, kArcColour);
+      effect_ = 2;
+      if (!arcEffect_) arcEffect_ = services_->MakeArcEffect();
+      if (anchors_[0] == -1) anchors_[0] = building;
+      break;
+    case E_SHIELDBARRIER:
+      coverBuilding(building, false);
+      services_->LaySprite(1, 0, kShieldColour);
+      effect_ = 1;
+      if (anchors_[1] == -1) anchors_[1] = building;
+      break;
+    case E_SPIRE1:
+    case E_SPIRE2:
+    case E_SPIRE3:
+      spires_[type - E_SPIRE1] = building;
+      break;
+    default:
+      break;
+  }
+}
+
+void CityBuildings::Update() {
+  if (!services_ || services_->Paused()) return;
+  if (effect_ == 1) {
+    services_->LaySprite(1, static_cast<int32_t>(services_->Ticks() & 0xFFFFu), kShieldColour);
+  } else if (effect_ == 2) {
+    services_->LaySprite(2, arcFrame_, kArcColour);
+    arcFrame_ = arcFrame_ + 1 >= kArcFrames ? 0 : arcFrame_ + 1;
+    if (arcEffect_) services_->UpdateArcEffect();
+  }
+}
+
+CityBuildings& TheCityBuildings() {
+  static CityBuildings buildings;
+  return buildings;
+}
+
+CityBuildingServices& CityBuildingWorldServices() {
+  static CityBuildingServices services;
+  return services;
+}

@@ -1,0 +1,112 @@
+// The destructible buildings of a city. The city mesh names its buildings
+// through the material numbers of its polygons; CityBuildings groups the
+// polygons by building, gives each a box and a static world object (E_XMESH)
+// through which it is hit and destroyed, hides a destroyed building's
+// polygons, and drives the shield and arc effects that special units switch
+// on over the city.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class PhysicalObject;
+
+// A polygon of the city mesh as the buildings see it.
+struct CityPolygon {
+  int32_t material = 0;
+  uint32_t flags = 0;
+  float vertices[8][3] = {};
+};
+
+inline constexpr uint32_t kPolyHidden = 0x1;
+inline constexpr uint32_t kPolyBound = 0x2;
+inline constexpr uint32_t kPolyShieldCapable = 0x4;
+inline constexpr uint32_t kPolyEffectCovered = 0x14;
+// Vertices of a polygon by its flags (3, 4 or 8).
+int32_t CityPolygonVertexCount(uint32_t flags);
+
+// What the buildings ask of the world, the effects and the renderer; the
+// real ones go to the simulation, tests record them.
+class CityBuildingServices {
+ public:
+  virtual ~CityBuildingServices() = default;
+  // The building's static object, or null.
+  virtual PhysicalObject* CreateStaticObject(int32_t type, int32_t x, int32_t y, int32_t z,
+                                             int32_t maxHull, uint32_t value, int32_t team);
+  virtual void SetShielded(PhysicalObject* object, bool shielded);
+  virtual int32_t TypeValue(int32_t type);
+  virtual void ThrowParticles(const CityPolygon& polygon);
+  virtual void RemoveGlowsNear(int32_t x, int32_t y, int32_t z, int32_t radius);
+  // The effect sprite over the city: kind 1 shield (texture offset), 2 arc
+  // (frame).
+  virtual void LaySprite(int32_t kind, int32_t frameOrOffset, uint32_t colour);
+  // The arc effect object over the city: made, ended, a spire's part off,
+  // updated once a frame.
+  virtual bool MakeArcEffect();
+  virtual void EndArcEffect();
+  virtual void ArcSpireOff(int32_t spire);
+  virtual void UpdateArcEffect();
+  virtual bool Paused();
+  virtual uint32_t Ticks();
+};
+
+class CityBuildings {
+ public:
+  static constexpr int32_t kCount = 512;
+  static constexpr int32_t kHull = 4000;
+  static constexpr int32_t kParticlePolygons = 20;
+  static constexpr int32_t kGlowRadius = 800;
+
+  struct Building {
+    int32_t index = 0;
+    int32_t box[6] = {};  // min x, y, z, max x, y, z
+    int32_t hull = 0;     // 0 until the first polygon, then kHull
+    bool shielded = false;
+  };
+
+  // The building of a material number, or -1.
+  static int32_t BuildingOfMaterial(int32_t material);
+
+  // Binds the city's polygons (kept by the caller) and makes the buildings'
+  // objects.
+  void Init(std::span<CityPolygon> polygons, int32_t city, CityBuildingServices* services);
+  void Update();
+  void Destroyed(int32_t building);
+  void OnHit(const PhysicalObject& building, int32_t projectileType, int32_t attacker);
+  void SetSpecial(int32_t type, int32_t building);
+  uint32_t Value(const PhysicalObject& building) const;
+
+  bool Present() const { return services_ != nullptr; }
+  const Building& At(int32_t index) const { return buildings_[index]; }
+  // The building's object id, or -1 (none, or destroyed).
+  int32_t ObjectId(int32_t building) const;
+  int32_t EffectState() const { return effect_; }
+  int32_t ArcFrame() const { return arcFrame_; }
+  // Polygons of a building, in mesh order.
+  std::span<const int32_t> PolygonsOf(int32_t building) const;
+
+ private:
+  bool known(const PhysicalObject& object) const;
+  void coverBuilding(int32_t building, bool shieldCapableOnly);
+
+  std::span<CityPolygon> polygons_;
+  CityBuildingServices* services_ = nullptr;
+  std::array<Building, kCount> buildings_{};
+  std::array<int32_t, kCount> objectIds_{};
+  // Polygon indices grouped by building: building b's are
+  // polygonIndex_[first_[b] .. first_[b + 1]).
+  std::array<int32_t, kCount + 1> first_{};
+  std::vector<int32_t> polygonIndex_;
+  int32_t effect_ = 0;
+  int32_t arcFrame_ = 0;
+  int32_t anchors_[2] = {-1, -1};
+  int32_t spires_[3] = {-1, -1, -1};
+  bool arcEffect_ = false;
+};
+
+// The city's one set of buildings.
+CityBuildings& TheCityBuildings();
+// The real services.
+CityBuildingServices& CityBuildingWorldServices();

@@ -1,0 +1,9 @@
+// The entry points through which the client core reaches the target
+// marker, the ray display and the city's buildings.
+#pragma once
+
+struct FeedbackEntryPoints;
+
+namespace FeedbackLink {
+const FeedbackEntryPoints& EntryPoints();
+}  // namespace FeedbackLink

@@ -1,0 +1,282 @@
+#include "client/sim/info_box.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "client/core/app_connect_least.h"
+#include "client/core/id_registry.h"
+#include "client/core/message_system.h"
+#include "client/core/sim_least.h"
+#include "client/sim/least_calls.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/robot.h"
+
+// --- the real HUD and world -------------------------------------------------------
+
+bool HudText::LoadImage(const char* name) {
+  return leastCall("HudSurface::LoadImage", const_cast<char*>(name), true);
+}
+bool HudText::Begin(const char* surface) {
+  return leastCall("HudSurface::Begin", const_cast<char*>(surface), true);
+}
+void HudText::Print(int32_t, int32_t, uint32_t, const char* text) {
+  leastCall("HudSurface::Print", const_cast<char*>(text));
+}
+void HudText::End() {
+  leastCall("HudSurface::End", nullptr);
+}
+void HudText::SetOpacity(const char* surface, int32_t) {
+  leastCall("HudSurface::SetOpacity", const_cast<char*>(surface));
+}
+
+namespace {
+
+PhysicalObject* objectOfId(int32_t id) {
+  const IdEntry* entry = IdRegistry::Find(id);
+  if (!entry) return nullptr;
+  auto* object = static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle));
+  return object && object->id == id ? object : nullptr;
+}
+
+}  // namespace
+
+bool MarkerWorld::PodState(int32_t id, int32_t* state, int32_t* value) {
+  const Robot* pod = FindPod(id);
+  if (!pod) return false;
+  *state = pod->deathState;
+  *value = PodInfoBoxValue(id);
+  return true;
+}
+int32_t MarkerWorld::CurrentTarget() {
+  return ::CurrentTarget();
+}
+void MarkerWorld::SetCurrentTarget(int32_t id) {
+  leastCall("SetCurrentTarget", reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+}
+int32_t MarkerWorld::ViewedPod() {
+  return GetViewPod();
+}
+bool MarkerWorld::PlayerKnows(int32_t, int32_t* status) {
+  *status = 0;
+  return leastCall("Awareness::FindEntry", nullptr, false);
+}
+bool MarkerWorld::Object(int32_t id, int32_t* teamIndex, int32_t* type, WorldPoint* point,
+                         int32_t* heightOffset) {
+  const PhysicalObject* object = objectOfId(id);
+  if (!object) return false;
+  *teamIndex = PhysicalObject::TeamIndex(object->team);
+  *type = object->type;
+  *point = object->position;
+  *heightOffset = object->heightOffset;
+  return true;
+}
+bool MarkerWorld::Project(const WorldPoint&, float* x, float* y) {
+  *x = *y = 0;
+  return leastCall("RenderPipe::ProjectToScreen", nullptr, false);
+}
+void MarkerWorld::ScreenSize(int32_t* width, int32_t* height) {
+  *width = 640;
+  *height = 480;
+}
+void MarkerWorld::PlaceCorners(float, float, bool, int32_t) {
+  leastCall("MarkerCorners::Place", nullptr);
+}
+void MarkerWorld::StepCorners() {
+  leastCall("MarkerCorners::Step", nullptr);
+}
+void MarkerWorld::DrawCorners() {
+  leastCall("MarkerCorners::Draw", nullptr);
+}
+int32_t MarkerWorld::PlayerTeamIndex() {
+  return PhysicalObject::TeamIndex(PlayerTeam());
+}
+bool MarkerWorld::DebugDisplay() {
+  return false;
+}
+
+namespace {
+
+HudText gRealText;
+MarkerWorld gRealWorld;
+HudText* gText = &gRealText;
+MarkerWorld* gWorld = &gRealWorld;
+
+bool gSlotUsed[InfoBox::kSlots] = {};
+
+constexpr uint32_t kInfoColours[] = {0xFFFFFFFF, 0xFF40FF40, 0xFFFFFF40, 0xFFFF4040,
+                                     0xFF4040FF};
+
+uint32_t stepColour(int32_t step) {
+  const int32_t n = static_cast<int32_t>(sizeof kInfoColours / sizeof kInfoColours[0]);
+  return kInfoColours[((step % n) + n) % n];
+}
+
+}  // namespace
+
+void SetHudText(HudText* text) {
+  gText = text ? text : &gRealText;
+}
+void SetMarkerWorld(MarkerWorld* world) {
+  gWorld = world ? world : &gRealWorld;
+}
+
+// --- info boxes ---------------------------------------------------------------------
+
+void InfoBox::ResetSlots() {
+  std::fill(std::begin(gSlotUsed), std::end(gSlotUsed), false);
+}
+
+void InfoBox::Create(int32_t x, int32_t targetId, const char* name) {
+  slot_ = 0;  // all taken: slot 0 is shared
+  for (int32_t i = 0; i < kSlots; ++i) {
+    if (!gSlotUsed[i]) {
+      gSlotUsed[i] = true;
+      slot_ = i;
+      break;
+    }
+  }
+  gText->LoadImage("info1");
+  imageIndex_ = slot_;
+  x_ = x;
+  target_ = targetId;
+  // Names come from packets: the surface name keeps its size.
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.48s:%d %s", name ? name : "null", targetId,
+                "GameClient\\game\\info");
+  surface_ = buffer;
+  SetLabel(name);
+}
+
+void InfoBox::SetLabel(const char* text) {
+  label_ = text ? text : "null";
+}
+
+void InfoBox::Draw() {
+  int32_t state = 0, value = 0;
+  if (!gWorld->PodState(target_, &state, &value)) return;
+  if (!gText->Begin(surface_.c_str())) return;
+  if (state < 128) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d0 ft", distance);
+    gText->Print(32, 15, stepColour(colourStep + 1), line);
+    if (gWorld->DebugDisplay())
+      std::snprintf(line, sizeof line, "%.100s : %d", label_.c_str(), value);
+    else
+      std::snprintf(line, sizeof line, "%.100s", label_.c_str());
+    gText->Print(32, 4, stepColour(colourStep), line);
+  }
+  gText->End();
+}
+
+void InfoBox::Show() {
+  gText->SetOpacity(surface_.c_str(), 255);
+}
+
+void InfoBox::Release() {
+  if (slot_ >= 0 && slot_ < kSlots) gSlotUsed[slot_] = false;
+  slot_ = -1;
+}
+
+// --- waypoint marker --------------------------------------------------------------
+
+void WaypointMarker::Create() {
+  gText->LoadImage("wpoint.pcx");
+}
+
+void WaypointMarker::Draw() {
+  if (!gText->Begin("waypoint")) return;
+  char line[32];
+  std::snprintf(line, sizeof line, "%d0 ft", distance);
+  gText->Print(16, 14, colour, line);
+  std::snprintf(line, sizeof line, "%d", distance);
+  gText->Print(16, 24, colour, line);
+  gText->End();
+}
+
+void WaypointMarker::Colour() {
+  if (distance == lastDistance_) return;
+  lastDistance_ = distance;
+  const int64_t c = std::max<int64_t>(255 - int64_t{16} * distance, 130);
+  const uint32_t g = static_cast<uint32_t>(std::min<int64_t>(c, 255));
+  colour = 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+// --- target marker -----------------------------------------------------------------
+
+namespace TargetMarker {
+namespace {
+
+struct State {
+  int32_t held = -1;  // the target the marker frames
+  int32_t colour = 0;
+};
+State gState;
+
+bool gone(int32_t status) {
+  return (status & 0xA0) != 0;
+}
+
+}  // namespace
+
+void Create() {
+  gState = State{};
+}
+
+int32_t Held() {
+  return gState.held;
+}
+int32_t Colour() {
+  return gState.colour;
+}
+
+void Update() {
+  MarkerWorld& w = *gWorld;
+  int32_t current = w.CurrentTarget();
+  if (current != -1 && current == w.ViewedPod()) return;
+  int32_t status = 0;
+  if (current == -1 && gState.held != -1 && w.PlayerKnows(gState.held, &status) &&
+      !gone(status)) {
+    w.SetCurrentTarget(gState.held);
+    current = w.CurrentTarget();
+  }
+  if (current == -1) return;
+  if (!w.PlayerKnows(current, &status)) {
+    w.SetCurrentTarget(-1);
+    return;
+  }
+  int32_t teamIndex = 0, type = 0, height = 0;
+  WorldPoint point{0, 0, 0};
+  if (!w.Object(current, &teamIndex, &type, &point, &height)) {
+    w.SetCurrentTarget(-1);
+    return;
+  }
+  if (teamIndex != w.PlayerTeamIndex() && gone(status)) {
+    w.SetCurrentTarget(-1);
+    return;
+  }
+  if (current != gState.held) {
+    gState.held = current;
+    gState.colour = type == 1 ? 4 : teamIndex;
+  }
+  float x = 0, y = 0;
+  const bool inFront = w.Project(WorldPoint{point.x, point.y + height, point.z}, &x, &y);
+  int32_t width = 640, h = 480;
+  w.ScreenSize(&width, &h);
+  const float cx = std::clamp(x, 1.0f, static_cast<float>(width - 1));
+  const float cy = std::clamp(y, 1.0f, static_cast<float>(h - 1));
+  const bool off = !inFront || cx != x || cy != y;
+  w.PlaceCorners(cx, cy, off, gState.colour);
+}
+
+void Draw() {
+  const int32_t current = gWorld->CurrentTarget();
+  if (current >= 0 && current != gWorld->ViewedPod()) gWorld->DrawCorners();
+}
+
+void Step() {
+  if (gWorld->CurrentTarget() >= 0) gWorld->StepCorners();
+}
+
+}  // namespace TargetMarker
