@@ -13,18 +13,6 @@ void ProfilerShutdown() {
   leastLayerCall("ProfilerShutdown");
 }
 
-namespace RenderPipe {
-void SubmitScreenPolys() {
-  leastLayerCall("RenderPipe::SubmitScreenPolys");
-}
-void SetWireFrame(int32_t) {
-  leastLayerCall("RenderPipe::SetWireFrame");
-}
-void SetTexturing(int32_t) {
-  leastLayerCall("RenderPipe::SetTexturing");
-}
-}  // namespace RenderPipe
-
 namespace ScreenImage {
 void Load(const char*, const char*) {
   leastLayerCall("ScreenImage::Load");
@@ -64,12 +52,6 @@ void Draw() {
 bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;
 }
-
-namespace Stars {
-void Init() {
-  leastLayerCall("Stars::Init");
-}
-}  // namespace Stars
 
 namespace OrbitCamera {
 void Attach(int32_t) {
@@ -117,7 +99,3 @@ int32_t ModulesKey(int32_t key) {
   return leastLayerCall("HudPanels::ModulesKey", key);
 }
 }  // namespace HudPanels
-
-void DrawDebugShapes() {
-  leastLayerCall("DrawDebugShapes");
-}
