@@ -58,7 +58,7 @@ bool renderScene() {
   RenderPipe::SetDynamicLighting(1);
   RenderPipe::SetSunVector(4000, -30000, 3000);
   Transform camera;
-  camera.Compose(Transform());
+  camera.Invert();  // the camera at the origin, looking along +z
   RenderPipe::SetCameraPos(0, 0, 0);
   RenderPipe::BeginFrame();
   Transform model;
