@@ -2,4 +2,4 @@
 # sort and flush into a null back end beside a naive pipeline; dynamic
 # lighting beside testing every light at every vertex.
 vorantis_bench(render_pipe_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_pipe_bench.cpp
-               DEPS client_render)
+               DEPS client_render asset_writers)

@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bench/pairs.h"
 #include "client/render/obj3d/mesh.h"
+#include "client/render/obj3d/model.h"
+#include "tools/asset_writers/asset_writers.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/renderer.h"
@@ -112,25 +115,26 @@ Matrix34 identity() {
   return m;
 }
 
-void BM_PipeOurs(benchmark::State& state) {
+void runOurs(benchmark::State& state, std::vector<MeshPoly>& polys, const Matrix34& m) {
   NullRenderer null;
   SetRendererForTest(&null);
   RenderPipe::Init();
-  Scene& s = scene();
-  const Matrix34 m = identity();
   RenderPipe::SetObjectSpace(m);
   for (auto _ : state) {
     RenderPipe::BeginFrame();
     RenderPipe::LoadMatrix(m);
-    for (MeshPoly& p : s.polys) RenderPipe::SubmitPoly(p, RenderPipe::kModeOpaque);
+    for (MeshPoly& p : polys) RenderPipe::SubmitPoly(p, RenderPipe::kModeOpaque);
     RenderPipe::EndFrame(false, 0);
   }
   state.counters["ns_per_poly"] = benchmark::Counter(
-      double(s.polys.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
+      double(polys.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                benchmark::Counter::kInvert);
   state.counters["drawn"] = double(null.draws) / double(state.iterations());
   RenderPipe::Shutdown();
   SetRendererForTest(nullptr);
+}
+void BM_PipeOurs(benchmark::State& state) {
+  runOurs(state, scene().polys, identity());
 }
 BENCHMARK(BM_PipeOurs)->Unit(benchmark::kMicrosecond);
 
@@ -165,16 +169,14 @@ std::vector<NaiveVertex> clipPlane(const std::vector<NaiveVertex>& in, int axis,
   return out;
 }
 
-void BM_PipeNaive(benchmark::State& state) {
+void runNaive(benchmark::State& state, std::vector<MeshPoly>& polys, const Matrix34& m) {
   NullRenderer null;
-  Scene& s = scene();
-  const Matrix34 m = identity();
   const float f = 1.8f, k = 1.0f / f, hw = 319.0f, hh = 239.0f, cx = 319.5f, cy = 239.5f;
   for (auto _ : state) {
     std::vector<NaivePoly> filed;
-    for (const MeshPoly& p : s.polys) {
+    for (const MeshPoly& p : polys) {
       std::vector<NaiveVertex> poly;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < p.Corners(); ++i) {
         const MeshVert& v = *p.vertices[i];
         NaiveVertex c;
         c.x = m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z + m.m[3];
@@ -204,11 +206,62 @@ void BM_PipeNaive(benchmark::State& state) {
     for (NaivePoly& p : filed) null.DrawPolygon(int32_t(p.vertices.size()), p.vertices.data());
   }
   state.counters["ns_per_poly"] = benchmark::Counter(
-      double(s.polys.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
+      double(polys.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                benchmark::Counter::kInvert);
   state.counters["drawn"] = double(null.draws) / double(state.iterations());
 }
+void BM_PipeNaive(benchmark::State& state) {
+  runNaive(state, scene().polys, identity());
+}
 BENCHMARK(BM_PipeNaive)->Unit(benchmark::kMicrosecond);
+
+// The block city of the asset benchmarks (51,894 quads) from three cameras:
+// in a street among the buildings, over the roofs looking across, and a
+// high overview.
+struct City {
+  std::unique_ptr<Mesh> mesh;
+  std::vector<MeshPoly> polys;
+  City() {
+    Model model;
+    model.Parse3DB(asset_writers::write3db(asset_writers::blockCity(93, 3000.0f, 300)));
+    mesh = Mesh::FromModel(model);
+    polys.assign(mesh->polygons.begin(), mesh->polygons.end());
+    for (size_t i = 0; i < polys.size(); ++i) polys[i].texture = int32_t(i % 16);
+  }
+};
+City& city() {
+  static City c;
+  return c;
+}
+// World to camera: turn by yaw about the vertical, then pitch, after moving
+// the eye to the origin (angles in radians).
+Matrix34 cameraAt(int64_t which) {
+  struct Eye {
+    float x, y, z, yaw, pitch;
+  };
+  static constexpr Eye kEyes[3] = {{4400.0f, 150.0f, 1000.0f, 0.0f, 0.0f},
+                                    {60000.0f, -1500.0f, 60000.0f, 0.785f, 0.3f},
+                                    {139000.0f, -60000.0f, -40000.0f, 0.0f, 0.7f}};
+  const Eye& e = kEyes[which];
+  const float cy = std::cos(e.yaw), sy = std::sin(e.yaw), cp = std::cos(e.pitch),
+              sp = std::sin(e.pitch);
+  // Rows: yaw first (x, z), then pitch (y, z).
+  const float r[3][3] = {{cy, 0.0f, -sy}, {-sp * sy, cp, -sp * cy}, {cp * sy, sp, cp * cy}};
+  Matrix34 m;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m.m[i * 4 + j] = r[i][j];
+    m.m[i * 4 + 3] = -(r[i][0] * e.x + r[i][1] * e.y + r[i][2] * e.z);
+  }
+  return m;
+}
+void BM_PipeCityOurs(benchmark::State& state) {
+  runOurs(state, city().polys, cameraAt(state.range(0)));
+}
+BENCHMARK(BM_PipeCityOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+void BM_PipeCityNaive(benchmark::State& state) {
+  runNaive(state, city().polys, cameraAt(state.range(0)));
+}
+BENCHMARK(BM_PipeCityNaive)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 500 objects of 20 triangles (60 vertices) each, spread over a square of
 // 40000 units, under 200 lights of range 2000.

@@ -18,7 +18,6 @@
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/renderer.h"
-#include "client/render/test_polygon.h"
 #include "client/render/transform.h"
 #include "client/util/debug_log.h"
 #include "client/util/fps_meter.h"
@@ -418,8 +417,7 @@ int32_t AppFrame() {
   const int32_t target = CurrentTarget();
   const bool viewingTarget = target != -1 && GetViewPod() == target;
   if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
-    DrawDebugShapes();
-  TestPolygon::Draw(gAppState.screenWidth, gAppState.screenHeight);
+    DebugShapes::Draw();
   endFrame();
 
   AppConnectState();

@@ -9,7 +9,6 @@
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct.h"
 #include "client/render/obj3d/texture_db.h"
-#include "client/render/test_polygon.h"
 
 bool DirectInitScene() {
   return true;
@@ -42,7 +41,6 @@ bool DirectInitFrameworkView(int width, int height) {
 
 void DirectReleaseTextures() {
   DirectDetach();
-  TestPolygon::Forget();
 }
 
 void DirectInstallSceneHooks() {

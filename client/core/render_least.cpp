@@ -15,18 +15,6 @@ void ProfilerShutdown() {
   leastLayerCall("ProfilerShutdown");
 }
 
-namespace RenderPipe {
-void SubmitScreenPolys() {
-  leastLayerCall("RenderPipe::SubmitScreenPolys");
-}
-void SetWireFrame(int32_t) {
-  leastLayerCall("RenderPipe::SetWireFrame");
-}
-void SetTexturing(int32_t) {
-  leastLayerCall("RenderPipe::SetTexturing");
-}
-}  // namespace RenderPipe
-
 namespace ScreenImage {
 void Load(const char*, const char*) {
   leastLayerCall("ScreenImage::Load");
@@ -51,12 +39,6 @@ void Start(int32_t ticks) {
 bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;
 }
-
-namespace Stars {
-void Init() {
-  leastLayerCall("Stars::Init");
-}
-}  // namespace Stars
 
 namespace OrbitCamera {
 void Attach(int32_t) {
@@ -104,7 +86,3 @@ int32_t ModulesKey(int32_t key) {
   return leastLayerCall("HudPanels::ModulesKey", key);
 }
 }  // namespace HudPanels
-
-void DrawDebugShapes() {
-  leastLayerCall("DrawDebugShapes");
-}

@@ -19,6 +19,9 @@
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/pipe/vis_test.h"
+// Stars and debug segments.
+#include "client/render/pipe/debug_shapes.h"
+#include "client/render/pipe/stars.h"
 
 class Transform;
 
@@ -28,12 +31,6 @@ extern bool gGlideActive;
 // 1..3; class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
 void ProfilerShutdown();
-
-namespace RenderPipe {
-void SubmitScreenPolys();
-void SetWireFrame(int32_t on);
-void SetTexturing(int32_t on);
-}  // namespace RenderPipe
 
 namespace ScreenImage {
 void Load(const char* library, const char* texture);
@@ -57,10 +54,6 @@ void Start(int32_t ticks);
 
 // The level-of-detail ramp after start-up; true while it runs.
 bool LodRampStep();
-
-namespace Stars {
-void Init();
-}
 
 namespace OrbitCamera {
 void Attach(int32_t podId);
@@ -88,6 +81,3 @@ void ClearPageLine();
 // The modules panel may consume a key; returns what is left (0: taken).
 int32_t ModulesKey(int32_t key);
 }  // namespace HudPanels
-
-// Debug shapes and the cockpit's direction markers.
-void DrawDebugShapes();

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "client/core/app_frame.h"
 #include "client/render/obj3d/mesh.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/transform.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/render_assets.h"
 
@@ -190,3 +193,27 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
   }
   return leastCall("Hierarchy::Draw", h, culled && gReal);
 }
+
+namespace RenderPipe {
+bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind) {
+  if (sprite) {
+    LeastDraw d;
+    d.call = "RenderPipe::DrawSprite";
+    d.asset = sprite;
+    d.kind = kind;
+    d.colour = sprite->colour;
+    d.secondColour = sprite->secondColour;
+    d.frame = sprite->currentFrame;
+    d.orientation = sprite->orientation;
+    d.size = size;
+    logLeastDraw(d);
+  }
+  if (!gReal) return leastCall("RenderPipe::DrawSprite", sprite, false);
+  if (!sprite) return true;
+  // Objects drawn before leave their own matrix loaded; sprites stand in
+  // the world.
+  LoadMatrix(AppCamera().world);
+  const float position[3] = {float(x), float(y), float(z)};
+  return !DrawSprite(position, sprite, size, kind, sprite->orientation);
+}
+}  // namespace RenderPipe

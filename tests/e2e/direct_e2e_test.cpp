@@ -142,7 +142,7 @@ Found find(const test_support::RgbImage& frame, const uint8_t* colour) {
   return f;
 }
 
-TEST(DirectE2e, TheCapturedFrameShowsTheSampleWorldsTestPicture) {
+TEST(DirectE2e, TheCapturedFrameShowsTheWorldAndNoTestSquare) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("close.txt", "8 close\n");
@@ -158,22 +158,16 @@ TEST(DirectE2e, TheCapturedFrameShowsTheSampleWorldsTestPicture) {
   const test_support::RgbImage frame = test_support::readPngRgb(frames.back());
   ASSERT_GT(frame.width, 0) << frames.back();
 
-  // Each quarter of the picture fills a quarter of the square, half the
-  // screen's shorter side, in the picture's order.
+  // The old test square's four picture colours are gone from the frame:
+  // the world is drawn through the render pipe instead.
   const sample_world::TestPicture picture = sample_world::testPicture();
-  Found quarter[4];
   const int side = std::min(frame.width, frame.height) / 2;
+  int squareColours = 0;
   for (int i = 0; i < 4; ++i) {
-    quarter[i] = find(frame, &picture.palette[size_t(i + 1) * 3]);
-    EXPECT_GE(quarter[i].count, side * side / 4 * 9 / 10) << "colour " << i + 1;
-    EXPECT_LE(quarter[i].count, side * side / 4 * 11 / 10) << "colour " << i + 1;
+    const Found f = find(frame, &picture.palette[size_t(i + 1) * 3]);
+    if (f.count >= side * side / 4 * 9 / 10) ++squareColours;
   }
-  EXPECT_LT(quarter[0].x, quarter[1].x);  // red left of green
-  EXPECT_LT(quarter[0].y, quarter[2].y);  // red above blue
-  EXPECT_LT(quarter[2].x, quarter[3].x);  // blue left of yellow
-  EXPECT_LT(quarter[1].y, quarter[3].y);  // green above yellow
-  EXPECT_NEAR((quarter[0].x + quarter[3].x) / 2, frame.width / 2.0, 2);
-  EXPECT_NEAR((quarter[0].y + quarter[3].y) / 2, frame.height / 2.0, 2);
+  EXPECT_LT(squareColours, 4);
 }
 
 TEST(DirectE2e, GlidePathEndsWhenNoGlideLibraryOpens) {

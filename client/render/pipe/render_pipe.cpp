@@ -87,6 +87,7 @@ struct Pipe {
   uint32_t alphaMask = 0xFF000000u;
   Sprite* skins[4] = {};
   int32_t lastDepth = 0;
+  int32_t wireFrame = 0;
 
   // The free polygon of DrawWorldPoly and the sprites.
   MeshVert freeVerts[8];
@@ -828,6 +829,22 @@ void GetStats(int32_t* triangles, int32_t* pieces) {
 
 int32_t Nop(int32_t x) {
   return x;
+}
+
+void SubmitScreenPolys() {
+  // The frame's slot for queued line polygons: nothing in this build queues
+  // any, so there is nothing to hand to the lines bucket.
+}
+
+void SetWireFrame(int32_t on) {
+  pipe().wireFrame = on;
+}
+int32_t WireFrame() {
+  return pipe().wireFrame;
+}
+
+void SetTexturing(int32_t on) {
+  DirectState().texturesEnabled = on;
 }
 
 // --- Submission -------------------------------------------------------------------

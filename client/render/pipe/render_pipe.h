@@ -127,6 +127,13 @@ void SetOcclusionRaster(int32_t on);
 void SetTextureOffset(int32_t offset);
 void GetStats(int32_t* triangles, int32_t* pieces);
 int32_t Nop(int32_t x);
+// The frame's queued line polygons into the lines bucket.
+void SubmitScreenPolys();
+// Console switches: wire-frame drawing of the city (read by its drawing)
+// and texturing (every texture selection selects none while it is 0).
+void SetWireFrame(int32_t on);
+int32_t WireFrame();
+void SetTexturing(int32_t on);
 
 // --- Submission ---------------------------------------------------------------
 

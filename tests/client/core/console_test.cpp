@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/core/hud_flash.h"
+#include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
 
@@ -87,8 +88,11 @@ TEST_F(ConsoleTest, Gates) {
     gGame.multiplayer = row.multiplayer;
     gGame.skirmish = row.skirmish ? 1 : 0;
     recorder_.calls.clear();
+    RenderPipe::SetWireFrame(0);
     EXPECT_EQ(ConsoleCommand(row.line, row.privileged), row.handled);
-    const std::vector<std::string> done = recorder_.only(effects);
+    std::vector<std::string> done = recorder_.only(effects);
+    // The wire-frame switch lands in the render pipe.
+    if (RenderPipe::WireFrame() != 0) done.insert(done.begin(), "RenderPipe::SetWireFrame");
     if (row.effect.empty())
       EXPECT_TRUE(done.empty()) << done.front();
     else

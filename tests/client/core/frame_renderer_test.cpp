@@ -7,7 +7,6 @@
 #include "client/render/glide/glide_renderer.h"
 #include "client/core/timed_messages.h"
 #include "client/render/renderer.h"
-#include "client/render/test_polygon.h"
 #include "tests/client/core/client_fixture.h"
 
 namespace {
@@ -21,12 +20,10 @@ class FrameRendererTest : public ClientTest {
     MessageSystem::Init();
     TimedMessages::Init();
     gGame.useTimer = 0;
-    TestPolygon::Forget();
     provideFonts();
   }
   void TearDown() override {
     SetRendererForTest(nullptr);
-    TestPolygon::Forget();
     ClientTest::TearDown();
   }
   LeastRecorder recorder_;

@@ -32,8 +32,8 @@ class GlidePathTest : public ClientTest {
     frames = 0;
     endAt = 3;
     recorder_.onCall = [this](const std::string& name) {
-      // Once a frame, just after the pipe's frame start.
-      if (name == "RenderPipe::SubmitScreenPolys" && ++frames == endAt) gAppState.endGameResult = 1;
+      // Once a frame, just before the pipe's frame start.
+      if (name == "LodRampStep" && ++frames == endAt) gAppState.endGameResult = 1;
       // The game's shutdown: was Glide closed before it?
       if (name == "ProfilerShutdown") glideOpenAtGameShutdown = GlideIsOpen();
     };
@@ -117,7 +117,7 @@ TEST_F(GlidePathTest, ClosingTheWindowEndsTheGame) {
   platform::glide::registerGlideLibraries(true, true);
   endAt = 1000;
   recorder_.onCall = [this](const std::string& name) {
-    if (name == "RenderPipe::SubmitScreenPolys" && ++frames == 2)
+    if (name == "LodRampStep" && ++frames == 2)
       platform::postMessage(gGame.window, platform::WM_CLOSE, 0, 0);
   };
   run();
