@@ -4,6 +4,7 @@
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
 #include "frontend/screens/main_screen.h"
+#include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
 #include "frontend/screens/module_shop.h"
 
@@ -15,6 +16,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::ModuleShop: return new ModuleShop(name, image, flag);
     case ScreenKind::MissionControl: return new MissionControl(name, image, flag);
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
+    case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -37,6 +39,10 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::InventorySelect:
       static_cast<INVENTORYSELECT*>(screen)->Open(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Briefing:
+      static_cast<MISSIONBRIEFING*>(screen)->LoadMapEvents(argument);
       screen->SetFocus();
       break;
     default: EnterLeastScreen(kind, screen, argument); break;
