@@ -63,8 +63,8 @@ TabBar* tabBar(const char* name, int32_t x, int32_t width,
   for (const char* n : names) bar->AddTab(n);
   bar->MoveTo(x, 82);
   bar->SetSize(width, 17);
-  bar->SetTabColors(kGreen, kShade);
-  bar->SetBorderColor(kGreen);
+  // The chosen tab bright, the others in the shade.
+  bar->SetTabColors(kShade, kGreen);
   bar->SelectTab(0);
   bar->Show(true);
   return bar;
@@ -298,9 +298,6 @@ void INVENTORYSELECT::Build() {
   DestroyChildren();
   for (auto& b : podButtons) b = nullptr;
   CampaignState* c = campaign();
-  AddChild(frame("Frame1", 22, 222));
-  AddChild(frame("Frame2", 286, 228));
-  AddChild(frame("Frame3", 555, 222));
   categoryTabs = tabBar("tabbar", 22, 222,
                         {"Units", "Pilots", "Power", "Explosive", "Energy", "Standard", "Defense"});
   unitTabs = tabBar("vtabbar", 286, 227, {"Voranpods", "Ravens", "Tanks"});
@@ -344,6 +341,10 @@ void INVENTORYSELECT::Build() {
     AddChild(b);
     return b;
   };
+  // Added last, the frames lie behind the lists they surround.
+  AddChild(frame("Frame1", 22, 222));
+  AddChild(frame("Frame2", 286, 228));
+  AddChild(frame("Frame3", 555, 222));
   buyButton = textButton("Buy", "Buy/Sell", 300, c && c->canShop && mode != 9 && mode != 10);
   launchButton = textButton("Launch", "Launch", 500, mode == 9 || mode == 10);
   unitView = 0;

@@ -166,15 +166,20 @@ void ModuleShop::showMoney() {
   moneyLabel->Invalidate();
 }
 
-void ModuleShop::markUnaffordable() {
-  if (!market || !gCampaign) return;
-  const int32_t money = gCampaign->Money();
-  for (const auto& entry : market->Items()) {
+void MarkUnaffordable(ItemContainer& market, int32_t money, void (*changed)(InventoryItem&)) {
+  for (const auto& entry : market.Items()) {
     const bool marked = entry->price > money;
     if (entry->marked == marked) continue;
     entry->marked = marked;
-    if (entry->row) static_cast<ModuleContainer*>(entry->row)->Invalidate();
+    if (changed) changed(*entry);
   }
+}
+
+void ModuleShop::markUnaffordable() {
+  if (!market || !gCampaign) return;
+  MarkUnaffordable(*market, gCampaign->Money(), [](InventoryItem& item) {
+    if (item.row) static_cast<ModuleContainer*>(item.row)->Invalidate();
+  });
 }
 
 void ModuleShop::ChangeMoney(int32_t delta) {

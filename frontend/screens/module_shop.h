@@ -17,6 +17,10 @@ class ListBox;
 class StaticText;
 class TwoStateButton;
 
+// Marks every market item priced above the money and clears the mark on
+// the others; changed (when given) hears of each item whose mark flipped.
+void MarkUnaffordable(ItemContainer& market, int32_t money, void (*changed)(InventoryItem&));
+
 class ModuleShop : public StaticBitmap {
  public:
   static const char* const kClassName;

@@ -5,6 +5,7 @@
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
 #include "frontend/screens/main_screen.h"
+#include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
 #include "frontend/screens/module_shop.h"
 
@@ -17,6 +18,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::MissionControl: return new MissionControl(name, image, flag);
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
     case ScreenKind::Options: return new OptionsScreen(name, image);
+    case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -43,6 +45,10 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     // The switcher keeps where to return to; the screen loaded itself.
     case ScreenKind::Options: break;
+    case ScreenKind::Briefing:
+      static_cast<MISSIONBRIEFING*>(screen)->LoadMapEvents(argument);
+      screen->SetFocus();
+      break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }

@@ -1,5 +1,6 @@
 #include "tools/sample_world/shop_files.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "tools/campaign_files/campaign_files.h"
@@ -322,6 +323,55 @@ Picture missionControlPicture(const glyphs::BitmapFont& bold, const glyphs::Bitm
   return p;
 }
 
+// The briefing room: a text panel, a map frame and a tape deck.
+Picture briefingPicture(const glyphs::BitmapFont& bold, const glyphs::BitmapFont& small) {
+  Picture p(800, 600);
+  steel(p, 0, 0, 800, 600, 0x202A36, 0x0A0E14);
+  p.bevel(0, 0, 800, 600, 3, 0x8094A8, 0x05070A);
+  p.text(bold, 31, 20, "MISSION BRIEFING", 0xF0C040, 2);
+  well(p, 31, 69, 400, 468);
+  well(p, 437, 69, 758, 365);
+  p.text(small, 437, 372, "TACTICAL MAP", 0x7A8CA0);
+  // The tape deck under the text and its lamp windows.
+  p.bevel(80, 488, 300, 570, 2, 0x5A7088, 0x05070A);
+  p.fill(82, 490, 298, 568, 0x10161E);
+  for (int x : {122, 196, 265}) p.fill(x - 2, 544, x + 14, 560, 0x05070A);
+  p.text(small, 84, 574, "rewind   pause    play", 0x7A8CA0);
+  return p;
+}
+
+// A lamp: a small glowing disc.
+Picture lampPicture(uint32_t colour) {
+  Picture p(12, 12, 0x05070A);
+  p.ellipse(6, 6, 6, 6, Picture::mix(colour, 0x000000, 120));
+  p.ellipse(6, 6, 4, 4, colour);
+  p.ellipse(5, 5, 1.5, 1.5, 0xFFFFFF);
+  return p;
+}
+
+// The sample map: terrain shades, a river, roads and a grid.
+Picture mapPicture(const glyphs::BitmapFont& small) {
+  Picture p(321, 296);
+  uint32_t seed = 5;
+  for (int y = 0; y < 296; y++)
+    for (int x = 0; x < 321; x++) {
+      seed = seed * 214013u + 2531011u;
+      const int n = int((seed >> 16) % 12);
+      const int hill = (x * 3 + y * 2) / 40 % 3;
+      p.put(x, y, Picture::mix(hill == 0 ? 0x3C5A2C : hill == 1 ? 0x4A6A34 : 0x56703C, 0x000000, n * 3));
+    }
+  for (int y = 0; y < 296; y++) {
+    const int cx = 150 + int(40 * std::sin(y / 40.0));
+    p.fill(cx - 6, y, cx + 6, y + 1, 0x2A4A7A);
+  }
+  p.fill(0, 140, 321, 144, 0x8A7A5A);
+  p.fill(60, 0, 64, 296, 0x8A7A5A);
+  for (int x = 0; x < 321; x += 40) p.fill(x, 0, x + 1, 296, 0x24381C);
+  for (int y = 0; y < 296; y += 40) p.fill(0, y, 321, y + 1, 0x24381C);
+  p.text(small, 6, 4, "RUKARA VALLEY", 0xE8EEF4);
+  return p;
+}
+
 }  // namespace
 
 std::vector<NamedFile> shopFiles(std::string* error) {
@@ -375,20 +425,54 @@ std::vector<NamedFile> shopFiles(std::string* error) {
   out.push_back({"3Dinfobox.jpg", jpg(info)});
   out.push_back({"DescBack.bmp", bmp(info)});
   out.push_back({"miscon1.jpg", jpg(missionControlPicture(bold, small))});
+  out.push_back({"missionbriefing.jpg", jpg(briefingPicture(bold, small))});
+  out.push_back({"rukara.bmp", bmp(mapPicture(small))});
+  struct Tape {
+    const char* normal;
+    const char* pressed;
+    const char* label;
+    int w, h;
+    uint32_t face;
+    bool jpeg;
+  };
+  const Tape tapes[] = {
+      {"beg.jpg", "begp.jpg", "|<<", 44, 40, 0x2C3A4C, true},
+      {"pause.jpg", "pausep.jpg", "||", 44, 40, 0x2C3A4C, true},
+      {"play.jpg", "playp.jpg", ">", 44, 40, 0x2C3A4C, true},
+      {"loadn.bmp", "loadp.bmp", "LOAD", 70, 34, 0x2C3A4C, false},
+      {"saven.bmp", "savep.bmp", "SAVE", 70, 34, 0x2C3A4C, false},
+      {"optionsn.bmp", "optionsp.bmp", "OPTIONS", 70, 34, 0x2C3A4C, false},
+      {"exitn.bmp", "exitp.bmp", "EXIT", 70, 34, 0x8A2A22, false},
+      {"launchn.jpg", "launchp.jpg", "LAUNCH", 150, 50, 0x8A2A22, true},
+      {"armn.jpg", "armp.jpg", "ARM SQUAD", 150, 50, 0x2A6A34, true},
+  };
+  for (const Tape& t : tapes) {
+    const Picture up = buttonFace(bold, t.w, t.h, t.label, false, t.face, 0xF0C040);
+    const Picture down = buttonFace(bold, t.w, t.h, t.label, true, t.face, 0xF0C040);
+    out.push_back({t.normal, t.jpeg ? jpg(up) : bmp(up)});
+    out.push_back({t.pressed, t.jpeg ? jpg(down) : bmp(down)});
+  }
+  out.push_back({"ledhome.jpg", jpg(lampPicture(0xF0C040))});
+  out.push_back({"ledpause.jpg", jpg(lampPicture(0xF04030))});
+  out.push_back({"ledplay.jpg", jpg(lampPicture(0x40F050))});
   return out;
 }
 
 std::vector<NamedFile> missionInventories() {
   // Market rows name catalogue positions (id - 1) or types, with a count
   // and a price; storage rows a count (and a price).
-  const std::string text = campaign_files::crlf(
+  const std::string head =
       "; the squad's equipment before its first mission\n"
       "NAME=New Player\n"
       "CLAN=0\n"
       "RANK=1\n"
-      "SET_MONEY=120000\n"
+      "SCRIPTFILE=mission1.vrx\n"
+      "EVENTSFILE=terallbr61.txt\n"
       "CAN_SHOP=YES\n"
-      "CAN_ARM=YES\n"
+      "CAN_ARM=YES\n";
+  // The money, the market and the storage of a new campaign.
+  const std::string stock =
+      "SET_MONEY=120000\n"
       "SET_MARKET_BEGIN\n"
       "0,6,1500\n"
       "E_POD_MK1,2,20000\n"
@@ -421,7 +505,8 @@ std::vector<NamedFile> missionInventories() {
       "E_RAVEN,2\n"
       "SET_STORAGE_END\n"
       "ADD_PILOT_TO_STORAGE=Tomas Reed,1.200000,50,50,0,50,0,0,0\n"
-      "ADD_PILOT_TO_STORAGE=Juno Farrow,1.000000,64,48,2,57,3,0,0\n"
+      "ADD_PILOT_TO_STORAGE=Juno Farrow,1.000000,64,48,2,57,3,0,0\n";
+  const std::string slots =
       "MAX_TANKS=2\n"
       "POD_SLOT_BEGIN\n"
       "MUST_HAVE\n"
@@ -440,12 +525,29 @@ std::vector<NamedFile> missionInventories() {
       "POD_SLOT_END\n"
       "POD_SLOT_BEGIN\n"
       "EMPTY\n"
-      "POD_SLOT_END\n");
+      "POD_SLOT_END\n";
   std::vector<NamedFile> out;
+  const std::string events = campaign_files::crlf(
+      "; the briefing of the valley mission\n"
+      "BRIEFINGTEXT\n"
+      "Commander, the Rukara valley is ours to take. Raiders hold the river crossing "
+      "and the road north.\n"
+      "ENDTEXT\n"
+      "BRIEFINGTEXT\n"
+      "Arm your squad, take the bridge and hold it until the convoy is through.\n"
+      "ENDTEXT\n"
+      "EVENT 0:10\n"
+      "  NEXTPAGE\n"
+      "ENDEVENT\n");
+  out.push_back({"terallbr61.txt", {events.begin(), events.end()}});
   // The first mission, and the two the hub's briefings open (missions 24
   // and 23 of the clan's table).
-  for (const char* name : {"terall24.inv", "terall61.inv", "terall60.inv"})
+  // The later missions keep the squad's money and stock.
+  for (const char* name : {"terall24.inv", "terall61.inv", "terall60.inv"}) {
+    const std::string text =
+        campaign_files::crlf(head + (std::string(name) == "terall24.inv" ? stock : "") + slots);
     out.push_back({name, {text.begin(), text.end()}});
+  }
   return out;
 }
 

@@ -1,0 +1,126 @@
+// The campaign's screens played headless in the sample world: mission
+// control, the supplies screen, the briefing and the arming screen, and
+// the squad file the launch leaves for the client.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool sameArea(const test_support::RgbImage& a, const test_support::RgbImage& b, int left, int top,
+              int right, int bottom) {
+  for (int y = top; y < bottom; y++)
+    for (int x = left; x < right; x++)
+      if (a.rgb(x, y) != b.rgb(x, y)) return false;
+  return true;
+}
+
+// The bright green of the arming screen's texts.
+int greenPixels(const test_support::RgbImage& image, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; y++)
+    for (int x = left; x < right; x++) {
+      const uint32_t c = image.rgb(x, y);
+      n += (c >> 16) < 100 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 100;
+    }
+  return n;
+}
+
+class CampaignScreensE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sample_world::build(dir.str()));
+    dir.write("game.cfg", "Direct3D 1\r\nFullScreen 1\r\n");
+  }
+  // Runs the front end on the input and keeps every frame by its pass.
+  test_support::RunResult run(const std::string& input) {
+    const fs::path frames = dir / "frames";
+    fs::remove_all(frames);
+    fs::create_directory(frames);
+    dir.write("input.txt", input);
+    return test_support::runProgram(
+        test_support::binDir() / "frontend", {"/W", "/NI"}, dir.path(),
+        {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string()});
+  }
+  test_support::RgbImage frame(int pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frontend-%06d.png", pass);
+    return test_support::readPngRgb(dir / "frames" / name);
+  }
+  test_support::TempDir dir;
+};
+
+// New game, mission control, the shop: buy a batch of missile racks by
+// double click, sell it back, buy it again; back to mission control, the
+// first briefing, "arm": the racks go into the player's pod by double
+// click; back to the briefing and launch.
+constexpr const char* kScript =
+    "20 click left 400 350\n"   // main screen: new game
+    "40 click left 320 245\n"   // mission control: shop
+    "70 move 100 90\n"
+    "80 click left 100 90\n"    // market: Missile Rack, twice
+    "82 click left 100 90\n"
+    "100 move 620 90\n"
+    "110 click left 620 90\n"   // storage: Missile Rack, twice (sell)
+    "112 click left 620 90\n"
+    "130 move 100 90\n"
+    "140 click left 100 90\n"   // buy again
+    "142 click left 100 90\n"
+    "160 click left 50 30\n"    // exit the shop
+    "180 click left 430 120\n"  // mission control: first briefing
+    "200 click left 526 461\n"  // briefing: arm
+    "220 click left 205 90\n"   // arming: the Explosive tab
+    "235 move 100 115\n"
+    "240 click left 100 115\n"  // storage: Missile Rack, twice (load)
+    "242 click left 100 115\n"
+    "260 click left 740 563\n"  // arming: back to the briefing
+    "280 click left 526 521\n"  // briefing: launch
+    "330 close\n";
+
+TEST_F(CampaignScreensE2e, ShopArmingAndLaunchLeaveTheSquadFile) {
+  const auto r = run(kScript);
+  // Without a client program the launch ends the front end with a message.
+  EXPECT_NE(r.stderrText.find("direct.fun"), std::string::npos) << r.stderrText;
+  // The shop: the money label changes with the purchase, the sale and the
+  // second purchase.
+  const auto before = frame(75), bought = frame(95), sold = frame(125), again = frame(155);
+  EXPECT_FALSE(sameArea(before, bought, 612, 16, 784, 54));
+  EXPECT_FALSE(sameArea(bought, sold, 612, 16, 784, 54));
+  EXPECT_TRUE(sameArea(before, again, 612, 16, 700, 54)) << "the label keeps its start";
+  EXPECT_FALSE(sameArea(before, again, 612, 16, 784, 54));
+  // The arming screen shows the squad: the pods in the middle, the player's
+  // load-out on the right.
+  const auto arming = frame(250);
+  EXPECT_GT(greenPixels(arming, 290, 100, 513, 230), 100);
+  EXPECT_GT(greenPixels(arming, 558, 100, 776, 250), 100);
+  // 120000 - 3000 + 2000 - 3000; the racks (four a batch) ride in the
+  // player's pod.
+  const std::string save = readText(dir / "tempsave.sav");
+  EXPECT_NE(save.find("SET_MONEY=116000"), std::string::npos) << save;
+  const std::string squad = readText(dir / "mission1.cfg");
+  const size_t first = squad.find("POD_SLOT_BEGIN"), end = squad.find("POD_SLOT_END");
+  ASSERT_NE(first, std::string::npos) << squad;
+  const std::string player = squad.substr(first, end - first);
+  EXPECT_NE(player.find("PILOT=New Player"), std::string::npos) << squad;
+  size_t racks = 0;
+  for (size_t at = player.find("M_MISSILE"); at != std::string::npos; at = player.find("M_MISSILE", at + 1)) racks++;
+  EXPECT_EQ(racks, 4u) << squad;
+}
+
+}  // namespace
