@@ -22,8 +22,12 @@ void endIn(Effect* e, int32_t ticks) {
 Effect* EffectPair::live(Effect* e) const {
   PooledList<Effect>* list = World::Effects();
   if (!e || !list || serial_ == 0) return nullptr;
-  if (e->tag != (kNodeAliveTag | static_cast<uint32_t>(kEffectListId))) return nullptr;
-  return e->pairSerial == serial_ ? e : nullptr;
+  // Found by address in the live list before it is read: the world may have
+  // ended and freed its pools since the pair was made.
+  for (Effect* live = list->head(); live; live = PooledList<Effect>::after(live)) {
+    if (live == e) return e->pairSerial == serial_ ? e : nullptr;
+  }
+  return nullptr;
 }
 
 Effect* EffectPair::First() const {

@@ -78,12 +78,16 @@ bool alive(const Glow* g) {
 // A glow holds its fire effect and smoke emitter through a stamp, so that
 // an effect that ended and whose slot was reused is never touched.
 Effect* fireOf(Glow* g) {
-  Effect* e = g->fire;
-  if (!e || e->tag != (kNodeAliveTag | static_cast<uint32_t>(kEffectListId)) || e->pairSerial == 0 ||
-      e->pairSerial != static_cast<uint32_t>(g->handle)) {
-    return nullptr;
+  PooledList<Effect>* effects = World::Effects();
+  if (!g->fire || !effects) return nullptr;
+  // Found by address in the live list before it is read: the world may
+  // have ended (and freed its pools) before the glows.
+  for (Effect* e = effects->head(); e; e = PooledList<Effect>::after(e)) {
+    if (e == g->fire) {
+      return e->pairSerial != 0 && e->pairSerial == static_cast<uint32_t>(g->handle) ? e : nullptr;
+    }
   }
-  return e;
+  return nullptr;
 }
 
 void endHeld(Glow* g) {
