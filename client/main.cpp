@@ -13,8 +13,10 @@
 #include "client/script/vrl_script.h"
 #include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
+#include "client/sim/inventory.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/skirmish_director.h"
 #include "client/sim/threat.h"
 #include "client/sim/world.h"
 #include "platform/glide/glide.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());
   InstallFeedback(&FeedbackLink::EntryPoints());
+  InstallInventory(&InventoryEntry::EntryPoints());
+  InstallSkirmish(&SkirmishEntry::EntryPoints());
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());
