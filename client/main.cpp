@@ -16,8 +16,10 @@
 #include "client/sim/glows.h"
 #include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
+#include "client/sim/inventory.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/skirmish_director.h"
 #include "client/sim/threat.h"
 #include "client/sim/world.h"
 #include "platform/glide/glide.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());
   InstallFeedback(&FeedbackLink::EntryPoints());
+  InstallInventory(&InventoryEntry::EntryPoints());
+  InstallSkirmish(&SkirmishEntry::EntryPoints());
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.

@@ -255,7 +255,7 @@ void AppFirstFrame() {
   ThreatLink::InitList();
   PodLink::Init();
   DropRequestsLink::Create();
-  Inventory::Create(gGame.scriptName);
+  InventoryLink::Create(gGame.scriptName);
   ActiveRenderer().SetDepthMode(1);
   ActiveRenderer().SetFilter(1);
   DropRequestsLink::Init();
@@ -263,7 +263,7 @@ void AppFirstFrame() {
   if (!gGame.multiplayer) {
     PodLink::SetPlayerId(-1);
     if (gGame.script) Sfx::SetScriptHandle(static_cast<int32_t>(gGame.script->PostStart()));
-    Inventory::ReadPodSlots(gGame.scriptName);
+    InventoryLink::ReadPodSlots(gGame.scriptName);
   }
   gMapDisplay = 4;
   AppLayoutPanels(gAppState.screenWidth, gAppState.screenHeight);

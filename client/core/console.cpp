@@ -343,12 +343,12 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     case 25: {
       static constexpr int32_t kItems[] = {20, 22, 21, 23, 8,  7, 10,  9,   3,
                                            16, 17, 11, 18, 13, 2, 199, 214, 215};
-      for (int32_t item : kItems) Inventory::Add(team, item, 5);
-      for (int32_t module = 37; module <= 106; ++module) Inventory::Add(team, module, 5);
+      for (int32_t item : kItems) InventoryLink::Add(team, item, 5);
+      for (int32_t module = 37; module <= 106; ++module) InventoryLink::Add(team, module, 5);
       break;
     }
     case 27:
-      Inventory::WriteFile(gGame.scriptName);
+      InventoryLink::WriteFile(gGame.scriptName);
       break;
     case 28:
       toggle(gConsole.gridStep);

@@ -246,8 +246,8 @@ void GameStart(const char* commandLine) {
   GetCommandLineValue(kCmdSkirmish, &skirmish);
   if (skirmish) {
     gGame.skirmish = 1;
-    SkirmishDirector::Create();
-    if (!SkirmishDirector::LoadConfig()) fatal(nullptr, "Failed to load skirmish.cfg", __LINE__);
+    SkirmishLink::Create();
+    if (!SkirmishLink::LoadConfig()) fatal(nullptr, "Failed to load skirmish.cfg", __LINE__);
     copyText(gGame.scriptName, sizeof gGame.scriptName, "SKIRMISH");
   }
 
@@ -272,8 +272,8 @@ void GameStart(const char* commandLine) {
     gGame.team = gScript->Team();
     if (gGame.scriptLibraryLogged) gGame.city = gScript->City();
     if (gGame.skirmish) {
-      gGame.city = SkirmishDirector::CityNumber();
-      gGame.team = SkirmishDirector::PlayerTeam();
+      gGame.city = SkirmishLink::CityNumber();
+      gGame.team = SkirmishLink::PlayerTeam();
     }
   } else {
     gBigHead = 0;
@@ -328,7 +328,7 @@ int32_t AppLoadCity(const char* cityName) {
 }
 
 int32_t SkirmishStart() {
-  return SkirmishDirector::Setup();
+  return SkirmishLink::Setup();
 }
 
 void GameShutdown() {

@@ -12,6 +12,8 @@ const NavEntryPoints* gNav = nullptr;
 const PodEntryPoints* gPods = nullptr;
 const ThreatEntryPoints* gThreats = nullptr;
 const FeedbackEntryPoints* gFeedback = nullptr;
+const InventoryEntryPoints* gInventory = nullptr;
+const SkirmishEntryPoints* gSkirmish = nullptr;
 }  // namespace
 
 void InstallWorld(const WorldEntryPoints* world) {
@@ -364,20 +366,28 @@ void Free() {
 }
 }  // namespace DropRequestsLink
 
-namespace Inventory {
-void Create(const char*) {
+void InstallInventory(const InventoryEntryPoints* inventory) {
+  gInventory = inventory;
+}
+
+namespace InventoryLink {
+void Create(const char* scriptName) {
+  if (gInventory) return gInventory->create(scriptName);
   leastLayerCall("Inventory::Create");
 }
-void ReadPodSlots(const char*) {
+void ReadPodSlots(const char* scriptName) {
+  if (gInventory) return gInventory->readPodSlots(scriptName);
   leastLayerCall("Inventory::ReadPodSlots");
 }
-void Add(int32_t, int32_t, int32_t) {
+void Add(int32_t team, int32_t type, int32_t count) {
+  if (gInventory) return gInventory->add(team, type, count);
   leastLayerCall("Inventory::Add");
 }
-void WriteFile(const char*) {
+void WriteFile(const char* scriptName) {
+  if (gInventory) return gInventory->writeFile(scriptName);
   leastLayerCall("Inventory::WriteFile");
 }
-}  // namespace Inventory
+}  // namespace InventoryLink
 
 namespace CommandsMenu {
 void Open() {
@@ -391,25 +401,34 @@ int32_t HandleKey(int32_t) {
 }
 }  // namespace CommandsMenu
 
-namespace SkirmishDirector {
+void InstallSkirmish(const SkirmishEntryPoints* skirmish) {
+  gSkirmish = skirmish;
+}
+
+namespace SkirmishLink {
 bool Create() {
+  if (gSkirmish) return gSkirmish->create();
   return leastLayerCall("SkirmishDirector::Create", 1) != 0;
 }
-// The director is not built: honest about its file at least, so a skirmish
+// Without the director: honest about its file at least, so a skirmish
 // without skirmish.cfg fails as it would.
 bool LoadConfig() {
+  if (gSkirmish) return gSkirmish->loadConfig();
   return leastLayerCall("SkirmishDirector::LoadConfig", FileExists("skirmish.cfg") ? 1 : 0) != 0;
 }
 int32_t Setup() {
+  if (gSkirmish) return gSkirmish->setup();
   return leastLayerCall("SkirmishDirector::Setup", 1);
 }
 int32_t CityNumber() {
+  if (gSkirmish) return gSkirmish->cityNumber();
   return leastLayerCall("SkirmishDirector::CityNumber", 7);
 }
 int32_t PlayerTeam() {
+  if (gSkirmish) return gSkirmish->playerTeam();
   return leastLayerCall("SkirmishDirector::PlayerTeam", 0);
 }
-}  // namespace SkirmishDirector
+}  // namespace SkirmishLink
 
 void InstallGround(const GroundEntryPoints* ground) {
   gGround = ground;

@@ -274,12 +274,23 @@ void Init();
 void Free();
 }  // namespace DropRequestsLink
 
-namespace Inventory {
+// The mission inventory lives in the simulation, which installs its entry
+// points at start-up; until then the calls do nothing.
+struct InventoryEntryPoints {
+  void (*create)(const char* scriptName);
+  void (*readPodSlots)(const char* scriptName);
+  void (*add)(int32_t team, int32_t type, int32_t count);
+  void (*writeFile)(const char* scriptName);
+};
+// Null puts the do-nothing calls back.
+void InstallInventory(const InventoryEntryPoints* inventory);
+
+namespace InventoryLink {
 void Create(const char* scriptName);
 void ReadPodSlots(const char* scriptName);
 void Add(int32_t team, int32_t type, int32_t count);
 void WriteFile(const char* scriptName);
-}  // namespace Inventory
+}  // namespace InventoryLink
 
 // Sounds: client/core/sfx.h.
 
@@ -291,14 +302,25 @@ void Update();
 int32_t HandleKey(int32_t key);
 }  // namespace CommandsMenu
 
-// The skirmish director.
-namespace SkirmishDirector {
+// The skirmish director lives in the simulation, which installs its entry
+// points at start-up; until then the calls answer as below.
+struct SkirmishEntryPoints {
+  bool (*create)();
+  bool (*loadConfig)();
+  int32_t (*setup)();
+  int32_t (*cityNumber)();
+  int32_t (*playerTeam)();
+};
+// Null puts the stand-in back.
+void InstallSkirmish(const SkirmishEntryPoints* skirmish);
+
+namespace SkirmishLink {
 bool Create();
 bool LoadConfig();
 int32_t Setup();
 int32_t CityNumber();
 int32_t PlayerTeam();
-}  // namespace SkirmishDirector
+}  // namespace SkirmishLink
 
 // The ground collision hash and the height grid of the city live in the
 // simulation, which installs them here at start-up, as it does the world;

@@ -6,6 +6,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/timed_messages.h"
 #include "client/script/script_least.h"
+#include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/world.h"
 
@@ -43,10 +44,11 @@ int32_t ScriptGame::AttachToXMesh(int32_t p1, int32_t p2, int32_t p3, int32_t p4
   return World::initialised() ? World::AttachToXMesh(p1, p2, p3, p4, p5) : 0;
 }
 bool ScriptGame::ConfigFileExists() {
-  return Inventory::ConfigFileExists();
+  const Inventory* inventory = TheInventory();
+  return inventory && inventory->PodSlotFilePresent();
 }
 void ScriptGame::AddInventory(int32_t item, int32_t team, int32_t subtype, int32_t quantity) {
-  Inventory::Add(item, team, subtype, quantity, 0);
+  if (Inventory* inventory = TheInventory()) inventory->Add(item, team, quantity, subtype, 0);
 }
 int32_t ScriptGame::AddMenuCommand(const char* text, int32_t value) {
   return AppAddMenuCommand(text, value);

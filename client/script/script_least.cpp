@@ -9,24 +9,6 @@ void AreaAlert(int32_t, const int32_t*, int32_t, uint32_t, int32_t) {
 }
 }  // namespace Awareness
 
-namespace Inventory {
-void Add(int32_t, int32_t, int32_t, int32_t, int32_t) {
-  leastCall("Inventory::Add", nullptr);
-}
-bool ConfigFileExists() {
-  return leastCall("Inventory::ConfigFileExists", nullptr, false);
-}
-}  // namespace Inventory
-
-namespace InvFileLines {
-void Add(const char* text) {
-  leastCall("InvFileLines::Add", const_cast<char*>(text));
-}
-void AddTypeNames(const char* list) {
-  leastCall("InvFileLines::AddTypeNames", const_cast<char*>(list));
-}
-}  // namespace InvFileLines
-
 int32_t AppAddMenuCommand(const char* text, int32_t) {
   return leastCall("AppAddMenuCommand", const_cast<char*>(text), false) ? 1069 : 0;
 }

@@ -12,17 +12,6 @@ void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32
                int32_t source);
 }  // namespace Awareness
 
-namespace Inventory {
-void Add(int32_t item, int32_t team, int32_t subtype, int32_t quantity, int32_t flag);
-// Whether the mission's .CFG configuration file exists.
-bool ConfigFileExists();
-}  // namespace Inventory
-
-namespace InvFileLines {
-void Add(const char* text);
-void AddTypeNames(const char* list);
-}  // namespace InvFileLines
-
 // The client's command menu and game end.
 int32_t AppAddMenuCommand(const char* text, int32_t value);
 void AppRemoveMenuCommand(int32_t id);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,14 @@
 #include "client/core/timed_messages.h"
 #include "client/util/random.h"
 #include "tests/client/core/fake_services.h"
+#include "tools/sample_sounds/sound_writer.h"
 
 namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // Records every audio call; samples have the lengths the test sets.
 class RecordingAudio : public SfxAudio {
@@ -125,6 +133,15 @@ TEST_F(SfxTest, IndicesOutsideTheTablePlayNothing) {
   EXPECT_TRUE(audio_.started.empty());
   EXPECT_STREQ(Sfx::SoundName(0), "BIGBOOM.wav");
   EXPECT_STREQ(Sfx::SoundName(112), "bless.wav");
+}
+
+TEST(SfxTable, EverySoundIsInTheSampleWorld) {
+  std::set<std::string> names;
+  for (const auto& s : sound_writer::sampleSounds()) names.insert(lower(s.name));
+  for (int32_t i = 0; i < kSfxTableSize; ++i)
+    EXPECT_TRUE(names.count(lower(Sfx::SoundName(i)))) << Sfx::SoundName(i);
+  for (int32_t i = 0; i < kSquadAckRows; ++i)
+    EXPECT_TRUE(names.count(SquadAckRowAt(i).wave)) << SquadAckRowAt(i).wave;
 }
 
 TEST_F(SfxTest, TheSameSoundRestartsOnlyAfterTenTicks) {
