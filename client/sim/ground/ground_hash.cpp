@@ -790,16 +790,19 @@ int32_t Trajectory::Step() {
   --stepsLeft;
   position = to;
   const int64_t yLo = std::min(from.y, to.y), yHi = std::max(from.y, to.y);
+  const double xLo = std::min(from.x, to.x), xHi = std::max(from.x, to.x);
+  const double zLo = std::min(from.z, to.z), zHi = std::max(from.z, to.z);
   const CollisionMeshView& mesh = GroundHash::Mesh();
-  const auto& records = GroundHash::Records();
   double bestT = 2.0;
   const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
   for (int ci = 0; ci < (cells[0] == cells[1] ? 1 : 2); ++ci) {
-    for (uint32_t p : GroundHash::CellPolygons(cells[ci])) {
-      const GroundKeyRecord& r = records[p];
-      if (r.maxY < yLo || r.minY > yHi) continue;
-      const MeshPolygon& poly = mesh.polygons[p];
-      if (poly.flags & kPolySkip) continue;
+    for (const CellEntry& r : cellEntries(cells[ci])) {
+      // The crossing lies on the step, so within the step's extent: a
+      // polygon whose own extent (a unit wider) misses it is not crossed.
+      const bool xOff = (xHi < r.minX - 1.0) | (xLo > r.maxX + 1.0);
+      const bool zOff = (zHi < r.minZ - 1.0) | (zLo > r.maxZ + 1.0);
+      if ((r.maxY < yLo) | (r.minY > yHi) | r.skip | (r.testX & xOff) | (r.testZ & zOff)) continue;
+      const MeshPolygon& poly = mesh.polygons[r.polygon];
       const double d0 = planeSide(poly, from.x, from.y, from.z);
       const double d1 = planeSide(poly, to.x, to.y, to.z);
       if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;
