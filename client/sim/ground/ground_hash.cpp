@@ -26,9 +26,17 @@ constexpr int32_t kBorder = 2621440;
 // outside the polygon), its heights and kind.
 struct CellEntry {
   float minX, maxX, minZ, maxZ;
-  int32_t minY, maxY, kind;
+  int32_t minY, maxY;
+  uint8_t kind;
+  // Which of the extent's axes decide that a point beside it is off the
+  // polygon for the contact test: both for floors and ceilings, x for walls
+  // along x, z for walls along z. floor is set for the kinds one stands on,
+  // skip for the polygons the contact test passes over.
+  uint8_t testX, testZ;
+  uint8_t floor : 1, skip : 1;
   uint32_t polygon;
 };
+static_assert(sizeof(CellEntry) == 32);
 
 struct HashState {
   CollisionMeshView mesh;
@@ -39,6 +47,9 @@ struct HashState {
   std::vector<uint32_t> index;
   // Rebuilt from the tables above whenever they may have changed.
   std::vector<CellEntry> entries;
+  // Per cell: its entries run in ascending order of their top while the
+  // top is below 0x40000 (as the build sorts them), the rest after them.
+  std::vector<uint8_t> ascending;
   bool entriesValid = false;
 };
 HashState gHash;
@@ -49,12 +60,16 @@ void buildEntries() {
   for (size_t i = 0; i < gHash.index.size(); ++i) {
     const uint32_t p = gHash.index[i];
     CellEntry& e = gHash.entries[i];
-    e = CellEntry{1.0f, 0.0f, 1.0f, 0.0f, 0, -1, kKindNone, p};
+    e = CellEntry{1.0f, 0.0f, 1.0f, 0.0f, 0, -1, kKindNone, 1, 1, 0, 1, p};
     if (p >= gHash.records.size() || p >= mesh.polygons.size()) continue;
     const GroundKeyRecord& r = gHash.records[p];
     e.minY = r.minY;
     e.maxY = r.maxY;
-    e.kind = r.kind;
+    e.kind = static_cast<uint8_t>(r.kind);
+    e.skip = (mesh.polygons[p].flags & kPolySkip) != 0;
+    e.testX = r.kind != kKindWallZ;
+    e.testZ = r.kind != kKindWallX;
+    e.floor = r.kind == kKindFloor || r.kind == kKindFloorSteep || r.kind == kKindSlopeX || r.kind == kKindSlopeZ;
     const auto verts = PolygonVertices(mesh, mesh.polygons[p]);
     if (verts.empty()) continue;
     e.minX = e.maxX = verts[0].x;
@@ -64,7 +79,29 @@ void buildEntries() {
       e.minZ = std::min(e.minZ, v.z), e.maxZ = std::max(e.maxZ, v.z);
     }
   }
+  gHash.ascending.assign(GroundHash::kCells, 0);
+  for (int32_t c = 0; c < GroundHash::kCells; ++c) {
+    const size_t start = gHash.starts[c];
+    const size_t n = gHash.counts[c] > 0 ? static_cast<size_t>(gHash.counts[c]) : 0;
+    if (start > gHash.entries.size() || gHash.entries.size() - start < n) continue;
+    bool ok = true;
+    bool tail = false;
+    for (size_t i = start; i < start + n && ok; ++i) {
+      const int32_t y = gHash.entries[i].minY;
+      if (y >= 0x40000) {
+        tail = true;
+      } else {
+        ok = !tail && (i == start || y >= gHash.entries[i - 1].minY);
+      }
+    }
+    gHash.ascending[static_cast<size_t>(c)] = ok ? 1 : 0;
+  }
   gHash.entriesValid = true;
+}
+
+bool ascendingCell(int32_t cell) {
+  if (!gHash.entriesValid) buildEntries();
+  return cell >= 0 && cell < GroundHash::kCells && gHash.ascending[static_cast<size_t>(cell)] != 0;
 }
 
 // The entries of a cell, in the order of its index list.
@@ -77,12 +114,6 @@ std::span<const CellEntry> cellEntries(int32_t cell) {
   return std::span<const CellEntry>(gHash.entries).subspan(start, n);
 }
 
-bool outsideX(const CellEntry& e, float x) {
-  return x < e.minX || x > e.maxX;
-}
-bool outsideZ(const CellEntry& e, float z) {
-  return z < e.minZ || z > e.maxZ;
-}
 
 int32_t clampCell(int64_t c) {
   return static_cast<int32_t>(std::clamp<int64_t>(c, 0, 127));
@@ -228,6 +259,7 @@ void RecordFor(const CollisionMeshView& mesh, const MeshPolygon& poly, GroundKey
 void Reset() {
   gHash.mesh = {};
   gHash.entries.clear();
+  gHash.ascending.clear();
   gHash.entriesValid = false;
   gHash.records.clear();
   gHash.bounds.clear();
@@ -374,8 +406,16 @@ int32_t HeightAt(int32_t x, int32_t z) {
   if (h < 1) return h;
   int32_t best = 0;
   const float fx = static_cast<float>(x), fz = static_cast<float>(z);
-  for (const CellEntry& e : cellEntries(CellIndex(x, z))) {
-    if (!floorKind(e.kind) || outsideX(e, fx) || outsideZ(e, fz)) continue;
+  const int32_t cell = CellIndex(x, z);
+  const auto entries = cellEntries(cell);
+  // In an ascending cell no polygon after one whose top lies below the best
+  // height so far can rise above it (inside a polygon its plane lies within
+  // its vertices' heights, the top 1024 above them).
+  const bool ascending = ascendingCell(cell);
+  for (const CellEntry& e : entries) {
+    if (ascending && int64_t{e.minY} + 1023 > best) break;
+    const bool off = !e.floor | (fx < e.minX) | (fx > e.maxX) | (fz < e.minZ) | (fz > e.maxZ);
+    if (off) continue;
     const int32_t ph = PlaneHeightAt(gHash.mesh.polygons[e.polygon], x, z);
     if (ph <= best && insideXZ(e.polygon, x, z)) best = ph;
   }
@@ -530,18 +570,28 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   int32_t cells[9];
   const int32_t nCells = CellsNear(x, z, cells);
   const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+  // The cells lie apart in memory: ask for all of them at once.
   for (int32_t ci = 0; ci < nCells; ++ci) {
+    const auto entries = cellEntries(cells[ci]);
+    const char* at = reinterpret_cast<const char*>(entries.data());
+    const size_t bytes = std::min<size_t>(entries.size_bytes(), 1024);
+    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+  }
+  for (int32_t ci = 0; ci < nCells; ++ci) {
+    const bool ascending = ascendingCell(cells[ci]);
     for (const CellEntry& e : cellEntries(cells[ci])) {
-      if (e.maxY < head || e.minY > foot) continue;
+      // The rest of an ascending cell lies below the feet.
+      if (ascending && e.minY > foot && e.minY < 0x40000) break;
+      // A point beside a polygon's extent touches it only through the
+      // probe's samples; walls are beside it only along their own axis.
+      const bool xOff = (fx < e.minX) | (fx > e.maxX);
+      const bool zOff = (fz < e.minZ) | (fz > e.maxZ);
+      const bool beside = ((e.testX & xOff) | (e.testZ & zOff)) & !(sample & (e.kind != kKindWallX) &
+                                                                   (e.kind != kKindWallZ));
+      if ((e.maxY < head) | (e.minY > foot) | beside | e.skip) continue;
       const int32_t k = e.kind;
-      const bool outside = outsideX(e, fx) || outsideZ(e, fz);
-      // A point beside a polygon's extent can touch it only as a wall, or
-      // give the probe a sample.
-      if (k == kKindWallX ? outsideX(e, fx) : k == kKindWallZ ? outsideZ(e, fz) : outside && !sample)
-        continue;
       const uint32_t p = e.polygon;
       const MeshPolygon& poly = gHash.mesh.polygons[p];
-      if (poly.flags & kPolySkip) continue;
       if (k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ) {
         const int32_t h = PlaneHeightAt(poly, x, z);
         const int64_t dist = std::llabs(h - knee);
@@ -740,16 +790,19 @@ int32_t Trajectory::Step() {
   --stepsLeft;
   position = to;
   const int64_t yLo = std::min(from.y, to.y), yHi = std::max(from.y, to.y);
+  const double xLo = std::min(from.x, to.x), xHi = std::max(from.x, to.x);
+  const double zLo = std::min(from.z, to.z), zHi = std::max(from.z, to.z);
   const CollisionMeshView& mesh = GroundHash::Mesh();
-  const auto& records = GroundHash::Records();
   double bestT = 2.0;
   const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
   for (int ci = 0; ci < (cells[0] == cells[1] ? 1 : 2); ++ci) {
-    for (uint32_t p : GroundHash::CellPolygons(cells[ci])) {
-      const GroundKeyRecord& r = records[p];
-      if (r.maxY < yLo || r.minY > yHi) continue;
-      const MeshPolygon& poly = mesh.polygons[p];
-      if (poly.flags & kPolySkip) continue;
+    for (const CellEntry& r : cellEntries(cells[ci])) {
+      // The crossing lies on the step, so within the step's extent: a
+      // polygon whose own extent (a unit wider) misses it is not crossed.
+      const bool xOff = (xHi < r.minX - 1.0) | (xLo > r.maxX + 1.0);
+      const bool zOff = (zHi < r.minZ - 1.0) | (zLo > r.maxZ + 1.0);
+      if ((r.maxY < yLo) | (r.minY > yHi) | r.skip | (r.testX & xOff) | (r.testZ & zOff)) continue;
+      const MeshPolygon& poly = mesh.polygons[r.polygon];
       const double d0 = planeSide(poly, from.x, from.y, from.z);
       const double d1 = planeSide(poly, to.x, to.y, to.z);
       if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;

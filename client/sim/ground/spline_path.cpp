@@ -45,9 +45,11 @@ double Evaluate(const double* xa, const double* ya, const double* y2a, int32_t n
   }
   const double h = xa[hi] - xa[lo];
   if (h == 0.0) return ya[lo];
-  const double a = (xa[hi] - x) / h;
-  const double b = (x - xa[lo]) / h;
-  return a * ya[lo] + b * ya[hi] + ((a * a * a - a) * y2a[lo] + (b * b * b - b) * y2a[hi]) * (h * h) / 6.0;
+  const double inverse = 1.0 / h;
+  const double a = (xa[hi] - x) * inverse;
+  const double b = (x - xa[lo]) * inverse;
+  return a * ya[lo] + b * ya[hi] +
+         ((a * a * a - a) * y2a[lo] + (b * b * b - b) * y2a[hi]) * (h * h) * (1.0 / 6.0);
 }
 }  // namespace CubicSpline
 
