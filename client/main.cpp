@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/ai/nav_link.h"
+#include "client/ai/pod_ai.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());
+  PodAi::Install();
   InstallRenderAssets(true);
   // Applying the settings reaches the renderer's chipset and filter.
   SetSettingsRenderer(&DirectSettingsRenderer());

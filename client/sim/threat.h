@@ -65,6 +65,10 @@ class Threat : public ListNode {
  private:
   void Scan(uint32_t counter);
   void InRange(PhysicalObject* object, int64_t distanceSquared);
+  // What a scan reads once at its start.
+  void CacheScan();
+  // Focus, current target, else the owner's view class of the object.
+  int32_t PriorityOf(const PhysicalObject* object) const;
   void AddSighting(const PhysicalObject* object, int64_t distanceSquared, int32_t priority);
   void CastRays();
   void Resolve(int32_t objectId, int32_t state);
@@ -96,4 +100,7 @@ class Threat : public ListNode {
   NodeFreeList pool_;
   PooledList<SightingCheck> sightings_{kSightingListId, &pool_};
   TimedMemory* ignore_ = nullptr;
+  bool scanning_ = false;
+  bool multiplayer_ = false;
+  int32_t ownerTeam_ = -1;
 };
