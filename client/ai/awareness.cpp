@@ -195,10 +195,6 @@ void Awareness::RemoveEntry(AwareEntry* entry) {
   list_.Remove(entry);
 }
 
-AwareEntry* Awareness::FindEntry(int32_t id) {
-  return byId_.Find(id);
-}
-
 bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t distanceSquared,
                        int32_t priority) {
   if (!object) return false;

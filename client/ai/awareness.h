@@ -116,7 +116,7 @@ class Awareness {
   // team); returns the nearest id or -1.
   int32_t Rescan(int32_t mode);
   int32_t Cycle(int32_t step);
-  AwareEntry* FindEntry(int32_t id);
+  AwareEntry* FindEntry(int32_t id) { return byId_.Find(id); }
   // The live object of the id's entry; null (the entry dropped when its
   // object has gone) otherwise.
   PhysicalObject* ObjectOfId(int32_t id);

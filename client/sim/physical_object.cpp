@@ -329,9 +329,11 @@ int32_t PhysicalObject::BearingTo(const PhysicalObject* other, int32_t* pitchDel
 
 bool PhysicalObject::IsFacing(const PhysicalObject* other, int32_t limit) const {
   if (!other) return false;
+  // The heading first: the pitch needs a square root and an arc tangent.
+  if (std::abs(BearingTo(other, nullptr)) >= limit) return false;
   int32_t pd = 0;
-  const int32_t hd = BearingTo(other, &pd);
-  return std::abs(hd) < limit && std::abs(pd) < limit;
+  BearingTo(other, &pd);
+  return std::abs(pd) < limit;
 }
 
 int32_t PhysicalObject::TeamIndex(int32_t t) {
