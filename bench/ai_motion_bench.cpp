@@ -56,15 +56,19 @@ struct Units {
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
   }
-  PhysicalObject* Add(int32_t id, int32_t type, WorldPoint at) {
+  // Only units that others look up need a handle: the message table is
+  // the client's, of fixed size.
+  PhysicalObject* Add(int32_t id, int32_t type, WorldPoint at, bool registered = true) {
     auto o = std::make_unique<PhysicalObject>();
     o->id = id;
     o->type = type;
     o->position = at;
     o->heading = randomNext() & 0xFFF;
     o->speedLimit = 200;
-    o->handle = MessageSystem::Register(MSG_ENTITY, o.get());
-    IdRegistry::Add(id, o->handle, type);
+    if (registered) {
+      o->handle = MessageSystem::Register(MSG_ENTITY, o.get());
+      IdRegistry::Add(id, o->handle, type);
+    }
     objects.push_back(std::move(o));
     return objects.back().get();
   }
@@ -82,7 +86,7 @@ void BM_SteerOurs(benchmark::State& state) {
   std::vector<WorldPoint> goals;
   std::vector<Steering> steering(1000);
   for (int32_t i = 0; i < 1000; ++i) {
-    u.Add(i + 1, E_HTANK, Units::RandomPoint());
+    u.Add(i + 1, E_HTANK, Units::RandomPoint(), false);
     goals.push_back(Units::RandomPoint());
   }
   for (auto _ : state) {
@@ -137,7 +141,8 @@ struct Groups {
       AIMotion* lead = u.motions.back().get();
       leaders.push_back(lead);
       for (int32_t f = 0; f < 32; ++f) {
-        PhysicalObject* o = u.Add(id++, f % 4 ? E_VORANPOD : E_HTANK, Units::RandomPoint());
+        PhysicalObject* o =
+            u.Add(id++, f % 4 ? E_VORANPOD : E_HTANK, Units::RandomPoint(), false);
         u.motions.push_back(std::make_unique<AIMotion>(o));
         followers.push_back(u.motions.back()->JoinLeader(lead->CreateLeaderGroup()));
       }
