@@ -209,8 +209,8 @@ MsgWord AIMotion::OnMessage(int32_t kind, const MsgArgs& a) {
       return 0;
     }
     case MSG_OBJECTGONE: {
-      const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
-      if (object && group_) group_->RemoveId(object->id);
+      // The world's broadcast names the object by id in its first word.
+      if (group_) group_->RemoveId(static_cast<int32_t>(a[0]));
       return 0;
     }
     default:

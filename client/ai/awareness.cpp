@@ -417,9 +417,9 @@ MsgWord Awareness::OnMessage(int32_t kind, const MsgArgs& a) {
       return e ? e->state : 0;
     }
     case MSG_OBJECTGONE: {
-      const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
-      if (!object) return 0;
-      const int32_t id = object->id;
+      // The world's broadcast names the object by id in its first word.
+      const int32_t id = static_cast<int32_t>(a[0]);
+      if (id == -1) return 0;
       if (AwareEntry* e = FindEntry(id)) RemoveEntry(e);
       if (focusId_ == id) focusId_ = -1;
       MessageSystem::Send(ownerHandle_, MSG_AWARENESS);

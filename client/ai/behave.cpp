@@ -265,10 +265,10 @@ MsgWord Behave::OnMessage(int32_t kind, const MsgArgs& a) {
       Replan();
       return interval_;
     case MSG_OBJECTGONE: {
-      const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
-      if (!object) return 0;
-      const bool defended = type_ == BT_DEFEND && defendTarget_ == object->id;
-      const bool attacked = type_ == BT_ATTACK && attackTarget_ == object->id;
+      // The world's broadcast names the object by id in its first word.
+      const int32_t id = static_cast<int32_t>(a[0]);
+      const bool defended = type_ == BT_DEFEND && defendTarget_ == id && id != -1;
+      const bool attacked = type_ == BT_ATTACK && attackTarget_ == id && id != -1;
       if (!defended && !attacked) return 0;
       (defended ? defendTarget_ : attackTarget_) = -1;
       if (motion_) motion_->LeaveFormation();

@@ -227,7 +227,8 @@ TEST_F(BehaveTest, TheDefendedTargetGoingReturnsToPatrolWithAnAttackOrder) {
   b.SetBehavior(BT_DEFEND, ward->id);
   ASSERT_EQ(b.DefendTarget(), ward->id);
   MsgArgs args{};
-  args[0] = reinterpret_cast<MsgWord>(ward);
+  args[0] = ward->id;
+  args[1] = reinterpret_cast<MsgWord>(ward);
   b.OnMessage(MSG_OBJECTGONE, args);
   EXPECT_EQ(b.BehaviorType(), BT_PATROL);
   EXPECT_EQ(world_.Count("attack"), 1);
