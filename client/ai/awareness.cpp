@@ -134,6 +134,7 @@ Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntri
   handle_ = MessageSystem::Register(MSG_AWARE, this);
   InstallAwareness(&kThreatCalls);
   threat_ = Threat::Create(this, owner, alertRadius, scanInterval, searchFlags, memory_, true);
+  threatGeneration_ = Threat::ListGeneration();
   DebugPrint("----Creating new awareness for ....\n");
   if (owner_) owner_->DumpStatus(false);
   DebugPrint("-----------------------------------\n");
@@ -146,7 +147,9 @@ Awareness::~Awareness() {
   MessageSystem::Release(handle_);
   list_.Clear();
   byId_.Clear();
-  Threat::Destroy(threat_);
+  // The client frees the threat list (and every record) before the pods
+  // at shutdown; a record from a freed list is not touched.
+  Threat::Destroy(threat());
   threat_ = nullptr;
   TimedMemory::Destroy(memory_);
   for (AwarenessNode* l = Awarenesses().head(); l; l = PooledList<AwarenessNode>::after(l)) {
@@ -161,11 +164,11 @@ void Awareness::SetActive(bool active) {
   DebugPrint(active ? "----*ACTIVATING* awareness for ....\n"
                     : "----*DE-ACTIVATING* awareness for ....\n");
   active_ = active;
-  if (threat_) threat_->SetActive(active);
+  if (Threat* t = threat()) t->SetActive(active);
 }
 
 void Awareness::SetScanInterval(int32_t interval) {
-  if (threat_) threat_->SetValue(interval);
+  if (Threat* t = threat()) t->SetValue(interval);
 }
 
 PhysicalObject* Awareness::ObjectOf(AwareEntry* entry) {

@@ -16,6 +16,7 @@
 #include "client/ai/id_table.h"
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
+#include "client/sim/threat.h"
 #include "client/util/pooled_list.h"
 
 class PhysicalObject;
@@ -147,7 +148,9 @@ class Awareness {
   int32_t handle() const { return handle_; }
   TimedMemory* IgnoreMemory() const { return memory_; }
   // The record that does the looking; null when the threat list is full.
-  Threat* threat() const { return threat_; }
+  Threat* threat() const {
+    return threat_ && threatGeneration_ == Threat::ListGeneration() ? threat_ : nullptr;
+  }
   const std::vector<int32_t>& SortedIds() const { return sortedIds_; }
 
  private:
@@ -173,6 +176,7 @@ class Awareness {
   PooledList<AwareEntry> list_;
   TimedMemory* memory_ = nullptr;
   Threat* threat_ = nullptr;
+  uint32_t threatGeneration_ = 0;
   std::vector<int32_t> sortedIds_;
   std::vector<int32_t> sortedDistances_;
   std::vector<std::pair<int32_t, int32_t>> order_;  // Rescan's (distance, id) pairs

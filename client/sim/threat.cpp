@@ -36,6 +36,7 @@ struct Globals {
   uint32_t counter = 0;
   int64_t mineAlertSquare = 0;
   uint32_t mineArmTicks = 0;
+  uint32_t generation = 0;
 } g;
 
 MsgWord receive(void* object, int32_t kind, const MsgArgs& args) {
@@ -90,6 +91,11 @@ void Threat::InitList() {
 void Threat::FreeList() {
   delete g.list;
   g.list = nullptr;
+  ++g.generation;
+}
+
+uint32_t Threat::ListGeneration() {
+  return g.generation;
 }
 
 int32_t Threat::Count() {

@@ -46,6 +46,9 @@ class Threat : public ListNode {
   static const ThreatEntryPoints& EntryPoints();
   // Records in the list, and the scan counter.
   static int32_t Count();
+  // Changes whenever the list is freed: a record handed out before then is
+  // gone with it, and its holder must not touch it.
+  static uint32_t ListGeneration();
   static uint32_t ScanCounter();
 
   void SetValue(int32_t scanInterval);
