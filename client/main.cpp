@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/ai/nav_link.h"
+#include "client/ai/pod_ai.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   InstallFeedback(&FeedbackLink::EntryPoints());
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
+  PodAi::Install();
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.

@@ -9,6 +9,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/ai_core_link.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/robot.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/debug_log.h"
 
@@ -64,7 +65,7 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
   };
   switch (type) {
     case E_VORANPOD: {
-      motion_ = std::make_unique<AIMotion>(nullptr, nullptr, nullptr);
+      motion_ = std::make_unique<AIMotion>(entity);
       weapons_ = std::make_unique<WeaponSelect>();
       const bool observer = playerPod && gPlayerIsObserver;
       uint32_t allowed = 0x17d00;
@@ -86,18 +87,18 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
                                                  awareness_.get(), entity, weaponStats, nullptr,
                                                  true);
       secondary_->SetActive(false);
-      behave_ = std::make_unique<Behave>(awareness_.get(), primary_.get(), weapons_.get(),
-                                         motion_.get(), pod, 120);
+      behave_ = std::make_unique<Behave>(entity, awareness_.get(), primary_.get(), weapons_.get(),
+                                         motion_.get(), static_cast<Robot*>(pod), 120);
       break;
     }
     case E_HTANK:
-      motion_ = std::make_unique<AIMotion>(nullptr, nullptr, nullptr);
+      motion_ = std::make_unique<AIMotion>(entity);
       makeAwareness(0x13d00, 8, 30, 60000);
       primary_ = std::make_unique<FireControl>(
           E_MASS, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
           awareness_.get(), entity, weaponStats, nullptr, false);
-      behave_ = std::make_unique<Behave>(awareness_.get(), primary_.get(), nullptr, motion_.get(),
-                                         pod, 120);
+      behave_ = std::make_unique<Behave>(entity, awareness_.get(), primary_.get(), nullptr,
+                                         motion_.get(), nullptr, 120);
       break;
     case E_BASED:
     case E_MONOD:
@@ -111,8 +112,8 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       primary_ = std::make_unique<FireControl>(
           projectile, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
           awareness_.get(), entity, weaponStats, nullptr, false);
-      behave_ =
-          std::make_unique<Behave>(awareness_.get(), primary_.get(), nullptr, nullptr, pod, 480);
+      behave_ = std::make_unique<Behave>(entity, awareness_.get(), primary_.get(), nullptr, nullptr,
+                                         nullptr, 480);
       break;
     }
     case E_RAVEN:
@@ -123,8 +124,9 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
     case E_DROPSHIP:
     case E_FIGHTER:
     case E_UFO:
-      motion_ = std::make_unique<AIMotion>(nullptr, nullptr, nullptr);
-      behave_ = std::make_unique<Behave>(nullptr, nullptr, nullptr, motion_.get(), pod, 480);
+      motion_ = std::make_unique<AIMotion>(entity);
+      behave_ = std::make_unique<Behave>(entity, nullptr, nullptr, nullptr, motion_.get(), nullptr,
+                                         480);
       break;
     default:
       break;
@@ -133,7 +135,6 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
 }
 
 void AICORE::Link() {
-  if (behave_) behave_->entity = entity_;
   if (motion_) {
     motion_->behave = behave_.get();
     motion_->engage = engage_.get();
@@ -254,9 +255,9 @@ MsgWord AICORE::OnMessage(int32_t kind, const MsgArgs& a) {
     case MSG_GOPOSITION: {
       if (!motion_) return 0;
       if (behave_) behave_->SetBehavior(BT_PATROL, -1);
-      const int32_t reply = motion_->Mode() == kMotionGoPosition ? 2 : 1;
+      const int32_t reply = motion_->Mode() == M_GOPOSITION ? 2 : 1;
       Chatter(reply);
-      motion_->SetMode(kMotionGoPosition, reinterpret_cast<const int32_t*>(a[1]));
+      motion_->SetMode(M_GOPOSITION, reinterpret_cast<const int32_t*>(a[1]));
       return reply;
     }
     case MSG_FOLLOW: {
@@ -303,6 +304,13 @@ void AICORE::SetWeaponFlags(uint32_t first, uint32_t second) {
 }
 void AICORE::ClearWeaponFlags(uint32_t first, uint32_t second) {
   if (weapons_) weapons_->ClearFlags(first, second);
+}
+void AICORE::SetFormationSlot(int32_t code) {
+  if (motion_ && motion_->group()) motion_->group()->SendAction(code);
+}
+PathFollower* AICORE::MotionGoal() const { return motion_ ? motion_->path() : nullptr; }
+void AICORE::StopMotionGoal() {
+  if (motion_) motion_->StopGoal();
 }
 void AICORE::SetSecondaryFire(bool on) {
   if (secondary_) secondary_->SetActive(on);

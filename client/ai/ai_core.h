@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/ai/ai_parts_least.h"
+#include "client/ai/ai_motion.h"
+#include "client/ai/behave.h"
 #include "client/ai/awareness.h"
 #include "client/ai/engage.h"
 #include "client/ai/fire_control.h"
 #include "client/core/message_kinds.h"
+#include "client/sim/weapon_select.h"
 
 class PhysicalObject;
 
@@ -36,6 +38,11 @@ class AICORE {
   void SetFireFlags(uint32_t flags);
   void SetWeaponFlags(uint32_t first, uint32_t second);
   void ClearWeaponFlags(uint32_t first, uint32_t second);
+  // Every follower holding its slot in the group this entity leads gets
+  // MSG_ACTION with the code.
+  void SetFormationSlot(int32_t code);
+  PathFollower* MotionGoal() const;
+  void StopMotionGoal();
   void SetSecondaryFire(bool on);
   bool IsShooting() const;
   bool IsFireControlIdle() const;

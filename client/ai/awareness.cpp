@@ -8,20 +8,23 @@
 #include "client/core/message_system.h"
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
+#include "client/sim/awareness_link.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
+#include "client/sim/threat.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 
 namespace {
 
-struct AwarenessLink : ListNode {
+struct AwarenessNode : ListNode {
   Awareness* awareness = nullptr;
 };
 
-PooledList<AwarenessLink>& Awarenesses() {
-  static PooledList<AwarenessLink> list(Awareness::kGlobalListId);
+PooledList<AwarenessNode>& Awarenesses() {
+  static PooledList<AwarenessNode> list(Awareness::kGlobalListId);
   return list;
 }
 
@@ -55,6 +58,16 @@ const char* const kFlagNames[] = {"S_TEAM1",   "S_TEAM2",  "S_TEAM3", "S_TEAM4",
 MsgWord Receive(void* object, int32_t kind, const MsgArgs& args) {
   return object ? static_cast<Awareness*>(object)->OnMessage(kind, args) : 0;
 }
+
+// What the threat records (in the simulation, below us) ask of their
+// awareness.
+const AwarenessCalls kThreatCalls{
+    [](Awareness* a) { a->Expire(); },
+    [](Awareness* a, int32_t state, const PhysicalObject* object, int64_t distanceSquared,
+       int32_t priority) { return a->Notice(state, object, distanceSquared, priority); },
+    [](const Awareness* a) { return a->Focus(); },
+    [](const Awareness* a) { return a->CurrentTarget(); },
+    &Awareness::AreaAlert};
 
 }  // namespace
 
@@ -113,15 +126,15 @@ Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntri
       ownerHandle_(ownerHandle),
       searchFlags_(searchFlags),
       storage_(static_cast<size_t>(std::max(maxEntries, 0))),
+      byId_(maxEntries),
       list_(kEntryListId, &pool_) {
   for (AwareEntry& e : storage_) pool_.push(&e);
-  byId_.reserve(storage_.size() * 2);
   memory_ = TimedMemory::Create();
   MessageSystem::setHandler(MSG_AWARE, &Receive);
   handle_ = MessageSystem::Register(MSG_AWARE, this);
-  (void)scanInterval;
-  (void)alertRadius;
-  leastCall("ThreatRecord::Create", owner_);
+  InstallAwareness(&kThreatCalls);
+  threat_ = Threat::Create(this, owner, alertRadius, scanInterval, searchFlags, memory_, true);
+  threatGeneration_ = Threat::ListGeneration();
   DebugPrint("----Creating new awareness for ....\n");
   if (owner_) owner_->DumpStatus(false);
   DebugPrint("-----------------------------------\n");
@@ -133,10 +146,13 @@ Awareness::~Awareness() {
   DebugPrint("----*REMOVING* awareness for ....\n");
   MessageSystem::Release(handle_);
   list_.Clear();
-  byId_.clear();
+  byId_.Clear();
+  // The client frees the threat list (and every record) before the pods
+  // at shutdown; a record from a freed list is not touched.
+  Threat::Destroy(threat());
+  threat_ = nullptr;
   TimedMemory::Destroy(memory_);
-  leastCall("ThreatRecord::Remove", owner_);
-  for (AwarenessLink* l = Awarenesses().head(); l; l = PooledList<AwarenessLink>::after(l)) {
+  for (AwarenessNode* l = Awarenesses().head(); l; l = PooledList<AwarenessNode>::after(l)) {
     if (l->awareness == this) {
       Awarenesses().Remove(l);
       break;
@@ -148,10 +164,12 @@ void Awareness::SetActive(bool active) {
   DebugPrint(active ? "----*ACTIVATING* awareness for ....\n"
                     : "----*DE-ACTIVATING* awareness for ....\n");
   active_ = active;
-  leastCall("ThreatRecord::SetActive", owner_, active);
+  if (Threat* t = threat()) t->SetActive(active);
 }
 
-void Awareness::SetScanInterval(int32_t) { leastCall("ThreatRecord::SetScanInterval", owner_); }
+void Awareness::SetScanInterval(int32_t interval) {
+  if (Threat* t = threat()) t->SetValue(interval);
+}
 
 PhysicalObject* Awareness::ObjectOf(AwareEntry* entry) {
   auto* object = static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle));
@@ -176,13 +194,8 @@ void Awareness::RemoveEntry(AwareEntry* entry) {
     currentTargetId_ = -1;
   }
   if (entry->id == sharedBestId_) sharedBestId_ = -1;
-  byId_.erase(entry->id);
+  byId_.Erase(entry->id);
   list_.Remove(entry);
-}
-
-AwareEntry* Awareness::FindEntry(int32_t id) {
-  const auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : it->second;
 }
 
 bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t distanceSquared,
@@ -210,10 +223,10 @@ bool Awareness::Notice(int32_t state, const PhysicalObject* object, int64_t dist
           farthest = e;
       }
       if (!farthest) return false;
-      byId_.erase(farthest->id);
+      byId_.Erase(farthest->id);
       entry = farthest;
     }
-    byId_[object->id] = entry;
+    byId_.Put(object->id, entry);
     newState = (state & kAwareRefresh) ? kAwareRange : static_cast<uint8_t>(state);
   }
   entry->state = newState;
@@ -407,9 +420,9 @@ MsgWord Awareness::OnMessage(int32_t kind, const MsgArgs& a) {
       return e ? e->state : 0;
     }
     case MSG_OBJECTGONE: {
-      const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
-      if (!object) return 0;
-      const int32_t id = object->id;
+      // The world's broadcast names the object by id in its first word.
+      const int32_t id = static_cast<int32_t>(a[0]);
+      if (id == -1) return 0;
       if (AwareEntry* e = FindEntry(id)) RemoveEntry(e);
       if (focusId_ == id) focusId_ = -1;
       MessageSystem::Send(ownerHandle_, MSG_AWARENESS);
@@ -425,7 +438,7 @@ MsgWord Awareness::OnMessage(int32_t kind, const MsgArgs& a) {
 }
 
 int32_t Awareness::WhoTargets(int32_t objectId, int32_t excludedOwner, int32_t excludedTeam) {
-  for (AwarenessLink* l = Awarenesses().head(); l; l = PooledList<AwarenessLink>::after(l)) {
+  for (AwarenessNode* l = Awarenesses().head(); l; l = PooledList<AwarenessNode>::after(l)) {
     Awareness* a = l->awareness;
     if (a->currentId_ != objectId || objectId == -1 || !a->owner_) continue;
     if (a->owner_->id == excludedOwner || a->owner_->team == excludedTeam) continue;
@@ -438,8 +451,9 @@ void Awareness::AreaAlert(int32_t senderHandle, const WorldPoint& point, int32_t
                           uint32_t flags, int32_t senderId) {
   const int64_t r = radius >> 4;
   const int64_t maxSquare = r * r;
-  // The pods' own alert goes through the pods, which are not built here yet.
-  if (flags & S_VORANPOD) leastCall("AlertPodsInArea", nullptr);
+  // Every live pod, drawn or not: what a script counts must not depend on
+  // the view.
+  if (flags & S_VORANPOD) AlertPodsInArea(senderHandle, point, radius, maxSquare, senderId, flags);
   World::AlertByKind(senderHandle, point, radius, maxSquare, flags & ~S_VORANPOD, senderId);
 }
 

@@ -10,15 +10,17 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "client/ai/id_table.h"
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
+#include "client/sim/threat.h"
 #include "client/util/pooled_list.h"
 
 class PhysicalObject;
+class Threat;
 class TimedMemory;
 
 namespace SearchFlags {
@@ -115,7 +117,7 @@ class Awareness {
   // team); returns the nearest id or -1.
   int32_t Rescan(int32_t mode);
   int32_t Cycle(int32_t step);
-  AwareEntry* FindEntry(int32_t id);
+  AwareEntry* FindEntry(int32_t id) { return byId_.Find(id); }
   // The live object of the id's entry; null (the entry dropped when its
   // object has gone) otherwise.
   PhysicalObject* ObjectOfId(int32_t id);
@@ -145,6 +147,10 @@ class Awareness {
   uint32_t SearchFlagsMask() const { return searchFlags_; }
   int32_t handle() const { return handle_; }
   TimedMemory* IgnoreMemory() const { return memory_; }
+  // The record that does the looking; null when the threat list is full.
+  Threat* threat() const {
+    return threat_ && threatGeneration_ == Threat::ListGeneration() ? threat_ : nullptr;
+  }
   const std::vector<int32_t>& SortedIds() const { return sortedIds_; }
 
  private:
@@ -165,10 +171,12 @@ class Awareness {
   int32_t sharedBestId_ = -1;  // fire control's best entry, by object id
   std::vector<AwareEntry> storage_;
   // The entries by object id, beside the list.
-  std::unordered_map<int32_t, AwareEntry*> byId_;
+  IdTable<AwareEntry> byId_;
   NodeFreeList pool_;
   PooledList<AwareEntry> list_;
   TimedMemory* memory_ = nullptr;
+  Threat* threat_ = nullptr;
+  uint32_t threatGeneration_ = 0;
   std::vector<int32_t> sortedIds_;
   std::vector<int32_t> sortedDistances_;
   std::vector<std::pair<int32_t, int32_t>> order_;  // Rescan's (distance, id) pairs

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "client/ai/ai_events.h"
-#include "client/ai/ai_parts_least.h"
+#include "client/ai/ai_motion.h"
+#include "client/ai/behave.h"
+#include "client/sim/weapon_select.h"
 #include "client/ai/awareness.h"
 #include "client/ai/fire_control.h"
 #include "client/core/game.h"
@@ -131,8 +133,9 @@ MsgWord Engage::OnMessage(int32_t kind, const MsgArgs& a) {
       return 0;
     }
     case MSG_OBJECTGONE: {
-      const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
-      if (object && awareness_ && object->id == awareness_->CurrentTarget())
+      // The world's broadcast names the object by id in its first word.
+      const int32_t id = static_cast<int32_t>(a[0]);
+      if (id != -1 && awareness_ && id == awareness_->CurrentTarget())
         ResetFor(120, kTargetGone);
       return 0;
     }

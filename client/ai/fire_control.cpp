@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "client/ai/ai_events.h"
-#include "client/ai/ai_parts_least.h"
+#include "client/ai/ai_motion.h"
+#include "client/ai/behave.h"
+#include "client/sim/weapon_select.h"
 #include "client/ai/awareness.h"
 #include "client/ai/engage.h"
 #include "client/core/game.h"

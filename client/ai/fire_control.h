@@ -44,6 +44,16 @@ class FireControl {
   // only by an argument above 255.
   void SetFireFlags(uint32_t flags);
   void SetActive(bool active);
+  // From the behaviour's gunnery: target leading, the angle recomputation
+  // rate and the jitter table (owned by the behaviour, null for none).
+  void SetGunnery(bool lead, int32_t rate, const int32_t* jitter) {
+    lead_ = lead;
+    rate_ = rate;
+    jitter_ = jitter;
+  }
+  bool Leads() const { return lead_; }
+  int32_t Rate() const { return rate_; }
+  const int32_t* Jitter() const { return jitter_; }
 
   void OnAwareness();
   // `presentHeading` and `presentPitch`: where the weapon points now (body
@@ -118,6 +128,7 @@ class FireControl {
   int32_t aimHeading_ = 0;
   int32_t aimPitch_ = 0;
   bool lead_ = true;
+  const int32_t* jitter_ = nullptr;
   int32_t lastVolley_ = 0;
   int32_t lastDistance_ = 0;
   Phantom phantoms_[kPhantomSlots];

@@ -219,8 +219,9 @@ void IMotion::GoTo(int32_t goalId, const WorldPoint* goal, bool wander) {
   }
   if (!nodes_.empty()) {
     follower_->Update();
-    if (steering.stuck) {
+    if (steering.stuck || follower_->stuck) {
       steering.stuck = 0;
+      follower_->ClearStuck();
       const uint32_t now = Now();
       if (now - lastReplan_ >= kReplanTicks) {
         lastReplan_ = now;

@@ -17,7 +17,7 @@
 
 #include "client/ai/nav_graph.h"
 #include "client/ai/route_history.h"
-#include "client/ai/steering_least.h"
+#include "client/ai/steering.h"
 #include "client/core/message_kinds.h"
 
 class PhysicalObject;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/ai/steering_least.h"
+#include "client/ai/steering.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 

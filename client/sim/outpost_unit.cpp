@@ -132,7 +132,7 @@ MsgWord OutpostUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
       if (alive) IdRegistry::SendToId(id, MSG_DESTROY, -1);
       return 0;
     case MSG_DESTROY:
-      if (spawnType == E_XMESH) CityBuildings::MarkDestroyed();
+      if (spawnType == E_XMESH) CityBuildingsLink::MarkDestroyed();
       break;
     default:
       break;

@@ -329,9 +329,11 @@ int32_t PhysicalObject::BearingTo(const PhysicalObject* other, int32_t* pitchDel
 
 bool PhysicalObject::IsFacing(const PhysicalObject* other, int32_t limit) const {
   if (!other) return false;
+  // The heading first: the pitch needs a square root and an arc tangent.
+  if (std::abs(BearingTo(other, nullptr)) >= limit) return false;
   int32_t pd = 0;
-  const int32_t hd = BearingTo(other, &pd);
-  return std::abs(hd) < limit && std::abs(pd) < limit;
+  BearingTo(other, &pd);
+  return std::abs(pd) < limit;
 }
 
 int32_t PhysicalObject::TeamIndex(int32_t t) {
@@ -496,8 +498,8 @@ bool PhysicalObject::DestroyIfInBox(const int32_t box[6]) {
 
 void PhysicalObject::Alert(int32_t alertHandle, const WorldPoint& point, int32_t radius,
                            int64_t maxSquare, int32_t sourceId, uint32_t mask) {
-  if (id == sourceId || !alive) return;
-  if (mask != 0 && (mask & searchFlags) == 0) return;
+  // Every object of a list hears each alert and most are out of range: the
+  // box test, on the position near the record's start, goes first.
   int64_t measure = 0;
   if (radius != 0) {
     const int64_t dx = std::llabs(int64_t{position.x} - point.x);
@@ -505,6 +507,8 @@ void PhysicalObject::Alert(int32_t alertHandle, const WorldPoint& point, int32_t
     if (dx > radius || dz > radius) return;
     measure = (dx >> 4) * (dx >> 4) + (dz >> 4) * (dz >> 4);
   }
+  if (id == sourceId || !alive) return;
+  if (mask != 0 && (mask & searchFlags) == 0) return;
   if (measure <= maxSquare) {
     MessageSystem::Send(alertHandle, MSG_INRANGE, reinterpret_cast<MsgWord>(this), measure);
   }

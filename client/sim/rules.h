@@ -6,7 +6,9 @@
 // the last pod set up.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/angle_math.h"
@@ -16,7 +18,9 @@
 // Every float-to-int step of the rules goes through truncToInt32, which
 // saturates at the int32 range and gives 0 for NaN.
 // Saturates a 64-bit result to the int32 range.
-int32_t clampToInt32(int64_t value);
+inline int32_t clampToInt32(int64_t value) {
+  return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
 
 // Status-word bits the rules read from a shot's shooter or a target.
 inline constexpr uint32_t kFlagShieldPiercing = 0x10000;
@@ -92,8 +96,90 @@ int32_t SpendEnergy(int32_t* pool, int32_t amount);
 int32_t Percent(int32_t a, int32_t b);
 float Distance(const WorldPoint& p, const WorldPoint& q);
 // Once per tick per pod: repair, generation, drain and the transfer to
-// shields and capacitor. Returns the energy pool.
-int32_t PeriodicAccumulator(PowerRecord& power, int32_t drain);
+// shields and capacitor. Returns the energy pool. Every pod runs it every
+// tick, so it lives here where its callers can inline it.
+inline int32_t PeriodicAccumulator(PowerRecord& p, int32_t drain) {
+  // 1. Repair over time.
+  if (p.repair) {
+    bool full = true;
+    for (int32_t& h : p.hulls) {
+      h = clampToInt32(std::min<int64_t>(int64_t{h} + p.repair, p.hullMax));
+      if (h < p.hullMax) full = false;
+    }
+    if (full || --p.repairTicks <= 0) p.repair = 0;
+  }
+  // 2. Automated repair, paid from the pool.
+  if (p.autoRepair && p.pool >= 2001) {
+    for (int32_t& h : p.hulls) {
+      if (p.pool <= 0) break;
+      const int64_t gain = std::min(
+          {std::max<int64_t>(0, int64_t{p.hullMax} - h), int64_t{p.autoRepair}, int64_t{p.pool}});
+      if (gain <= 0) continue;
+      h = clampToInt32(h + gain);
+      p.pool = clampToInt32(p.pool - gain);
+    }
+  }
+  // 3. Generation and drain.
+  int64_t g =
+      std::max<int64_t>(std::min<int64_t>(int64_t{p.generation} + p.boost, p.generationMax), -500);
+  if (p.boost) {
+    p.boostRemaining = clampToInt32(int64_t{p.boostRemaining} - p.boost);
+    if (p.boostRemaining <= 0) p.boost = 0;
+  }
+  int64_t pool = int64_t{p.pool} + g - std::llabs(int64_t{drain});
+  if (pool < 1) {
+    p.pool = 0;
+    return 0;
+  }
+  // 4. What the shields and the capacitor lack.
+  const int64_t capDeficit = std::max<int64_t>(0, int64_t{p.capacitorMax} - p.capacitor);
+  int64_t shieldDeficit[4];
+  int64_t shieldTotal = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    shieldDeficit[i] = std::max<int64_t>(0, int64_t{p.shieldMax} - p.shields[i]);
+    shieldTotal += shieldDeficit[i];
+  }
+  // 5. The transfer, above a reserve of 2000.
+  if (capDeficit > 0 || shieldTotal > 0) {
+    const int64_t budget = std::min<int64_t>(pool - 2000, p.transferLimit);
+    if (budget > 0) {
+      const int64_t half = budget / 2;
+      int64_t capShare = half;
+      int64_t shieldShare = half;
+      if (capDeficit < half) {
+        capShare = capDeficit;
+        shieldShare = budget - capDeficit;
+      } else if (shieldTotal < half) {
+        shieldShare = shieldTotal;
+        capShare = budget - shieldTotal;
+      }
+      // The charge never passes its maximum.
+      capShare = std::min(capShare, capDeficit);
+      p.capacitor = clampToInt32(p.capacitor + capShare);
+      pool -= capShare;
+      const int64_t quarter = shieldShare / 4;
+      int64_t moved = 0;
+      bool capped = false;
+      for (int32_t i = 0; i < 4; ++i) {
+        const int64_t take = std::min(quarter, shieldDeficit[i]);
+        if (take < quarter) capped = true;
+        shieldDeficit[i] -= take;
+        p.shields[i] = clampToInt32(p.shields[i] + take);
+        moved += take;
+      }
+      for (int32_t i = 0; capped && i < 4 && moved < shieldShare; ++i) {
+        const int64_t take = std::min(shieldShare - moved, shieldDeficit[i]);
+        shieldDeficit[i] -= take;
+        p.shields[i] = clampToInt32(p.shields[i] + take);
+        moved += take;
+      }
+      pool -= moved;
+    }
+  }
+  // 6.
+  p.pool = clampToInt32(std::min<int64_t>(pool, p.energyMax));
+  return p.pool;
+}
 
 // Forgets the class values (tests start clean).
 void Reset();

@@ -36,6 +36,7 @@ struct Globals {
   uint32_t counter = 0;
   int64_t mineAlertSquare = 0;
   uint32_t mineArmTicks = 0;
+  uint32_t generation = 0;
 } g;
 
 MsgWord receive(void* object, int32_t kind, const MsgArgs& args) {
@@ -48,10 +49,6 @@ int32_t word(MsgWord w) {
 
 bool multiplayer() {
   return clientServices().Multiplayer();
-}
-
-bool sameTeam(const PhysicalObject* a, const PhysicalObject* b) {
-  return PhysicalObject::TeamIndex(a->team) == PhysicalObject::TeamIndex(b->team);
 }
 
 }  // namespace
@@ -94,6 +91,11 @@ void Threat::InitList() {
 void Threat::FreeList() {
   delete g.list;
   g.list = nullptr;
+  ++g.generation;
+}
+
+uint32_t Threat::ListGeneration() {
+  return g.generation;
 }
 
 int32_t Threat::Count() {
@@ -149,9 +151,12 @@ void Threat::Scan(uint32_t counter) {
   lastScan_ = counter;
   if (timing_) timing_->Start();
   AwarenessLink::Expire(awareness_);
-  if (owner_ && multiplayer() && owner_ == gPlayerPod) NoticePlayerTeam();
+  CacheScan();
+  if (owner_ && multiplayer_ && owner_ == gPlayerPod) NoticePlayerTeam();
   if (owner_ && owner_->team != kObserverTeam) {
+    scanning_ = true;
     AwarenessLink::AreaAlert(handle_, owner_->position, alertRadius_, searchFlags_, owner_->id);
+    scanning_ = false;
   }
   CastRays();
   if (timing_) timing_->Stop();
@@ -199,42 +204,51 @@ SightingCheck* Threat::FindSighting(int32_t objectId) const {
 
 void Threat::InRange(PhysicalObject* object, int64_t dsq) {
   if (!object || !owner_ || (object->status & 0x20)) return;
-  const bool mp = multiplayer();
-  if (mp && owner_ == gPlayerPod && object->type == E_VORANPOD && sameTeam(object, owner_)) return;
+  // A scan knows its game kind and the owner's team from its start; an
+  // alert from elsewhere asks afresh.
+  if (!scanning_) CacheScan();
+  const int32_t team = PhysicalObject::TeamIndex(object->team);
+  const bool friendly = team == ownerTeam_;
+  if (multiplayer_ && owner_ == gPlayerPod && object->type == E_VORANPOD && friendly) return;
   if (object->type == E_MINE1 || object->type == E_MINE2) {
     const int64_t dy = std::llabs(int64_t{object->position.y} - owner_->position.y);
-    if (!mp && dsq < g.mineAlertSquare && !sameTeam(object, owner_) &&
+    if (!multiplayer_ && dsq < g.mineAlertSquare && !friendly &&
         dy < int64_t{gValues.mine_vertical} * 28 &&
         static_cast<uint32_t>(object->age) > g.mineArmTicks) {
       IdRegistry::SendToId(object->id, MSG_DESTROY, object->id);
     }
   }
   if (object->type == E_MARKER || object->type == E_ELEVATOR || isTowerDown(object)) return;
-  int32_t priority;
-  if (object->id == AwarenessLink::Focus(awareness_)) {
-    priority = 0;
-  } else if (object->id == AwarenessLink::CurrentTarget(awareness_)) {
-    priority = 1;
-  } else {
-    priority = owner_->TargetPriority(object);
-  }
-  if (sameTeam(object, owner_)) {
-    AwarenessLink::Notice(awareness_, kSeen, object, dsq, priority);
+  if (friendly) {
+    AwarenessLink::Notice(awareness_, kSeen, object, dsq, PriorityOf(object));
     return;
   }
   const uint32_t state = object->status;
   if (state & ~0x5Fu) {
     if (state & (1u << 21)) return;
     if (owner_->type == E_VORANPOD) {
-      if (!owner_->IsFacing(object, kFacingLimit) && (dsq > kFarSquare || !FiredRecently(object))) {
+      // Not faced: ignored beyond 1562, and nearer unless it fired lately.
+      // The cheap tests go first; the facing test needs a square root.
+      if ((dsq > kFarSquare || !FiredRecently(object)) && !owner_->IsFacing(object, kFacingLimit))
         return;
-      }
       if ((state & 0x80000000u) && dsq > kNearSquare) return;
     } else if (dsq > ((state & 0x80) ? kNearSquare : kFarSquare)) {
       return;
     }
   }
-  AddSighting(object, dsq, priority);
+  AddSighting(object, dsq, PriorityOf(object));
+}
+
+void Threat::CacheScan() {
+  multiplayer_ = multiplayer();
+  ownerTeam_ = owner_ ? PhysicalObject::TeamIndex(owner_->team) : -1;
+}
+
+int32_t Threat::PriorityOf(const PhysicalObject* object) const {
+  // Read per object: a notice may clear an expired focus.
+  if (object->id == AwarenessLink::Focus(awareness_)) return 0;
+  if (object->id == AwarenessLink::CurrentTarget(awareness_)) return 1;
+  return owner_->TargetPriority(object);
 }
 
 void Threat::AddSighting(const PhysicalObject* object, int64_t dsq, int32_t priority) {

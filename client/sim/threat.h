@@ -46,6 +46,9 @@ class Threat : public ListNode {
   static const ThreatEntryPoints& EntryPoints();
   // Records in the list, and the scan counter.
   static int32_t Count();
+  // Changes whenever the list is freed: a record handed out before then is
+  // gone with it, and its holder must not touch it.
+  static uint32_t ListGeneration();
   static uint32_t ScanCounter();
 
   void SetValue(int32_t scanInterval);
@@ -65,6 +68,10 @@ class Threat : public ListNode {
  private:
   void Scan(uint32_t counter);
   void InRange(PhysicalObject* object, int64_t distanceSquared);
+  // What a scan reads once at its start.
+  void CacheScan();
+  // Focus, current target, else the owner's view class of the object.
+  int32_t PriorityOf(const PhysicalObject* object) const;
   void AddSighting(const PhysicalObject* object, int64_t distanceSquared, int32_t priority);
   void CastRays();
   void Resolve(int32_t objectId, int32_t state);
@@ -96,4 +103,7 @@ class Threat : public ListNode {
   NodeFreeList pool_;
   PooledList<SightingCheck> sightings_{kSightingListId, &pool_};
   TimedMemory* ignore_ = nullptr;
+  bool scanning_ = false;
+  bool multiplayer_ = false;
+  int32_t ownerTeam_ = -1;
 };

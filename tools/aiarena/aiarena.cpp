@@ -5,8 +5,13 @@
 // plain physical objects that move along their heading at their speed;
 // shots fly straight and report their hit or miss as projectiles do; the
 // threat scan notices every object in range as seen. Scenarios:
-//   turret  an E_MONOD turret and an enemy pod walking into its range;
-//   duel    two AI pods (trait=NAME:VALUE sets a trait of both).
+//   turret     an E_MONOD turret and an enemy pod walking into its range;
+//   duel       two AI pods (trait=NAME:VALUE sets a trait of both);
+//   wall       a hover tank sent to a point behind a wall: it steers, gets
+//              stuck, has a route searched over a grid graph and arrives;
+//   formation  a pod leader on a path with four pods and two hover tanks
+//              following (kill=STEP removes the leader at that step);
+//   path       a passive E_DROPSHIP and a pod on one scripted path.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +22,21 @@
 
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_events.h"
+#include "client/ai/ai_motion.h"
 #include "client/ai/ai_sim_least.h"
+#include "client/ai/imotion.h"
+#include "client/ai/nav_graph.h"
+#include "client/ai/path.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/projectile.h"
 #include "client/util/random.h"
+#include "tools/navtool/nav_writer.h"
 
 namespace {
 
@@ -46,7 +57,16 @@ void Print(int32_t id, const char* event, const std::string& values) {
 
 struct Printer : AiEventSink {
   void Event(int32_t id, const char* name, int32_t a, int32_t b) override {
-    if (std::strcmp(name, "manoeuvre") == 0) {
+    if (std::strcmp(name, "mode") == 0) {
+      Print(id, name, MotionModeName(a));
+    } else if (std::strcmp(name, "behave") == 0) {
+      Print(id, name, BehaviorName(a));
+    } else if (std::strcmp(name, "stuck") == 0 || std::strcmp(name, "arrived") == 0 ||
+               std::strcmp(name, "complete") == 0) {
+      Print(id, name, "");
+    } else if (std::strcmp(name, "reached") == 0 || std::strcmp(name, "leader") == 0) {
+      Print(id, name, std::to_string(a));
+    } else if (std::strcmp(name, "manoeuvre") == 0) {
       Print(id, name, a == -1 ? "turn " + std::to_string(b) : std::to_string(a));
     } else if (std::strcmp(name, "reset") == 0 || std::strcmp(name, "drop") == 0 ||
                std::strcmp(name, "focus") == 0) {
@@ -65,13 +85,27 @@ struct Entrant {
   int32_t hull = 20000;
   WorldPoint stopAt{0, 0, 0};
   bool walksToStop = false;
+  // A craft that flies itself to each MSG_NEXTDEST point.
+  bool flies = false;
+  bool hasFlyTo = false;
+  WorldPoint flyTo{0, 0, 0};
+  // The last slot printed (distance, angle).
+  int32_t slotDistance = -1, slotAngle = -1;
 };
 
 std::vector<std::unique_ptr<Entrant>> gUnits;
 
 MsgWord ToCore(void* object, int32_t kind, const MsgArgs& args) {
-  for (auto& u : gUnits)
-    if (u->object.get() == object && u->core) return u->core->OnMessage(kind, args);
+  for (auto& u : gUnits) {
+    if (!u || u->object.get() != object) continue;
+    if (kind == MSG_NEXTDEST && u->flies) {
+      u->flyTo = {static_cast<int32_t>(args[0]), static_cast<int32_t>(args[1]),
+                  static_cast<int32_t>(args[2])};
+      u->hasFlyTo = true;
+      Print(u->object->id, "nextdest", std::to_string(static_cast<int32_t>(args[3])));
+    }
+    if (u->core) return u->core->OnMessage(kind, args);
+  }
   return 0;
 }
 
@@ -222,14 +256,77 @@ void Scan(Entrant& u) {
   aware->Expire();
 }
 
+// The wall scenario's wall: z = 5000 for x in -3000..3000.
+bool gWall = false;
+constexpr int32_t kWallZ = 5000;
+constexpr int32_t kWallHalf = 3000;
+
 void Move(PhysicalObject& o) {
   const double h = o.heading * kRadiansPerUnit;
-  o.position.x += static_cast<int32_t>(std::lround(std::sin(h) * o.speed));
-  o.position.z += static_cast<int32_t>(std::lround(std::cos(h) * o.speed));
+  const int32_t x = o.position.x + static_cast<int32_t>(std::lround(std::sin(h) * o.speed));
+  const int32_t z = o.position.z + static_cast<int32_t>(std::lround(std::cos(h) * o.speed));
+  const bool crosses = (o.position.z < kWallZ) != (z < kWallZ);
+  if (gWall && crosses && std::abs(x) <= kWallHalf) {
+    o.collided = 2;  // head-on: the unit stays where it was
+    return;
+  }
+  o.position.x = x;
+  o.position.z = z;
+}
+
+// A grid of nodes 2000 apart over x -8000..8000 and z -2000..12000, linked
+// to their neighbours except across the wall.
+void BuildWallGraph() {
+  std::vector<nav_writer::NodeSpec> specs;
+  constexpr int32_t kW = 9, kH = 8, kStep = 2000;
+  const auto at = [](int32_t i, int32_t j) { return static_cast<uint32_t>(j * kW + i); };
+  for (int32_t j = 0; j < kH; ++j) {
+    for (int32_t i = 0; i < kW; ++i) {
+      nav_writer::NodeSpec n{-8000 + i * kStep, 0, -2000 + j * kStep, {}};
+      const int32_t x = n.x;
+      const auto blocked = [&](int32_t z0, int32_t z1) {
+        return (z0 < kWallZ) != (z1 < kWallZ) && std::abs(x) <= kWallHalf;
+      };
+      if (i > 0) n.links.push_back(at(i - 1, j));
+      if (i + 1 < kW) n.links.push_back(at(i + 1, j));
+      if (j > 0 && !blocked(n.z, n.z - kStep)) n.links.push_back(at(i, j - 1));
+      if (j + 1 < kH && !blocked(n.z, n.z + kStep)) n.links.push_back(at(i, j + 1));
+      specs.push_back(n);
+    }
+  }
+  nav_writer::Build(NavGraph::Instance(), specs);
+}
+
+Path MakePath(const std::vector<WorldPoint>& points) {
+  Path p(static_cast<int32_t>(points.size()));
+  for (size_t i = 0; i < points.size(); ++i)
+    p.SetPoint(static_cast<int32_t>(i), points[i].x, points[i].y, points[i].z);
+  return p;
+}
+
+void SendPath(Entrant& u, const Path& path) {
+  MsgArgs args{};
+  args[0] = reinterpret_cast<MsgWord>(&path);
+  u.core->OnMessage(MSG_SETPATH, args);
+}
+
+// Each follower's slot, when its distance or angle changes.
+void PrintSlots() {
+  for (auto& u : gUnits) {
+    if (!u->core || !u->core->motion()) continue;
+    const FormationFollower* f = u->core->motion()->follower();
+    if (!f || !f->group()) continue;
+    if (f->slotDistance() == u->slotDistance && f->slotAngle() == u->slotAngle) continue;
+    u->slotDistance = f->slotDistance();
+    u->slotAngle = f->slotAngle();
+    Print(u->object->id, "slot",
+          std::to_string(f->slotDistance()) + " " + std::to_string(f->slotAngle()) + " " +
+              std::to_string(f->slotPoint().x) + " " + std::to_string(f->slotPoint().z));
+  }
 }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "aiarena: %s\nusage: aiarena turret|duel [steps=N] [seed=N] [trait=NAME:VALUE]...\n",
+  std::fprintf(stderr, "aiarena: %s\nusage: aiarena turret|duel|wall|formation|path [steps=N] [seed=N] [trait=NAME:VALUE]... [kill=STEP]\n",
                why);
   return 2;
 }
@@ -247,9 +344,12 @@ bool ParseInt(const char* text, int32_t* out) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage("no scenario");
   const std::string scenario = argv[1];
-  if (scenario != "turret" && scenario != "duel") return Usage("unknown scenario");
-  int32_t steps = scenario == "turret" ? 1500 : 1200;
+  if (scenario != "turret" && scenario != "duel" && scenario != "wall" &&
+      scenario != "formation" && scenario != "path")
+    return Usage("unknown scenario");
+  int32_t steps = scenario == "turret" ? 1500 : scenario == "wall" ? 900 : 1200;
   int32_t seed = 1;
+  int32_t killAt = -1;
   std::vector<std::pair<int32_t, int32_t>> traits;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -258,6 +358,8 @@ int main(int argc, char** argv) {
         return Usage("bad step count");
     } else if (arg.rfind("seed=", 0) == 0) {
       if (!ParseInt(arg.c_str() + 5, &seed)) return Usage("bad seed");
+    } else if (arg.rfind("kill=", 0) == 0 && scenario == "formation") {
+      if (!ParseInt(arg.c_str() + 5, &killAt) || killAt < 0) return Usage("bad kill step");
     } else if (arg.rfind("trait=", 0) == 0) {
       const size_t colon = arg.find(':');
       if (colon == std::string::npos) return Usage("trait wants NAME:VALUE");
@@ -288,13 +390,51 @@ int main(int argc, char** argv) {
     walker->object->speed = 40;
     walker->walksToStop = true;
     walker->stopAt = {0, 0, 8000};
-  } else {
+  } else if (scenario == "duel") {
     AddUnit(10, E_VORANPOD, 0, {0, 0, -12000}, 0, true);
     AddUnit(20, E_VORANPOD, 1, {3000, 0, 12000}, 2048, true);
-    for (auto& u : gUnits)
-      for (const auto& t : traits) u->core->SetTrait(t.first, t.second);
   }
+  SinCosTables::Build();
+  Entrant* wallTank = nullptr;
+  Entrant* leader = nullptr;
+  const Path leaderPath = MakePath({{0, 0, 0},
+                                    {0, 0, 30000},
+                                    {30000, 0, 30000},
+                                    {30000, 0, 60000},
+                                    {0, 0, 60000},
+                                    {0, 0, 90000},
+                                    {30000, 0, 90000},
+                                    {30000, 0, 120000},
+                                    {0, 0, 120000},
+                                    {0, 0, 150000}});
+  const Path shared = MakePath({{0, 0, 6000}, {8000, 0, 6000}, {8000, 0, 14000}, {0, 0, 14000}});
+  if (scenario == "wall") {
+    gWall = true;
+    BuildWallGraph();
+    wallTank = AddUnit(10, E_HTANK, 0, {0, 0, 0}, 0, true);
+    const int32_t goal[3] = {0, 0, 10000};
+    MsgArgs args{};
+    args[1] = reinterpret_cast<MsgWord>(goal);
+    wallTank->core->OnMessage(MSG_GOPOSITION, args);
+  } else if (scenario == "formation") {
+    leader = AddUnit(1, E_VORANPOD, 0, {0, 0, 0}, 0, true);
+    for (int32_t i = 0; i < 6; ++i)
+      AddUnit(10 + i, i < 4 ? E_VORANPOD : E_HTANK, 0, {(i - 3) * 1500, 0, -4000}, 0, true);
+    SendPath(*leader, leaderPath);
+    for (auto& u : gUnits)
+      if (u.get() != leader) u->core->behave()->SetBehavior(BT_FOLLOW, leader->object->id);
+  } else if (scenario == "path") {
+    Entrant* ship = AddUnit(30, E_DROPSHIP, 0, {0, 0, 0}, 0, true);
+    ship->flies = true;
+    Entrant* pod = AddUnit(31, E_VORANPOD, 0, {2000, 0, 0}, 0, true);
+    SendPath(*ship, shared);
+    SendPath(*pod, shared);
+  }
+  for (auto& u : gUnits)
+    for (const auto& t : traits)
+      if (u->core) u->core->SetTrait(t.first, t.second);
 
+  bool routed = false;
   for (gTick = 1; gTick <= steps; ++gTick) {
     AddGameTicks(1);
     for (auto& u : gUnits) Scan(*u);
@@ -306,14 +446,47 @@ int main(int argc, char** argv) {
         u->core->AimTurret();
       }
       if (u->walksToStop && o.position.z <= u->stopAt.z) o.speed = 0;
+      if (u->flies && u->hasFlyTo) {
+        // The craft flies itself and tells its AI when it is there.
+        o.heading = HeadingTo(o.position, u->flyTo);
+        o.speed = 150;
+        if (IntDistance(o.position, u->flyTo) < 200) {
+          o.speed = 0;
+          u->hasFlyTo = false;
+          u->core->StopMotionGoal();
+        }
+      }
       Move(o);
     }
     shots.Step();
+    IMotion::RunSearchQueue();
+    if (wallTank && !routed && wallTank->core->motion()->executor().State() == IMS_ONPATH &&
+        wallTank->core->motion()->executor().PathLength() > 0) {
+      routed = true;
+      Print(wallTank->object->id, "route",
+            std::to_string(wallTank->core->motion()->executor().PathLength()));
+    }
+    PrintSlots();
+    if (leader && gTick == killAt) {
+      Print(leader->object->id, "killed", "");
+      // The leader leaves play: its core goes (handing the group over),
+      // then its object.
+      leader->core.reset();
+      IdRegistry::Remove(leader->object->id);
+      MessageSystem::Release(leader->object->handle);
+      leader->object->status |= 0x20;
+      leader = nullptr;
+    }
   }
 
   setShotSink(nullptr);
   setAiEventSink(nullptr);
+  // The cores go first: a leader's hands its group over while every unit
+  // is still there to hear it.
+  for (auto& u : gUnits) u->core.reset();
   gUnits.clear();
+  IMotion::resetForTests();
+  NavGraph::Instance().Clear();
   IdRegistry::Shutdown();
   MessageSystem::clearHandlers();
   MessageSystem::Shutdown();

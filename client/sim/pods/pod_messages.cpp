@@ -143,7 +143,7 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
   if (!pod || pod->insideDropship) return 0;
   PodServices& s = podServices();
   const MsgWord base = pod->PhysicalObject::OnMessage(kind, a);
-  const MsgWord fromAi = pod->ai ? pod->ai->OnMessage(kind) : 0;
+  const MsgWord fromAi = pod->ai ? pod->ai->OnMessage(kind, a) : 0;
   MsgWord result = base != 0 ? base : fromAi;
   switch (kind) {
     case MSG_INRANGE:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
 
 class Robot;
@@ -35,12 +36,17 @@ class PodAiCore {
   virtual WorldPoint PathPoint(int32_t /*index*/) const { return WorldPoint{0, 0, 0}; }
   virtual void SetDestination(const WorldPoint& /*point*/) {}
   virtual void TakePilotValues(const int32_t* /*values*/) {}
-  virtual int32_t OnMessage(int32_t /*kind*/) { return 0; }
+  virtual MsgWord OnMessage(int32_t /*kind*/, const MsgArgs& /*args*/) { return 0; }
   // The word of the core that the observer lists read.
   virtual int32_t ListWord() const { return 0; }
   // The core's state text for the pod's info box.
   virtual const char* StateText() const { return nullptr; }
 };
+
+// How a pod's AI core is made. The AI library, above this one, installs
+// its maker at start-up; null (the default) gives the least core.
+using PodAiMaker = std::unique_ptr<PodAiCore> (*)(Robot& pod);
+void setPodAiMaker(PodAiMaker maker);
 
 class PodServices {
  public:

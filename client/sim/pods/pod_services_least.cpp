@@ -16,7 +16,12 @@
 namespace {
 PodServices gLeast;
 PodServices* gServices = &gLeast;
+PodAiMaker gAiMaker = nullptr;
 }  // namespace
+
+void setPodAiMaker(PodAiMaker maker) {
+  gAiMaker = maker;
+}
 
 PodServices& podServices() {
   return *gServices;
@@ -26,6 +31,7 @@ void setPodServices(PodServices* services) {
 }
 
 std::unique_ptr<PodAiCore> PodServices::CreateAi(Robot& pod) {
+  if (gAiMaker) return gAiMaker(pod);
   leastCall("AICORE::Create", &pod);
   return std::make_unique<PodAiCore>();
 }

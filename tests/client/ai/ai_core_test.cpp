@@ -323,3 +323,26 @@ TEST_F(AICoreTest, PointerMessagesAreRefusedFromHostileWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world announces a leaving object by id (and itself second): every
+// part drops what it knew by that id, whatever the id's value.
+TEST_F(AICoreTest, AnObjectGoneByIdLeavesEveryPart) {
+  PhysicalObject* pod = Make(1, E_VORANPOD, 1);
+  PhysicalObject* enemy = Make(100, E_VORANPOD, 2);
+  auto core = Core(pod);
+  ASSERT_TRUE(core->awareness()->Notice(kAwareVisual, enemy, 1000, P_ENEMY_VORANPOD));
+  core->awareness()->SetCurrent(enemy->id);
+  MsgArgs gone{};
+  gone[0] = enemy->id;
+  gone[1] = reinterpret_cast<MsgWord>(enemy);
+  core->OnMessage(MSG_OBJECTGONE, gone);
+  EXPECT_EQ(core->awareness()->FindEntry(enemy->id), nullptr);
+  EXPECT_EQ(core->awareness()->CurrentTarget(), -1);
+  gone[0] = 7;
+  gone[1] = 0;
+  core->OnMessage(MSG_OBJECTGONE, gone);
+}
+
+}  // namespace

@@ -34,12 +34,10 @@ std::vector<NodeSpec> GridSpecs(int32_t w, int32_t h, int32_t spacing) {
   return specs;
 }
 
-// The least steering arrives at once unless told otherwise.
-class SteeringSeam : public LeastCallObserver {
+// Steering arrives at once unless told otherwise.
+class SteeringSeam : public LeastCallObserver, public SteeringHook {
  public:
-  bool Call(const char* name, void*, bool result) override {
-    return std::string(name) == "Steering::MoveToward" ? arrive : result;
-  }
+  bool MoveToward(Steering&, PhysicalObject*, const WorldPoint&) override { return arrive; }
   bool arrive = true;
 };
 
@@ -58,6 +56,7 @@ class IMotionTest : public ::testing::Test {
     MessageSystem::Init();
     IdRegistry::Init();
     setLeastCallObserver(&seam);
+    setSteeringHook(&seam);
     IMotion::resetForTests();
     RouteDebug = false;
     AddGameTicks(1000);
@@ -67,6 +66,7 @@ class IMotionTest : public ::testing::Test {
     RouteDebug = false;
     NavGraph::Instance().Clear();
     setLeastCallObserver(nullptr);
+    setSteeringHook(nullptr);
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
@@ -239,6 +239,7 @@ TEST_F(IMotionTest, AfterMoreThanEightReplansAStuckUnitIsPutOntoItsNearestNode) 
   IdRegistry::Add(7, 0, 0);
   ASSERT_TRUE(StepUntilRouted({{&a, 9, &goal}}));
   ASSERT_EQ(a.ReplanCount(), 9);
+  seam.arrive = false;  // the unit stays where the test puts it
   ua.object.position = {3000, 0, 3100};
   a.steering.stuck = 1;
   AddGameTicks(IMotion::kReplanTicks);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ai/steering_least.h"
+#include "client/ai/steering.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "tools/navtool/nav_writer.h"
@@ -78,11 +78,13 @@ TEST(RouteHistoryTest, ChoiceTable) {
 }
 
 // Steers what the least steering answers: arrival, and getting stuck.
-class SteeringSeam : public LeastCallObserver {
+class SteeringSeam : public LeastCallObserver, public SteeringHook {
  public:
   bool Call(const char* name, void*, bool result) override {
     calls.emplace_back(name);
-    if (std::string(name) != "Steering::MoveToward") return result;
+    return result;
+  }
+  bool MoveToward(Steering&, PhysicalObject*, const WorldPoint&) override {
     if (stuckOn) stuckOn->stuck = 1;
     return arrive;
   }
@@ -96,6 +98,7 @@ TEST(RouteHistoryTest, UpdateStepsStopsAtDeadEndsAndGivesUpWhenStuck) {
   Build(graph, {{0, 0, 0, {1}}, {1600, 0, 0, {}}, {8000, 0, 0, {0}}});
   SteeringSeam seam;
   setLeastCallObserver(&seam);
+  setSteeringHook(&seam);
   PhysicalObject unit;
   unit.heading = 1024;
   unit.position = {1600, 0, 0};
@@ -123,6 +126,7 @@ TEST(RouteHistoryTest, UpdateStepsStopsAtDeadEndsAndGivesUpWhenStuck) {
   EXPECT_EQ(stuck.Update(0, &unit, steering, goal), kNoNode);
   EXPECT_EQ(steering.stuck, 0);
   setLeastCallObserver(nullptr);
+  setSteeringHook(nullptr);
 }
 
 }  // namespace

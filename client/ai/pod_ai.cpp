@@ -1,0 +1,93 @@
+#include "client/ai/pod_ai.h"
+
+#include <memory>
+
+#include "client/ai/ai_core.h"
+#include "client/core/game.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/robot.h"
+
+namespace {
+
+class PodAiAdapter final : public PodAiCore {
+ public:
+  explicit PodAiAdapter(Robot& pod)
+      : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.home.x, &pod.aim.x,
+              pod.rules, &pod) {}
+
+  // The player's pod (and a remote one) keeps its awareness current
+  // through the threat scan; it does not decide anything here.
+  void Observe() override { fired_ = false; }
+
+  bool Think() override {
+    int32_t motionState = -1;
+    fired_ = core_.Tick(true, &motionState, 1);
+    return false;
+  }
+
+  bool FiredThisTick() const override { return fired_; }
+  int32_t AimHeading() const override {
+    int32_t heading = 0;
+    core_.AimAngles(&heading, nullptr);
+    return heading;
+  }
+  int32_t AimPitch() const override {
+    int32_t pitch = 0;
+    core_.AimAngles(nullptr, &pitch);
+    return pitch;
+  }
+
+  void Release() override {
+    if (Awareness* a = core_.awareness()) a->SetActive(false);
+  }
+
+  bool ReadyForAttackOrder() const override {
+    return core_.BehaviorType() != BT_ATTACK && core_.IsFireControlIdle();
+  }
+
+  void Attack(int32_t targetId) override {
+    MsgArgs args{};
+    args[0] = targetId;
+    core_.OnMessage(MSG_ATTACK, args);
+  }
+
+  void SetDestination(const WorldPoint& point) override {
+    goal_[0] = point.x;
+    goal_[1] = point.y;
+    goal_[2] = point.z;
+    MsgArgs args{};
+    args[1] = reinterpret_cast<MsgWord>(goal_);
+    core_.OnMessage(MSG_GOPOSITION, args);
+  }
+
+  void TakePilotValues(const int32_t* values) override {
+    if (!values) return;
+    core_.SetTrait(PT_BRAVERY, values[kBravery]);
+    core_.SetTrait(PT_GUNNERY, values[kGunnery]);
+    core_.SetTrait(PT_EVADE, values[kEvade]);
+    core_.SetTrait(PT_KILLS, values[kKills]);
+    core_.SetTrait(PT_SORTIES, values[kSorties]);
+    core_.SetTrait(PT_WAGES, values[kWages]);
+    core_.SetTrait(PT_PRICE, values[kPrice]);
+  }
+
+  MsgWord OnMessage(int32_t kind, const MsgArgs& args) override {
+    return core_.OnMessage(kind, args);
+  }
+
+ private:
+  AICORE core_;
+  bool fired_ = false;
+  int32_t goal_[3] = {};
+};
+
+std::unique_ptr<PodAiCore> makePodAi(Robot& pod) {
+  return std::make_unique<PodAiAdapter>(pod);
+}
+
+}  // namespace
+
+namespace PodAi {
+void Install() { setPodAiMaker(&makePodAi); }
+void Uninstall() { setPodAiMaker(nullptr); }
+}  // namespace PodAi

@@ -1,0 +1,70 @@
+#include "client/ai/pod_ai.h"
+
+#include <gtest/gtest.h>
+
+#include "client/ai/ai_core.h"
+#include "client/core/timed_messages.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/robot.h"
+#include "tests/client/ai/ai_fixture.h"
+
+namespace {
+
+class PodAiTest : public AiWorldTest {
+ protected:
+  void TearDown() override {
+    PodAi::Uninstall();
+    TimedMessages::Shutdown();
+    AiWorldTest::TearDown();
+  }
+  // A pod registered as the pod list registers it.
+  void Register(Robot& pod, int32_t id, int32_t team) {
+    pod.id = id;
+    pod.type = E_VORANPOD;
+    pod.team = team;
+    pod.searchFlags = SearchFlags::For(E_VORANPOD, team);
+    pod.handle = MessageSystem::Register(MSG_ENTITY, &pod);
+    IdRegistry::Add(id, pod.handle, E_VORANPOD);
+  }
+};
+
+TEST_F(PodAiTest, PodsOwnARealCoreOnceTheAiIsInstalled) {
+  Robot pod;
+  Register(pod, 5, 1);
+  EXPECT_EQ(podServices().CreateAi(pod)->OnMessage(MSG_GETAICORE, MsgArgs{}), 0);
+
+  PodAi::Install();
+  std::unique_ptr<PodAiCore> ai = podServices().CreateAi(pod);
+  auto* core = reinterpret_cast<AICORE*>(ai->OnMessage(MSG_GETAICORE, MsgArgs{}));
+  ASSERT_NE(core, nullptr);
+  ASSERT_NE(core->awareness(), nullptr);
+  EXPECT_NE(core->awareness()->threat(), nullptr);
+  EXPECT_NE(core->engage(), nullptr);
+
+  const int32_t pilot[kPilotValueCount] = {70, 40, 3, 20, 5, 100, 900};
+  ai->TakePilotValues(pilot);
+  EXPECT_EQ(core->Trait(PT_BRAVERY), 70);
+  EXPECT_EQ(core->Trait(PT_GUNNERY), 40);
+  EXPECT_EQ(core->Trait(PT_EVADE), 20);
+
+  PhysicalObject* enemy = Make(9, E_VORANPOD, 0, {0, 0, 5000});
+  EXPECT_TRUE(ai->ReadyForAttackOrder());
+  ai->Attack(enemy->id);
+  EXPECT_EQ(core->BehaviorType(), BT_ATTACK);
+  EXPECT_FALSE(ai->ReadyForAttackOrder());
+
+  ai->SetDestination({0, 0, 3000});
+  EXPECT_EQ(core->motion()->Mode(), M_GOPOSITION);
+  EXPECT_EQ(core->motion()->goal().z, 3000);
+  for (int i = 0; i < 5; ++i) {
+    AddGameTicks(1);
+    ai->Think();
+  }
+  EXPECT_FALSE(ai->FiredThisTick());
+  ai->Release();
+  EXPECT_FALSE(core->awareness()->Active());
+  ai.reset();
+  MessageSystem::Release(pod.handle);
+}
+
+}  // namespace
