@@ -13,7 +13,7 @@ class PodAiAdapter final : public PodAiCore {
  public:
   explicit PodAiAdapter(Robot& pod)
       : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.home.x, &pod.aim.x,
-              pod.rules, &pod) {}
+              &pod.power, &pod) {}
 
   // The player's pod (and a remote one) keeps its awareness current
   // through the threat scan; it does not decide anything here.

@@ -197,7 +197,7 @@ bool AddRequest(RavenRecord* record, int32_t type, int32_t requester, const Worl
   slot->y = point.y;
   slot->z = point.z;
   if (localTeam(record->team)) slot->marker.Spawn(TeamBaseType(type), point.x, point.z);
-  if (!gGame.multiplayer) Inventory::Add(record->team, type, -1);
+  if (!gGame.multiplayer) InventoryLink::Add(record->team, type, -1);
   if (player) {
     if (type >= E_TOWER && type <= E_SHIELDTOWER) {
       GameMessage("Tower drop request acknowledged.");
