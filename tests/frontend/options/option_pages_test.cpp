@@ -8,9 +8,11 @@
 #include "frontend/options/option_pages.h"
 #include "frontend/ui/combo_box.h"
 #include "frontend/ui/scroll_bar.h"
+#include "frontend/ui/sound_player.h"
 #include "frontend/ui/static_text.h"
 #include "frontend/ui/tab_bar.h"
 #include "frontend/ui/two_state_button.h"
+#include "platform/os/system.h"
 #include "tests/frontend/options/options_fixture.h"
 #include "tools/sample_sounds/sound_writer.h"
 
@@ -182,7 +184,8 @@ class SoundPageTest : public PagesTest {
     ASSERT_TRUE(app->StartSound());
     app->soundAvailable = 1;
     app->musicEnabled = 1;
-    for (const char* name : {"m0.wav", "m1.wav", "m2.wav", "m3.wav"}) app->AddMusicTrack(name);
+    // One track fewer than the list names.
+    for (const char* name : {"m0.wav", "m1.wav", "m2.wav"}) app->AddMusicTrack(name);
   }
   void TearDown() override {
     app->StopSound();
@@ -204,11 +207,18 @@ TEST_F(SoundPageTest, TracksStartOnlyWhenAnotherIsPicked) {
   p->musicList->Select("01 Within The City", true);
   EXPECT_EQ(audioLog.size(), before) << "the playing track goes on";
 
-  p->musicList->Select("03 Syren's Fate", true);
-  EXPECT_EQ(app->CurrentMusicTrack(), 3);
+  p->musicList->Select("02 Ready", true);
+  EXPECT_EQ(app->CurrentMusicTrack(), 2);
   ASSERT_GE(audioLog.size(), before + 2);
   EXPECT_EQ(audioLog[before].rfind("halt", 0), 0u) << audioLog[before];
   EXPECT_NE(audioLog.back().find("loops 0"), std::string::npos) << audioLog.back();
+  // A track the front end does not have starts nothing.
+  const size_t played = audioLog.size();
+  p->musicList->Select("03 Syren's Fate", true);
+  for (size_t i = played; i < audioLog.size(); i++) {
+    EXPECT_EQ(audioLog[i].rfind("play", 0), std::string::npos) << audioLog[i];
+  }
+  EXPECT_FALSE(SoundPlayer::IsPlaying(app->musicHandle));
 
   // A slider changes the running volume at once.
   p->musicVolume->SetPosition(40);
@@ -305,6 +315,32 @@ TEST_F(PagesTest, HelpBlocksStackAndSubtopicsBecomeTabs) {
   EXPECT_EQ(parent.subtopics->size(), 2u) << "the lookup adds nothing";
   help->Clear();
   EXPECT_FALSE(help->ShowSubtopic("a")) << "a cleared display has no tabs";
+
+  // A picture goes under the text of its block; one that is missing ends
+  // the program with its name.
+  HelpTopic pictures;
+  HelpBlock both = topic.blocks[0];
+  both.image = "joy4.jpg";
+  pictures.blocks.push_back(both);
+  help->Build(&pictures);
+  const Gadget* image = help->FindChild("image");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetY(), 8 + h + 8);
+  EXPECT_EQ(image->Height(), 400);
+  EXPECT_EQ(help->cursor, 8 + h + 8 + 400 + 8);
+  pictures.blocks[0].image = "nosuch.jpg";
+  help->Clear();
+  platform::ScopedExitThrows throws;
+  testing::internal::CaptureStderr();
+  int code = 0;
+  try {
+    help->Build(&pictures);
+  } catch (const platform::ProcessExit& e) {
+    code = e.code;
+  }
+  const std::string text = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 3);
+  EXPECT_NE(text.find("Unable to load image 'nosuch.jpg'"), std::string::npos) << text;
   FlushDestroyedGadgets();
 }
 
