@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 # Test programs that run code on more than one thread: `make tsan` builds only
 # these under ThreadSanitizer and runs them. Add a program's name to check it.
-TSAN_TESTS ?= client_core_test platform_os_test platform_audio_test
+TSAN_TESTS ?= client_core_test platform_os_test platform_audio_test platform_raster3d_test
 # Repetitions of every benchmark (run interleaved; the median is the figure)
 # and an optional --benchmark_filter regex.
 BENCH_REPS ?= 20

@@ -144,7 +144,7 @@ void BM_TrianglesRaster3d(benchmark::State& st) {
   const bool small = st.range(0) != 0, wide = st.range(1) != 0;
   std::vector<uint32_t> color(kW * kH);
   std::vector<uint16_t> depth(kW * kH);
-  Rasterizer r;
+  Rasterizer r(1);
   Target t;
   t.color = color.data();
   t.width = kW;

@@ -1,8 +1,13 @@
 // Fill rate and triangle rate of the software rasterizer, side by side with
-// Mesa's llvmpipe (through OSMesa, one thread) on the same vertex stream, and
-// memset of the same frame as the bandwidth ceiling. The frame is 640 x 480,
-// 16-bit 565 colour with a 16-bit depth buffer (the client's usual mode) or
-// 32-bit colour.
+// Mesa's llvmpipe (through OSMesa) on the same vertex stream with the same
+// number of threads, and memset of the same frame as the bandwidth ceiling.
+// The frame is 640 x 480 or 800 x 600, 16-bit 565 colour with a 16-bit depth
+// buffer (the client's usual mode), or 640 x 480 in 32-bit colour on one
+// thread. Times are wall-clock times of a whole frame, the last pixel in.
+//
+// llvmpipe takes its thread count once per process, when its first context
+// is made, so each llvmpipe run happens in a child process of its own, which
+// times its frames and reports each to the benchmark.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +15,16 @@
 #include <GL/glext.h>
 #include <GL/osmesa.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/pairs.h"
@@ -25,7 +36,13 @@ const bench::Pairs kPairs("Raster3d", "Llvmpipe Memset");
 
 using namespace platform::raster3d;
 
-constexpr int kW = 640, kH = 480, kTex = 256;
+constexpr int kTex = 256;
+// The frame size of a run: 640 x 480 or 800 x 600.
+int kW = 640, kH = 480;
+void setSize(int size) {
+  kW = size ? 800 : 640;
+  kH = size ? 600 : 480;
+}
 constexpr int kLayers = 8;  // full-screen quads per iteration
 constexpr int kSmall = 20000;
 
@@ -48,9 +65,9 @@ std::vector<Vertex> largeStream(uint32_t alpha, bool fog) {
     uint32_t a = alpha << 24;
     uint32_t specular = fog ? 0x80000000u : 0xFF000000u;
     Vertex tl{0, 0, z, 1.0f, a | 0xFFFFFF, specular, 0, 0};
-    Vertex tr{kW, 0, z, 0.25f, a | 0x40FF80, specular, 4.0f, 0};
-    Vertex br{kW, kH, z, 0.25f, a | 0x8040FF, specular, 4.0f, 3.0f};
-    Vertex bl{0, kH, z, 1.0f, a | 0xFF8040, specular, 0, 3.0f};
+    Vertex tr{float(kW), 0, z, 0.25f, a | 0x40FF80, specular, 4.0f, 0};
+    Vertex br{float(kW), float(kH), z, 0.25f, a | 0x8040FF, specular, 4.0f, 3.0f};
+    Vertex bl{0, float(kH), z, 1.0f, a | 0xFF8040, specular, 0, 3.0f};
     v.insert(v.end(), {tl, tr, br, tl, br, bl});
   }
   return v;
@@ -85,18 +102,30 @@ std::vector<Vertex> smallStream() {
   return v;
 }
 
-const std::vector<Vertex>& stream(Workload w) {
-  static const std::vector<Vertex> large = largeStream(0xFF, false);
-  static const std::vector<Vertex> blended = largeStream(0x80, true);
-  static const std::vector<Vertex> small = smallStream();
+const std::vector<Vertex>& stream(Workload w, int size) {
+  struct Streams {
+    std::vector<Vertex> large, blended, small;
+  };
+  static Streams streams[2];
+  Streams& s = streams[size ? 1 : 0];
+  if (s.large.empty()) {
+    setSize(size);
+    s.large = largeStream(0xFF, false);
+    s.blended = largeStream(0x80, true);
+    s.small = smallStream();
+  }
   switch (w) {
     case kSmallTris:
-      return small;
+      return s.small;
     case kBlendedFog:
-      return blended;
+      return s.blended;
     default:
-      return large;
+      return s.large;
   }
+}
+
+int threadsArg(int64_t arg) {
+  return arg > 0 ? int(arg) : int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void setCounters(benchmark::State& st, Workload w, uint64_t pixelsPerIter) {
@@ -133,9 +162,12 @@ State stateFor(Workload w, TextureHandle tex) {
 void BM_Raster3d(benchmark::State& st) {
   Workload w = Workload(st.range(0));
   bool wide = st.range(1) != 0;
+  const int size = int(st.range(2)), threads = threadsArg(st.range(3));
+  const auto& v = stream(w, size);
+  setSize(size);
   std::vector<uint32_t> color(kW * kH);
   std::vector<uint16_t> depth(kW * kH);
-  Rasterizer r;
+  Rasterizer r(threads);
   Target t;
   t.color = color.data();
   t.width = kW;
@@ -150,13 +182,14 @@ void BM_Raster3d(benchmark::State& st) {
   auto texels = makeTexels();
   r.uploadTexture(tex, texels.data(), kTex * 2);
   r.setState(stateFor(w, tex));
-  const auto& v = stream(w);
   r.clearColor({0, 0, kW, kH}, 0);
   for (auto _ : st) {
     r.clearDepth({0, 0, kW, kH}, 0.0f);
     r.draw(Primitive::TriangleList, v);
+    r.finish();
     benchmark::DoNotOptimize(color.data());
   }
+  st.counters["threads"] = threads;
   uint64_t pixelsPerIter = r.stats().pixels / std::max<uint64_t>(1, st.iterations());
   setCounters(st, w, pixelsPerIter);
 }
@@ -210,15 +243,19 @@ std::vector<GlVertex> toGl(const std::vector<Vertex>& in) {
   return out;
 }
 
-void BM_Llvmpipe(benchmark::State& st) {
-  Workload w = Workload(st.range(0));
-  bool wide = st.range(1) != 0;
+// The child's side: makes the context, reports the pixels a frame writes
+// (or -1 when OSMesa is not there), then draws one frame per request and
+// reports its time in seconds, until a request of 0.
+void llvmpipeChild(Workload w, bool wide, int size, int in, int out) {
+  const auto& stream0 = stream(w, size);
+  setSize(size);
   GlContext gl(wide);
   if (!gl.ok) {
-    st.SkipWithError("OSMesa context not available");
+    const double none = -1;
+    (void)!write(out, &none, sizeof none);
     return;
   }
-  auto verts = toGl(stream(w));
+  auto verts = toGl(stream0);
   auto texels = makeTexels();
   GLuint tex;
   glGenTextures(1, &tex);
@@ -290,19 +327,68 @@ void BM_Llvmpipe(benchmark::State& st) {
   glClear(GL_DEPTH_BUFFER_BIT);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
   glFinish();
-  for (auto _ : st) {
+  const double pixels = double(pixelsPerIter);
+  if (write(out, &pixels, sizeof pixels) != sizeof pixels) return;
+  char request = 0;
+  while (read(in, &request, 1) == 1 && request != 0) {
+    const auto t0 = std::chrono::steady_clock::now();
     glClear(GL_DEPTH_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glFinish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (write(out, &seconds, sizeof seconds) != sizeof seconds) break;
   }
-  setCounters(st, w, pixelsPerIter);
   glDeleteTextures(1, &tex);
+}
+
+void BM_Llvmpipe(benchmark::State& st) {
+  Workload w = Workload(st.range(0));
+  bool wide = st.range(1) != 0;
+  const int size = int(st.range(2)), threads = threadsArg(st.range(3));
+  int toChild[2], fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+    st.SkipWithError("pipe failed");
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    llvmpipeChild(w, wide, size, toChild[0], fromChild[1]);
+    _exit(0);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  double pixels = -1;
+  const bool ready = pid > 0 && read(fromChild[0], &pixels, sizeof pixels) == sizeof pixels;
+  if (!ready || pixels < 0) {
+    st.SkipWithError("OSMesa context not available");
+  } else {
+    for (auto _ : st) {
+      const char go = 1;
+      double seconds = 0;
+      if (write(toChild[1], &go, 1) != 1 ||
+          read(fromChild[0], &seconds, sizeof seconds) != sizeof seconds) {
+        st.SkipWithError("llvmpipe child stopped");
+        break;
+      }
+      st.SetIterationTime(seconds);
+    }
+    setCounters(st, w, uint64_t(pixels));
+    st.counters["threads"] = threads;
+  }
+  const char stop = 0;
+  (void)!write(toChild[1], &stop, 1);
+  close(toChild[1]);
+  close(fromChild[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
 }
 
 // The bandwidth ceiling: one memset of the frame per "layer" of the large
 // workloads.
 void BM_Memset(benchmark::State& st) {
   bool wide = st.range(1) != 0;
+  setSize(0);
   std::size_t bytes = std::size_t(kW) * kH * (wide ? 4 : 2);
   std::vector<uint8_t> frame(bytes);
   int v = 0;
@@ -316,33 +402,29 @@ void BM_Memset(benchmark::State& st) {
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bytes));
 }
 
+// threads 0 is every core.
 void workloads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"work", "wide"});
-  for (int wide : {0, 1})
-    for (int w : {kLarge, kLargeBilinear, kSmallTris, kBlendedFog}) b->Args({w, wide});
-  // llvmpipe rasterizes on its own thread: the figure is the CPU time of
-  // every thread of the process, which, unlike wall time, does not grow when
-  // other programs take the machine's cores.
-  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  b->ArgNames({"work", "wide", "size", "threads"});
+  for (int w : {kLarge, kLargeBilinear, kSmallTris, kBlendedFog}) {
+    b->Args({w, 1, 0, 1});
+    for (int size : {0, 1})
+      for (int threads : {1, 2, 4, 0}) b->Args({w, 0, size, threads});
+  }
+  b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Raster3d)->Apply(workloads);
-BENCHMARK(BM_Llvmpipe)->Apply(workloads);
+BENCHMARK(BM_Raster3d)->Apply(workloads)->UseRealTime();
+BENCHMARK(BM_Llvmpipe)->Apply(workloads)->UseManualTime();
 BENCHMARK(BM_Memset)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->ArgNames({"work", "wide"})
+    ->Args({0, 0, 0, 1})
+    ->Args({0, 1, 0, 1})
+    ->ArgNames({"work", "wide", "size", "threads"})
     ->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // llvmpipe reads its thread count when the first context is created. One
-  // rasterizer thread by default, so that the figure does not follow the
-  // machine's core count or its load; LP_NUM_THREADS=0 from outside makes it
-  // rasterize on the calling thread instead. The output states the count.
-  setenv("LP_NUM_THREADS", "1", 0);
-  benchmark::AddCustomContext("llvmpipe_threads", getenv("LP_NUM_THREADS"));
+  benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -235,6 +235,12 @@ void sweepTextures(uint32_t deviceId, DeviceObject& dev) {
   }
 }
 
+// Every device's queued drawing lands before DirectDraw touches pixels.
+void finishAllDevices() {
+  for (auto& [id, dev] : st().devices)
+    if (dev.raster) dev.raster->finish();
+}
+
 void destroyDevice(uint32_t id) {
   auto& textures = st().textures;
   for (auto it = textures.begin(); it != textures.end();) {
@@ -409,7 +415,7 @@ DdResult targetLostOr(DdSurface s) {
 
 // Binds the target's current memory (a flip moves it) to the rasterizer.
 DdResult bindTarget(DeviceObject& d) {
-  const DdSurfaceMemory m = surfaceMemory(d.target);
+  const DdSurfaceMemory m = surfaceMemoryInFlight(d.target);
   if (!m.bits) return targetLostOr(d.target);
   r3::Target t;
   int depth = 0;
@@ -420,7 +426,7 @@ DdResult bindTarget(DeviceObject& d) {
   t.pitch = m.pitch;
   const DdSurface z = surfaceAttachedZBuffer(d.target);
   if (z != DdSurface::none) {
-    const DdSurfaceMemory zm = surfaceMemory(z);
+    const DdSurfaceMemory zm = surfaceMemoryInFlight(z);
     if (!zm.bits) return targetLostOr(z);
     if (zm.format.bitCount != 16 || zm.width != m.width || zm.height != m.height)
       return DDERR_INVALIDPIXELFORMAT;
@@ -440,7 +446,7 @@ DdResult bindTarget(DeviceObject& d) {
 
 // Brings the accelerator's copy of a texture up to its surface.
 DdResult syncTexture(DeviceObject& d, TextureEntry& e) {
-  const DdSurfaceMemory m = surfaceMemory(e.surface);
+  const DdSurfaceMemory m = surfaceMemoryInFlight(e.surface);
   if (!m.bits) return targetLostOr(e.surface);
   if (e.uploaded && m.version == e.version) return DD_OK;
   if (!e.raster) {
@@ -675,7 +681,7 @@ DdResult d3dCreateDevice(Direct3D h, const DdGuid& guid, DdSurface target, D3dDe
   const D3dDeviceProfile* profile = findDeviceProfile(o->dd, guid);
   if (!profile) return done(DDERR_INVALIDPARAMS);
   if (surfaceDriverProfile(target) != ddDriverProfile(o->dd)) return done(DDERR_INVALIDOBJECT);
-  const DdSurfaceMemory m = surfaceMemory(target);
+  const DdSurfaceMemory m = surfaceMemoryInFlight(target);
   if (!m.bits) return done(DDERR_SURFACELOST);
   if (!(m.caps & DDSCAPS_3DDEVICE)) return done(DDERR_INVALIDCAPS);
   r3::ColorFormat format;
@@ -688,7 +694,7 @@ DdResult d3dCreateDevice(Direct3D h, const DdGuid& guid, DdSurface target, D3dDe
   if (profile->hardware && !(m.caps & DDSCAPS_VIDEOMEMORY)) return done(DDERR_INVALIDCAPS);
   const DdSurface z = surfaceAttachedZBuffer(target);
   if (z != DdSurface::none) {
-    const DdSurfaceMemory zm = surfaceMemory(z);
+    const DdSurfaceMemory zm = surfaceMemoryInFlight(z);
     if (!zm.bits) return done(DDERR_SURFACELOST);
     if (!(profile->zBufferBitDepths & depthFlag(zm.format.bitCount)))
       return done(DDERR_INVALIDPIXELFORMAT);
@@ -709,6 +715,7 @@ DdResult d3dCreateDevice(Direct3D h, const DdGuid& guid, DdSurface target, D3dDe
   d.ls[D3DLIGHTSTATE_FOGMODE] = D3DFOG_NONE;
   d.ls[D3DLIGHTSTATE_FOGEND] = d3dFloat(1.0f);
   d.raster = std::make_unique<r3::Rasterizer>();
+  ddSetPendingDrawFlush(&finishAllDevices);
   out = D3dDevice(id);
   return done(DD_OK);
 }
@@ -745,7 +752,7 @@ DdResult deviceBeginScene(D3dDevice h) {
   DeviceObject* d = find(st().devices, uint32_t(h));
   if (!d) return ddRecordCall("BeginScene", DDERR_INVALIDOBJECT);
   if (d->inScene) return ddRecordCall("BeginScene", DDERR_GENERIC);
-  if (!surfaceMemory(d->target).bits) return ddRecordCall("BeginScene", targetLostOr(d->target));
+  if (!surfaceMemoryInFlight(d->target).bits) return ddRecordCall("BeginScene", targetLostOr(d->target));
   sweepTextures(uint32_t(h), *d);
   d->inScene = true;
   return ddRecordCall("BeginScene", DD_OK);
@@ -888,7 +895,7 @@ DdResult viewportSetViewport2(D3dViewport h, const D3dViewportDesc& desc) {
   if (!v) return done(DDERR_INVALIDOBJECT);
   const DeviceObject* d = find(st().devices, v->device);
   if (!d) return done(D3DERR_SETVIEWPORTDATA_FAILED);
-  const DdSurfaceMemory m = surfaceMemory(d->target);
+  const DdSurfaceMemory m = surfaceMemoryInFlight(d->target);
   if (!m.bits) return done(targetLostOr(d->target));
   const float values[] = {desc.clipX,      desc.clipY, desc.clipWidth,
                           desc.clipHeight, desc.minZ,  desc.maxZ};
@@ -975,7 +982,7 @@ DdResult textureGetHandle(DdSurface s, D3dDevice dh, D3dTextureHandle& out) {
   auto done = [&](DdResult r) { return ddRecordCall("GetHandle Texture", r, "handle=%u", out); };
   DeviceObject* d = find(st().devices, uint32_t(dh));
   if (!d) return done(DDERR_INVALIDOBJECT);
-  const DdSurfaceMemory m = surfaceMemory(s);
+  const DdSurfaceMemory m = surfaceMemoryInFlight(s);
   if (!m.bits) return done(targetLostOr(s));
   if (!(m.caps & DDSCAPS_TEXTURE)) return done(DDERR_INVALIDCAPS);
   const TexKind kind = texKindOf(m.format);

@@ -100,6 +100,16 @@ uint64_t newVersion() {
   return st().nextVersion++;
 }
 
+// Drawing still queued for a surface (the 3D device draws a scene on
+// several threads) lands before anything reads, writes or frees pixels.
+DdPendingDrawFlush& pendingDrawFlush() {
+  static DdPendingDrawFlush fn = nullptr;
+  return fn;
+}
+void settlePendingDraws() {
+  if (DdPendingDrawFlush fn = pendingDrawFlush()) fn();
+}
+
 DdObject* findDd(DirectDraw h) {
   auto it = st().dds.find(uint32_t(h));
   return it == st().dds.end() ? nullptr : &it->second;
@@ -290,6 +300,7 @@ void dropSurface(DdSurface h) {
 }
 
 void destroySurface(uint32_t id) {
+  settlePendingDraws();
   auto it = st().surfaces.find(id);
   if (it == st().surfaces.end()) return;
   DdSurfaceObject s = std::move(it->second);
@@ -828,6 +839,7 @@ DdResult surfaceDeleteAttached(DdSurface h, DdSurface zh) {
 }
 
 DdResult surfaceLock(DdSurface h, const Rect* rect, DdSurfaceDesc& out, uint32_t flags) {
+  settlePendingDraws();
   (void)flags;
   out.surface = nullptr;
   DdSurfaceObject* s = findSurface(h);
@@ -859,6 +871,7 @@ DdResult surfaceUnlock(DdSurface h) {
 
 DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect* srcRect,
                     uint32_t flags, const DdBltFx* fx) {
+  settlePendingDraws();
   auto done = [&](DdResult r) { return ddRecordCall("Blt", r, "flags=0x%X", flags); };
   DdSurfaceObject* d = findSurface(dh);
   if (!d) return done(DDERR_INVALIDOBJECT);
@@ -980,6 +993,7 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
 
 DdResult surfaceBltFast(DdSurface dh, int x, int y, DdSurface sh, const Rect* srcRect,
                         uint32_t flags) {
+  settlePendingDraws();
   const bool recording = st().recording;
   auto done = [&](DdResult r) {
     st().recording = recording;
@@ -1039,6 +1053,7 @@ DdResult surfaceEnumAttached(DdSurface h, const DdAttachedCallback& callback) {
 }
 
 DdResult surfaceFlip(DdSurface fh, DdSurface target, uint32_t flags) {
+  settlePendingDraws();
   (void)flags;
   DdSurfaceObject* f = findSurface(fh);
   if (!f) return ddRecordCall("Flip", DDERR_INVALIDOBJECT);
@@ -1077,6 +1092,7 @@ DdResult surfaceIsLost(DdSurface h) {
 }
 
 DdResult surfaceRestore(DdSurface h) {
+  settlePendingDraws();
   DdSurfaceObject* s = findSurface(h);
   if (!s) return ddRecordCall("Restore", DDERR_INVALIDOBJECT);
   DdSurfaceObject* root = s->front != DdSurface::none ? findSurface(s->front) : s;
@@ -1115,6 +1131,7 @@ DdResult surfaceGetColorKey(DdSurface h, uint32_t flags, DdColorKey& out) {
 }
 
 DdResult surfaceSetPalette(DdSurface h, DdPalette p) {
+  settlePendingDraws();
   DdSurfaceObject* s = findSurface(h);
   if (!s) return ddRecordCall("SetPalette", DDERR_INVALIDOBJECT);
   DdPaletteObject* pal = nullptr;
@@ -1154,7 +1171,11 @@ DdResult surfaceSetClipper(DdSurface h, DdClipper c) {
   return ddRecordCall("SetClipper", DD_OK);
 }
 
-DdSurfaceMemory surfaceMemory(DdSurface h) {
+void ddSetPendingDrawFlush(DdPendingDrawFlush fn) {
+  pendingDrawFlush() = fn;
+}
+
+DdSurfaceMemory surfaceMemoryInFlight(DdSurface h) {
   DdSurfaceObject* s = findSurface(h);
   if (!s || s->lost) return {};
   uint64_t version = s->version;
@@ -1163,11 +1184,17 @@ DdSurfaceMemory surfaceMemory(DdSurface h) {
           s->format,         s->caps,  s->palette, version};
 }
 
+DdSurfaceMemory surfaceMemory(DdSurface h) {
+  settlePendingDraws();
+  return surfaceMemoryInFlight(h);
+}
+
 void surfaceMarkChanged(DdSurface h) {
   if (DdSurfaceObject* s = findSurface(h)) s->version = newVersion();
 }
 
 DdResult surfaceLoadTexture(DdSurface dh, DdSurface sh) {
+  settlePendingDraws();
   DdSurfaceObject* d = findSurface(dh);
   DdSurfaceObject* s = findSurface(sh);
   if (!d || !s) return DDERR_INVALIDOBJECT;
@@ -1228,6 +1255,7 @@ DdResult paletteGetEntries(DdPalette h, int first, std::span<DdPaletteEntry> out
 }
 
 DdResult paletteSetEntries(DdPalette h, int first, std::span<const DdPaletteEntry> entries) {
+  settlePendingDraws();
   DdPaletteObject* p = findPalette(h);
   if (!p) return ddRecordCall("SetEntries", DDERR_INVALIDOBJECT);
   if (first < 0 || first > p->count || entries.size() > size_t(p->count - first))
@@ -1268,6 +1296,7 @@ DdResult clipperGetWindow(DdClipper h, Window& out) {
 // --- Test support ------------------------------------------------------------
 
 void ddMakeSurfaceLost(DdSurface h) {
+  settlePendingDraws();
   DdSurfaceObject* s = findSurface(h);
   if (!s) return;
   DdSurfaceObject* root = s->front != DdSurface::none ? findSurface(s->front) : s;
@@ -1278,6 +1307,7 @@ void ddMakeSurfaceLost(DdSurface h) {
 }
 
 void ddMakeAllSurfacesLost() {
+  settlePendingDraws();
   for (auto& [id, s] : st().surfaces) s.lost = true;
 }
 
@@ -1342,6 +1372,7 @@ uint32_t ddVideoMemoryUsed(const DriverProfile* driver) {
 }
 
 void resetDirectDraw() {
+  settlePendingDraws();
   State& s = st();
   for (const auto& [id, dd] : s.dds)
     if (dd.modeSet) setDisplayFullScreen(false);

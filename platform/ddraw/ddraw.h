@@ -288,7 +288,16 @@ struct DdSurfaceMemory {
   // blit, flip, restore, palette change, surfaceMarkChanged).
   uint64_t version = 0;
 };
+// Waits for 3D drawing still in flight first, so the pixels are current.
 DdSurfaceMemory surfaceMemory(DdSurface s);
+// The same without waiting: for the 3D device itself, which binds its
+// target's memory and reads textures it never draws into.
+DdSurfaceMemory surfaceMemoryInFlight(DdSurface s);
+// What the 3D device registers so that drawing it still has in flight
+// lands before a surface's pixels are read, locked, blitted, flipped,
+// shown or freed.
+using DdPendingDrawFlush = void (*)();
+void ddSetPendingDrawFlush(DdPendingDrawFlush fn);
 // For writers that use surfaceMemory instead of a lock.
 void surfaceMarkChanged(DdSurface s);
 // Copies the pixels of one texture surface into another of the same size

@@ -187,6 +187,7 @@ void Device::swap() {
   if (isWindow(w)) setDisplayWindow(w);
   uint8_t* frame = displayFrame();
   if (!frame) return;
+  raster_->finish();
   const size_t pitch = size_t(displayPitch());
   for (int y = 0; y < height_; ++y)
     std::memcpy(frame + size_t(y) * pitch, color_.data() + size_t(y) * size_t(width_),

@@ -76,7 +76,11 @@ class Device {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint16_t>& pixels() const { return color_; }
+  // The frame as drawn so far (waits for drawing still in flight).
+  const std::vector<uint16_t>& pixels() {
+    raster_->finish();
+    return color_;
+  }
 
  private:
   struct Dims {

@@ -85,7 +85,7 @@ void registerGlideLibraries() {
 }
 
 GlideFrame glideFrame(int version) {
-  const Device& d = version == 2 ? device2() : device3();
+  Device& d = version == 2 ? device2() : device3();
   if (!d.isOpen()) return {};
   return {d.width(), d.height(), d.pixels()};
 }

@@ -169,9 +169,18 @@ struct DrawStats {
   uint64_t pixels = 0;     // pixels that passed every test and were written
 };
 
+// Most threads one rasterizer draws with.
+inline constexpr int kMaxRasterThreads = 64;
+
+// With more than one thread, draws and clears are queued and drawn by all
+// threads together, each owning bands of 16 rows, when something needs the
+// result: finish(), stats(), a new target, a texture change, or a full
+// queue. Every pixel comes out exactly as with one thread.
 class Rasterizer {
  public:
-  Rasterizer();
+  // threads: 0 takes VORANTIS_RASTER_THREADS, else every core; 1 draws
+  // each primitive at once on the calling thread.
+  explicit Rasterizer(int threads = 0);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
@@ -201,8 +210,13 @@ class Rasterizer {
   Result drawIndexed(Primitive primitive, std::span<const Vertex> vertices,
                      std::span<const uint16_t> indices);
 
-  const DrawStats& stats() const { return stats_; }
-  void resetStats() { stats_ = {}; }
+  // Waits until everything drawn so far is in the target. The target's
+  // colour and depth memory may be read or written by others only after it.
+  void finish();
+  int threads() const;
+
+  const DrawStats& stats();  // finishes first
+  void resetStats();
 
   struct Impl;
 

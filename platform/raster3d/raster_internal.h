@@ -73,10 +73,31 @@ struct EdgeStep {
   int64_t q, r, qs, rs, D;
 };
 
+// Rows per band when the rows of the target are shared among threads.
+inline constexpr int kBandShift = 4;
+
+// Floor division for a positive divisor.
+inline int64_t floorDiv(int64_t a, int64_t d) {
+  int64_t q = a / d;
+  if ((a % d) != 0 && (a < 0)) --q;
+  return q;
+}
+
+// The first row at or after y in band index modulo count.
+inline int64_t firstBandRow(int64_t y, int count, int index) {
+  const int64_t band = y >> kBandShift;
+  const int64_t mod = ((band % count) + count) % count;
+  if (mod == index) return y;
+  return (band + (index - mod + count) % count) << kBandShift;
+}
+
 // A triangle ready for its rows: the rows and columns to visit, the edges
 // at the first row, and the attribute planes.
 struct TriSetup {
   int64_t py0, py1, px0, px1;
+  // Rows drawn: every row when bandCount is 1, else only rows whose band
+  // (row >> kBandShift) is bandIndex modulo bandCount.
+  int bandCount = 1, bandIndex = 0;
   EdgeStep e[3];
   double cof;  // sample offset inside the pixel
   Plane pq, pu, pv, pz, pc[8];

@@ -1,8 +1,15 @@
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
 
+#include "platform/os/system.h"
 #include "platform/raster3d/raster3d.h"
 #include "platform/raster3d/raster_internal.h"
 
@@ -11,6 +18,7 @@ namespace platform::raster3d {
 using detail::Ctx;
 using detail::Span;
 using detail::TextureData;
+using detail::floorDiv;
 
 namespace {
 
@@ -68,22 +76,142 @@ bool finite(float v) {
   return std::isfinite(v);
 }
 
-// Floor division for a positive divisor.
-inline int64_t floorDiv(int64_t a, int64_t d) {
-  int64_t q = a / d;
-  if ((a % d) != 0 && (a < 0)) --q;
-  return q;
-}
-
 uint32_t channel(uint32_t argb, int shift) {
   return (argb >> shift) & 255;
 }
+
+// What drawing needs of a compiled state: the span context, the clip
+// rectangle, the few state fields that set-up reads, and the rows this
+// pass draws (every row, or one thread's bands).
+struct Pass {
+  Ctx ctx;
+  int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+  Cull cull = Cull::None;
+  Shade shade = Shade::Gouraud;
+  bool halfPixelCenters = false;
+  int bandCount = 1, bandIndex = 0;
+
+  bool ownsRow(int64_t y) const {
+    return bandCount == 1 || ((y >> detail::kBandShift) % bandCount) == bandIndex;
+  }
+};
+
+// The table fog of one set of parameters; shared by every queued state
+// that uses it.
+struct FogTables {
+  std::array<uint8_t, detail::kFogEntries + 1> table{};
+  std::array<uint32_t, detail::kFogEntries + 1> pairs{};
+};
+
+// A queued operation. Draws read their vertices and indices from the
+// queue's own arrays and their state from a queued pass.
+struct Command {
+  enum class Kind : uint8_t { Draw, ClearColor, ClearDepth } kind = Kind::Draw;
+  Primitive primitive = Primitive::TriangleList;
+  bool indexed = false;
+  bool depthW = false;
+  uint32_t pass = 0;
+  uint32_t firstVertex = 0, vertexCount = 0;
+  uint32_t firstIndex = 0, indexCount = 0;
+  Rect rect{};
+  uint32_t argb = 0;
+  float depthValue = 0;
+};
+
+void triangle(const Pass& p, const Vertex& a, const Vertex& b, const Vertex& c,
+              const Vertex& flat, DrawStats& stats);
+void line(const Pass& p, const Vertex& a, const Vertex& b, DrawStats& stats);
+void point(const Pass& p, const Vertex& a, DrawStats& stats);
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band);
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band);
+
+// Threads that draw the bands of a queued scene. One scene at a time; the
+// caller's thread draws band 0 and the workers the others.
+class WorkerPool {
+ public:
+  static WorkerPool& instance() {
+    // Never destroyed: workers may still sleep on it while the program exits.
+    static WorkerPool* pool = new WorkerPool;
+    return *pool;
+  }
+
+  template <typename Fn>
+  void run(int n, Fn&& fn) {
+    std::lock_guard<std::mutex> one(runMutex_);
+    std::function<void(int)> job(std::forward<Fn>(fn));
+    {
+      std::unique_lock<std::mutex> lk(m_);
+      while (int(threads_.size()) < n - 1) {
+        const int index = int(threads_.size()) + 1;
+        threads_.emplace_back([this, index] { work(index); });
+      }
+      job_ = &job;
+      jobThreads_ = n;
+      remaining_ = n - 1;
+      ++generation_;
+    }
+    cv_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lk(m_);
+    done_.wait(lk, [&] { return remaining_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void work(int index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lk(m_);
+    for (;;) {
+      cv_.wait(lk, [&] { return generation_ != seen; });
+      seen = generation_;
+      if (index >= jobThreads_) continue;
+      const std::function<void(int)>* job = job_;
+      lk.unlock();
+      (*job)(index);
+      lk.lock();
+      if (--remaining_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex runMutex_;
+  std::mutex m_;
+  std::condition_variable cv_, done_;
+  std::vector<std::thread> threads_;
+  const std::function<void(int)>* job_ = nullptr;
+  int jobThreads_ = 0;
+  int remaining_ = 0;
+  uint64_t generation_ = 0;
+};
+
+int threadsFromEnvironment() {
+  static const int n = [] {
+    if (auto v = getEnv("VORANTIS_RASTER_THREADS")) {
+      char* end = nullptr;
+      long k = std::strtol(v->c_str(), &end, 10);
+      if (end != v->c_str() && *end == '\0' && k >= 1 && k <= kMaxRasterThreads) return int(k);
+      std::fprintf(stderr, "VORANTIS_RASTER_THREADS=%s: expected 1 to %d; using every core\n",
+                   v->c_str(), kMaxRasterThreads);
+    }
+    unsigned hw = std::thread::hardware_concurrency();
+    return int(std::clamp<unsigned>(hw, 1, kMaxRasterThreads));
+  }();
+  return n;
+}
+
+// Queued work is drawn at once below this many vertices (plus cleared
+// pixels / 256): waking the threads would cost more than it saves.
+constexpr std::size_t kSmallFlush = 48;
+// A scene larger than this is drawn before more is queued, bounding the
+// queue's memory.
+constexpr std::size_t kMaxQueuedVertices = std::size_t(1) << 20;
+constexpr std::size_t kMaxQueuedCommands = std::size_t(1) << 16;
 
 }  // namespace
 
 struct Rasterizer::Impl {
   Target target;
   bool hasTarget = false;
+  int threads = 1;
 
   struct Slot {
     std::unique_ptr<TextureData> tex;
@@ -93,18 +221,25 @@ struct Rasterizer::Impl {
   std::vector<uint32_t> freeSlots;
 
   bool dirty = true;
-  Ctx ctx;
-  int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+  Pass pass;              // the compiled current state
   bool drawable = false;  // clip area non-empty and state valid
   Result stateResult = Result::Ok;
 
   // Table fog, rebuilt when its parameters change.
-  std::array<uint8_t, detail::kFogEntries + 1> fogTable{};
-  std::array<uint32_t, detail::kFogEntries + 1> fogPairs{};
+  std::shared_ptr<FogTables> fog;
   bool fogValid = false;
   FogTableMode fogMode = FogTableMode::Linear;
   float fogStart = 0, fogEnd = 0, fogDensity = 0;
   std::array<uint8_t, kFogLookupEntries> fogLookup{};
+
+  // The queue of a scene drawn by several threads.
+  std::vector<Command> commands;
+  std::vector<Pass> passes;
+  std::vector<std::shared_ptr<FogTables>> passFog;  // keeps queued fog tables alive
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+  std::size_t queuedWork = 0;
+  bool passQueued = false;  // the current state is passes.back()
 
   TextureData* lookup(TextureHandle h) const {
     uint32_t index = h & ((1u << kSlotBits) - 1);
@@ -115,19 +250,43 @@ struct Rasterizer::Impl {
     return s.tex.get();
   }
 
+  bool queueing() const { return threads > 1; }
   void buildFogTable(const State& st);
-  void compile(const State& st, DrawStats& stats);
-  void triangle(const State& st, const Vertex& a, const Vertex& b, const Vertex& c,
-                const Vertex& flat, DrawStats& stats);
-  void line(const State& st, const Vertex& a, const Vertex& b, DrawStats& stats);
-  void point(const State& st, const Vertex& a, DrawStats& stats);
-  void emitPixel(const State& st, int x, int y, const float attr[12], DrawStats& stats);
+  void compile(const State& st);
+  Result queueDraw(Primitive prim, std::span<const Vertex> v, std::span<const uint16_t> idx);
+  void flush(DrawStats& stats);
+  void execute(const Pass& band, DrawStats& stats) const;
 };
 
-Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
-Rasterizer::~Rasterizer() = default;
+Rasterizer::Rasterizer(int threads) : impl_(std::make_unique<Impl>()) {
+  impl_->threads = std::clamp(threads > 0 ? threads : threadsFromEnvironment(), 1,
+                              kMaxRasterThreads);
+}
+
+Rasterizer::~Rasterizer() {
+  finish();
+}
+
+int Rasterizer::threads() const {
+  return impl_->threads;
+}
+
+void Rasterizer::finish() {
+  if (!impl_->commands.empty()) impl_->flush(stats_);
+}
+
+const DrawStats& Rasterizer::stats() {
+  finish();
+  return stats_;
+}
+
+void Rasterizer::resetStats() {
+  finish();
+  stats_ = {};
+}
 
 Result Rasterizer::setTarget(const Target& t) {
+  finish();
   impl_->hasTarget = false;
   impl_->dirty = true;
   if (!t.color || t.width <= 0 || t.height <= 0 || t.width > kMaxTargetSize ||
@@ -155,6 +314,7 @@ Result Rasterizer::setTarget(const Target& t) {
 }
 
 void Rasterizer::clearTarget() {
+  finish();
   impl_->hasTarget = false;
   impl_->dirty = true;
 }
@@ -172,13 +332,12 @@ static bool clipRect(const Rect& r, int w, int h, Rect& out) {
   return out.x0 < out.x1 && out.y0 < out.y1;
 }
 
-Result Rasterizer::clearColor(const Rect& rect, uint32_t argb) {
-  if (!impl_->hasTarget) return Result::NoTarget;
-  const Target& t = impl_->target;
-  Rect r;
-  if (!clipRect(rect, t.width, t.height, r)) return Result::Ok;
+namespace {
+
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) {
   uint32_t rr = channel(argb, 16), gg = channel(argb, 8), bb = channel(argb, 0);
   for (int y = r.y0; y < r.y1; ++y) {
+    if (!band.ownsRow(y)) continue;
     uint8_t* row = static_cast<uint8_t*>(t.color) + y * t.pitch;
     if (t.format == ColorFormat::Xrgb8888) {
       uint32_t v = 0xFF000000u | (argb & 0xFFFFFFu);
@@ -192,17 +351,11 @@ Result Rasterizer::clearColor(const Rect& rect, uint32_t argb) {
       std::fill(p, p + (r.x1 - r.x0), v);
     }
   }
-  return Result::Ok;
 }
 
-Result Rasterizer::clearDepth(const Rect& rect, float value) {
-  if (!impl_->hasTarget) return Result::NoTarget;
-  const Target& t = impl_->target;
-  if (t.depthFormat == DepthFormat::None) return Result::InvalidArgument;
-  Rect r;
-  if (!clipRect(rect, t.width, t.height, r)) return Result::Ok;
-  bool isW = state_.depthSource == DepthSource::W;
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band) {
   for (int y = r.y0; y < r.y1; ++y) {
+    if (!band.ownsRow(y)) continue;
     uint8_t* row = static_cast<uint8_t*>(t.depth) + y * t.depthPitch;
     if (t.depthFormat == DepthFormat::U16) {
       uint16_t* p = reinterpret_cast<uint16_t*>(row) + r.x0;
@@ -212,6 +365,48 @@ Result Rasterizer::clearDepth(const Rect& rect, float value) {
       std::fill(p, p + (r.x1 - r.x0), value);
     }
   }
+}
+
+}  // namespace
+
+Result Rasterizer::clearColor(const Rect& rect, uint32_t argb) {
+  if (!impl_->hasTarget) return Result::NoTarget;
+  const Target& t = impl_->target;
+  Rect r;
+  if (!clipRect(rect, t.width, t.height, r)) return Result::Ok;
+  if (impl_->queueing()) {
+    Command c;
+    c.kind = Command::Kind::ClearColor;
+    c.rect = r;
+    c.argb = argb;
+    impl_->commands.push_back(c);
+    impl_->queuedWork += std::size_t(r.x1 - r.x0) * (r.y1 - r.y0) / 256;
+    if (impl_->commands.size() >= kMaxQueuedCommands) finish();
+    return Result::Ok;
+  }
+  fillColor(t, r, argb, Pass{});
+  return Result::Ok;
+}
+
+Result Rasterizer::clearDepth(const Rect& rect, float value) {
+  if (!impl_->hasTarget) return Result::NoTarget;
+  const Target& t = impl_->target;
+  if (t.depthFormat == DepthFormat::None) return Result::InvalidArgument;
+  Rect r;
+  if (!clipRect(rect, t.width, t.height, r)) return Result::Ok;
+  const bool isW = state_.depthSource == DepthSource::W;
+  if (impl_->queueing()) {
+    Command c;
+    c.kind = Command::Kind::ClearDepth;
+    c.rect = r;
+    c.depthValue = value;
+    c.depthW = isW;
+    impl_->commands.push_back(c);
+    impl_->queuedWork += std::size_t(r.x1 - r.x0) * (r.y1 - r.y0) / 256;
+    if (impl_->commands.size() >= kMaxQueuedCommands) finish();
+    return Result::Ok;
+  }
+  fillDepth(t, r, value, isW, Pass{});
   return Result::Ok;
 }
 
@@ -242,6 +437,8 @@ TextureHandle Rasterizer::createTexture(TextureFormat format, int width, int hei
   } catch (const std::bad_alloc&) {
     return 0;
   }
+  // Queued passes point at textures, never into the slot table, so it may
+  // grow while a scene is queued.
   uint32_t index;
   if (!impl_->freeSlots.empty()) {
     index = impl_->freeSlots.back();
@@ -262,6 +459,8 @@ Result Rasterizer::uploadTexture(TextureHandle h, const void* pixels, std::ptrdi
   if (!t) return Result::InvalidHandle;
   int bpt = texelBytes(t->format);
   if (!pixels || pitch < std::ptrdiff_t(t->width) * bpt) return Result::InvalidArgument;
+  // Queued draws read the texels as they are now.
+  finish();
   const uint8_t* src = static_cast<const uint8_t*>(pixels);
   for (int y = 0; y < t->height; ++y) {
     const uint8_t* row = src + y * pitch;
@@ -288,6 +487,7 @@ Result Rasterizer::setTexturePalette(TextureHandle h, std::span<const uint32_t> 
   TextureData* t = impl_->lookup(h);
   if (!t) return Result::InvalidHandle;
   if (t->format != TextureFormat::Palette8 || palette.size() != 256) return Result::InvalidArgument;
+  finish();
   std::copy(palette.begin(), palette.end(), t->palette.begin());
   for (std::size_t i = 0; i < t->raw.size(); ++i) t->argb[i] = t->palette[t->raw[i] & 255];
   return Result::Ok;
@@ -295,6 +495,7 @@ Result Rasterizer::setTexturePalette(TextureHandle h, std::span<const uint32_t> 
 
 Result Rasterizer::destroyTexture(TextureHandle h) {
   if (!impl_->lookup(h)) return Result::InvalidHandle;
+  finish();
   uint32_t index = h & ((1u << kSlotBits) - 1);
   Impl::Slot& slot = impl_->slots[index - 1];
   slot.tex.reset();
@@ -341,6 +542,8 @@ void Rasterizer::Impl::buildFogTable(const State& st) {
   fogEnd = st.fogEnd;
   fogDensity = st.fogDensity;
   fogLookup = st.fogLookup;
+  // Queued passes may still read the old tables: new parameters get new ones.
+  if (!fog || fog.use_count() > 1) fog = std::make_shared<FogTables>();
   for (int i = 0; i <= detail::kFogEntries; ++i) {
     int octave = i >> detail::kFogOctaveBits;
     int step = i & ((1 << detail::kFogOctaveBits) - 1);
@@ -367,14 +570,16 @@ void Rasterizer::Impl::buildFogTable(const State& st) {
     }
     if (!(f > 0.0)) f = 0.0;
     if (f > 1.0) f = 1.0;
-    fogTable[i] = static_cast<uint8_t>(std::lround(f * 255.0));
+    fog->table[i] = static_cast<uint8_t>(std::lround(f * 255.0));
   }
-  for (int i = 0; i <= detail::kFogEntries; ++i) fogPairs[i] = detail::fogPair(fogTable.data(), i);
+  for (int i = 0; i <= detail::kFogEntries; ++i)
+    fog->pairs[i] = detail::fogPair(fog->table.data(), i);
 }
 
-void Rasterizer::Impl::compile(const State& st, DrawStats&) {
+void Rasterizer::Impl::compile(const State& st) {
   dirty = false;
   drawable = false;
+  passQueued = false;
   stateResult = Result::Ok;
   const Target& t = target;
   Ctx c;
@@ -442,32 +647,35 @@ void Rasterizer::Impl::compile(const State& st, DrawStats&) {
   c.srcBlend = st.srcBlend;
   c.dstBlend = st.dstBlend;
   // A fog value outside the enumeration means no fog.
-  const Fog fog = (st.fog == Fog::Vertex || st.fog == Fog::Table) ? st.fog : Fog::None;
-  c.fog = fog;
+  const Fog fogMode = (st.fog == Fog::Vertex || st.fog == Fog::Table) ? st.fog : Fog::None;
+  c.fog = fogMode;
   c.fogR = int(channel(st.fogColor, 16));
   c.fogG = int(channel(st.fogColor, 8));
   c.fogB = int(channel(st.fogColor, 0));
-  if (fog == Fog::Table) {
+  if (fogMode == Fog::Table) {
     buildFogTable(st);
-    c.fogTable = fogTable.data();
-    c.fogPairs = fogPairs.data();
+    c.fogTable = fog->table.data();
+    c.fogPairs = fog->pairs.data();
   }
   c.needW = (texMode != 0 && st.perspective) || c.perspectiveColor ||
-            (c.depthW && depthFormat != DepthFormat::None) || fog == Fog::Table;
+            (c.depthW && depthFormat != DepthFormat::None) || fogMode == Fog::Table;
   const bool plain = !blend && !c.alphaTest && !c.specular && !c.colorKey &&
                      (texMode == 0 || c.colorOp == detail::ColorOp::Modulate);
   detail::SpanFns fns =
-      detail::selectSpan(t.format, texMode, depthFormat, blend, fog != Fog::None, plain);
+      detail::selectSpan(t.format, texMode, depthFormat, blend, fogMode != Fog::None, plain);
   c.span = fns.span;
   c.rows = fns.rows;
-  ctx = c;
+  pass.ctx = c;
+  pass.cull = st.cull;
+  pass.shade = st.shade;
+  pass.halfPixelCenters = st.halfPixelCenters;
 
   Rect clip;
   if (!clipRect(st.clip, t.width, t.height, clip)) return;
-  clipX0 = clip.x0;
-  clipY0 = clip.y0;
-  clipX1 = clip.x1;
-  clipY1 = clip.y1;
+  pass.clipX0 = clip.x0;
+  pass.clipY0 = clip.y0;
+  pass.clipX1 = clip.x1;
+  pass.clipY1 = clip.y1;
   drawable = true;
 }
 
@@ -478,10 +686,8 @@ bool vertexOk(const Vertex& v) {
          std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
 }
 
-}  // namespace
-
-void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex& vb,
-                                const Vertex& vc, const Vertex& flat, DrawStats& stats) {
+void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
+              const Vertex& flat, DrawStats& stats) {
   if (!vertexOk(va) || !vertexOk(vb) || !vertexOk(vc)) return;
   const Vertex* v[3] = {&va, &vb, &vc};
   int64_t X[3], Y[3];
@@ -491,25 +697,34 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return;
-  if (st.cull == Cull::Clockwise && area > 0) return;
-  if (st.cull == Cull::CounterClockwise && area < 0) return;
+  if (p.cull == Cull::Clockwise && area > 0) return;
+  if (p.cull == Cull::CounterClockwise && area < 0) return;
   if (area < 0) {
     std::swap(v[1], v[2]);
     std::swap(X[1], X[2]);
     std::swap(Y[1], Y[2]);
     area = -area;
   }
-  const int co = st.halfPixelCenters ? kSub / 2 : 0;
+  const int co = p.halfPixelCenters ? kSub / 2 : 0;
 
   // Rows and columns whose sample points can lie inside.
   int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
   int64_t xmin = std::min({X[0], X[1], X[2]}), xmax = std::max({X[0], X[1], X[2]});
-  int64_t py0 = std::max<int64_t>(-floorDiv(co - ymin, kSub), clipY0);
-  int64_t py1 = std::min<int64_t>(floorDiv(ymax - co, kSub), clipY1 - 1);
-  int64_t px0 = std::max<int64_t>(-floorDiv(co - xmin, kSub), clipX0);
-  int64_t px1 = std::min<int64_t>(floorDiv(xmax - co, kSub), clipX1 - 1);
+  int64_t py0 = std::max<int64_t>(-floorDiv(co - ymin, kSub), p.clipY0);
+  int64_t py1 = std::min<int64_t>(floorDiv(ymax - co, kSub), p.clipY1 - 1);
+  int64_t px0 = std::max<int64_t>(-floorDiv(co - xmin, kSub), p.clipX0);
+  int64_t px1 = std::min<int64_t>(floorDiv(xmax - co, kSub), p.clipX1 - 1);
   if (py0 > py1 || px0 > px1) return;
-  ++stats.triangles;
+  // With the rows shared among threads, the thread of the first row counts
+  // the triangle, and a thread with no rows in it stops here.
+  if (p.bandCount > 1) {
+    const int64_t first = detail::firstBandRow(py0, p.bandCount, p.bandIndex);
+    if (first == py0) ++stats.triangles;
+    if (first > py1) return;
+    py0 = first;
+  } else {
+    ++stats.triangles;
+  }
 
   // Edge i runs from vertex i to vertex i+1; inside is E >= 0, and on the
   // edge only for top and left edges. K is E at column 0 of the current row
@@ -519,6 +734,8 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   t.py1 = py1;
   t.px0 = px0;
   t.px1 = px1;
+  t.bandCount = p.bandCount;
+  t.bandIndex = p.bandIndex;
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     int64_t A = Y[i] - Y[j], B = X[j] - X[i];
@@ -545,13 +762,13 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   double dx2 = double(X[2] - X[0]) / kSub, dy2 = double(Y[2] - Y[0]) / kSub;
   double invDet = 1.0 / (dx1 * dy2 - dx2 * dy1);
   auto plane = [&](double a0, double a1, double a2) {
-    detail::Plane p;
-    p.dx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * invDet;
-    p.dy = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * invDet;
-    p.base = a0 - p.dx * x0 - p.dy * y0;
-    return p;
+    detail::Plane pl;
+    pl.dx = ((a1 - a0) * dy2 - (a2 - a0) * dy1) * invDet;
+    pl.dy = ((a2 - a0) * dx1 - (a1 - a0) * dx2) * invDet;
+    pl.base = a0 - pl.dx * x0 - pl.dy * y0;
+    return pl;
   };
-  const Ctx& c = ctx;
+  const Ctx& c = p.ctx;
   const bool persp = c.perspective;
   double q[3], w[3];
   for (int i = 0; i < 3; ++i) {
@@ -569,7 +786,7 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
   static constexpr int kShift[8] = {0, 8, 16, 24, 0, 8, 16, 24};
   const bool usedInit[8] = {true,       true,       true,       true,
                             c.specular, c.specular, c.specular, c.fog == Fog::Vertex};
-  t.gouraud = st.shade == Shade::Gouraud;
+  t.gouraud = p.shade == Shade::Gouraud;
   for (int k = 0; k < 8; ++k) {
     t.used[k] = usedInit[k];
     t.flatValue[k] = 0;
@@ -589,8 +806,9 @@ void Rasterizer::Impl::triangle(const State& st, const Vertex& va, const Vertex&
 }
 
 // Attributes of a single pixel: q, u, v, z, then 8 colour channels.
-void Rasterizer::Impl::emitPixel(const State&, int x, int y, const float a[12], DrawStats& stats) {
-  if (x < clipX0 || x >= clipX1 || y < clipY0 || y >= clipY1) return;
+void emitPixel(const Pass& p, int x, int y, const float a[12], DrawStats& stats) {
+  if (x < p.clipX0 || x >= p.clipX1 || y < p.clipY0 || y >= p.clipY1) return;
+  if (!p.ownsRow(y)) return;
   Span s{};
   s.x = x;
   s.y = y;
@@ -603,10 +821,8 @@ void Rasterizer::Impl::emitPixel(const State&, int x, int y, const float a[12], 
     s.c[k] = detail::toColorFixed(a[4 + k]);
     s.cf[k] = a[4 + k] * (1.0f / 65536.0f) * a[0];
   }
-  stats.pixels += ctx.span(ctx, s);
+  stats.pixels += p.ctx.span(p.ctx, s);
 }
-
-namespace {
 
 void vertexAttributes(const Ctx& c, const Vertex& v, float out[12]) {
   float w = c.perspective ? v.rhw : 1.0f;
@@ -619,11 +835,11 @@ void vertexAttributes(const Ctx& c, const Vertex& v, float out[12]) {
     out[4 + k] = float(channel(k < 4 ? v.diffuse : v.specular, kShift[k])) * 65536.0f * w;
 }
 
-}  // namespace
-
-void Rasterizer::Impl::line(const State& st, const Vertex& va, const Vertex& vb, DrawStats& stats) {
+// Lines and points are counted by the first thread; their pixels by the
+// thread that owns their row.
+void line(const Pass& p, const Vertex& va, const Vertex& vb, DrawStats& stats) {
   if (!vertexOk(va) || !vertexOk(vb)) return;
-  const double co = st.halfPixelCenters ? 0.5 : 0.0;
+  const double co = p.halfPixelCenters ? 0.5 : 0.0;
   double ax = std::lrint(va.x * kSub) / double(kSub) - co,
          ay = std::lrint(va.y * kSub) / double(kSub) - co;
   double bx = std::lrint(vb.x * kSub) / double(kSub) - co,
@@ -639,11 +855,11 @@ void Rasterizer::Impl::line(const State& st, const Vertex& va, const Vertex& vb,
   int64_t dir = count >= 0 ? 1 : -1;
   count = count >= 0 ? count : -count;
   if (count == 0 || len == 0) return;
-  ++stats.triangles;
+  if (p.bandIndex == 0) ++stats.triangles;
   float a0[12], a1[12];
-  vertexAttributes(ctx, va, a0);
-  vertexAttributes(ctx, vb, a1);
-  if (st.shade == Shade::Flat)
+  vertexAttributes(p.ctx, va, a0);
+  vertexAttributes(p.ctx, vb, a1);
+  if (p.shade == Shade::Flat)
     for (int k = 4; k < 12; ++k) a1[k] = a0[k];
   for (int64_t i = 0; i < count; ++i) {
     int64_t major = first + i * dir;
@@ -651,65 +867,63 @@ void Rasterizer::Impl::line(const State& st, const Vertex& va, const Vertex& vb,
     t = std::clamp(t, 0.0, 1.0);
     double minor = xMajor ? ay + dy * t : ax + dx * t;
     int64_t mi = std::lrint(std::floor(minor + 0.5));
+    int64_t px = xMajor ? major : mi, py = xMajor ? mi : major;
+    if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
+    if (!p.ownsRow(py)) continue;
     float at[12];
     float qt = float(a0[0] + (a1[0] - a0[0]) * t);
-    float wt = ctx.perspective && qt > 0 ? 1.0f / qt : 1.0f;
+    float wt = p.ctx.perspective && qt > 0 ? 1.0f / qt : 1.0f;
     at[0] = qt;
     for (int k = 1; k < 12; ++k) {
       float val = float(a0[k] + (a1[k] - a0[k]) * t);
       at[k] = (k >= 4) ? val * wt : val;
     }
-    int64_t px = xMajor ? major : mi, py = xMajor ? mi : major;
-    if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
-    emitPixel(st, int(px), int(py), at, stats);
+    emitPixel(p, int(px), int(py), at, stats);
   }
 }
 
-void Rasterizer::Impl::point(const State& st, const Vertex& va, DrawStats& stats) {
+void point(const Pass& p, const Vertex& va, DrawStats& stats) {
   if (!vertexOk(va)) return;
-  const double co = st.halfPixelCenters ? 0.5 : 0.0;
+  const double co = p.halfPixelCenters ? 0.5 : 0.0;
   int64_t px = std::lrint(std::floor(std::lrint(va.x * kSub) / double(kSub) - co + 0.5));
   int64_t py = std::lrint(std::floor(std::lrint(va.y * kSub) / double(kSub) - co + 0.5));
   float a[12];
-  vertexAttributes(ctx, va, a);
-  float w = ctx.perspective && va.rhw > 0 ? 1.0f / va.rhw : 1.0f;
+  vertexAttributes(p.ctx, va, a);
+  float w = p.ctx.perspective && va.rhw > 0 ? 1.0f / va.rhw : 1.0f;
   for (int k = 4; k < 12; ++k) a[k] *= w;
-  ++stats.triangles;
-  emitPixel(st, int(px), int(py), a, stats);
+  if (p.bandIndex == 0) ++stats.triangles;
+  emitPixel(p, int(px), int(py), a, stats);
 }
-
-namespace {
 
 // Primitive assembly shared by draw and drawIndexed.
 template <typename Fetch>
-void assemble(Rasterizer::Impl& impl, const State& st, Primitive prim, std::size_t count,
-              Fetch fetch, DrawStats& stats) {
+void assemble(const Pass& p, Primitive prim, std::size_t count, Fetch fetch, DrawStats& stats) {
   switch (prim) {
     case Primitive::TriangleList:
       for (std::size_t i = 0; i + 2 < count; i += 3)
-        impl.triangle(st, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), stats);
+        triangle(p, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), stats);
       break;
     case Primitive::TriangleStrip:
       for (std::size_t i = 0; i + 2 < count; ++i) {
         // Every second triangle is reversed so that the strip keeps one winding.
         if (i & 1)
-          impl.triangle(st, fetch(i + 1), fetch(i), fetch(i + 2), fetch(i), stats);
+          triangle(p, fetch(i + 1), fetch(i), fetch(i + 2), fetch(i), stats);
         else
-          impl.triangle(st, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), stats);
+          triangle(p, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), stats);
       }
       break;
     case Primitive::TriangleFan:
       for (std::size_t i = 1; i + 1 < count; ++i)
-        impl.triangle(st, fetch(0), fetch(i), fetch(i + 1), fetch(i), stats);
+        triangle(p, fetch(0), fetch(i), fetch(i + 1), fetch(i), stats);
       break;
     case Primitive::LineList:
-      for (std::size_t i = 0; i + 1 < count; i += 2) impl.line(st, fetch(i), fetch(i + 1), stats);
+      for (std::size_t i = 0; i + 1 < count; i += 2) line(p, fetch(i), fetch(i + 1), stats);
       break;
     case Primitive::LineStrip:
-      for (std::size_t i = 0; i + 1 < count; ++i) impl.line(st, fetch(i), fetch(i + 1), stats);
+      for (std::size_t i = 0; i + 1 < count; ++i) line(p, fetch(i), fetch(i + 1), stats);
       break;
     case Primitive::PointList:
-      for (std::size_t i = 0; i < count; ++i) impl.point(st, fetch(i), stats);
+      for (std::size_t i = 0; i < count; ++i) point(p, fetch(i), stats);
       break;
   }
 }
@@ -729,14 +943,102 @@ bool validPrimitive(Primitive p) {
 
 }  // namespace
 
+Result Rasterizer::Impl::queueDraw(Primitive prim, std::span<const Vertex> v,
+                                   std::span<const uint16_t> idx) {
+  if (!passQueued) {
+    passes.push_back(pass);
+    passFog.push_back(pass.ctx.fog == Fog::Table ? fog : nullptr);
+    passQueued = true;
+  }
+  Command c;
+  c.kind = Command::Kind::Draw;
+  c.primitive = prim;
+  c.pass = uint32_t(passes.size() - 1);
+  c.firstVertex = uint32_t(vertices.size());
+  c.vertexCount = uint32_t(v.size());
+  vertices.insert(vertices.end(), v.begin(), v.end());
+  if (!idx.empty()) {
+    c.indexed = true;
+    c.firstIndex = uint32_t(indices.size());
+    c.indexCount = uint32_t(idx.size());
+    indices.insert(indices.end(), idx.begin(), idx.end());
+  }
+  commands.push_back(c);
+  queuedWork += c.indexed ? idx.size() : v.size();
+  return Result::Ok;
+}
+
+void Rasterizer::Impl::execute(const Pass& band, DrawStats& stats) const {
+  for (const Command& c : commands) {
+    switch (c.kind) {
+      case Command::Kind::ClearColor:
+        fillColor(target, c.rect, c.argb, band);
+        break;
+      case Command::Kind::ClearDepth:
+        fillDepth(target, c.rect, c.depthValue, c.depthW, band);
+        break;
+      case Command::Kind::Draw: {
+        Pass p = passes[c.pass];
+        p.bandCount = band.bandCount;
+        p.bandIndex = band.bandIndex;
+        const Vertex* vs = vertices.data() + c.firstVertex;
+        if (c.indexed) {
+          const uint16_t* is = indices.data() + c.firstIndex;
+          assemble(
+              p, c.primitive, c.indexCount,
+              [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, stats);
+        } else {
+          assemble(
+              p, c.primitive, c.vertexCount, [&](std::size_t i) -> const Vertex& { return vs[i]; },
+              stats);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void Rasterizer::Impl::flush(DrawStats& stats) {
+  const int n = queuedWork < kSmallFlush ? 1 : threads;
+  if (n == 1) {
+    execute(Pass{}, stats);
+  } else {
+    std::array<DrawStats, kMaxRasterThreads> part{};
+    WorkerPool::instance().run(n, [&](int i) {
+      Pass band;
+      band.bandCount = n;
+      band.bandIndex = i;
+      execute(band, part[i]);
+    });
+    for (int i = 0; i < n; ++i) {
+      stats.triangles += part[i].triangles;
+      stats.pixels += part[i].pixels;
+    }
+  }
+  commands.clear();
+  passes.clear();
+  passFog.clear();
+  vertices.clear();
+  indices.clear();
+  queuedWork = 0;
+  passQueued = false;
+}
+
 Result Rasterizer::draw(Primitive primitive, std::span<const Vertex> vertices) {
   if (!validPrimitive(primitive)) return Result::InvalidArgument;
   if (!impl_->hasTarget) return Result::NoTarget;
-  if (impl_->dirty) impl_->compile(state_, stats_);
+  if (impl_->dirty) impl_->compile(state_);
   if (impl_->stateResult != Result::Ok) return impl_->stateResult;
   if (!impl_->drawable || vertices.empty()) return Result::Ok;
+  if (impl_->queueing()) {
+    if (impl_->vertices.size() + vertices.size() > kMaxQueuedVertices ||
+        impl_->commands.size() >= kMaxQueuedCommands)
+      finish();
+    // Too large to copy: drawn now on this thread, after what was queued.
+    if (vertices.size() <= kMaxQueuedVertices) return impl_->queueDraw(primitive, vertices, {});
+  }
   assemble(
-      *impl_, state_, primitive, vertices.size(),
+      impl_->pass, primitive, vertices.size(),
       [&](std::size_t i) -> const Vertex& { return vertices[i]; }, stats_);
   return Result::Ok;
 }
@@ -747,11 +1049,19 @@ Result Rasterizer::drawIndexed(Primitive primitive, std::span<const Vertex> vert
   if (!impl_->hasTarget) return Result::NoTarget;
   for (uint16_t i : indices)
     if (i >= vertices.size()) return Result::InvalidArgument;
-  if (impl_->dirty) impl_->compile(state_, stats_);
+  if (impl_->dirty) impl_->compile(state_);
   if (impl_->stateResult != Result::Ok) return impl_->stateResult;
   if (!impl_->drawable || indices.empty()) return Result::Ok;
+  if (impl_->queueing()) {
+    // Indices are 16-bit, so at most 65536 vertices are ever copied.
+    if (impl_->vertices.size() + vertices.size() > kMaxQueuedVertices ||
+        impl_->indices.size() + indices.size() > kMaxQueuedVertices ||
+        impl_->commands.size() >= kMaxQueuedCommands)
+      finish();
+    return impl_->queueDraw(primitive, vertices, indices);
+  }
   assemble(
-      *impl_, state_, primitive, indices.size(),
+      impl_->pass, primitive, indices.size(),
       [&](std::size_t i) -> const Vertex& { return vertices[indices[i]]; }, stats_);
   return Result::Ok;
 }

@@ -941,6 +941,22 @@ uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
     if (t.used[k] && t.gouraud && c.perspectiveColor) s.dcf[k] = float(t.pc[k].dx);
   }
   for (int64_t py = t.py0; py <= t.py1; ++py) {
+    if (t.bandCount > 1 && (py & ((1 << kBandShift) - 1)) == 0 && py != t.py0) {
+      // A band of another thread: move the edges straight to this thread's
+      // next band. q stays floor(K / D), as the row steps keep it.
+      const int64_t next = firstBandRow(py, t.bandCount, t.bandIndex);
+      if (next > t.py1) break;
+      if (next != py) {
+        for (EdgeStep& E : t.e) {
+          E.K += E.step * (next - py);
+          if (E.A != 0) {
+            E.q = floorDiv(E.K, E.D);
+            E.r = E.K - E.q * E.D;
+          }
+        }
+        py = next;
+      }
+    }
     int64_t lo = t.px0, hi = t.px1;
     bool empty = false;
     for (const EdgeStep& E : t.e) {

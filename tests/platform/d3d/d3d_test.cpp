@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,49 @@ TEST_F(D3dTest, TheDeviceFollowsItsBackBufferThroughFlips) {
     EXPECT_EQ(px(150, 150), shownBefore) << "the new back buffer is the old front";
     shownBefore = colour == 0xFFFF0000u ? 0xF800 : 0x07E0;
   }
+}
+
+// The device's rasterizer draws a scene on every core; whatever reads the
+// surfaces in the middle of it (a lock, a blit, a flip) sees the picture
+// one thread gives.
+TEST_F(D3dTest, ReadsInTheMiddleOfAThreadedSceneSeeTheWholePicture) {
+  makeScene(96, 80);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> px(-10.0f, 106.0f), py(-10.0f, 90.0f), zv(0.0f, 1.0f);
+  std::vector<uint16_t> color(96 * 80, 0), depth(96 * 80, 0);
+  r3::Rasterizer ref(1);
+  r3::Target t{color.data(), 96, 80, 192, r3::ColorFormat::Rgb565, depth.data(), 192,
+               r3::DepthFormat::U16};
+  ASSERT_EQ(ref.setTarget(t), r3::Result::Ok);
+  ref.setState(deviceRasterState(dev));
+  auto batch = [&] {
+    std::vector<D3dTlVertex> v(90);
+    for (auto& x : v) x = {px(rng), py(rng), zv(rng), 1, uint32_t(rng()) | 0xFF000000u, 0, 0, 0};
+    ASSERT_EQ(deviceDrawPrimitive(dev, D3DPT_TRIANGLELIST, v, kDrawFlags), DD_OK);
+    std::vector<r3::Vertex> rv(v.size());
+    std::memcpy(rv.data(), v.data(), v.size() * sizeof v[0]);
+    ASSERT_EQ(ref.draw(r3::Primitive::TriangleList, rv), r3::Result::Ok);
+  };
+  auto locked = [&](DdSurface s) {
+    DdSurfaceDesc d;
+    EXPECT_EQ(surfaceLock(s, nullptr, d, DDLOCK_WAIT), DD_OK);
+    std::vector<uint16_t> out(96 * 80);
+    for (int y = 0; y < 80; ++y) std::memcpy(&out[size_t(y) * 96], d.surface + y * d.pitch, 192);
+    EXPECT_EQ(surfaceUnlock(s), DD_OK);
+    return out;
+  };
+  batch();
+  EXPECT_TRUE(locked(back) == color) << "a lock in the middle of the scene";
+  EXPECT_TRUE(locked(z) == depth);
+  batch();
+  // A blit out of the back buffer takes what was drawn.
+  DdSurface copy = makeSurface(96, 80, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY,
+                               ddFormatForDepth(16));
+  ASSERT_EQ(surfaceBlt(copy, nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_TRUE(locked(copy) == color) << "a blit with work in flight";
+  batch();
+  ASSERT_EQ(deviceEndScene(dev), DD_OK);
+  EXPECT_TRUE(locked(back) == color);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
     open(g);
     std::vector<uint16_t> color(640 * 480);
     std::vector<float> depth(640 * 480, FLT_MAX);
-    r3::Rasterizer ref;
+    r3::Rasterizer ref{1};
     r3::Target t{color.data(),        640, 480, 1280, r3::ColorFormat::Rgb565, depth.data(), 2560,
                  r3::DepthFormat::F32};
     ASSERT_EQ(ref.setTarget(t), r3::Result::Ok);

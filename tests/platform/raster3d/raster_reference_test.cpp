@@ -84,7 +84,7 @@ TEST_P(ReferenceTest, RandomTrianglesMatchTheModel) {
     for (int i = 0; i < kTw * kTh; ++i) texels565.push_back(k565Texels[rng() % 6]);
   }
 
-  Rasterizer r;
+  Rasterizer r{1};
   constexpr uint32_t kClear = 0xFF203040u;
   std::vector<uint32_t> color(kW * kH, kClear);
   const bool target16 = combo.target565 || combo.target555;

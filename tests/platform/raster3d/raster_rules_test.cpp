@@ -24,7 +24,7 @@ struct Frame {
   std::vector<uint32_t> mem;
   std::vector<float> depth;
   std::vector<uint16_t> depth16;
-  Rasterizer r;
+  Rasterizer r{1};
 
   Frame(int width, int height, DepthFormat df = DepthFormat::None)
       : w(width), h(height), stride(width + 2 * kBorder) {
@@ -444,7 +444,7 @@ TEST(Textures, EveryFormatDecodes) {
 TEST(Targets, SixteenBitFormatsPackAndClear) {
   for (ColorFormat fmt : {ColorFormat::Rgb565, ColorFormat::Rgb555}) {
     std::vector<uint16_t> buf(8 * 4, 0);
-    Rasterizer r;
+    Rasterizer r{1};
     Target t;
     t.color = buf.data();
     t.width = 8;
@@ -548,7 +548,7 @@ TEST(Robustness, AbsurdVerticesDrawNothingAndNeverWriteOutside) {
 }
 
 TEST(Robustness, HandlesTargetsAndIndicesAreChecked) {
-  Rasterizer r;
+  Rasterizer r{1};
   Vertex tri[3] = {vtx(0, 0), vtx(4, 0), vtx(0, 4)};
   EXPECT_EQ(r.draw(Primitive::TriangleList, tri), Result::NoTarget);
   EXPECT_EQ(r.clearColor({0, 0, 1, 1}, 0), Result::NoTarget);
