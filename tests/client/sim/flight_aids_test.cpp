@@ -8,6 +8,7 @@
 #include "client/sim/flight_aids.h"
 #include "client/sim/lightning_bolt.h"
 #include "client/sim/rail_follower.h"
+#include "client/sim/ray_display.h"
 #include "client/util/least_layer.h"
 #include "client/util/random.h"
 
@@ -58,35 +59,29 @@ TEST(FlightAidsTest, HeldCorrectionHoldsThenRelaxes) {
   EXPECT_EQ(b, 3);
 }
 
-class LineLog : public LeastLayerObserver {
- public:
-  int32_t Called(const char* name, int32_t result) override {
-    if (std::string(name) == "RayDisplay::AddLine") ++lines;
-    return result;
-  }
-  int lines = 0;
-};
+int32_t shownLines() {
+  return RayDisplay::Pool().ShownCount();
+}
 
 TEST(LightningBoltTest, LongBoltsSplitShortOnesDoNot) {
-  LineLog log;
-  setLeastLayerObserver(&log);
+  RayDisplay::Reset();
   randomSeed(7);
   LightningBolt::ResetTable();
   const float a[3] = {0, 0, 0};
   const float b[3] = {3000, 0, 0};
   LightningBolt::Draw(a, b, 10, 20);
-  EXPECT_EQ(log.lines, 1);
-  log.lines = 0;
+  EXPECT_EQ(shownLines(), 1);
+  RayDisplay::Reset();
   const float far[3] = {30000, 0, 0};
   LightningBolt::Draw(a, far, 10, 20);
-  EXPECT_GE(log.lines, 10);
-  log.lines = 0;
+  EXPECT_GE(shownLines(), 10);
+  RayDisplay::Reset();
   const float nan[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
   LightningBolt::Draw(a, nan, 10, 20);
   const float huge[3] = {3e38f, 3e38f, 3e38f};
   LightningBolt::Draw(a, huge, 10, 20);
-  EXPECT_LE(log.lines, 1 << LightningBolt::kMaxDepth) << "ends at the depth limit";
-  setLeastLayerObserver(nullptr);
+  EXPECT_LE(shownLines(), 1 << LightningBolt::kMaxDepth) << "ends at the depth limit";
+  RayDisplay::Reset();
 }
 
 struct Pieces : Triangle::Visitor {

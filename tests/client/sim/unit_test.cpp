@@ -5,6 +5,7 @@
 
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
@@ -256,6 +257,7 @@ class AircraftTest : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
+    SinCosTables::Build();
     AircraftGround flat;
     flat.heightAt = [](int32_t, int32_t) { return 0; };
     flat.minOverRect = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
