@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/core/type_codes.h"
@@ -13,6 +14,7 @@ namespace {
 
 // Pods as plain records; the inventory only passes their pointers back.
 struct FakePod {
+  FakePod(std::string podName = {}, int32_t podTeam = 0) : name(std::move(podName)), team(podTeam) {}
   std::string name;
   int32_t team = 0;
   int32_t values[7] = {};
