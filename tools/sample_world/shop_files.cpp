@@ -105,12 +105,12 @@ struct Picture {
 };
 
 std::vector<uint8_t> bmp(const Picture& p) {
-  gfxfix::BmpSpec spec;
-  spec.width = p.w;
-  spec.height = p.h;
-  spec.bits = 24;
-  spec.pixels = p.px;
-  return gfxfix::bmpFile(spec);
+  gfxfix::BmpSpec desc;
+  desc.width = p.w;
+  desc.height = p.h;
+  desc.bits = 24;
+  desc.pixels = p.px;
+  return gfxfix::bmpFile(desc);
 }
 
 std::vector<uint8_t> jpg(const Picture& p) { return gfxfix::jpegFile(p.w, p.h, 3, p.rgb(), 92); }
