@@ -11,6 +11,7 @@
 #include "client/core/game_message.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
+#include "client/core/sfx_names.h"
 #include "client/core/timed_messages.h"
 #include "client/render/transform.h"
 #include "client/util/debug_log.h"
@@ -61,32 +62,6 @@ int32_t VoiceQueue::Pop(std::string* out) {
 
 namespace Sfx {
 namespace {
-
-constexpr const char* kTable[kSfxTableSize] = {
-    "BIGBOOM.wav",  "YOURSHOT.wav", "THUNDERA.wav", "THUDA.wav",    "SHDWNA.wav",
-    "SHDACTA.wav",  "RSHIELD.wav",  "ROGER.wav",    "ROCKET.wav",   "RAIN3A.wav",
-    "RAIN2A.wav",   "RAIN1A.wav",   "PWRLOWA.wav",  "PWRILOWA.wav", "POWERD.wav",
-    "PODSND2.wav",  "POD.wav",      "PFORBA.wav",   "MYSHOT.wav",   "MODUP.wav",
-    "MODDST.wav",   "MODBUMP.wav",  "LEVEL.wav",    "LAND.wav",     "KICKSOME.wav",
-    "GRENADE.wav",  "FSHIELD.wav",  "EXPL.wav",     "ENG1.wav",     "DINK.wav",
-    "CCITY3.wav",   "CCITY2A.wav",  "CCITY1A.wav",  "BOOM.wav",     "ALERT_01.WAV",
-    "ALERT_02.WAV", "ALERT_03.WAV", "ALERT_04.WAV", "DENY_01.WAV",  "DENY_02.WAV",
-    "TRACKER.WAV",  "HIT1B.WAV",    "CLUSTER.WAV",  "POP1.WAV",     "POP2.WAV",
-    "BIGEXP1.WAV",  "LASER.WAV",    "HIT1.WAV",     "LAZYOU.WAV",   "SHOT.WAV",
-    "HVYHIT.WAV",   "MISSILE.WAV",  "EXPLO5.WAV",   "EXPLO9.WAV",   "MORTAR.WAV",
-    "EXPLBOT.WAV",  "ROCKSND.WAV",  "ARM1.WAV",     "STARB.WAV",    "TELEPORT.WAV",
-    "TOWER7.WAV",   "TOWER2.WAV",   "gauss.wav",    "eject.wav",    "pulse.wav",
-    "select.wav",   "deselect.wav", "pickup.wav",   "jstart.wav",   "walk.wav",
-    "head.wav",     "hover.wav",    "step.wav",     "collide.wav",  "dropping.wav",
-    "copy.wav",     "mayday.wav",   "resupply.wav", "roger.wav",    "tower.wav",
-    "unable.wav",   "bolt.wav",     "zap.wav",      "bumpwall.wav", "elevloop.wav",
-    "elev-att.wav", "hitsgrnd.wav", "lift-01.wav",  "rain1c.wav",   "rain2c.wav",
-    "rain3c.wav",   "thunder1.wav", "thunder2.wav", "glass.wav",    "drop1.wav",
-    "drop2.wav",    "drop3.wav",    "glass1.wav",   "glass2.wav",   "glass3.wav",
-    "humm.wav",     "jungle1.wav",  "jungle2.wav",  "jungle3.wav",  "wind1.wav",
-    "wind2.wav",    "wind3.wav",    "factory1.wav", "factory2.wav", "drip.wav",
-    "electric.wav", "repair.wav",   "bless.wav",
-};
 
 constexpr int32_t kRepeatTicks = 10;
 constexpr int32_t kFarAxis = 12000;
@@ -169,7 +144,7 @@ bool safeWaveName(const char* name) {
 }  // namespace
 
 const char* SoundName(int32_t index) {
-  return index >= 0 && index < kSfxTableSize ? kTable[index] : nullptr;
+  return index >= 0 && index < kSfxTableSize ? kSfxNames[index] : nullptr;
 }
 
 Heard HearPoint(int32_t x, int32_t y, int32_t z) {
@@ -197,14 +172,14 @@ int32_t Play3D(int32_t index, int32_t x, int32_t y, int32_t z, bool loop) {
   if (!loop && index == s.lastIndex && t - s.lastTick < kRepeatTicks) return 0;
   if (gAudio->Audio3DInUse()) {
     if (loop) return 0;
-    return gAudio->Play3DSample(kTable[index], static_cast<float>(x), static_cast<float>(y),
+    return gAudio->Play3DSample(kSfxNames[index], static_cast<float>(x), static_cast<float>(y),
                                 static_cast<float>(z))
                ? 1
                : 0;
   }
   const Heard h = HearPoint(x, y, z);
   if (h.volume <= 4) return 0;
-  const int32_t channel = gAudio->PlaySample(kTable[index], h.volume, h.pan, loop ? 0 : 1);
+  const int32_t channel = gAudio->PlaySample(kSfxNames[index], h.volume, h.pan, loop ? 0 : 1);
   s.lastIndex = index;
   s.lastTick = t;
   return channel;
@@ -225,7 +200,7 @@ void Play2D(int32_t index, int32_t volume) {
   if (gSoundEffectsOn == 0 || !SoundName(index)) return;
   const uint32_t t = now();
   if (before(t, s.busyUntil)) return;
-  const int32_t channel = gAudio->PlaySampleScaled(kTable[index], volume);
+  const int32_t channel = gAudio->PlaySampleScaled(kSfxNames[index], volume);
   if (channel != 0)
     s.busyUntil = t + static_cast<uint32_t>(std::max(gAudio->SampleMsLength(channel), 0) / 8);
 }

@@ -9,9 +9,9 @@
 #include <deque>
 #include <string>
 
-class Transform;
+#include "client/core/sfx_names.h"
 
-inline constexpr int32_t kSfxTableSize = 113;
+class Transform;
 
 // The audio calls Sfx makes; the real ones go to audio.h. Tests install a
 // recording fake.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <set>
 
+#include "client/core/sfx_names.h"
 #include "platform/os/file.h"
 
 namespace sound_writer {
@@ -159,31 +161,9 @@ std::vector<uint8_t> msAdpcmSilenceWav(int32_t rate, int32_t channels, int32_t b
 }
 
 std::vector<NamedSound> sampleSounds() {
-  // The sound-effect table, the spoken warnings, then the squad's answers.
+  // The sound-effect table, then the spoken warnings and the squad's answers.
   static constexpr const char* kNames[] = {
-      "BIGBOOM.wav",  "YOURSHOT.wav", "THUNDERA.wav", "THUDA.wav",    "SHDWNA.wav",
-      "SHDACTA.wav",  "RSHIELD.wav",  "ROGER.wav",    "ROCKET.wav",   "RAIN3A.wav",
-      "RAIN2A.wav",   "RAIN1A.wav",   "PWRLOWA.wav",  "PWRILOWA.wav", "POWERD.wav",
-      "PODSND2.wav",  "POD.wav",      "PFORBA.wav",   "MYSHOT.wav",   "MODUP.wav",
-      "MODDST.wav",   "MODBUMP.wav",  "LEVEL.wav",    "LAND.wav",     "KICKSOME.wav",
-      "GRENADE.wav",  "FSHIELD.wav",  "EXPL.wav",     "ENG1.wav",     "DINK.wav",
-      "CCITY3.wav",   "CCITY2A.wav",  "CCITY1A.wav",  "BOOM.wav",     "ALERT_01.WAV",
-      "ALERT_02.WAV", "ALERT_03.WAV", "ALERT_04.WAV", "DENY_01.WAV",  "DENY_02.WAV",
-      "TRACKER.WAV",  "HIT1B.WAV",    "CLUSTER.WAV",  "POP1.WAV",     "POP2.WAV",
-      "BIGEXP1.WAV",  "LASER.WAV",    "HIT1.WAV",     "LAZYOU.WAV",   "SHOT.WAV",
-      "HVYHIT.WAV",   "MISSILE.WAV",  "EXPLO5.WAV",   "EXPLO9.WAV",   "MORTAR.WAV",
-      "EXPLBOT.WAV",  "ROCKSND.WAV",  "ARM1.WAV",     "STARB.WAV",    "TELEPORT.WAV",
-      "TOWER7.WAV",   "TOWER2.WAV",   "gauss.wav",    "eject.wav",    "pulse.wav",
-      "select.wav",   "deselect.wav", "pickup.wav",   "jstart.wav",   "walk.wav",
-      "head.wav",     "hover.wav",    "step.wav",     "collide.wav",  "dropping.wav",
-      "copy.wav",     "mayday.wav",   "resupply.wav", "roger.wav",    "tower.wav",
-      "unable.wav",   "bolt.wav",     "zap.wav",      "bumpwall.wav", "elevloop.wav",
-      "elev-att.wav", "hitsgrnd.wav", "lift-01.wav",  "rain1c.wav",   "rain2c.wav",
-      "rain3c.wav",   "thunder1.wav", "thunder2.wav", "glass.wav",    "drop1.wav",
-      "drop2.wav",    "drop3.wav",    "glass1.wav",   "glass2.wav",   "glass3.wav",
-      "humm.wav",     "jungle1.wav",  "jungle2.wav",  "jungle3.wav",  "wind1.wav",
-      "wind2.wav",    "wind3.wav",    "factory1.wav", "factory2.wav", "drip.wav",
-      "electric.wav", "repair.wav",   "bless.wav",    "lshield.wav",  "rgshield.wav",
+      "lshield.wav",  "rgshield.wav",
       "fshield.wav",  "rshield.wav",  "lhull.wav",    "rghull.wav",   "fhull.wav",
       "rhull.wav",    "plow.wav",     "blow.wav",     "tdestroy.wav", "tselect.wav",
       "rdone.wav",    "deplete.wav",
@@ -205,7 +185,9 @@ std::vector<NamedSound> sampleSounds() {
   std::vector<NamedSound> out;
   std::set<std::string> seen;  // file names are case-insensitive
   uint32_t index = 0;
-  for (const char* name : kNames) {
+  std::vector<const char*> names(std::begin(kSfxNames), std::end(kSfxNames));
+  names.insert(names.end(), std::begin(kNames), std::end(kNames));
+  for (const char* name : names) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
