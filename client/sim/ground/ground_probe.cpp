@@ -44,6 +44,9 @@ int32_t GroundProbe::Update(int32_t speed, int32_t heading) {
 void GroundProbe::SetTurn(int32_t t, float length) {
   turn = t;
   forwardLength = length;
+  // Before the first Update there is no heading to recompute from; that
+  // Update sees the new length and computes the offsets then.
+  if (cachedHeading == kNoHeading) return;
   Update(cachedSpeed, cachedHeading);
 }
 

@@ -12,6 +12,7 @@ struct CollisionMeshView;
 class GroundProbe {
  public:
   static constexpr float kNothing = 1e9f;
+  static constexpr int32_t kNoHeading = 0x7FFFFFFF;
 
   GroundProbe(int32_t type, bool isPlayer);
   // 0 when speed, heading and forward length are those the offsets were
@@ -29,7 +30,7 @@ class GroundProbe {
   bool TakeContact(WorldPoint* out);
 
   int32_t cachedSpeed = 0x7FFFFFFF;
-  int32_t cachedHeading = 0x7FFFFFFF;
+  int32_t cachedHeading = kNoHeading;
   int32_t turn = 0;
   float cachedLength = 0;
   int32_t sideX = 0, sideZ = 0;

@@ -293,4 +293,16 @@ TEST_F(GroundHashTest, ProbeTableAndPitch) {
   EXPECT_FALSE(pod.SampleDue());
 }
 
+TEST_F(GroundHashTest, TurnSetBeforeTheFirstUpdateTakesEffectThen) {
+  GroundProbe probe(E_VORANPOD, true);
+  probe.SetTurn(1024, 1500.0f);  // no heading yet: nothing computed
+  EXPECT_NE(probe.Update(50, 0), 0);
+  GroundProbe reference(E_VORANPOD, true);
+  reference.Update(50, 0);
+  reference.SetTurn(1024, 1500.0f);
+  EXPECT_EQ(probe.probes[0][0], reference.probes[0][0]);
+  EXPECT_EQ(probe.probes[0][1], reference.probes[0][1]);
+  EXPECT_EQ(probe.sideX, reference.sideX);
+}
+
 }  // namespace
