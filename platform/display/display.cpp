@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/program_name.h"
 #include "platform/os/system.h"
 #include "platform/window/window_sdl.h"
 
@@ -61,6 +62,10 @@ struct Screen {
   std::string captureDir;
   uint32_t captureEvery = 1;
   bool captureFailed = false;
+  // 1 for "<program>-<pass>.png"; a later run of the same program into the
+  // same folder (a second mission's client) finds that taken at its first
+  // capture and writes "<program>-<run>-<pass>.png".
+  uint32_t captureRun = 0;
   std::string program;
 };
 
@@ -87,9 +92,7 @@ void readCaptureSettings() {
     if (end != every->c_str() && *end == '\0' && n >= 1 && n <= 1000000)
       s.captureEvery = uint32_t(n);
   }
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  s.program = ec ? std::string("program") : exe.filename().string();
+  s.program = programName();
 }
 
 // Converts one rectangle (already clipped) of the frame into the presented
@@ -276,9 +279,21 @@ void capture() {
   Screen& s = screen();
   readCaptureSettings();
   if (s.captureDir.empty() || (s.presents - 1) % s.captureEvery != 0) return;
-  char name[64];
-  std::snprintf(name, sizeof name, "-%06u.png", unsigned(pumpPass()));
-  const std::string path = s.captureDir + "/" + s.program + name;
+  auto pathOf = [&](uint32_t run) {
+    char name[64];
+    if (run <= 1)
+      std::snprintf(name, sizeof name, "-%06u.png", unsigned(pumpPass()));
+    else
+      std::snprintf(name, sizeof name, "-%u-%06u.png", unsigned(run), unsigned(pumpPass()));
+    return s.captureDir + "/" + s.program + name;
+  };
+  if (s.captureRun == 0) {
+    s.captureRun = 1;
+    std::error_code ec;
+    while (s.captureRun < 100000 && std::filesystem::exists(pathOf(s.captureRun), ec))
+      ++s.captureRun;
+  }
+  const std::string path = pathOf(s.captureRun);
   if (!writePng(path.c_str(), s.presentedWidth, s.presentedHeight, s.presented) &&
       !s.captureFailed) {
     s.captureFailed = true;  // said once, not once a frame

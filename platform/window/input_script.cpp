@@ -48,6 +48,12 @@ std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text
     std::string_view when = nextWord(rest);
     if (when.empty()) continue;
     ScriptedInput ev;
+    if (when.back() == ':') {
+      if (when.size() == 1) return fail("empty program name");
+      ev.program = std::string(when.substr(0, when.size() - 1));
+      when = nextWord(rest);
+      if (when.empty()) return fail("nothing after the program name");
+    }
     if (when[0] == '@') {
       ev.atMillis = true;
       if (!toNumber(when.substr(1), ev.at)) return fail("bad time");

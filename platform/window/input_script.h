@@ -7,6 +7,10 @@
 //   move X Y                               mouse to client coordinates
 //   click BUTTON X Y | down BUTTON X Y | up BUTTON X Y   (left, right, middle)
 //   close                                  the window's close button
+// A line may begin with a program's name and a colon ("frontend: 5 key
+// ESCAPE"): it then goes to that program only ("frontend.fun" answers to
+// "frontend"); lines without one go to every program. Passes and
+// milliseconds count from the start of each run of a program.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,7 @@ struct ScriptedInput {
   std::string text;
   int button = 0;  // 0 left, 1 right, 2 middle
   int x = 0, y = 0;
+  std::string program;  // empty: every program
 };
 
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/file.h"
+#include "platform/os/program_name.h"
 #include "platform/os/system.h"
 #include "platform/window/keys.h"
 #include "platform/window/window_sdl.h"
@@ -356,6 +357,10 @@ void loadScript() {
     std::fprintf(stderr, "VORANTIS_INPUT: %s: %s\n", file->c_str(), error.c_str());
     return;
   }
+  const std::string me = programName();
+  std::erase_if(*events, [&](const ScriptedInput& ev) {
+    return !ev.program.empty() && !programAnswersTo(ev.program, me);
+  });
   s.script = std::move(*events);
   s.scriptDone.assign(s.script.size(), false);
 }

@@ -214,6 +214,15 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
   EXPECT_FALSE(std::filesystem::exists(file));
   platform::presentDisplay();  // frame 3: kept
   EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Later runs of the program into the same folder find the names taken
+  // and number themselves 2, 3, ...
+  for (const char* run : {"-2", "-3"}) {
+    platform::resetDisplay();
+    ASSERT_TRUE(platform::setDisplayMode({3, 2, platform::formatForDepth(16)}));
+    platform::presentDisplay();
+    EXPECT_TRUE(std::filesystem::exists(dir / (program + run + name))) << run;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/message_box.h"
+#include "platform/os/program_name.h"
 #include "platform/os/system.h"
 #include "platform/window/keys.h"
 #include "tests/support/temp_dir.h"
@@ -140,11 +141,13 @@ TEST_F(WindowTest, DoubleClicksAndMouseFlags) {
 
 TEST_F(WindowTest, ScriptedInputFollowsThePumpPasses) {
   test_support::TempDir dir;
-  const auto script = dir.write("input.txt",
-                                "# comment\n"
-                                "3 key ESCAPE\n"
-                                "1 text hi  # trailing comment\n"
-                                "5 close\r\n");
+  const std::string me = platform::programName();
+  const auto script = dir.write("input.txt", "# comment\n"
+                                             "3 key ESCAPE\n"
+                                             "1 text hi  # trailing comment\n"
+                                             "someoneelse: 2 key ESCAPE\n" +
+                                                 me + ": 4 text x\n"
+                                                 "5 close\r\n");
   test_support::ScopedEnv env("VORANTIS_INPUT", script.string());
   resetWindows();
   ASSERT_TRUE(registerWindowClass("Example", 0, recordingProc));
@@ -161,6 +164,7 @@ TEST_F(WindowTest, ScriptedInputFollowsThePumpPasses) {
                                                              {1, WM_CHAR},
                                                              {3, WM_KEYDOWN},
                                                              {3, WM_KEYUP},
+                                                             {4, WM_CHAR},
                                                              {5, WM_CLOSE},
                                                              {5, WM_ACTIVATE},
                                                              {5, WM_KILLFOCUS},
@@ -269,6 +273,27 @@ TEST(InputScript, ParsesAndRefuses) {
                        "1 move 1 2 3",   "1 jump",           "@x close",     "1 click up 1 2",
                        "1 move 99999 1", "99999999999 close"};
   for (const char* text : bad) EXPECT_FALSE(parseInputScript(text)) << text;
+
+  auto named = parseInputScript("frontend: 4 close\n@20 key A\n");
+  ASSERT_TRUE(named);
+  EXPECT_EQ((*named)[0].program, "frontend");
+  EXPECT_EQ((*named)[0].at, 4u);
+  EXPECT_EQ((*named)[1].program, "");
+  for (const char* text : {": 1 close", "direct:", "direct: x close"})
+    EXPECT_FALSE(parseInputScript(text)) << text;
+}
+
+TEST(InputScript, ProgramNamesAnswerWithOrWithoutTheExtension) {
+  struct Case {
+    const char* name;
+    const char* program;
+    bool answers;
+  } cases[] = {{"frontend", "frontend.fun", true}, {"FRONTEND", "frontend.fun", true},
+               {"frontend.fun", "frontend.fun", true}, {"direct", "direct", true},
+               {"direct", "frontend.fun", false}, {"front", "frontend.fun", false},
+               {"", "direct", false}, {"fun", ".fun", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::programAnswersTo(c.name, c.program), c.answers) << c.name << " " << c.program;
 }
 
 TEST(Keys, NamesAndScanCodes) {
