@@ -10,6 +10,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
+#include "client/render/hud/hud_panels.h"
 #include "client/render/direct_settings.h"
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
   PodAi::Install();
+  InstallHud(&Hud::EntryPoints());
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.

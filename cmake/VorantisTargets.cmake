@@ -47,6 +47,12 @@ endfunction()
 function(vorantis_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Sub-folders with a CMakeLists.txt of their own are test programs of their own.
+  file(GLOB_RECURSE _sub_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(lst IN LISTS _sub_lists)
+    get_filename_component(_subdir ${lst} DIRECTORY)
+    list(FILTER _srcs EXCLUDE REGEX "^${_subdir}/")
+  endforeach()
   # test_env.cpp sets the headless environment every test runs in.
   add_executable(${name} ${_srcs} ${CMAKE_SOURCE_DIR}/tests/support/test_env.cpp)
   target_link_libraries(${name} PRIVATE vorantis_flags test_support ${ARG_DEPS}

@@ -9,6 +9,7 @@
 #include "client/core/input.h"
 #include "client/core/least_layer.h"
 #include "client/core/net_link.h"
+#include "client/core/render_least.h"
 #include "client/core/shutdown.h"
 #include "client/core/sim_least.h"
 
@@ -140,7 +141,8 @@ void AppKeyDown(int32_t) {
 void AppMissionOver(int32_t) {
   leastLayerCall("AppMissionOver");
 }
-void DrawHud(bool) {
+void DrawHud(bool cockpit) {
+  if (const HudEntryPoints* hud = InstalledHud()) return hud->drawHud(cockpit);
   leastLayerCall("DrawHud");
 }
 void DrawNetStats() {

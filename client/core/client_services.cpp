@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "client/core/net_link.h"
+#include "client/core/render_least.h"
 #include "client/core/sfx.h"
 
 namespace {
@@ -27,6 +28,22 @@ void ClientServices::SendChat(int32_t recipient, int32_t type, const char* text)
 }
 void ClientServices::SendDamage(int32_t targetId, int32_t value, int32_t kind) {
   NetLink::SendDamage(targetId, value, kind);
+}
+
+void ClientServices::MessageHudAddLine(const char* text, int32_t colour) {
+  if (const HudEntryPoints* hud = InstalledHud()) hud->messageAddLine(text, colour);
+}
+int32_t ClientServices::MessageHudSetEditLine(const char* text) {
+  const HudEntryPoints* hud = InstalledHud();
+  return hud ? hud->messageSetHeader(text) : 0;
+}
+void ClientServices::MessageHudInvalidate() {
+  if (const HudEntryPoints* hud = InstalledHud()) hud->invalidate(HudPanelId::Message);
+}
+void ClientServices::MessageHudSetHotKey(int32_t key, const char* text, int32_t slot,
+                                         const char* title, bool labelled) {
+  if (const HudEntryPoints* hud = InstalledHud())
+    hud->messageSetHotKey(key, text, slot, title, labelled);
 }
 
 ClientServices& clientServices() {

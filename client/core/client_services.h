@@ -29,12 +29,13 @@ class ClientServices {
   virtual void LocalDate(int32_t* month, int32_t* day);
 
   // The HUD's message panel.
-  virtual void MessageHudAddLine(const char* /*text*/, int32_t /*colour*/) {}
+  // These reach the installed HUD (render_least.h); nothing without one.
+  virtual void MessageHudAddLine(const char* text, int32_t colour);
   // Non-zero when the text does not fit; null clears the edit line.
-  virtual int32_t MessageHudSetEditLine(const char* /*text*/) { return 0; }
-  virtual void MessageHudInvalidate() {}
-  virtual void MessageHudSetHotKey(int32_t /*key*/, const char* /*text*/, int32_t /*slot*/,
-                                   const char* /*title*/, bool /*labelled*/) {}
+  virtual int32_t MessageHudSetEditLine(const char* text);
+  virtual void MessageHudInvalidate();
+  virtual void MessageHudSetHotKey(int32_t key, const char* text, int32_t slot, const char* title,
+                                   bool labelled);
 
   // Textures and 2D drawing of the HUD.
   virtual const void* TextureDbFind(const char* /*name*/) { return nullptr; }

@@ -60,17 +60,32 @@ int32_t PowerGridCount() {
   return leastLayerCall("PowerGridCount", 0);
 }
 
+namespace {
+const HudEntryPoints* gHud = nullptr;
+}  // namespace
+
+void InstallHud(const HudEntryPoints* hud) {
+  gHud = hud;
+}
+const HudEntryPoints* InstalledHud() {
+  return gHud;
+}
+
 namespace HudPanels {
-void Init(HudPanelId, int32_t, int32_t) {
+void Init(HudPanelId panel, int32_t size, int32_t extra) {
+  if (gHud) return gHud->init(panel, size, extra);
   leastLayerCall("HudPanels::Init");
 }
-void Layout(HudPanelId, int32_t, int32_t) {
+void Layout(HudPanelId panel, int32_t width, int32_t height) {
+  if (gHud) return gHud->layout(panel, width, height);
   leastLayerCall("HudPanels::Layout");
 }
-void Release(HudPanelId) {
+void Release(HudPanelId panel) {
+  if (gHud) return gHud->release(panel);
   leastLayerCall("HudPanels::Release");
 }
-void Invalidate(HudPanelId) {
+void Invalidate(HudPanelId panel) {
+  if (gHud) return gHud->invalidate(panel);
   leastLayerCall("HudPanels::Invalidate");
 }
 void SetViewport(int32_t, int32_t, int32_t, int32_t) {
@@ -80,9 +95,11 @@ void ClearDisplayMode() {
   leastLayerCall("HudPanels::ClearDisplayMode");
 }
 void ClearPageLine() {
+  if (gHud) return gHud->clearPageLine();
   leastLayerCall("HudPanels::ClearPageLine");
 }
 int32_t ModulesKey(int32_t key) {
+  if (gHud) return gHud->modulesKey(key);
   return leastLayerCall("HudPanels::ModulesKey", key);
 }
 }  // namespace HudPanels

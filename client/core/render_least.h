@@ -81,3 +81,26 @@ void ClearPageLine();
 // The modules panel may consume a key; returns what is left (0: taken).
 int32_t ModulesKey(int32_t key);
 }  // namespace HudPanels
+
+// The in-game display lives above the core and installs its entry points
+// at start-up; until then the HudPanels calls, DrawHud, the message window
+// and the commands menu do nothing.
+struct HudEntryPoints {
+  void (*init)(HudPanelId panel, int32_t refreshInterval, int32_t extra);
+  void (*layout)(HudPanelId panel, int32_t width, int32_t height);
+  void (*release)(HudPanelId panel);
+  void (*invalidate)(HudPanelId panel);
+  void (*clearPageLine)();
+  int32_t (*modulesKey)(int32_t key);
+  void (*drawHud)(bool cockpit);
+  void (*messageAddLine)(const char* text, int32_t colour);
+  int32_t (*messageSetHeader)(const char* text);
+  void (*messageSetHotKey)(int32_t key, const char* text, int32_t slot, const char* title,
+                           bool labelled);
+  void (*openCommands)();
+  void (*updateCommands)();
+  int32_t (*commandsHandleKey)(int32_t key);
+};
+// Null puts the do-nothing calls back.
+void InstallHud(const HudEntryPoints* hud);
+const HudEntryPoints* InstalledHud();

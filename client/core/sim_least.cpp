@@ -2,6 +2,7 @@
 #include "client/core/sim_least.h"
 
 #include "client/core/least_layer.h"
+#include "client/core/render_least.h"
 #include "client/util/load_file.h"
 
 namespace {
@@ -391,12 +392,15 @@ void WriteFile(const char* scriptName) {
 
 namespace CommandsMenu {
 void Open() {
+  if (const HudEntryPoints* hud = InstalledHud()) return hud->openCommands();
   leastLayerCall("CommandsMenu::Open");
 }
 void Update() {
+  if (const HudEntryPoints* hud = InstalledHud()) return hud->updateCommands();
   leastLayerCall("CommandsMenu::Update");
 }
-int32_t HandleKey(int32_t) {
+int32_t HandleKey(int32_t key) {
+  if (const HudEntryPoints* hud = InstalledHud()) return hud->commandsHandleKey(key);
   return leastLayerCall("CommandsMenu::HandleKey", 0);
 }
 }  // namespace CommandsMenu

@@ -18,6 +18,8 @@
 #include "client/net/comm.h"
 #include "client/net/game_events.h"
 #include "client/net/game_link_least.h"
+#include "client/render/hud/command_menu.h"
+#include "client/render/hud/message_hud.h"
 #include "client/sim/ground/net_motion.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/world.h"
@@ -108,7 +110,7 @@ class ClientGame final : public GameActions {
     ::OnRemoteModuleUse(pod, bay, first);
   }
   void HandleLogout(int id) override { ::HandleLogout(id); }
-  void ShowPopup(const std::string& text) override { MessageHud::ShowPopup(text.c_str()); }
+  void ShowPopup(const std::string& text) override { gMessageHud.ShowPopup(text.c_str()); }
   void ReceiveChatText(int sender, const std::string& text) override {
     ::ReceiveChatText(sender, text.c_str());
   }
@@ -116,7 +118,7 @@ class ClientGame final : public GameActions {
   // Server lines are privileged.
   void ConsoleCommand(const std::string& line) override { ::ConsoleCommand(line.c_str(), true); }
   void SetAllowedModules(const std::string& text) override {
-    CommandMenu::SetAllowedModules(text.c_str());
+    gCommandMenu.SetAllowedModules(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   }
   void SetTypeEnabled(int type) override { ::SetTypeEnabled(type, true); }
   void SetPowerGridCellA(int column, int row, int value) override {

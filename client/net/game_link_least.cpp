@@ -4,18 +4,6 @@
 
 #include "client/util/least_layer.h"
 
-namespace MessageHud {
-void ShowPopup(const char*) {
-  leastLayerCall("MessageHud::ShowPopup");
-}
-}  // namespace MessageHud
-
-namespace CommandMenu {
-void SetAllowedModules(const char*) {
-  leastLayerCall("CommandMenu::SetAllowedModules");
-}
-}  // namespace CommandMenu
-
 namespace ScoreHud {
 void SetLinkQuality(int32_t) {
   leastLayerCall("ScoreHud::SetLinkQuality");

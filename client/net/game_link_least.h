@@ -6,14 +6,6 @@
 
 #include <cstdint>
 
-namespace MessageHud {
-void ShowPopup(const char* text);
-}  // namespace MessageHud
-
-namespace CommandMenu {
-void SetAllowedModules(const char* text);
-}  // namespace CommandMenu
-
 namespace ScoreHud {
 void SetLinkQuality(int32_t percent);
 void QueueLine(const char* text);

@@ -14,6 +14,7 @@
 #include "tools/sample_sounds/sound_writer.h"
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
+#include "tools/sample_world/hud_pictures.h"
 #include "tools/sample_world/frontend_files.h"
 #include "tools/sample_world/shop_files.h"
 #include "tools/sample_world/test_picture.h"
@@ -168,6 +169,10 @@ bool build(const std::string& directory) {
     return false;
   }
   for (NamedFile& font : fonts) art.push_back({font.name, std::move(font.bytes)});
+  {
+    NamedFile menu = menuPicture();
+    art.push_back({menu.name, std::move(menu.bytes)});
+  }
   for (auto& sound : sound_writer::sampleSounds())
     sounds.push_back({sound.name, std::move(sound.image)});
 

@@ -230,6 +230,10 @@ int32_t LineHeight() {
   return g.lineAdvance;
 }
 
+int32_t Height() {
+  return g.current ? g.current->height : 0;
+}
+
 const uint8_t* BuiltinGlyph(int32_t c) {
   return c >= 32 && c <= 126 ? kBuiltin[c - 32] : nullptr;
 }

@@ -48,6 +48,8 @@ int32_t TextWidth(const char* text);
 // when it already was.
 bool TruncateToWidth(char* text, int32_t width);
 int32_t LineHeight();
+// The current font's height (0 without one).
+int32_t Height();
 
 // The built-in 8 x 13 glyph of c (32..126): its width, then 13 rows top
 // first, leftmost pixel in bit 7; null for other codes.
