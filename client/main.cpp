@@ -1,6 +1,7 @@
 // The 3D client `direct`.
 #include <string>
 
+#include "client/ai/ai_tools_link.h"
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
 #include "client/core/glide_link.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   InstallMissionScript(&CreateVRLScript);
   InstallGround(&CityGround::EntryPoints());
   InstallNav(&NavGraphLink::EntryPoints());
+  InstallAiTools(&AiToolsEntry::EntryPoints());
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());

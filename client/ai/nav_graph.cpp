@@ -336,6 +336,7 @@ constexpr float kLinkOffset = 20.0f;
 }  // namespace
 
 void NavGraph::SetDrawSink(NavDrawSink* sink) { gDrawSink = sink ? sink : &gLeastDrawSink; }
+NavDrawSink* NavGraph::DrawSinkInUse() { return gDrawSink; }
 
 bool NavGraph::DrawNode(int32_t node, bool withLinks, NavDrawSink* sink) const {
   if (node < 0 || node >= NodeCount()) return false;

@@ -94,6 +94,9 @@ class NavGraph {
   // line naming the fault). The generator's raw point list is dropped, and
   // made afresh (empty) when there is no file to read.
   bool LoadForMap(std::string_view mapName);
+  // LoadForMap; when there is no node file, fills the raw point list from
+  // the walkable polygons of the ground hash (the generator's first step).
+  bool LoadOrGenerate(std::string_view mapName);
   const std::string& MapName() const { return mapName_; }
   // The generator's raw points; null while a node file is in use.
   PooledList<AiRawPoint>* RawPoints() { return rawPoints_.get(); }
@@ -156,6 +159,7 @@ class NavGraph {
   bool DrawNode(int32_t node, bool withLinks, NavDrawSink* sink = nullptr) const;
   // Null puts back the sink that draws nothing.
   static void SetDrawSink(NavDrawSink* sink);
+  static NavDrawSink* DrawSinkInUse();
 
   // Building, for the point generator: every link dropped (a fresh link
   // array of kLinkCapacity), a node's run started at the end of the array,

@@ -399,10 +399,11 @@ int32_t AppFrame() {
     WorldLink::DrawAll(gCamera, 0);
     RenderPipe::LoadMatrix(gCamera.world);
     ParticleSystem::Draw();
-    PathEditor::Draw();
+    AiToolsLink::SetViewer(gCamera.position[0], gCamera.position[1], gCamera.position[2]);
+    AiToolsLink::PathDraw();
     RayDisplayLink::Draw();
     if (gConsole.gridStep) WorldObjectGrid::DebugStep();
-    if (!gGame.multiplayer && gConsole.circles) AiPoints::DrawCircles();
+    if (!gGame.multiplayer && gConsole.circles) AiToolsLink::DrawCircles();
     if (CityBuildingsLink::Present()) CityBuildingsLink::Update();
     RenderPipe::EndFrame(false, 0);
     GlowsLink::Draw();

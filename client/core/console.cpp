@@ -597,12 +597,16 @@ bool ConsoleCommand(const char* line, bool privileged) {
   }
   if (!gConsole.enabled) return false;
   const bool mayCheat = gConsole.cheat || privileged;
-  if (mayCheat && PathEditor::Command(line)) return true;
+  if (mayCheat && AiToolsLink::PathCommand(line)) return true;
 
   TokenFile tokens;
   tokens.SetSpaceSeparator();
   if (tokens.SplitLine(line) == 0) return false;
   const int32_t index = ConsoleCommandIndex(tokens.Token(0));
+  // The point generator and the visibility builder write files and can run
+  // for minutes: only lines typed in cheat mode start them.
+  if (index >= 0 && gConsole.cheat && !privileged && AiToolsLink::ToolCommand(kCommands[index]))
+    return true;
   if (index < 0 || !handledHere(index)) return false;
 
   const uint8_t gate = gateOf(index);

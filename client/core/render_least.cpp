@@ -37,6 +37,10 @@ void Start(int32_t ticks) {
 }  // namespace ScreenBurst
 
 bool LodRampStep() {
+  // The zoom ramp, at the frame's base distance scale.
+  bool installed = false;
+  const bool zoomed = AiToolsLink::ZoomStep(1.8f, &installed);
+  if (installed) return zoomed;
   return leastLayerCall("LodRampStep", 0) != 0;
 }
 

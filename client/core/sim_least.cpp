@@ -315,20 +315,53 @@ void RunSearchQueue() {
 }
 }  // namespace NavLink
 
-namespace PathEditor {
-bool Command(const char*) {
+namespace {
+const AiToolEntryPoints* gAiTools = nullptr;
+}  // namespace
+
+void InstallAiTools(const AiToolEntryPoints* tools) {
+  gAiTools = tools;
+}
+
+namespace AiToolsLink {
+bool PathCommand(const char* line) {
+  if (gAiTools) return gAiTools->pathCommand(line);
   return leastLayerCall("PathEditor::Command", 0) != 0;
 }
-void Draw() {
+void PathDraw() {
+  if (gAiTools) return gAiTools->pathDraw();
   leastLayerCall("PathEditor::Draw");
 }
-}  // namespace PathEditor
-
-namespace AiPoints {
 void DrawCircles() {
+  if (gAiTools) return gAiTools->drawCircles();
   leastLayerCall("AiPoints::DrawCircles");
 }
-}  // namespace AiPoints
+void SetViewer(int32_t x, int32_t y, int32_t z) {
+  if (gAiTools) gAiTools->setViewer(x, y, z);
+}
+bool ToolCommand(const char* word) {
+  return gAiTools && gAiTools->toolCommand(word);
+}
+bool ZoomStep(float base, bool* installed) {
+  *installed = gAiTools != nullptr;
+  return gAiTools && gAiTools->zoomStep(base);
+}
+void ZoomSetTarget(float target) {
+  if (gAiTools) gAiTools->zoomSetTarget(target);
+}
+void AddPoint(int32_t x, int32_t y, int32_t z) {
+  if (gAiTools) gAiTools->addPoint(x, y, z);
+}
+void RemoveLastPoint() {
+  if (gAiTools) gAiTools->removeLastPoint();
+}
+void AdjustNearestPoint(int32_t x, int32_t y, int32_t z) {
+  if (gAiTools) gAiTools->adjustNearestPoint(x, y, z);
+}
+bool EditorActive() {
+  return gAiTools && gAiTools->editorActive();
+}
+}  // namespace AiToolsLink
 
 namespace CityBuildingsLink {
 bool Present() {

@@ -246,14 +246,42 @@ void LoadForMap(const char* mapName);
 void RunSearchQueue();
 }
 
-namespace PathEditor {
-bool Command(const char* line);
-void Draw();
-}  // namespace PathEditor
+// The AI's developer tools (path editor, point generator, visibility
+// builder) and the view zoom ramp install their entry points here at
+// start-up; until then the calls do nothing.
+struct AiToolEntryPoints {
+  bool (*pathCommand)(const char* line);
+  void (*pathDraw)();
+  void (*drawCircles)();
+  // The camera position the tools work around, set every frame.
+  void (*setViewer)(int32_t x, int32_t y, int32_t z);
+  // "aipoint", "connect" and "pvs"; false for any other word.
+  bool (*toolCommand)(const char* word);
+  bool (*zoomStep)(float base);
+  void (*zoomSetTarget)(float target);
+  void (*addPoint)(int32_t x, int32_t y, int32_t z);
+  void (*removeLastPoint)();
+  void (*adjustNearestPoint)(int32_t x, int32_t y, int32_t z);
+  bool (*editorActive)();
+};
+// Null puts the do-nothing tools back.
+void InstallAiTools(const AiToolEntryPoints* tools);
 
-namespace AiPoints {
+namespace AiToolsLink {
+// The path editor's console commands; false when the line is none of them.
+bool PathCommand(const char* line);
+void PathDraw();
 void DrawCircles();
-}
+void SetViewer(int32_t x, int32_t y, int32_t z);
+bool ToolCommand(const char* word);
+// The zoom ramp's step; true while zoomed (no least layer: false).
+bool ZoomStep(float base, bool* installed);
+void ZoomSetTarget(float target);
+void AddPoint(int32_t x, int32_t y, int32_t z);
+void RemoveLastPoint();
+void AdjustNearestPoint(int32_t x, int32_t y, int32_t z);
+bool EditorActive();
+}  // namespace AiToolsLink
 
 namespace CityBuildingsLink {
 bool Present();

@@ -1,0 +1,155 @@
+#include "client/ai/ai_points.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "client/ai/ai_ground.h"
+#include "client/ai/nav_graph.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/ground/ground_hash.h"
+#include "platform/os/file.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_ground/sample_ground.h"
+
+namespace {
+
+// A floor at height 0 between two walls along z at x = -halfWidth and
+// x = +halfWidth; open beyond 3000 in z.
+class CorridorGround : public AiGround {
+ public:
+  int32_t halfWidth = 1000;
+  int32_t SurfacesAt(int32_t* out, int32_t, int32_t) override {
+    out[0] = -999999;
+    out[1] = 0;
+    return 1;
+  }
+  int32_t HeightAt(int32_t, int32_t) override { return 0; }
+  int32_t Probe(int32_t x, int32_t, int32_t, int32_t* h, bool* found) override {
+    *h = 0;
+    *found = true;
+    return std::abs(x) >= halfWidth ? 4 : 1;
+  }
+  bool TraceSegment(const WorldPoint&, const WorldPoint&) override { return false; }
+  bool WorldAccepts(int32_t, int32_t, int32_t) override { return true; }
+};
+
+class AiPointsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SinCosTables::Build();
+    SetAiGround(&ground);
+    AiPoints::Reset();
+  }
+  void TearDown() override {
+    SetAiGround(nullptr);
+    AiPoints::Reset();
+    AiPoints::SetConnectionTester(nullptr);
+  }
+  CorridorGround ground;
+};
+
+TEST_F(AiPointsTest, CircleContainsUpToRadiusPlus400InItsBand) {
+  AiCircle c;
+  c.x = 1000;
+  c.z = -2000;
+  c.radius = 600;
+  c.bandLow = -50;
+  c.bandHigh = 50;
+  EXPECT_TRUE(c.Contains({1000 + 1000, 0, -2000}));
+  EXPECT_FALSE(c.Contains({1000 + 1001, 0, -2000}));
+  EXPECT_TRUE(c.Contains({1000 + 600, 0, -2000 + 800}));  // 1000 on the diagonal
+  EXPECT_FALSE(c.Contains({1000, 51, -2000}));
+  EXPECT_TRUE(c.Contains({1000, -50, -2000}));
+}
+
+TEST_F(AiPointsTest, RadiusIsTheSmallestFreeDistanceLess128) {
+  for (auto [free, built] : {std::pair{527, false}, {528, true}}) {
+    AiCircle c;
+    const bool ok = AiCircle::Build({0, 0, 0}, &c, [free = free](AiCircle&, const WorldPoint&, int32_t) { return free; });
+    EXPECT_EQ(ok, built) << free;
+    if (ok) {
+      EXPECT_EQ(c.radius, 400);
+    }
+  }
+  // A first side below 64 fails at once.
+  AiCircle c;
+  EXPECT_FALSE(AiCircle::Build({0, 0, 0}, &c, [](AiCircle&, const WorldPoint&, int32_t) { return 63; }));
+}
+
+TEST_F(AiPointsTest, CentreMovesToTheMiddleOfACorridor) {
+  AiCircle c;
+  ASSERT_TRUE(AiCircle::Build({600, 0, 500}, &c));
+  // Across the corridor the centre lies mid-way; along it, it may slide,
+  // since no sampled direction is square to the walls.
+  EXPECT_LE(std::abs(c.x), 64);
+  // Walls 1000 from the middle: the last free sample lies within a step.
+  EXPECT_GE(c.radius, 1000 - 64 - 128);
+  EXPECT_LE(c.radius, 1000 - 128);
+  ground.halfWidth = 500;  // 1000 wide: radius below 400
+  EXPECT_FALSE(AiCircle::Build({0, 0, 0}, &c));
+}
+
+TEST_F(AiPointsTest, TrianglesAreSplitToTheEdgeLimitAndBoundsSkipThem) {
+  std::vector<WorldPoint> out;
+  AiGrid::SubdivideTriangle({0, 0, 0}, {1800, 0, 0}, {900, 0, 1000}, &out, 100);
+  EXPECT_EQ(out.size(), 1u);
+  out.clear();
+  AiGrid::SubdivideTriangle({0, 0, 0}, {7200, 0, 0}, {0, 0, 7200}, &out, 100000);
+  EXPECT_GT(out.size(), 16u);
+  out.clear();
+  AiGrid::SubdivideTriangle({0, 0, 0}, {720000, 0, 0}, {0, 0, 720000}, &out, 50);
+  EXPECT_EQ(out.size(), 50u);
+  EXPECT_TRUE(AiPoints::OutOfBounds({110001, 0, 0}, {120000, 0, 5}, {130000, 0, 9}));
+  EXPECT_FALSE(AiPoints::OutOfBounds({110000, 0, 0}, {120000, 0, 5}, {130000, 0, 9}));
+  EXPECT_TRUE(AiPoints::OutOfBounds({0, 0, -110001}, {5, 0, -120000}, {9, 0, -130000}));
+}
+
+// Links between circles nearer than 5000 walk; farther ones jump.
+class DistanceTester : public AiConnectionTester {
+ public:
+  bool Walk(const WorldPoint& a, const WorldPoint& b) override { return IntDistance(a, b) < 5000; }
+  bool Jump(const WorldPoint&, const WorldPoint&) override { return true; }
+};
+
+TEST(AiGenerateTest, GenerateAndConnectWriteANodeFileTheLoaderTakes) {
+  SinCosTables::Build();
+  GroundHash::Free();
+  // A 24000-square floor: open, walled by its edges.
+  GroundMesh mesh;
+  mesh.add({{-12000, 0, -12000}, {12000, 0, -12000}, {12000, 0, 12000}, {-12000, 0, 12000}});
+  GroundHash::BuildFromMesh(mesh.view());
+  test_support::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  NavGraph& graph = NavGraph::Instance();
+  EXPECT_FALSE(graph.LoadForMap("FLOOR"));
+  ASSERT_NE(graph.RawPoints(), nullptr);
+  DistanceTester tester;
+  AiPoints::SetConnectionTester(&tester);
+  EXPECT_TRUE(AiPoints::Generate());
+  EXPECT_GT(graph.RawPoints()->count(), 100);
+  const int32_t circles = static_cast<int32_t>(AiPoints::Circles().size());
+  EXPECT_GT(circles, 4);
+  EXPECT_EQ(graph.NodeCount(), circles);
+  EXPECT_TRUE(AiPoints::Connect());
+  const auto bytes = platform::readWholeFile("FLOOR.AI");
+  std::filesystem::current_path(old);
+  AiPoints::SetConnectionTester(nullptr);
+  GroundHash::Free();
+  ASSERT_TRUE(bytes);
+  const NodeFileContents file = ParseNodeFile(*bytes);
+  ASSERT_TRUE(file.fault.empty()) << file.fault;
+  ASSERT_EQ(static_cast<int32_t>(file.nodes.size()), circles);
+  EXPECT_GT(file.links.size(), 0u);
+  for (const NavNode& n : file.nodes) {
+    EXPECT_LE(n.linkCount, NavGraph::kMaxLinks);
+    int walking = 0;
+    for (int i = 0; i < n.linkCount; ++i) walking += (n.jumpBits >> i & 1) == 0;
+    EXPECT_LE(walking, NavGraph::kMaxWalkingLinks);
+    EXPECT_GE(n.clearanceAndCost & 0xFFF, 400);
+  }
+}
+
+}  // namespace
