@@ -7,6 +7,7 @@
 #include "frontend/screens/main_screen.h"
 #include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
+#include "frontend/screens/mission_debriefing.h"
 #include "frontend/screens/module_shop.h"
 
 Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
@@ -19,6 +20,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
     case ScreenKind::Options: return new OptionsScreen(name, image);
     case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
+    case ScreenKind::Debriefing: return new MissionDebriefing(name, image, flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -47,6 +49,10 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
     case ScreenKind::Options: break;
     case ScreenKind::Briefing:
       static_cast<MISSIONBRIEFING*>(screen)->LoadMapEvents(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Debriefing:
+      static_cast<MissionDebriefing*>(screen)->Load();
       screen->SetFocus();
       break;
     default: EnterLeastScreen(kind, screen, argument); break;
