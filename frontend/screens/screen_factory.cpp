@@ -9,6 +9,8 @@
 #include "frontend/screens/mission_control.h"
 #include "frontend/screens/mission_debriefing.h"
 #include "frontend/screens/module_shop.h"
+#include "frontend/screens/save_screens.h"
+#include "frontend/screens/skirmish_screen.h"
 
 Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
   switch (kind) {
@@ -21,6 +23,9 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::Options: return new OptionsScreen(name, image);
     case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
     case ScreenKind::Debriefing: return new MissionDebriefing(name, image, flag);
+    case ScreenKind::Skirmish: return new Skirmish(name, image, flag);
+    case ScreenKind::Load: return new LoadScreen(name, image ? image : "options.jpg", flag);
+    case ScreenKind::Save: return new SaveScreen(name, image ? image : "options.jpg", flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -53,6 +58,18 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::Debriefing:
       static_cast<MissionDebriefing*>(screen)->Load();
+      screen->SetFocus();
+      break;
+    case ScreenKind::Skirmish:
+      static_cast<Skirmish*>(screen)->Enter(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Load:
+      static_cast<LoadScreen*>(screen)->SetCameFrom(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Save:
+      static_cast<SaveScreen*>(screen)->SetCameFrom(argument);
       screen->SetFocus();
       break;
     default: EnterLeastScreen(kind, screen, argument); break;
