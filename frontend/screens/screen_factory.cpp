@@ -1,6 +1,7 @@
 #include "frontend/screens/screen_factory.h"
 
 #include "frontend/options/options_screen.h"
+#include "frontend/screens/credits_screen.h"
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
@@ -24,6 +25,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
     case ScreenKind::Debriefing: return new MissionDebriefing(name, image, flag);
     case ScreenKind::Skirmish: return new Skirmish(name, image, flag);
+    case ScreenKind::Credits: return new CreditsScreen(name, image, flag);
     case ScreenKind::Load: return new LoadScreen(name, image ? image : "options.jpg", flag);
     case ScreenKind::Save: return new SaveScreen(name, image ? image : "options.jpg", flag);
     default: return CreateLeastScreen(kind, name, image, flag);
@@ -72,6 +74,7 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       static_cast<SaveScreen*>(screen)->SetCameFrom(argument);
       screen->SetFocus();
       break;
+    case ScreenKind::Credits: static_cast<CreditsScreen*>(screen)->Start(); break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }
