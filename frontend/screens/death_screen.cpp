@@ -2,6 +2,7 @@
 
 #include "frontend/screens/campaign/campaign_state.h"
 #include "frontend/screens/message_boxes.h"
+#include "frontend/screens/perf_line.h"
 #include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/list_box.h"
@@ -59,10 +60,12 @@ const char* DeathScreen::ClassName() const {
   return kClassName;
 }
 
-// The performance rows come with the debriefing's table; until it is
-// there the list stays empty.
 void DeathScreen::Enter() {
   performanceList->Clear();
+  const PerformanceValues values = ReadPerformanceFile(".\\gamesout.cfg");
+  playerValues = values.player;
+  squadValues = values.squad;
+  BuildPerformanceTable(performanceList, values);
 }
 
 void DeathScreen::Tick(uint32_t elapsedMs) {

@@ -1,13 +1,17 @@
 #include "frontend/screens/screen_factory.h"
 
 #include "frontend/options/options_screen.h"
+#include "frontend/screens/credits_screen.h"
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
 #include "frontend/screens/main_screen.h"
 #include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
+#include "frontend/screens/mission_debriefing.h"
 #include "frontend/screens/module_shop.h"
+#include "frontend/screens/save_screens.h"
+#include "frontend/screens/skirmish_screen.h"
 
 Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
   switch (kind) {
@@ -19,6 +23,11 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
     case ScreenKind::Options: return new OptionsScreen(name, image);
     case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
+    case ScreenKind::Debriefing: return new MissionDebriefing(name, image, flag);
+    case ScreenKind::Skirmish: return new Skirmish(name, image, flag);
+    case ScreenKind::Credits: return new CreditsScreen(name, image, flag);
+    case ScreenKind::Load: return new LoadScreen(name, image ? image : "options.jpg", flag);
+    case ScreenKind::Save: return new SaveScreen(name, image ? image : "options.jpg", flag);
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -49,6 +58,23 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       static_cast<MISSIONBRIEFING*>(screen)->LoadMapEvents(argument);
       screen->SetFocus();
       break;
+    case ScreenKind::Debriefing:
+      static_cast<MissionDebriefing*>(screen)->Load();
+      screen->SetFocus();
+      break;
+    case ScreenKind::Skirmish:
+      static_cast<Skirmish*>(screen)->Enter(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Load:
+      static_cast<LoadScreen*>(screen)->SetCameFrom(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Save:
+      static_cast<SaveScreen*>(screen)->SetCameFrom(argument);
+      screen->SetFocus();
+      break;
+    case ScreenKind::Credits: static_cast<CreditsScreen*>(screen)->Start(); break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }

@@ -1,12 +1,12 @@
 // Stand-ins for the screens that are not built yet: each is its picture
 // with its name, an "Ok" button and Escape, both back to the main screen.
-// The video stand-in has finished as soon as it is made.
 #include <cstdio>
 
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/text_utils.h"
 #include "frontend/screens/screen_factory.h"
 #include "frontend/screens/screen_switcher.h"
+#include "frontend/screens/smacker.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/static_bitmap.h"
 #include "frontend/ui/static_text.h"
@@ -56,13 +56,6 @@ class LeastScreen : public StaticBitmap {
   }
 };
 
-class LeastVideo : public Gadget {
- public:
-  explicit LeastVideo(const char* file) : Gadget("smackerplayer") {
-    CampaignTrace("Video '%s' is a stand-in\n", file);
-  }
-};
-
 }  // namespace
 
 Gadget* CreateLeastScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
@@ -78,9 +71,11 @@ void EnterLeastScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
 }
 
 Gadget* CreateVideo(const char* fileName) {
-  return new LeastVideo(fileName);
+  auto* video = new Smacker("smackerplayer", fileName);
+  video->Open();
+  return video;
 }
 
 bool VideoFinished(Gadget* video) {
-  return video != nullptr;
+  return !video || !video->IsA(Smacker::kClassName) || static_cast<Smacker*>(video)->IsDone();
 }

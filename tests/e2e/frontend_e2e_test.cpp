@@ -139,6 +139,9 @@ TEST_F(MainMenuE2e, QuitShowsTheFinalScreenAndAKeyEnds) {
 }
 
 TEST_F(MainMenuE2e, WithoutVideosTheIntroEndsOnTheMainScreen) {
+  for (const char* video : {"norvellstudios.smk", "ostralogo.smk", "intro.smk"}) {
+    fs::remove(dir / video);
+  }
   const auto r = runFrontEnd(dir, {"/W"}, kQuitThenKey);
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
 }

@@ -1,6 +1,7 @@
 #include "tools/campaign_files/campaign_files.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace campaign_files {
 
@@ -168,6 +169,53 @@ std::string sampleEvents() {
       "\"The bridge held.\\nRest now.\"\n"
       "END\n"
       "ENDDEBRIEFING\n");
+}
+
+std::string skirmishDat(int32_t combos) {
+  struct Combo {
+    const char* key;
+    std::vector<const char*> items;
+  };
+  const std::vector<const char*> armament = {"00 lightly", "01 moderately", "02 heavily"};
+  const std::vector<const char*> grid = {"00 weak", "01 fair", "02 strong"};
+  const std::vector<const char*> intel = {"00 poor", "01 fair", "02 good"};
+  const std::vector<const char*> clans = {"00 Zeveru Zezadovi", "01 Davidezed ir Ivuzozuzar",
+                                          "02 Ostra Vel", "03 Kaddar Mun"};
+  const std::vector<const char*> pods = {"00 light", "01 medium", "02 heavy"};
+  const std::vector<const char*> turrets = {"00 mortar", "01 missile", "02 laser"};
+  const std::vector<const char*> few = {"00 no", "01 one", "02 two", "03 three"};
+  const Combo table[] = {
+      {"TIME_OF_DAY", {"00 Dawn", "01 Noon", "02 Dusk", "03 Night"}},
+      {"MAP_NAME", {"00 Rukara Pass", "01 Tessin Flats", "02 Old Harbour", "03 Vel Crossing"}},
+      {"PLAYER_CLAN", clans},
+      {"FRIENDLY_INTEL_LEVEL", intel},
+      {"FRIENDLY_ARMAMENT_LEVEL", armament},
+      {"FRIENDLY_POWER_GRID", grid},
+      {"ENEMY_FORCE", {"00 light", "01 medium", "02 heavy", "03 overwhelming"}},
+      {"PLAYER_VORANPOD_TYPE", pods},
+      {"FRIENDLY_TURRET_TYPE", turrets},
+      {"NUMBER_OF_FRIENDLY_VORANPODS", {"00 no", "01 one", "02 two", "03 three", "04 four"}},
+      {"NUMBER_OF_FRIENDLY_RAVENS", {"00 no ravens", "01 one raven", "02 two ravens"}},
+      {"NUMBER_OF_FRIENDLY_TANKS", {"00 no tanks", "01 one tank", "02 two tanks"}},
+      {"FRIENDLY_VORANPOD_TYPE", pods},
+      {"NUMBER_OF_FRIENDLY_TURRETS", few},
+      {"ENEMY_CLAN", clans},
+      {"ENEMY_TURRET_TYPE", turrets},
+      {"ENEMY_INTEL_LEVEL", intel},
+      {"ENEMY_ARMAMENT_LEVEL", armament},
+      {"ENEMY_POWER_GRID", grid},
+      {"NUMBER_OF_ENEMY_RAVENS", {"00 no ravens", "01 one raven", "02 two ravens"}},
+      {"NUMBER_OF_ENEMY_TANKS", {"00 no tanks", "01 one tank", "02 two tanks"}},
+      {"NUMBER_OF_ENEMY_TURRETS", few},
+  };
+  std::string out = "# Skirmish set-up lists: NEW_COMBO key, items \"NN text\", END_COMBO.\r\n";
+  const int32_t n = std::clamp<int32_t>(combos, 0, int32_t(std::size(table)));
+  for (int32_t i = 0; i < n; ++i) {
+    out += std::string("NEW_COMBO ") + table[i].key + "\r\n";
+    for (const char* item : table[i].items) out += std::string(item) + "\r\n";
+    out += "END_COMBO\r\n";
+  }
+  return out;
 }
 
 }  // namespace campaign_files

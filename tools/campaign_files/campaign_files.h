@@ -44,6 +44,11 @@ std::string sampleCampaignScript();
 // "debrief1.wav", which must exist beside it.
 std::string sampleEvents();
 
+// "skirmish.dat": the first `combos` (at most 22) of the skirmish set-up's
+// lists, named by the client's keys in the order the situation report
+// uses them, each item "NN text".
+std::string skirmishDat(int32_t combos = 22);
+
 // LF line ends turned into CR LF.
 std::string crlf(const std::string& text);
 

@@ -16,6 +16,7 @@
 #include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/hud_pictures.h"
 #include "tools/sample_world/frontend_files.h"
+#include "tools/sample_world/periphery_files.h"
 #include "tools/sample_world/shop_files.h"
 #include "tools/sample_world/test_picture.h"
 #include "tools/sample_world/world_assets.h"
@@ -203,6 +204,20 @@ bool build(const std::string& directory) {
   for (NamedFile& inventory : missionInventories())
     missions.push_back({inventory.name, std::move(inventory.bytes)});
   for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
+  std::vector<NamedFile> periphery = peripheryFiles(&fontError);
+  std::vector<NamedFile> videos = videoFiles(&fontError);
+  if (periphery.empty() || videos.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (NamedFile& file : periphery) over2.push_back({file.name, std::move(file.bytes)});
+  // The videos lie loose: the logos play before any library is logged.
+  for (const NamedFile& video : videos) {
+    if (!platform::writeFileAtomic((dir / video.name).string(), video.bytes)) {
+      std::fprintf(stderr, "sample_world: cannot write %s\n", video.name.c_str());
+      return false;
+    }
+  }
   // The version the main screen shows and the marker of the first disc.
   if (!platform::writeFileAtomic((dir / "version.dat").string(), std::string_view("1.0\r\n")) ||
       !platform::writeFileAtomic((dir / "terran.dat").string(),

@@ -80,7 +80,7 @@ TEST_F(SwitcherTest, MissionResultsChooseTheNextPlace) {
   };
   const Case cases[] = {
       {0, 3, "PRIMARY_END_GAME=1\n", 26, false},
-      {0, 7, "PRIMARY_END_GAME=2\n", 26, false},
+      {0, 7, "PRIMARY_END_GAME=2\n", 34, false},  // the debriefing hands a death on
       {0, 7, nullptr, 26, false},  // no results: a failure, never the stale success
       {0, 0, "PRIMARY_END_GAME=1\n", 8, false},
       {0, 7, "PRIMARY_END_GAME=1\n", 6, true},

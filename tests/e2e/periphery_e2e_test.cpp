@@ -1,0 +1,106 @@
+// The front end's periphery in the sample world: the logo videos before
+// the main screen, and the skirmish set-up writing skirmish.cfg and
+// starting the client.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PeripheryE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sample_world::build(dir.str()));
+    dir.write("game.cfg", "Direct3D 1\r\nFullScreen 1\r\n");
+  }
+  // Frames are kept every captureEvery passes (0: none).
+  test_support::RunResult run(const std::vector<std::string>& args, const std::string& input,
+                              int captureEvery = 0) {
+    fs::remove_all(dir / "frames");
+    fs::create_directory(dir / "frames");
+    dir.write("input.txt", input);
+    std::vector<std::string> env = {"VORANTIS_INPUT=" + (dir / "input.txt").string()};
+    if (captureEvery > 0) {
+      env.push_back("VORANTIS_CAPTURE=" + (dir / "frames").string());
+      env.push_back("VORANTIS_CAPTURE_EVERY=" + std::to_string(captureEvery));
+    }
+    return test_support::runProgram(test_support::binDir() / "frontend", args, dir.path(), env);
+  }
+  std::vector<fs::path> frames() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir / "frames")) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  test_support::TempDir dir;
+};
+
+uint64_t hashArea(const test_support::RgbImage& image, int l, int t, int r, int b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = t; y < b; y++)
+    for (int x = l; x < r; x++) h = (h ^ image.rgb(x, y)) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
+  // Three videos of two seconds each, then the main screen.
+  const auto r = run({"/W"}, "@11000 close\n", 2);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::vector<fs::path> shots = frames();
+  ASSERT_GT(shots.size(), 12u);
+  // Video frames: black at the corners, pictures in the middle (the
+  // 320 x 200 logos and the 640 x 480 intro, centred).
+  std::set<uint64_t> distinct;
+  for (const fs::path& shot : shots) {
+    const auto image = test_support::readPngRgb(shot);
+    if (image.rgb(2, 2) != 0 || image.rgb(797, 597) != 0) continue;
+    if (image.rgb(400, 300) == 0) continue;
+    distinct.insert(hashArea(image, 240, 200, 560, 400));
+  }
+  EXPECT_GE(distinct.size(), 8u) << "the frames of the videos differ";
+  // The run ends on the main screen, as one started without the videos.
+  const auto last = test_support::readPngRgb(shots.back());
+  run({"/W", "/NI"}, "20 close\n", 1);
+  const auto main = test_support::readPngRgb(frames().back());
+  EXPECT_EQ(hashArea(last, 0, 0, 800, 300), hashArea(main, 0, 0, 800, 300));
+}
+
+TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
+  // The results a skirmish leaves, whole, so the front end reads them at once.
+  dir.write("client.fun",
+            "#!/bin/sh\necho \"$@\" > client_args.txt\n"
+            "printf 'Skirmish Complete\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
+            true);
+  const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
+                     "20 click left 680 270\n"   // main screen: skirmish
+                     "50 click left 475 559\n"   // skirmish: launch
+                     "@6000 close\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string cfg = readText(dir / "skirmish.cfg");
+  for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
+                          "NUMBER_OF_ENEMY_TURRETS 0", "NAME0 Player\r\n"}) {
+    EXPECT_NE(cfg.find(key), std::string::npos) << key << "\n" << cfg;
+  }
+  EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 23) << cfg;
+  EXPECT_NE(readText(dir / "client_args.txt").find("skirmish"), std::string::npos)
+      << r.stderrText;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The performance table, the debriefing's chained blocks, the skirmish
+// reward and what Exit and Replay do to the campaign.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/screens/mission_debriefing.h"
+#include "frontend/screens/perf_line.h"
+#include "frontend/ui/list_box.h"
+#include "frontend/ui/mem_text_file.h"
+#include "frontend/ui/static_text.h"
+#include "platform/os/system.h"
+#include "tests/frontend/screens/screens_fixture.h"
+
+namespace {
+
+using screenstest::ScreensTest;
+
+PerformanceValues perf(const std::string& text) {
+  MemTextFile file(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return ReadPerformance(file);
+}
+
+TEST(PerformanceBlock, KeysSeparatorsAndTheBlockBounds) {
+  const PerformanceValues v = perf(
+      "SHOTS_FIRED_BY_PLAYER 99\r\n"  // before the block: ignored
+      "PERF_START\r\n"
+      "\r\n"
+      "Shots_Fired_By_Player = 12\r\n"
+      "shots_fired_by_squad\t40\r\n"
+      "pct_hit_by_player=33%\n"
+      "no_destroyed_tanks_player 1\n"
+      "no_destroyed_tanks_player 2\n"
+      "damage_taken_by_squad 1.5e3 trailing\n"
+      "unknown_key 7\n"
+      "PERF_END\n"
+      "damage_inflicted_by_player 5\n");
+  EXPECT_EQ(v.player[5], "12");
+  EXPECT_EQ(v.squad[5], "40");
+  EXPECT_EQ(v.player[6], "33%");
+  EXPECT_EQ(v.player[1], "2") << "a later line wins";
+  EXPECT_EQ(v.squad[8], "1.5e3");
+  EXPECT_EQ(v.player[7], "") << "after PERF_END";
+  const PerformanceValues none = perf("shots_fired_by_player 3\nPERF_END\n");
+  for (const std::string& s : none.player) EXPECT_EQ(s, "");
+}
+
+using PerfLineTest = ScreensTest;
+
+TEST_F(PerfLineTest, PercentWidthsAndTheFatalSum) {
+  write("fix6x12.fnt", gfxfix::windowsFont(gfxfix::FontSpec{}));
+  auto* line = new PerfLine("testline");
+  fe->root->AddChild(line);
+  line->SetSize(301, 1);
+  for (int i = 0; i < 3; ++i) line->AddTab("fix6x12.fnt", 0, 0xFFFFFF, 1, 25, "x");
+  line->SetTabPercent(0, 50);
+  line->SetTabPercent(7, 10);  // ignored
+  line->Layout();
+  EXPECT_EQ(line->TabAt(0).width, 150);
+  EXPECT_EQ(line->TabAt(1).width, 75);
+  EXPECT_EQ(line->TabAt(2).width, 75);
+  EXPECT_EQ(line->TabAt(2).cell->GetX(), 225);
+  EXPECT_GT(line->Height(), 4);
+  line->SetTabPercent(2, 30);
+  platform::ScopedExitThrows throws;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(line->Layout(), platform::ProcessExit);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Performance line Tab Percents don't add up to 100."),
+            std::string::npos);
+}
+
+class DebriefingTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    std::string events = "DEBRIEFING\n";
+    for (int b = 0; b < 5; ++b) {
+      const std::string sound = "d" + std::to_string(b) + ".wav";
+      dir.write(sound, "RIFF");
+      events += "VOICE " + sound + "\nPAGE 0:00 FOR 0:01\n\"B" + std::to_string(b) + "\"\nEND\n";
+    }
+    events += "ENDDEBRIEFING\n";
+    dir.write("m5.evt", events);
+    campaign->eventsFile = "m5.evt";
+    campaign->SetClan(0);
+    campaign->SetMission(5);
+  }
+  void results(const std::string& body) {
+    dir.write("gamesout.cfg", body + "PERF_START\r\nshots_fired_by_player 17\r\nPERF_END\r\n"
+                                     "END_GAMESOUT.CFG\r\n");
+  }
+  MissionDebriefing* show() {
+    switcher->GoToScreen(26);
+    return static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
+  }
+  static std::string shown(MissionDebriefing* d) { return d->text->GetText(); }
+};
+
+TEST_F(DebriefingTest, SecondaryBitsChainTheBlocksInOrder) {
+  results("PRIMARY_END_GAME=1\r\nSECONDARY_END_GAME=5\r\n");
+  MissionDebriefing* d = show();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(shown(d), "Mission Successful\n\nB0");
+  EXPECT_EQ(d->performance->ItemCount(), 10);
+  EXPECT_EQ(d->playerValues[5], "17");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 400 && d->bitIndex < 32; ++i) {
+    d->Tick(20);
+    if (seen.empty() || seen.back() != shown(d)) seen.push_back(shown(d));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Mission Successful\n\nB0", "B2", "B4"}));
+  EXPECT_EQ(d->state, 1) << "paused once every bit is examined and the sound is over";
+}
+
+TEST_F(DebriefingTest, FailureWithoutItsBlockSaysSo) {
+  dir.write("m5.evt", "DEBRIEFING\nVOICE d0.wav\nPAGE 0:00 FOR 0:01\n\"B0\"\nEND\nENDDEBRIEFING\n");
+  results("PRIMARY_END_GAME=0\r\n");
+  MissionDebriefing* d = show();
+  EXPECT_EQ(shown(d), "Mission Failure\n\nNo debriefing data for the Losing condition.\n");
+  d->Tick(20);
+  d->Tick(5000);
+  EXPECT_EQ(d->bitIndex, 0);
+}
+
+TEST_F(DebriefingTest, SkirmishRewardIsClampedAtZero) {
+  fe->skirmishMode = 1;
+  for (const auto& [mission, reward] : {std::pair{5, 2000}, std::pair{2, 0}}) {
+    campaign->SetMission(mission);
+    campaign->SetMoney(100);
+    results("PRIMARY_END_GAME=1\r\n");
+    MissionDebriefing* d = show();
+    EXPECT_EQ(shown(d), "Mission Successful\n\nYou have received " + std::to_string(reward) +
+                            " credits for this success.");
+    EXPECT_EQ(campaign->Money(), 100 + reward);
+    switcher->GoToScreen(8);
+    FlushDestroyedGadgets();
+  }
+}
+
+TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
+  // The next mission's library, so that a won mission advances.
+  dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
+  const char* salvage = "ADD_PILOT_TO_SALVAGE=Rook Vane,1,50,50,0,50,0,100,0\r\n";
+  struct Case {
+    const char* button;
+    int32_t code;
+    bool launched;
+    int32_t state;
+    bool salvageStored, missionAdvanced, tempsaveRead;
+  } cases[] = {
+      {"exit", 1, false, 9, true, true, false},
+      {"exit", 0, false, 9, false, false, true},
+      {"exit", 1, true, 9, true, false, false},
+      {"replay", 1, false, 14, false, false, true},
+      {"replay", 1, true, 9, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " code " + std::to_string(c.code) +
+                 (c.launched ? " launched" : ""));
+    campaign = std::make_unique<CampaignState>();
+    gCampaign = campaign.get();
+    campaign->eventsFile = "m5.evt";
+    campaign->SetClan(0);
+    campaign->SetMission(5);
+    campaign->SetMoney(4321);
+    ASSERT_TRUE(campaign->WriteCampaignSave("tempsave.sav", "Temp save"));
+    ASSERT_TRUE(campaign->WriteCampaignSave("skirmsave.sav", "Temp save"));
+    campaign->SetMoney(5);
+    if (c.launched) campaign->MarkMissionLaunched();
+    results("PRIMARY_END_GAME=" + std::to_string(c.code) + "\r\n" + salvage);
+    MissionDebriefing* d = show();
+    if (c.code == 1) {
+      EXPECT_EQ(campaign->Salvage().Size(), 1u);
+    }
+    clickOn(d, c.button);
+    EXPECT_EQ(switcher->state, c.state);
+    EXPECT_TRUE(campaign->Salvage().Empty());
+    EXPECT_EQ(campaign->Storage().Find("Rook Vane") != nullptr, c.salvageStored);
+    EXPECT_EQ(campaign->mission, c.missionAdvanced ? 6 : 5);
+    EXPECT_FALSE(campaign->MissionLaunched());
+    if (c.tempsaveRead) {
+      EXPECT_EQ(campaign->Money(), 4321);
+    }
+    if (std::string(c.button) == "replay" && c.launched) {
+      EXPECT_EQ(campaign->launchCount, -1);
+    }
+    switcher->GoToScreen(8);
+    FlushDestroyedGadgets();
+  }
+}
+
+}  // namespace
