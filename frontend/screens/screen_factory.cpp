@@ -4,6 +4,7 @@
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
+#include "frontend/screens/launch_dialog.h"
 #include "frontend/screens/main_screen.h"
 #include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
@@ -19,6 +20,10 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::InventorySelect: return new INVENTORYSELECT(name, image, flag);
     case ScreenKind::Options: return new OptionsScreen(name, image);
     case ScreenKind::Briefing: return new MISSIONBRIEFING(name, image, flag);
+    case ScreenKind::Launch: {
+      const Gadget* root = GetRootGadget();
+      return new Launch(name, root ? root->Width() : 800, root ? root->Height() : 600);
+    }
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -49,6 +54,7 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       static_cast<MISSIONBRIEFING*>(screen)->LoadMapEvents(argument);
       screen->SetFocus();
       break;
+    case ScreenKind::Launch: static_cast<Launch*>(screen)->Fill(); break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }
