@@ -5,6 +5,7 @@
 #include "frontend/screens/death_screen.h"
 #include "frontend/screens/final_screen.h"
 #include "frontend/screens/inventory_select.h"
+#include "frontend/screens/launch_dialog.h"
 #include "frontend/screens/main_screen.h"
 #include "frontend/screens/mission_briefing.h"
 #include "frontend/screens/mission_control.h"
@@ -28,6 +29,10 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
     case ScreenKind::Credits: return new CreditsScreen(name, image, flag);
     case ScreenKind::Load: return new LoadScreen(name, image ? image : "options.jpg", flag);
     case ScreenKind::Save: return new SaveScreen(name, image ? image : "options.jpg", flag);
+    case ScreenKind::Launch: {
+      const Gadget* root = GetRootGadget();
+      return new Launch(name, root ? root->Width() : 800, root ? root->Height() : 600);
+    }
     default: return CreateLeastScreen(kind, name, image, flag);
   }
 }
@@ -75,6 +80,7 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       screen->SetFocus();
       break;
     case ScreenKind::Credits: static_cast<CreditsScreen*>(screen)->Start(); break;
+    case ScreenKind::Launch: static_cast<Launch*>(screen)->Fill(); break;
     default: EnterLeastScreen(kind, screen, argument); break;
   }
 }

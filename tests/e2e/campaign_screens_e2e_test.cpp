@@ -49,14 +49,15 @@ class CampaignScreensE2e : public ::testing::Test {
     dir.write("game.cfg", "Direct3D 1\r\nFullScreen 1\r\n");
   }
   // Runs the front end on the input and keeps every frame by its pass.
-  test_support::RunResult run(const std::string& input) {
+  test_support::RunResult run(const std::string& input, int every = 1) {
     const fs::path frames = dir / "frames";
     fs::remove_all(frames);
     fs::create_directory(frames);
     dir.write("input.txt", input);
     return test_support::runProgram(
         test_support::binDir() / "frontend", {"/W", "/NI"}, dir.path(),
-        {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string()});
+        {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string(),
+         "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)});
   }
   test_support::RgbImage frame(int pass) {
     char name[32];
@@ -121,6 +122,44 @@ TEST_F(CampaignScreensE2e, ShopArmingAndLaunchLeaveTheSquadFile) {
   size_t racks = 0;
   for (size_t at = player.find("M_MISSILE"); at != std::string::npos; at = player.find("M_MISSILE", at + 1)) racks++;
   EXPECT_EQ(racks, 4u) << squad;
+}
+
+}  // namespace
+
+namespace {
+
+// New game, then the first briefing, left to play by itself.
+TEST_F(CampaignScreensE2e, TheBriefingPlaysByItself) {
+  const auto r = run(
+      "20 click left 400 350\n"   // main screen: new game
+      "40 click left 430 120\n"   // mission control: first briefing
+      "@22000 close\n",
+      4);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::vector<int> passes;
+  for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+    const std::string name = entry.path().filename().string();
+    passes.push_back(std::stoi(name.substr(name.find('-') + 1)));
+  }
+  std::sort(passes.begin(), passes.end());
+  ASSERT_GT(passes.size(), 20u);
+  // From the first frame after the click: the map moves while the tape
+  // buttons stay; the text pages on.
+  const auto first = frame(passes[size_t(std::find_if(passes.begin(), passes.end(),
+                                                       [](int p) { return p > 60; }) -
+                                         passes.begin())]);
+  int mapChanges = 0, buttonChanges = 0;
+  bool textChanged = false;
+  for (size_t i = 1; i < passes.size(); i++) {
+    if (passes[i - 1] <= 60) continue;
+    const auto a = frame(passes[i - 1]), b = frame(passes[i]);
+    mapChanges += !sameArea(a, b, 437, 69, 758, 365);
+    buttonChanges += !sameArea(a, b, 93, 498, 180, 538);
+    textChanged = textChanged || !sameArea(first, b, 31, 69, 400, 300);
+  }
+  EXPECT_GT(mapChanges, 5);
+  EXPECT_EQ(buttonChanges, 0);
+  EXPECT_TRUE(textChanged) << "a later page of the briefing";
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr FontSource kFonts[] = {
     {"helv13b.fnt", "Lat15-TerminusBold14", 0, 13, true},
     {"helv15b.fnt", "Lat15-TerminusBold16", 0, 15, true},
     {"helv17b.fnt", "Lat15-TerminusBold18x10", 0, 17, true},
+    {"fix5x8.fnt", "Lat15-Terminus12x6", 6, 11, false},
 };
 
 bool loadFace(const char* face, glyphs::BitmapFont& out, std::string* error) {

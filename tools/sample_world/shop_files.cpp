@@ -5,6 +5,7 @@
 
 #include "tools/campaign_files/campaign_files.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
+#include "tools/sample_sounds/sound_writer.h"
 
 namespace sample_world {
 namespace {
@@ -372,6 +373,30 @@ Picture mapPicture(const glyphs::BitmapFont& small) {
   return p;
 }
 
+// A mission's briefing map, twice the map gadget's size so that zooming in
+// shows detail: fields and hills, a river with its bridge, roads, a grid.
+Picture missionMap(const glyphs::BitmapFont& small, uint32_t seed, int riverX, const char* title) {
+  const int w = 642, h = 592;
+  Picture p(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      seed = seed * 214013u + 2531011u;
+      const int n = int((seed >> 16) % 12);
+      const int hill = int(std::sin(x / 70.0) * 2 + std::cos(y / 55.0) * 2 + 4) / 3 % 3;
+      p.put(x, y, Picture::mix(hill == 0 ? 0x3C5A2C : hill == 1 ? 0x4A6A34 : 0x5C7440, 0x000000, n * 3));
+    }
+  for (int y = 0; y < h; y++) {
+    const int cx = riverX + int(60 * std::sin(y / 80.0));
+    p.fill(cx - 10, y, cx + 10, y + 1, 0x2A4A7A);
+  }
+  p.fill(0, 286, w, 294, 0x8A7A5A);  // the east road and its bridge
+  p.fill(116, 0, 124, h, 0x8A7A5A);  // the west road
+  for (int x = 0; x < w; x += 64) p.fill(x, 0, x + 1, h, 0x24381C);
+  for (int y = 0; y < h; y += 64) p.fill(0, y, w, y + 1, 0x24381C);
+  p.text(small, 8, 6, title, 0xE8EEF4);
+  return p;
+}
+
 }  // namespace
 
 std::vector<NamedFile> shopFiles(std::string* error) {
@@ -427,6 +452,8 @@ std::vector<NamedFile> shopFiles(std::string* error) {
   out.push_back({"miscon1.jpg", jpg(missionControlPicture(bold, small))});
   out.push_back({"missionbriefing.jpg", jpg(briefingPicture(bold, small))});
   out.push_back({"rukara.bmp", bmp(mapPicture(small))});
+  out.push_back({"map61.jpg", jpg(missionMap(small, 61, 300, "RUKARA VALLEY - RIVER CROSSING"))});
+  out.push_back({"map60.jpg", jpg(missionMap(small, 60, 420, "RUKARA VALLEY - NORTH RIDGE"))});
   struct Tape {
     const char* normal;
     const char* pressed;
@@ -457,6 +484,178 @@ std::vector<NamedFile> shopFiles(std::string* error) {
   out.push_back({"ledplay.jpg", jpg(lampPicture(0x40F050))});
   return out;
 }
+
+namespace {
+
+// A spoken briefing stand-in: 30 s of syllable-like tone bursts in
+// phrases, with pauses between them.
+std::vector<uint8_t> briefingVoice(uint32_t seed) {
+  constexpr int32_t kRate = 8000;
+  std::vector<int16_t> samples(size_t(kRate) * 30, 0);
+  size_t at = kRate / 2;
+  while (at < samples.size()) {
+    const int syllables = 3 + int((seed = seed * 214013u + 2531011u) >> 16) % 6;
+    for (int k = 0; k < syllables && at < samples.size(); k++) {
+      seed = seed * 214013u + 2531011u;
+      const double pitch = 140 + double((seed >> 16) % 90);
+      const size_t length = size_t(kRate) * (90 + (seed >> 8) % 140) / 1000;
+      for (size_t i = 0; i < length && at + i < samples.size(); i++) {
+        const double t = double(i) / kRate, env = std::sin(3.14159265 * double(i) / double(length));
+        const double v = std::sin(2 * 3.14159265 * pitch * t) + 0.4 * std::sin(2 * 3.14159265 * pitch * 2 * t);
+        samples[at + i] = int16_t(9000 * env * v);
+      }
+      at += length + size_t(kRate) * 40 / 1000;
+    }
+    at += size_t(kRate) * (350 + (seed >> 4) % 500) / 1000;
+  }
+  return sound_writer::pcmWav(kRate, 1, 8, samples);
+}
+
+// The valley mission: the squad comes up the west road to the bridge, a
+// raider column comes down from the north-east, the tower falls.
+std::string briefingEvents61() {
+  return "; the briefing of the river crossing\n"
+         "SOUNDFILE brief61.wav\n"
+         "MAPFILE map61.jpg\n"
+         "BRIEFINGTEXT\n"
+         "Commander, the Rukara valley is ours to take. Raiders hold the river crossing "
+         "and the road north.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "Your squad lands at the drop zone in the south-west and moves up the west road "
+         "to the bridge.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "A raider column of hover tanks is coming down from the north-east. Meet it at "
+         "the crossing and bring down their tower.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "Hold the crossing until the convoy is through. Arm your squad and launch when "
+         "ready. Good hunting.\n"
+         "ENDTEXT\n"
+         "NEWPATH westroad\n120,520\n120,300\n200,290\n280,290\nENDPATH\n"
+         "NEWPATH raiders\n600,60\n520,140\n420,240\n360,280\nENDPATH\n"
+         "NEWPATH skyline\n40,80\n320,160\n600,420\nENDPATH\n"
+         "EVENT 0:01\n"
+         "  ADD TOWER tower1 AT 420 250 ANGLE 0 COLOR 255 80 60\n"
+         "  ADD MISSIONOBJECTIVE bridge AT 300 290 ANGLE 0 COLOR 255 220 60\n"
+         "  ADD WAYPOINT drop AT 120 530 ANGLE 0 COLOR 220 220 255 \"Drop zone\"\n"
+         "  BLINKON drop\n"
+         "ENDEVENT\n"
+         "EVENT 0:03\n"
+         "  ADD VORANPOD leader AT 120 540 ANGLE 90 COLOR 80 200 255\n"
+         "  ADD VORANPOD wing LEADER leader 100 560 ANGLE 90 COLOR 80 200 255\n"
+         "  ADD TEXT squad AT 120 570 ANGLE 0 COLOR 255 255 255 \"Your squad\"\n"
+         "ENDEVENT\n"
+         "EVENT 0:05 for 0:12\n"
+         "  NEXTPAGE\n"
+         "  TRACK leader WITH westroad PAN\n"
+         "ENDEVENT\n"
+         "EVENT 0:06 for 0:03\n"
+         "  ZOOM TO 160 420 AT 55%\n"
+         "ENDEVENT\n"
+         "EVENT 0:09\n"
+         "  BLINKOFF drop\n"
+         "  DELETE squad\n"
+         "ENDEVENT\n"
+         "EVENT 0:10 for 0:10\n"
+         "  NEXTPAGE\n"
+         "  ADD HOVERTANK raider1 AT 600 60 ANGLE 225 COLOR 255 60 60\n"
+         "  TRACK raider1 WITH raiders NOPAN\n"
+         "  ADD HOVERTANK raider2 LEADER raider1 630 40 ANGLE 225 COLOR 255 60 60\n"
+         "ENDEVENT\n"
+         "EVENT 0:12 for 0:02\n"
+         "  HIGHLIGHT ring ON tower1 RADIUS 70 16 COLOR 255 255 0\n"
+         "ENDEVENT\n"
+         "EVENT 0:15 for 0:02\n"
+         "  ZOOM TO bridge AT 50%\n"
+         "ENDEVENT\n"
+         "EVENT 0:18\n"
+         "  DELETE tower1 EXPLODE\n"
+         "  DELETE ring\n"
+         "ENDEVENT\n"
+         "EVENT 0:20 for 0:07\n"
+         "  NEXTPAGE\n"
+         "  ADD AIRCRAFT raven AT 40 80 ANGLE 0 COLOR 200 220 255\n"
+         "  TRACK raven WITH skyline NOPAN\n"
+         "  ZOOM TO 321 296 AT 100%\n"
+         "ENDEVENT\n"
+         "EVENT 0:23\n"
+         "  DELETE raider1 EXPLODE\n"
+         "  BREAKOFF raider2\n"
+         "ENDEVENT\n"
+         "EVENT 0:25\n"
+         "  FOLLOW leader WITH raider2\n"
+         "  SETFONT MEDIUM\n"
+         "  ADD TEXT held AT 300 250 ANGLE 0 COLOR 255 255 255 \"Crossing held\"\n"
+         "  BLINKON held 500 250\n"
+         "ENDEVENT\n";
+}
+
+// The ridge mission: towers on the ridge, a defence line, the squad's
+// climb.
+std::string briefingEvents60() {
+  return "; the briefing of the north ridge\n"
+         "SOUNDFILE brief60.wav\n"
+         "MAPFILE map60.jpg\n"
+         "BRIEFINGTEXT\n"
+         "The raiders have fallen back to the north ridge behind a line of base "
+         "defences.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "Climb the ridge road, break the defence line and destroy both relay "
+         "towers.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "Expect aircraft over the ridge. Keep your squad together.\n"
+         "ENDTEXT\n"
+         "NEWPATH ridge\n120,560\n120,300\n260,200\n400,120\nENDPATH\n"
+         "NEWPATH patrol\n620,40\n300,100\n40,300\nENDPATH\n"
+         "EVENT 0:01\n"
+         "  ADD TOWER relay1 AT 380 100 ANGLE 0 COLOR 255 80 60\n"
+         "  ADD TOWER relay2 AT 480 140 ANGLE 0 COLOR 255 80 60\n"
+         "  ADD DEFENSE gun1 AT 240 230 ANGLE 0 COLOR 255 140 60\n"
+         "  ADD DEFENSE gun2 AT 320 200 ANGLE 0 COLOR 255 140 60\n"
+         "  ADD WAYPOINT start AT 120 560 ANGLE 0 COLOR 220 220 255 \"Start\"\n"
+         "ENDEVENT\n"
+         "EVENT 0:04 for 0:16\n"
+         "  ADD VORANPOD leader AT 120 580 ANGLE 90 COLOR 80 200 255\n"
+         "  TRACK leader WITH ridge PAN\n"
+         "ENDEVENT\n"
+         "EVENT 0:05\n"
+         "  ADD VORANPOD wing LEADER leader 100 580 ANGLE 90 COLOR 80 200 255\n"
+         "  BLINKON start\n"
+         "ENDEVENT\n"
+         "EVENT 0:07 for 0:03\n"
+         "  ZOOM TO leader AT 60%\n"
+         "ENDEVENT\n"
+         "EVENT 0:10 for 0:02\n"
+         "  NEXTPAGE\n"
+         "  HIGHLIGHT line 280 215 RADIUS 90 40 COLOR 255 255 0\n"
+         "ENDEVENT\n"
+         "EVENT 0:14\n"
+         "  DELETE gun1 EXPLODE\n"
+         "  DELETE line\n"
+         "ENDEVENT\n"
+         "EVENT 0:16 for 0:10\n"
+         "  NEXTPAGE\n"
+         "  ADD AIRCRAFT bandit AT 640 30 ANGLE 180 COLOR 255 60 60\n"
+         "  TRACK bandit WITH patrol NOPAN\n"
+         "ENDEVENT\n"
+         "EVENT 0:20 for 0:02\n"
+         "  ZOOM TO relay1 AT 70%\n"
+         "ENDEVENT\n"
+         "EVENT 0:22\n"
+         "  DELETE relay1 EXPLODE\n"
+         "  DELETE gun2 EXPLODE\n"
+         "ENDEVENT\n"
+         "EVENT 0:24\n"
+         "  DELETE relay2 EXPLODE\n"
+         "  BLINKOFF start\n"
+         "ENDEVENT\n";
+}
+
+}  // namespace
 
 std::vector<NamedFile> missionInventories() {
   // Market rows name catalogue positions (id - 1) or types, with a count
@@ -527,25 +726,24 @@ std::vector<NamedFile> missionInventories() {
       "EMPTY\n"
       "POD_SLOT_END\n";
   std::vector<NamedFile> out;
-  const std::string events = campaign_files::crlf(
-      "; the briefing of the valley mission\n"
-      "BRIEFINGTEXT\n"
-      "Commander, the Rukara valley is ours to take. Raiders hold the river crossing "
-      "and the road north.\n"
-      "ENDTEXT\n"
-      "BRIEFINGTEXT\n"
-      "Arm your squad, take the bridge and hold it until the convoy is through.\n"
-      "ENDTEXT\n"
-      "EVENT 0:10\n"
-      "  NEXTPAGE\n"
-      "ENDEVENT\n");
-  out.push_back({"terallbr61.txt", {events.begin(), events.end()}});
+  for (const auto& [name, text] : {std::pair{"terallbr61.txt", briefingEvents61()},
+                                   std::pair{"terallbr60.txt", briefingEvents60()}}) {
+    const std::string lines = campaign_files::crlf(text);
+    out.push_back({name, {lines.begin(), lines.end()}});
+  }
+  out.push_back({"brief61.wav", briefingVoice(61)});
+  out.push_back({"brief60.wav", briefingVoice(60)});
   // The first mission, and the two the hub's briefings open (missions 24
   // and 23 of the clan's table).
   // The later missions keep the squad's money and stock.
   for (const char* name : {"terall24.inv", "terall61.inv", "terall60.inv"}) {
+    std::string own = head;
+    // Each briefing the hub opens plays its own Events file.
+    if (std::string(name) == "terall60.inv") {
+      own.replace(own.find("terallbr61"), 10, "terallbr60");
+    }
     const std::string text =
-        campaign_files::crlf(head + (std::string(name) == "terall24.inv" ? stock : "") + slots);
+        campaign_files::crlf(own + (std::string(name) == "terall24.inv" ? stock : "") + slots);
     out.push_back({name, {text.begin(), text.end()}});
   }
   return out;

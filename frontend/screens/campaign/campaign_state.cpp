@@ -147,6 +147,11 @@ int32_t CampaignState::LibraryNumber(int32_t clanNumber, int32_t index) {
   return table->entries[index];
 }
 
+std::string CampaignState::ClanPrefix(int32_t clanNumber) {
+  const ClanTable* table = clanTable(clanNumber);
+  return table ? table->prefix : "";
+}
+
 int32_t CampaignState::MissionIndexOf(int32_t libraryNumber) const {
   const ClanTable* table = clanTable(clan);
   if (!table) return -1;

@@ -57,6 +57,8 @@ class CampaignState {
   // --- mission tables
   int32_t LibraryNumber(int32_t index) const { return LibraryNumber(clan, index); }
   static int32_t LibraryNumber(int32_t clan, int32_t index);
+  // "terall", "knight", "disc", "liber"; empty for another clan.
+  static std::string ClanPrefix(int32_t clan);
   int32_t MissionIndexOf(int32_t libraryNumber) const;
   void LogMissionLibrary();
   bool NextMissionExists() const;

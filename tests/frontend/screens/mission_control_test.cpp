@@ -60,6 +60,10 @@ TEST_F(HubTest, MissionsWithoutALibraryAreRefused) {
 }
 
 TEST_F(HubTest, BriefingLampsFollowTheStateAndBlinkWhilePlaying) {
+  dir.write("ev.txt", "EVENT 0:01\nNEXTPAGE\nENDEVENT\n");
+  campaign->eventsFile = "ev.txt";
+  uint32_t slept = 0;
+  SetCampaignSleepHook([&slept](uint32_t ms) { slept += ms; });
   auto* briefing = new MISSIONBRIEFING("missionbriefing", nullptr, 0);
   fe->root->AddChild(briefing);
   briefing->LoadMapEvents(8);
@@ -89,6 +93,8 @@ TEST_F(HubTest, BriefingLampsFollowTheStateAndBlinkWhilePlaying) {
   EXPECT_FALSE(shown("ledplay"));
   clickOn(briefing, "arm");
   EXPECT_EQ(switcher->state, 11);
+  EXPECT_EQ(slept, 2000u) << "beginning and pause hold the loop a second each";
+  SetCampaignSleepHook(nullptr);
 }
 
 }  // namespace

@@ -52,9 +52,11 @@ class RecordingAudio final : public platform::AudioDevice {
     return voices_[h].playing ? platform::kSamplePlaying : platform::kSampleDone;
   }
   int32_t quickMsPosition(int32_t) override { return 0; }
-  int32_t quickMsLength(int32_t) override { return 100; }
+  int32_t quickMsLength(int32_t) override { return lengthMs; }
   void quickSetSpeed(int32_t, int32_t) override {}
-  void quickSetMsPosition(int32_t, int32_t) override {}
+  void quickSetMsPosition(int32_t h, int32_t ms) override {
+    if (ms) log_->push_back("position " + std::to_string(h) + " " + std::to_string(ms));
+  }
   std::vector<platform::Audio3DProvider> providers3D() override { return {}; }
   int32_t open3DProvider(int32_t) override { return 1; }
   std::string errorText() override { return {}; }
@@ -71,6 +73,9 @@ class RecordingAudio final : public platform::AudioDevice {
   bool cdTrackInfo(int32_t, uint32_t*, uint32_t*) override { return false; }
   bool cdPlay(uint32_t, uint32_t) override { return false; }
   void cdStop() override {}
+
+  // What every sample reports as its length.
+  int32_t lengthMs = 100;
 
   // Every playing voice finishes.
   void finishAll() {
