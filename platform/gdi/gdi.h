@@ -99,6 +99,10 @@ DesktopDescription currentDesktop();
 
 // Device contexts. A null window gives the screen's context (capabilities
 // and the system palette; it cannot be blitted to).
+// The size of the pixels a context draws into, and whether they are a
+// window's client area (shown on the screen) rather than a bitmap's or a
+// frame buffer's; false for the screen's context and dead handles.
+bool dcExtent(Dc dc, int& width, int& height, bool& window);
 Dc getDc(Window window);
 bool releaseDc(Window window, Dc dc);
 Dc createCompatibleDc(Dc dc);
