@@ -152,3 +152,5 @@ BENCHMARK(BM_BoardBeginEnd640x480_16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadDrawPixels640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

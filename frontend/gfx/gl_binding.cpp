@@ -54,13 +54,13 @@ void glFlushNow() {
 }
 
 void destroyBackDC(ZVGDC* dc) {
-  ZVGDC*& back = ZVG_glBackDCOf(dc);
+  ZVGDC* back = ZVG_glBackDCOf(dc);
   if (!back) return;
   ZVG_makeCurrentDC(nullptr);
   ZVG_deleteDIBDriverDC(back);
   back->hdc = 0;
   ZVG_destroyDC(back);
-  back = nullptr;
+  ZVG_glSetBackDC(dc, nullptr);
   ZVG_makeCurrentDC(dc);
 }
 
@@ -448,7 +448,7 @@ bool ZVG_isFullscreen3DfxDC(const ZVGDC* dc) {
 ZVGHandle ZVG_glGetDrawDC(ZVGDC* dc) {
   if (!dc) return 0;
   if (!ZVG_isDisplayDC(dc)) return dc->r.getWinDC(dc);
-  ZVGDC*& back = ZVG_glBackDCOf(dc);
+  ZVGDC* back = ZVG_glBackDCOf(dc);
   if (!back) {
     ZVGDC* was = ZVG_currentDC;
     ZVG_makeCurrentDC(nullptr);
@@ -463,6 +463,7 @@ ZVGHandle ZVG_glGetDrawDC(ZVGDC* dc) {
     ZVG_makeCurrentDC(was);
     if (!made) return 0;
     back = made;
+    ZVG_glSetBackDC(dc, back);
   }
   return back->hdc;
 }

@@ -129,8 +129,11 @@ inline intptr_t& ZVG_glSgiSurfaceOf(ZVGDC* dc) { return dc->deviceWords104[2]; }
 inline intptr_t& ZVG_glFrontPageOf(ZVGDC* dc) { return dc->deviceWords104[3]; }
 inline intptr_t& ZVG_glBackPageOf(ZVGDC* dc) { return dc->deviceWords104[4]; }
 inline intptr_t& ZVG_glDrawBufferOf(ZVGDC* dc) { return dc->deviceWords104[5]; }
-inline ZVGDC*& ZVG_glBackDCOf(ZVGDC* dc) {
-  return *reinterpret_cast<ZVGDC**>(&dc->deviceWords104[6]);
+inline ZVGDC* ZVG_glBackDCOf(const ZVGDC* dc) {
+  return reinterpret_cast<ZVGDC*>(dc->deviceWords104[6]);
+}
+inline void ZVG_glSetBackDC(ZVGDC* dc, ZVGDC* back) {
+  dc->deviceWords104[6] = reinterpret_cast<intptr_t>(back);
 }
 
 // GL buffer names.
