@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/gfx/dc.h"
+#include "frontend/gfx/drivers/register.h"
 #include "frontend/gfx/gl_binding.h"
 #include "frontend/gfx/gl_calls.h"
 #include "frontend/gfx/startup.h"
@@ -20,11 +21,13 @@ namespace {
 // A 640x480 32-bit memory DC with a current context of the system OpenGL.
 ZVGDC* context() {
   static ZVGDC* dc = [] {
+    ZVG_registerPackedDrivers();
     ZVG_initCore(".");
     platform::gl::registerGlLibraries();
     if (!platform::gl::contextsAvailable()) return static_cast<ZVGDC*>(nullptr);
     ZVG_gl.requestedKind = ZVG_GL_MICROSOFT;
     ZVGDC* m = ZVG_createMemoryDC(640, 480, 32, &ZVG_pf32ARGB);
+    if (!m) return static_cast<ZVGDC*>(nullptr);
     m->hdc = ZVG_createDIBDriverDC(m);
     ZVG_loadOpenGL(m);
     auto draw = reinterpret_cast<platform::Dc>(m->hdc);

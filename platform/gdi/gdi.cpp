@@ -175,6 +175,14 @@ bool dcExtent(Dc dc, int& width, int& height, bool& window) {
   return width > 0 && height > 0;
 }
 
+bool dcPixels(Dc dc, DcPixels& out) {
+  if (!liveDc(dc) || (dc->kind != DcKind::Memory && dc->kind != DcKind::DibDriver)) return false;
+  Surface s;
+  if (!surfaceOf(dc, s)) return false;
+  out = {s.bits, s.width, s.height, s.pitch, s.bottomUp, s.format};
+  return true;
+}
+
 bool surfaceOf(Dc dc, Surface& out) {
   if (!liveDc(dc)) return false;
   GdiState& g = gdi();

@@ -135,6 +135,7 @@ std::vector<Context> gContexts;
 std::map<Dc, int32_t> gPixelFormats;
 
 constexpr int kPixelFormats = 2;
+constexpr uint32_t kPackInvertMesa = 0x8758;
 
 void logOnce(const char* what) {
   static std::map<std::string, bool> logged;
@@ -378,6 +379,26 @@ void readBackTo(Dc dc) {
   if (!c || !dcExtent(dc, w, h, window)) return;
   w = std::min(w, c->width);
   h = std::min(h, c->height);
+  // A 32-bit bitmap of GL's own channel order takes the picture straight
+  // into its rows.
+  DcPixels target;
+  const GlApi* api = glApi();
+  if (!window && dcPixels(dc, target) && target.format == formatForDepth(32) &&
+      target.pitch % 4 == 0 && api) {
+    api->pushClientAttrib(kClientPixelStoreBit);
+    api->pixelStorei(0x0D05, 4);
+    api->pixelStorei(0x0D02, int32_t(target.pitch / 4));
+    api->pixelStorei(0x0D03, 0);
+    api->pixelStorei(0x0D04, 0);
+    // Mesa's row inversion hands rows over top first.
+    api->pixelStorei(kPackInvertMesa, target.bottomUp ? 0 : 1);
+    api->readPixels(0, 0, w, h, kBgra, kUnsignedByte,
+                    target.bottomUp ? target.bits + (target.height - h) * target.pitch
+                                    : target.bits);
+    api->pixelStorei(kPackInvertMesa, 0);
+    api->popClientAttrib();
+    return;
+  }
   std::vector<uint32_t> pixels;
   if (!readPixels(w, h, pixels)) return;
   BitmapInfo info{};
