@@ -114,7 +114,13 @@ int32_t Engine::setVideoMode(int32_t width, int32_t height, int32_t bits, int32_
   width_ = width;
   height_ = height;
   bits_ = bits;
+  pitch_ = bytesPerLine;
   bank_ = -1;
+  activeOffset_ = visibleOffset_ = 0;
+  mix_ = 0;
+  clip_[0] = clip_[1] = 0;
+  clip_[2] = width - 1;
+  clip_[3] = height - 1;
   return 0;
 }
 
@@ -154,6 +160,128 @@ void Engine::setBank(int32_t bank) {
     std::memcpy(window_, memory_.data() + at, kWindowBytes);
   else
     std::memset(window_, 0, kWindowBytes);
+}
+
+void Engine::setActiveBuffer(int32_t index) {
+  count(kSetActiveBuffer);
+  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) activeOffset_ = uint32_t(at);
+}
+
+void Engine::setVisibleBuffer(int32_t index, bool) {
+  count(kSetVisibleBuffer);
+  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) visibleOffset_ = uint32_t(at);
+  present();
+}
+
+int32_t Engine::displayStartStatus() {
+  count(kGetDisplayStartStatus);
+  return 1;  // a flip is taken at once
+}
+
+void Engine::setMix(int32_t foreground) {
+  count(kSetMix);
+  mix_ = foreground;
+}
+
+void Engine::setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  count(kSetClipRect);
+  clip_[0] = left;
+  clip_[1] = top;
+  clip_[2] = right;
+  clip_[3] = bottom;
+}
+
+namespace {
+
+int bytesOf(int bits) {
+  return bits == 15 ? 2 : (bits + 7) / 8;
+}
+
+// Mixes as the graphics library numbers its write modes: 0 replace, 1 AND,
+// 2 OR, 3 XOR.
+uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
+  switch (mix) {
+    case 1:
+      return dst & src;
+    case 2:
+      return dst | src;
+    case 3:
+      return dst ^ src;
+    default:
+      return src;
+  }
+}
+
+}  // namespace
+
+void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
+  count(kDrawRect);
+  const int32_t l = std::max(left, clip_[0]), t = std::max(top, clip_[1]);
+  const int64_t r = std::min<int64_t>(int64_t(left) + width - 1, clip_[2]);
+  const int64_t b = std::min<int64_t>(int64_t(top) + height - 1, clip_[3]);
+  const int n = bytesOf(bits_);
+  for (int64_t y = t; y <= b; y++) {
+    if (y < 0 || y >= height_) continue;
+    uint8_t* row = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_);
+    for (int64_t x = std::max(l, 0); x <= r && x < width_; x++) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + x * n, size_t(n));
+      v = mixed(v, color, mix_);
+      std::memcpy(row + x * n, &v, size_t(n));
+    }
+  }
+}
+
+void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                    int32_t dstTop, int32_t op) {
+  count(kBitBlt);
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(left) + width > width_ || int64_t(dstLeft) + width > width_ ||
+      int64_t(top) + height > height_ || int64_t(dstTop) + height > height_) {
+    return;
+  }
+  const int n = bytesOf(bits_);
+  uint8_t* base = memory_.data() + activeOffset_;
+  const size_t rowBytes = size_t(width) * size_t(n);
+  std::vector<uint8_t> line(rowBytes);
+  // Rows in the order that never reads a row already written.
+  const bool up = dstTop > top;
+  for (int32_t i = 0; i < height; i++) {
+    const int32_t k = up ? height - 1 - i : i;
+    const uint8_t* src = base + size_t(top + k) * size_t(pitch_) + size_t(left) * size_t(n);
+    uint8_t* dst = base + size_t(dstTop + k) * size_t(pitch_) + size_t(dstLeft) * size_t(n);
+    std::memcpy(line.data(), src, rowBytes);
+    if (op == 0) {
+      std::memmove(dst, line.data(), rowBytes);
+      continue;
+    }
+    for (size_t x = 0; x < size_t(width); x++) {
+      uint32_t d = 0, s = 0;
+      std::memcpy(&d, dst + x * size_t(n), size_t(n));
+      std::memcpy(&s, line.data() + x * size_t(n), size_t(n));
+      d = mixed(d, s, op);
+      std::memcpy(dst + x * size_t(n), &d, size_t(n));
+    }
+  }
+}
+
+void Engine::present() {
+  if (width_ <= 0 || memory_.empty()) return;
+  uint8_t* frame = displayFrame();
+  if (!frame || displayMode().width != width_ || displayMode().height != height_) return;
+  const size_t rowBytes = size_t(width_) * size_t(bytesOf(bits_));
+  for (int32_t y = 0; y < height_; y++) {
+    std::memcpy(frame + size_t(y) * size_t(displayPitch()),
+                memory_.data() + visibleOffset_ + size_t(y) * size_t(pitch_), rowBytes);
+  }
+  if (bits_ == 8) {
+    PaletteColor colors[256];
+    for (int i = 0; i < 256; i++) colors[i] = {palette_[i * 4 + 2], palette_[i * 4 + 1], palette_[i * 4]};
+    setDisplayPalette(0, colors);
+  }
+  presentDisplay();
 }
 
 }  // namespace platform::accel

@@ -97,6 +97,21 @@ class Engine {
   void setPalette(const uint8_t* entries, int32_t count, int32_t first);
   void setBank(int32_t bank);
 
+  // Buffers and drawing, on the mode set last (active buffer: the one
+  // drawing goes to; visible: the one shown).
+  void setActiveBuffer(int32_t index);
+  void setVisibleBuffer(int32_t index, bool waitRetrace);
+  int32_t displayStartStatus();
+  uint32_t activeOffset() const { return activeOffset_; }
+  // Mixes: 0 replace, 1 AND, 2 OR, 3 XOR (blits take the same codes).
+  void setMix(int32_t foreground);
+  void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
+  void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+              int32_t dstTop, int32_t op);
+  // Shows the visible buffer on the display.
+  void present();
+
   std::vector<uint8_t>& memory() { return memory_; }
   int32_t bank() const { return bank_; }
   const uint8_t* palette() const { return palette_; }
@@ -122,7 +137,10 @@ class Engine {
   uint8_t window_[kWindowBytes] = {};
   uint8_t io_[4][kWindowBytes] = {};
   int32_t bank_ = -1;  // the bank in the window, -1 none
-  int32_t width_ = 0, height_ = 0, bits_ = 0;
+  int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
+  uint32_t activeOffset_ = 0, visibleOffset_ = 0;
+  int32_t mix_ = 0;
+  int32_t clip_[4] = {0, 0, -1, -1};
   uint8_t palette_[256 * 4] = {};
   uint32_t calls_[kServiceEnd] = {};
 };

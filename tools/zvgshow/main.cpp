@@ -560,7 +560,12 @@ struct Show {
     ZVG_installWindowsLayer();
     platform::gl::registerGlLibraries();
     ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1, 1, 1);
-    ZVG_registerOpenGLDrivers();
+    // The OpenGL drivers offer every mode DirectDraw lists and would take
+    // them from the others: registered only when asked for.
+    if (strncasecmp(o.driver.c_str(), "OPENGL", 6) == 0 ||
+        strncasecmp(o.driver.c_str(), "FSOGL", 5) == 0) {
+      ZVG_registerOpenGLDrivers();
+    }
     ZVG_registerPackedDrivers();
     if (!ZVG_initWindows(".")) return fail("cannot start the library");
     bool registered = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/gfx/driver.h"
+#include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/fullscreen_drivers.h"
 #include "frontend/gfx/drivers/gl_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
@@ -26,6 +27,8 @@ const BuiltIn kBuiltIn[] = {
     {"OPENGL.DRV", &ZVG_openglHeader},   {"FSOGL8.DRV", &ZVG_fsogl8Header},
     {"FSOGL16.DRV", &ZVG_fsogl16Header}, {"FSOGL24.DRV", &ZVG_fsogl24Header},
     {"FSOGL32.DRV", &ZVG_fsogl32Header},
+    {"ACCEL8.DRV", &ZVG_accel8Header},   {"ACCEL16.DRV", &ZVG_accel16Header},
+    {"ACCEL24.DRV", &ZVG_accel24Header}, {"ACCEL32.DRV", &ZVG_accel32Header},
 };
 
 int32_t registerBuiltIn(const char* name) {

@@ -154,4 +154,54 @@ TEST(ZvgShow, ProgramsExportNoOpenGLNames) {
   }
 }
 
+// The accelerated drivers over a driver file from vbeaftool in the working
+// directory: each last frame equals its reference; a damaged file ends the
+// program, a 1.0 file leaves the drivers absent.
+TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  const auto tool = test_support::binDir() / "vbeaftool";
+  ASSERT_EQ(test_support::runProgram(tool, {"write", "VBEAF.DRV"}, dir.path(), {}).exitCode, 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--driver", "ACCEL32", "--mode", "79", "--pages", "2"},
+      {"--driver", "ACCEL16", "--mode", "49", "--refresh", "75"},
+      {"--driver", "ACCEL8", "--mode", "19"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[1]);
+    const auto capture = dir / ("frames-" + c[1]);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + c[1] + ".png");
+    std::vector<std::string> args = c;
+    args.insert(args.end(), {"--frames", "2", "--reference", ref.string()});
+    auto r = test_support::runProgram(
+        test_support::binDir() / "zvgshow", args, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+         "VORANTIS_DRIVE_ROOT=" + (dir / "none").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(test_support::readPngRgb(frames.back()).bytes ==
+                test_support::readPngRgb(ref).bytes);
+  }
+  auto run = [&]() {
+    return test_support::runProgram(
+        test_support::binDir() / "zvgshow",
+        {"--driver", "ACCEL32", "--mode", "79", "--pages", "2", "--frames", "1"}, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_DRIVE_ROOT=" + (dir / "none").string()});
+  };
+  ASSERT_EQ(test_support::runProgram(tool, {"write", "VBEAF.DRV", "--version", "1.0"}, dir.path(), {})
+                .exitCode,
+            0);
+  EXPECT_EQ(run().exitCode, 3);
+  {
+    std::fstream f(dir / "VBEAF.DRV", std::ios::in | std::ios::out | std::ios::binary);
+    f.put('X');
+  }
+  auto r = run();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.stderrText.find("ACCEL.DRV driver file is corrupted!"), std::string::npos)
+      << r.stderrText;
+}
+
 }  // namespace
