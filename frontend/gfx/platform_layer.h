@@ -41,7 +41,8 @@ class ZVGPlatformLayer {
   virtual void disableAutoPlay() {}
   virtual void restoreAutoPlay() {}
   virtual void restoreDesktop() {}
-  virtual void unloadOpenGL() {}
+  // Unloads the OpenGL binding.
+  virtual void unloadOpenGL();
   virtual void destroyWindow(ZVGHandle) {}
   virtual void releaseDirectDraw() {}
 

@@ -5,6 +5,7 @@
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/driver.h"
+#include "frontend/gfx/gl_binding.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/platform_layer.h"
 #include "frontend/gfx/region.h"
@@ -252,6 +253,7 @@ void ZVG_suspendApp() {
   if (answer == ZVG_SUSPEND_REFUSE) return;
   if (p.cursorShown()) p.hideCursor();
   p.stopEventCapture();
+  ZVG_glSuspend(displayDC());
   if (isPaletteDisplay(displayDC())) p.setSystemPaletteStatic(true);
   if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIB) {
     p.setScreenSaverRunning(false);
@@ -292,6 +294,7 @@ void ZVG_restoreSuspendedApp() {
           p.rebuildSurfaceState();
           ZVG_setActivePage(dc, active);
           ZVG_setVisualPage(dc, visual, 0);
+          ZVG_glRestore(dc);
         }
         callSuspendCallback(ZVG_REACTIVATE);
         p.resumeEventCapture();

@@ -165,6 +165,10 @@ std::vector<AdapterProfile> buildProfiles() {
     plain.colorKeyCaps = 0;
     p.push_back({"plain2d", {std::move(plain)}});
   }
+  // The default display beside an OpenGL board, and one whose OpenGL is
+  // software only (adapterGlBoard, adapterAcceleratedGl).
+  p.push_back({"glboard", {primary3d(8 * kMegabyte, fullTextureFormats())}});
+  p.push_back({"nogl", {primary3d(8 * kMegabyte, fullTextureFormats())}});
   return p;
 }
 
@@ -187,6 +191,16 @@ bool selectAdapterProfile(std::string_view name) {
   }
   gSelected = &profiles().front();
   return false;
+}
+
+const GlBoardProfile* adapterGlBoard() {
+  static const GlBoardProfile board{"Vorantis Render Board 3000",
+                                    {{640, 480, 16, 2}, {800, 600, 16, 2}}};
+  return adapterProfile().name == "glboard" ? &board : nullptr;
+}
+
+bool adapterAcceleratedGl() {
+  return adapterProfile().name != "nogl";
 }
 
 const AdapterProfile& adapterProfile() {

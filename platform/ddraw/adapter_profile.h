@@ -18,6 +18,9 @@
 //   nohw        DirectDraw in software only (no hardware)
 //   banked      a 2D display whose memory is bank-switched
 //   plain2d     a 2D display without fill, blit or colour-key hardware
+//   glboard     the default with an OpenGL board that takes over the
+//               display (16-bit 640x480 and 800x600, two pages each)
+//   nogl        the default whose OpenGL renders in software only
 #pragma once
 
 #include <array>
@@ -128,10 +131,27 @@ struct DriverProfile {
   uint32_t colorKeyCaps = DDCKEYCAPS_DESTBLT | DDCKEYCAPS_SRCBLT;  // DDCKEYCAPS_ bits
 };
 
+// A board that renders OpenGL full screen in place of the display.
+struct GlBoardMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  int pages = 0;
+};
+struct GlBoardProfile {
+  std::string name;
+  std::vector<GlBoardMode> modes;
+};
+
 struct AdapterProfile {
   std::string name;
   std::vector<DriverProfile> drivers;
 };
+
+// The OpenGL board of the profile in use, or null.
+const GlBoardProfile* adapterGlBoard();
+// Whether the profile's OpenGL contexts are hardware rendered.
+bool adapterAcceleratedGl();
 
 // Selects a profile by name; false (and the default selected) for a name
 // not in the table.

@@ -149,6 +149,40 @@ PixelFormat dibFormat(const BitmapInfo& info) {
   return validFormat(f) ? f : PixelFormat{0, 0, 0, 0};
 }
 
+bool dcExtent(Dc dc, int& width, int& height, bool& window) {
+  if (!liveDc(dc)) return false;
+  window = dc->kind == DcKind::Window;
+  switch (dc->kind) {
+    case DcKind::Screen:
+      return false;
+    case DcKind::Window: {
+      const Rect client = clientRect(dc->window);
+      width = client.width();
+      height = client.height();
+      break;
+    }
+    case DcKind::Memory:
+      if (!dc->bitmap) return false;
+      width = dc->bitmap->width;
+      height = dc->bitmap->height;
+      break;
+    case DcKind::DibDriver:
+      if (!dc->surface) return false;
+      width = dc->width;
+      height = dc->height;
+      break;
+  }
+  return width > 0 && height > 0;
+}
+
+bool dcPixels(Dc dc, DcPixels& out) {
+  if (!liveDc(dc) || (dc->kind != DcKind::Memory && dc->kind != DcKind::DibDriver)) return false;
+  Surface s;
+  if (!surfaceOf(dc, s)) return false;
+  out = {s.bits, s.width, s.height, s.pitch, s.bottomUp, s.format};
+  return true;
+}
+
 bool surfaceOf(Dc dc, Surface& out) {
   if (!liveDc(dc)) return false;
   GdiState& g = gdi();

@@ -99,6 +99,22 @@ DesktopDescription currentDesktop();
 
 // Device contexts. A null window gives the screen's context (capabilities
 // and the system palette; it cannot be blitted to).
+// The size of the pixels a context draws into, and whether they are a
+// window's client area (shown on the screen) rather than a bitmap's or a
+// frame buffer's; false for the screen's context and dead handles.
+bool dcExtent(Dc dc, int& width, int& height, bool& window);
+// The pixels of a bitmap's or a frame buffer's context (not a window's):
+// first byte of the top row as stored, bytes from row to row, the layout
+// and whether rows are stored bottom first. False for other contexts.
+struct DcPixels {
+  uint8_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  size_t pitch = 0;
+  bool bottomUp = false;
+  PixelFormat format;
+};
+bool dcPixels(Dc dc, DcPixels& out);
 Dc getDc(Window window);
 bool releaseDc(Window window, Dc dc);
 Dc createCompatibleDc(Dc dc);

@@ -12,6 +12,11 @@
 // --reference writes the last frame's scene drawn into a memory DC of the
 // display's format (windowed: the back buffer's) as PNG.
 //
+// OpenGL drivers: on OPENGL a context is made through the bound entries
+// and the 2d scene's rectangles and picture are drawn with OpenGL calls;
+// on FSOGL the library draws the 2d scene on the board and OpenGL adds
+// rectangles. The reference is the same picture drawn by the library.
+//
 // Exit: 0 done; 2 bad arguments; 3 the driver is absent or lacks the mode;
 // 1 anything else.
 #include <strings.h>
@@ -32,6 +37,8 @@
 #include "frontend/gfx/events.h"
 #include "frontend/gfx/fix_point.h"
 #include "frontend/gfx/font.h"
+#include "frontend/gfx/gl_binding.h"
+#include "frontend/gfx/gl_calls.h"
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/primitives.h"
@@ -39,6 +46,7 @@
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
 #include "platform/display/display.h"
+#include "platform/gl/gl.h"
 #include "platform/os/system.h"
 #include "platform/window/window.h"
 #include "tools/gfx_fixtures/gfx_fixtures.h"
@@ -184,6 +192,84 @@ void scene2d(ZVGDC* dc, ZVGDC* sprite, const Assets& assets, int32_t frame) {
   fill(20 + x, 420, 60 + x, 460, px(255, 128, 0));
 }
 
+// A pixel of dc's format as 8-bit channels, widened as the display widens
+// them.
+void channels(ZVGDC* dc, ZVGColor p, uint8_t rgb[3]);
+
+// The 2d scene's rectangles and picture: drawn by the library into dc, or
+// (gl) by OpenGL into the current context, pixel for pixel the same.
+struct Rect {
+  int32_t l, t, r, b;
+  int32_t red, green, blue;
+};
+std::vector<Rect> glRectangles(int32_t w, int32_t h, int32_t frame) {
+  std::vector<Rect> out = {{0, 0, w, h, 32, 48, 72}, {20, 20, 300, 200, 64, 96, 128},
+                           {30, 30, 290, 60, 224, 224, 224}};
+  for (int32_t i = 0; i < 8; i++)
+    out.push_back({320 + i * 36, 30, 350 + i * 36, 60, 32 + 28 * i, 32 + 12 * i, 32 + 4 * i});
+  const int32_t span = w - 80;
+  int32_t x = (frame * 37) % (2 * span);
+  if (x > span) x = 2 * span - x;
+  out.push_back({20 + x, 420, 60 + x, 460, 255, 128, 0});
+  return out;
+}
+
+// Rectangles OpenGL adds over the library's scene on the board.
+std::vector<Rect> boardRectangles(int32_t frame) {
+  return {{500, 100 + 10 * (frame % 4), 620, 140 + 10 * (frame % 4), 200, 40, 160},
+          {60, 380, 140, 410, 40, 200, 90}};
+}
+
+void glFill(ZVGDC* dc, const Rect& r) {
+  uint8_t c[3];
+  channels(dc, ZVG_rgbColor(dc, r.red, r.green, r.blue), c);
+  glColor3ub(c[0], c[1], c[2]);
+  glRecti(r.l, r.t, r.r, r.b);
+}
+
+void libraryFill(ZVGDC* dc, const Rect& r) {
+  prepare(dc);
+  fill(r.l, r.t, r.r, r.b, px(r.red, r.green, r.blue));
+}
+
+// The picture as OpenGL takes it: bottom row first, 0xAARRGGBB.
+std::vector<uint32_t> glPicture(const ZVGBitmap* picture) {
+  const int32_t w = picture->width, h = picture->height;
+  ZVGDC* mem = ZVG_createMemoryDC(w, h, 32, &ZVG_pf32ARGB);
+  std::vector<uint32_t> out(size_t(w) * size_t(h));
+  if (!mem) return out;
+  ZVG_putBitmap(mem, 0, 0, picture, 0);
+  for (int32_t y = 0; y < h; y++) {
+    std::memcpy(&out[size_t(h - 1 - y) * size_t(w)],
+                static_cast<const uint8_t*>(mem->surface) + size_t(y) * size_t(mem->bytesPerLine),
+                size_t(w) * 4);
+  }
+  ZVG_destroyDC(mem);
+  return out;
+}
+
+void glScene(ZVGDC* dc, const std::vector<uint32_t>& picture, const ZVGBitmap* bitmap,
+             int32_t frame) {
+  const int32_t w = dc->maxX + 1, h = dc->maxY + 1;
+  glViewport(0, 0, w, h);
+  glMatrixMode(ZVG_GL_PROJECTION);
+  glLoadIdentity();
+  // Pixel-aligned, y down as the library counts it.
+  glOrtho(0, w, h, 0, -1, 1);
+  glMatrixMode(ZVG_GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(ZVG_GL_DEPTH_TEST);
+  glDisable(ZVG_GL_DITHER);
+  for (const Rect& r : glRectangles(w, h, frame)) glFill(dc, r);
+  glWindowPos4fMESA(440.0f, float(h - 240 - bitmap->height), 0.0f, 1.0f);
+  glDrawPixels(bitmap->width, bitmap->height, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, picture.data());
+}
+
+void libraryGlScene(ZVGDC* dc, const ZVGBitmap* bitmap, int32_t frame) {
+  for (const Rect& r : glRectangles(dc->maxX + 1, dc->maxY + 1, frame)) libraryFill(dc, r);
+  ZVG_putBitmap(dc, 440, 240, bitmap, 0);
+}
+
 // Flat, RGB-shaded and z-buffered shapes that pass through each other,
 // turning with the frame number.
 void scene3d(ZVGDC* dc, int32_t frame) {
@@ -283,6 +369,25 @@ uint32_t widen(uint32_t v, int32_t size) {
   return out & 0xFF;
 }
 
+void channels(ZVGDC* dc, ZVGColor p, uint8_t rgb[3]) {
+  if (dc->bitsPerPixel <= 8) {
+    const ZVGPaletteEntry& e = dc->palette[p & 0xFF];
+    rgb[0] = e.red;
+    rgb[1] = e.green;
+    rgb[2] = e.blue;
+    return;
+  }
+  const ZVGPixelFormat& f = dc->pf;
+  auto one = [&](int32_t pos, uint32_t mask) {
+    int32_t size = 0;
+    while (size < 8 && (mask >> size) & 1) size++;
+    return uint8_t(widen((p >> pos) & mask, size));
+  };
+  rgb[0] = one(f.redPos, f.redMask);
+  rgb[1] = one(f.greenPos, f.greenMask);
+  rgb[2] = one(f.bluePos, f.blueMask);
+}
+
 // The frame of dc as 0x00RRGGBB.
 bool writeReference(const char* path, ZVGDC* dc) {
   const int32_t w = dc->maxX + 1, h = dc->maxY + 1;
@@ -327,7 +432,21 @@ struct Show {
   Assets assets;
   ZVGDC* sprite = nullptr;
 
+  // OPENGL: only the rectangles and picture; FSOGL: the 2d scene and the
+  // board's rectangles (gl false: the library draws all of it).
+  enum class GlScene { none, opengl, board } glKind = GlScene::none;
+  std::vector<uint32_t> glPixels;
+
   void draw(ZVGDC* dc, int32_t frame) {
+    if (glKind == GlScene::opengl) {
+      libraryGlScene(dc, assets.picture, frame);
+      return;
+    }
+    if (glKind == GlScene::board) {
+      scene2d(dc, sprite, assets, frame);
+      for (const Rect& r : boardRectangles(frame)) libraryFill(dc, r);
+      return;
+    }
     if (o.scene3d)
       scene3d(dc, frame);
     else
@@ -400,10 +519,53 @@ struct Show {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
   }
 
+  // A context through the bound entries on dc, counted as live.
+  bool makeContext(ZVGDC* dc) {
+    ZVG_loadOpenGL(dc);
+    auto draw = reinterpret_cast<platform::Dc>(ZVG_glGetDrawDC(dc));
+    if (!draw) return false;
+    platform::gl::PixelFormatDescriptor want;
+    want.flags = platform::gl::PFD_SUPPORT_OPENGL | platform::gl::PFD_DOUBLEBUFFER;
+    want.colorBits = 32;
+    const int32_t format = ZVG_glEntries.choosePixelFormat(draw, &want);
+    if (format < 1 || !ZVG_glEntries.setPixelFormat(draw, format, &want)) return false;
+    platform::gl::Context context = ZVG_glEntries.wglCreateContext(draw);
+    if (!context) return false;
+    ZVG_glContextOf(dc) = reinterpret_cast<intptr_t>(context);
+    ZVG_gl.liveContexts++;
+    ZVG_glMakeCurrent(dc);
+    return true;
+  }
+
+  void glFrame(ZVGDC* dc, int32_t frame) {
+    if (glKind == GlScene::opengl) {
+      glScene(dc, glPixels, assets.picture, frame);
+    } else {
+      scene2d(dc, sprite, assets, frame);
+      const int32_t w = dc->maxX + 1, h = dc->maxY + 1;
+      glViewport(0, 0, w, h);
+      glMatrixMode(ZVG_GL_PROJECTION);
+      glLoadIdentity();
+      glOrtho(0, w, h, 0, -1, 1);
+      glMatrixMode(ZVG_GL_MODELVIEW);
+      glLoadIdentity();
+      glDisable(ZVG_GL_DEPTH_TEST);
+      glDisable(ZVG_GL_DITHER);
+      for (const Rect& r : boardRectangles(frame)) glFill(dc, r);
+    }
+    ZVG_glSwapBuffers(dc, 1);
+  }
+
   int driver() {
     ZVG_installWindowsLayer();
+    platform::gl::registerGlLibraries();
     ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1, 1, 1);
-    ZVG_registerOpenGLDrivers();
+    // The OpenGL drivers offer every mode DirectDraw lists and would take
+    // them from the others: registered only when asked for.
+    if (strncasecmp(o.driver.c_str(), "OPENGL", 6) == 0 ||
+        strncasecmp(o.driver.c_str(), "FSOGL", 5) == 0) {
+      ZVG_registerOpenGLDrivers();
+    }
     ZVG_registerPackedDrivers();
     if (!ZVG_initWindows(".")) return fail("cannot start the library");
     bool registered = false;
@@ -414,7 +576,9 @@ struct Show {
     if (registered) ZVG_detectGraph(&drv, &mode);
     int32_t w = 0, h = 0, modeBits = 0;
     if (!registered || o.mode < 0 || o.mode >= ZVG_MODE_RESTORE_DESKTOP ||
-        !ZVG_modeDriverHeader(o.mode) || !sameDriver(ZVG_modeDriverName(o.mode)) ||
+        !ZVG_modeDriverHeader(o.mode) ||
+        // The board's drivers report the board's name for their modes.
+        !sameDriver(ZVG_driverTable()[ZVG_modeTable()[o.mode].driver].name) ||
         !ZVG_modeResolution(o.mode, &w, &h, &modeBits)) {
       std::fprintf(stderr, "zvgshow: no driver %s with mode %d\n", o.driver.c_str(), o.mode);
       ZVG_exit();
@@ -432,6 +596,26 @@ struct Show {
     pf = bits > 8 ? &dc->pf : nullptr;
     if (!assets.load(bits)) return fail("cannot make the font or the picture");
     if (!(sprite = makeSprite(bits, pf))) return fail("cannot make the sprite");
+    if (dc->type == ZVG_DC_DISPLAY_GL || dc->type == ZVG_DC_DISPLAY_FSGL) {
+      glKind = dc->type == ZVG_DC_DISPLAY_GL ? GlScene::opengl : GlScene::board;
+      if (!makeContext(dc)) return fail("cannot make an OpenGL context");
+      glPixels = glPicture(assets.picture);
+      std::printf("zvgshow: %s, mode %d, %dx%d, %d bits, OpenGL\n", ZVG_modeDriverName(o.mode),
+                  o.mode, w, h, bits);
+      std::fflush(stdout);
+      int32_t frame = 0;
+      for (; frame < o.frames && !gClosed; frame++) {
+        glFrame(dc, frame);
+        pump();
+        if (frame + 1 < o.frames) platform::sleepMs(kFrameMs);
+      }
+      ZVG_glDeleteContext(dc);
+      int rc = reference(w, h, std::max(frame - 1, 0));
+      if (rc) return rc;
+      ZVG_exit();
+      platform::destroyWindow(window);
+      return 0;
+    }
     ZVGDC* back = nullptr;
     if (o.pages < 2 || dc->maxPage < 1) {
       back = memoryDC(w, h, bits, pf, o.scene3d);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "frontend/gfx/driver.h"
+#include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/fullscreen_drivers.h"
+#include "frontend/gfx/drivers/gl_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
 
 namespace {
@@ -22,6 +24,11 @@ const BuiltIn kBuiltIn[] = {
     {"FDIB24.DRV", &ZVG_fdib24Header}, {"FDIB32.DRV", &ZVG_fdib32Header},
     {"DDRAW8.DRV", &ZVG_ddraw8Header}, {"DDRAW16.DRV", &ZVG_ddraw16Header},
     {"DDRAW24.DRV", &ZVG_ddraw24Header}, {"DDRAW32.DRV", &ZVG_ddraw32Header},
+    {"OPENGL.DRV", &ZVG_openglHeader},   {"FSOGL8.DRV", &ZVG_fsogl8Header},
+    {"FSOGL16.DRV", &ZVG_fsogl16Header}, {"FSOGL24.DRV", &ZVG_fsogl24Header},
+    {"FSOGL32.DRV", &ZVG_fsogl32Header},
+    {"ACCEL8.DRV", &ZVG_accel8Header},   {"ACCEL16.DRV", &ZVG_accel16Header},
+    {"ACCEL24.DRV", &ZVG_accel24Header}, {"ACCEL32.DRV", &ZVG_accel32Header},
 };
 
 int32_t registerBuiltIn(const char* name) {

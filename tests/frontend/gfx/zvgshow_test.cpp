@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -88,6 +90,118 @@ TEST(ZvgShow, TwoDimensionalSceneAndExitCodes) {
   EXPECT_EQ(run({"--frames", "0"}), 2);
   EXPECT_EQ(run({"--scene"}), 2);
   EXPECT_EQ(run({"--driver", "NOSUCH.DRV", "--mode", "3"}), 3);
+}
+
+// The OpenGL drivers headless: OPENGL draws the rectangles and the picture
+// with OpenGL, FSOGL16 the library's scene on the board with OpenGL
+// rectangles over it; each last frame equals the library's own drawing.
+TEST(ZvgShow, OpenGLDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string adapter;
+  };
+  const Case cases[] = {{{"--driver", "OPENGL", "--mode", "79"}, "default"},
+                        {{"--driver", "FSOGL16", "--mode", "49", "--pages", "2"}, "glboard"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const auto capture = dir / ("frames-" + c.args[1]);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + c.args[1] + ".png");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--frames", "2", "--reference", ref.string()});
+    auto r = test_support::runProgram(
+        test_support::binDir() / "zvgshow", args, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+         "VORANTIS_ADAPTER=" + c.adapter});
+    if (r.exitCode == 3 && r.stderrText.find("no driver") != std::string::npos &&
+        r.stderrText.find("gl:") != std::string::npos) {
+      GTEST_SKIP() << "no OpenGL here: " << r.stderrText;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    const auto last = test_support::readPngRgb(frames.back());
+    const auto reference = test_support::readPngRgb(ref);
+    EXPECT_EQ(last.width, 640);
+    EXPECT_TRUE(last.bytes == reference.bytes);
+  }
+}
+
+// The stubs carry OpenGL's names: none may be exported, or an OpenGL
+// library opened at run time could bind its own calls to them.
+TEST(ZvgShow, ProgramsExportNoOpenGLNames) {
+  test_support::TempDir dir;
+  for (const char* program : {"zvgshow", "frontend"}) {
+    const auto path = test_support::binDir() / program;
+    if (!std::filesystem::exists(path)) continue;
+    const auto listing = dir / (std::string(program) + ".nm");
+    auto r = test_support::runProgram(
+        "/bin/sh", {"-c", "nm -D --defined-only " + path.string() + " > " + listing.string()},
+        dir.path(), {});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::ifstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::string name = line.substr(line.find_last_of(' ') + 1);
+      EXPECT_FALSE(name.rfind("gl", 0) == 0 && name.size() > 2 && std::isupper(name[2]) != 0)
+          << program << ": " << name;
+      EXPECT_NE(name.rfind("glu", 0) == 0 && name.size() > 3 && std::isupper(name[3]), true)
+          << program << ": " << name;
+    }
+  }
+}
+
+// The accelerated drivers over a driver file from vbeaftool in the working
+// directory: each last frame equals its reference; a damaged file ends the
+// program, a 1.0 file leaves the drivers absent.
+TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  const auto tool = test_support::binDir() / "vbeaftool";
+  ASSERT_EQ(test_support::runProgram(tool, {"write", "VBEAF.DRV"}, dir.path(), {}).exitCode, 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--driver", "ACCEL32", "--mode", "79", "--pages", "2"},
+      {"--driver", "ACCEL16", "--mode", "49", "--refresh", "75"},
+      {"--driver", "ACCEL8", "--mode", "19"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[1]);
+    const auto capture = dir / ("frames-" + c[1]);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + c[1] + ".png");
+    std::vector<std::string> args = c;
+    args.insert(args.end(), {"--frames", "2", "--reference", ref.string()});
+    auto r = test_support::runProgram(
+        test_support::binDir() / "zvgshow", args, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+         "VORANTIS_DRIVE_ROOT=" + (dir / "none").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(test_support::readPngRgb(frames.back()).bytes ==
+                test_support::readPngRgb(ref).bytes);
+  }
+  auto run = [&]() {
+    return test_support::runProgram(
+        test_support::binDir() / "zvgshow",
+        {"--driver", "ACCEL32", "--mode", "79", "--pages", "2", "--frames", "1"}, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_DRIVE_ROOT=" + (dir / "none").string()});
+  };
+  ASSERT_EQ(test_support::runProgram(tool, {"write", "VBEAF.DRV", "--version", "1.0"}, dir.path(), {})
+                .exitCode,
+            0);
+  EXPECT_EQ(run().exitCode, 3);
+  {
+    std::fstream f(dir / "VBEAF.DRV", std::ios::in | std::ios::out | std::ios::binary);
+    f.put('X');
+  }
+  auto r = run();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.stderrText.find("ACCEL.DRV driver file is corrupted!"), std::string::npos)
+      << r.stderrText;
 }
 
 }  // namespace

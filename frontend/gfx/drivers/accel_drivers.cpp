@@ -1,0 +1,420 @@
+#include "frontend/gfx/drivers/accel_drivers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/gtf.h"
+#include "frontend/gfx/drivers/lock_wrappers.h"
+#include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/vga_palette.h"
+#include "frontend/gfx/memory.h"
+#include "frontend/gfx/startup.h"
+#include "frontend/gfx/win_platform.h"
+#include "frontend/gfx/windc.h"
+#include "platform/vga/accel_engine.h"
+
+int32_t VBEAF_refreshRate = -1;
+
+namespace {
+
+using platform::accel::engine;
+
+constexpr int32_t kFirstMode = 11;
+constexpr int32_t kModes = 75;
+
+VBEAFModeTemplate* templates() {
+  static VBEAFModeTemplate* table = [] {
+    static VBEAFModeTemplate init[kModes];
+    for (int32_t i = 0; i < kModes; i++) {
+      int32_t w = 0, h = 0, bits = 0;
+      ZVG_modeResolution(kFirstMode + i, &w, &h, &bits);
+      init[i] = {};
+      init[i].maxX = w - 1;
+      init[i].maxY = h - 1;
+      init[i].bitsPerPixel = bits;
+    }
+    return init;
+  }();
+  return table;
+}
+
+struct Member {
+  int32_t firstMode, lastMode;
+  void (*vectors)(ZVGDC*);
+};
+constexpr Member kMembers[4] = {{11, 25, ZVG_pack8Vectors},
+                                {26, 55, ZVG_pack16Vectors},
+                                {56, 70, ZVG_pack24Vectors},
+                                {71, 85, ZVG_pack32Vectors}};
+ZVGAccelState* gState[4];
+
+bool has(uint32_t offset) {
+  return VBEAF_ctx.image && VBEAF_ctx.image->service(offset) != 0;
+}
+
+ZVGAccelState* stateOf(ZVGDC* dc) {
+  return static_cast<ZVGAccelState*>(dc->v);
+}
+
+// ---- display-state hooks ----
+
+void accelSetActivePage(ZVGDC* dc, int32_t page) {
+  const int32_t p = page & 0x7FFF;
+  if (p < 0 || p > dc->maxPage) return;
+  stateOf(dc)->activePage = page;
+  if (has(612)) engine().setActiveBuffer(page);
+  dc->surface = reinterpret_cast<uint8_t*>(VBEAF_dcBufferBase(dc)) + engine().activeOffset();
+  if (dc == ZVG_currentDC) {
+    ZVG_dc.surface = dc->surface;
+    if ((dc->flags & VBEAF_DC_ACCEL_CLIP) && has(692)) {
+      const ZVGRect& c = ZVG_dc.clipAbs;
+      engine().setClipRect(c.left, c.top, c.right - 1, c.bottom - 1);
+    }
+  }
+}
+
+void accelSetVisualPage(ZVGDC* dc, int32_t page, int32_t wait) {
+  const int32_t p = page & 0x7FFF;
+  if (p < 0 || p > dc->maxPage) return;
+  stateOf(dc)->visualPage = page;
+  if (dc->maxPage == 1 && wait == 0) wait = 1;
+  if ((VBEAF_dcModeFlags(dc) & 0x10) && wait == 0 && has(620)) {
+    // Triple buffering: only wait until the previous flip was taken.
+    while (!engine().displayStartStatus()) {
+    }
+  }
+  if (has(616)) engine().setVisibleBuffer(page, wait == 1);
+}
+
+void accelSetDisplayStart(ZVGDC* dc, int32_t x, int32_t y, int32_t wait) {
+  if (VBEAF_dcVirtualX(dc) == -1) return;
+  VBEAF_dcStartX(dc) = x;
+  VBEAF_dcStartY(dc) = y;
+  if (has(608)) engine().count(platform::accel::kSetDisplayStart);
+  (void)wait;
+}
+
+void accelRealizePalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t first,
+                         int32_t wait) {
+  if (!has(628) || !pal) return;
+  const int32_t chunk = stateOf(dc) ? stateOf(dc)->paletteChunk : 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pal);
+  if (!wait || chunk <= 0) {
+    engine().setPalette(bytes + size_t(first) * 4, count, first);
+    return;
+  }
+  for (int32_t at = first; at < first + count; at += chunk) {
+    const int32_t n = std::min(chunk, first + count - at);
+    engine().setPalette(bytes + size_t(at) * 4, n, at);
+  }
+}
+
+void accelRestoreTextMode(ZVGDC*) {
+  VBEAF_restoreVideoMemory();
+  if (has(596)) engine().restoreTextMode();
+}
+
+void accelRestoreMode(ZVGDC* dc) {
+  ZVGAccelState* s = stateOf(dc);
+  const bool stereo = s->stereoOn != 0;
+  if (VBEAF_createAccelDC(dc, int32_t(VBEAF_dcMode(dc)), &s->savedBiosMode, &s->savedLines,
+                          int32_t(VBEAF_dcVirtualX(dc)), int32_t(VBEAF_dcVirtualY(dc)),
+                          int32_t(VBEAF_dcBuffers(dc)), 0, VBEAF_refreshRate) &&
+      stereo && s->enableStereo) {
+    s->enableStereo(dc);
+  }
+}
+
+int32_t accelMakeOffscreenDC(ZVGDC* dc) {
+  if (!(dc->flags & VBEAF_DC_ACCEL_BLT)) return -29;
+  if (!VBEAF_ctx.image || !VBEAF_ctx.image->u32(VBEAF_OFS_OFFSCREEN_OFFSET)) return -30;
+  return -30;  // offscreen DCs are not offered by this build
+}
+
+// ---- accelerated entries ----
+
+void accelSetWriteMode(int32_t mode) {
+  ZVG_dc.writeMode = mode;
+  if (has(668)) engine().setMix(ZVG_dc.penStyle == 1 ? mode : mode);
+  ZVG_selectRenderVariant();
+}
+
+void accelSetPenStyle(int32_t style) {
+  ZVG_dc.penStyle = style;
+  if (has(668)) engine().setMix(ZVG_dc.writeMode);
+  ZVG_selectRenderVariant();
+}
+
+void accelSetMonoPattern(const uint8_t* pattern) {
+  if (pattern) std::memcpy(ZVG_dc.penPattern, pattern, 8);
+  if (has(672)) engine().count(platform::accel::kSet8x8MonoPattern);
+}
+
+void accelSetColorPattern(const ZVGColor* pixmap) {
+  if (pixmap) std::memcpy(ZVG_dc.penPixmap, pixmap, sizeof ZVG_dc.penPixmap);
+  if (has(676)) engine().count(platform::accel::kSet8x8ColorPattern);
+  if (has(680)) engine().count(platform::accel::kUse8x8ColorPattern);
+}
+
+void accelSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ZVG_setClipRectDC(dc, left, top, right, bottom);
+  engine().setClipRect(left, top, right - 1, bottom - 1);
+}
+
+void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  engine().drawRect(ZVG_dc.colorPixel, left, top, right - left, bottom - top);
+}
+
+void accelBitBlt(ZVGDC*, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
+                 int32_t dstY, int32_t op) {
+  engine().bitBlt(left, top, right - left, bottom - top, dstX, dstY, op);
+}
+
+void enableAccess() {
+  engine().count(platform::accel::kEnableDirectAccess);
+}
+void disableAccess() {
+  engine().count(platform::accel::kDisableDirectAccess);
+}
+void waitIdle() {
+  engine().count(platform::accel::kWaitTillIdle);
+}
+
+void beforeCopy(ZVGDC* dc) {
+  dc->r.realizePalette = accelRealizePalette;
+  dc->r.setWriteMode = accelSetWriteMode;
+  dc->r.setPenStyle = accelSetPenStyle;
+  dc->r.setPenBitmapPattern = accelSetMonoPattern;
+  dc->r.setPenPixmapPattern = accelSetColorPattern;
+}
+
+void takeOver(ZVGDC* dc, ZVGAccelState* s) {
+  s->makeOffscreenDC = accelMakeOffscreenDC;
+  if (has(556) || has(772)) s->makeLinearOffscreenDC = accelMakeOffscreenDC;
+  ZVGLockFamily& family = has(660) ? VBEAF_lockWrapper : VBEAF_idleWrapper;
+  family.begin = enableAccess;
+  family.end = disableAccess;
+  family.idle = waitIdle;
+  ZVG_hookRenderVector(dc, family, s->vectors, beforeCopy);
+  if (has(692)) {
+    dc->flags |= VBEAF_DC_ACCEL_CLIP;
+    dc->r.setClipRect = accelSetClip;
+  }
+  if (has(720)) {
+    dc->flags |= VBEAF_DC_ACCEL_RECT;
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
+      dc->r.variant[t].fillRect = accelFillRect;
+  }
+  if (has(764)) {
+    dc->flags |= VBEAF_DC_ACCEL_BLT;
+    dc->r.bitBltDC = accelBitBlt;
+  }
+}
+
+// ---- the drivers ----
+
+// The driver's whole vector from scratch: a restore refills a hooked DC
+// with it, so no slot may keep a wrapper.
+template <int K>
+void vectors(ZVGDC* dc) {
+  ZVG_resetRenderVector(&dc->r);
+  if (K == 0) stateOf(dc)->paletteChunk = 256;
+  dc->r.getWinDC = ZVG_drvGetWinDC;
+  dc->r.getDefaultPalette = ZVG_vgaDefaultPalette;
+  ZVG_computePixelShifts(dc);
+  kMembers[K].vectors(dc);
+}
+
+template <int K>
+void close(ZVGDC* dc) {
+  if (dc->zbuffer && !(dc->flags & ZVG_FLAG_ZBUFFER_NOT_OWNED)) ZVG_free(dc->zbuffer);
+  dc->zbuffer = nullptr;
+  ZVGAccelState* s = stateOf(dc);
+  if (s && s->useCount > 0 && --s->useCount == 0) {
+    if (s != gState[K]) ZVG_fatalError("Internal error: dc->v != g_state!\n");
+    ZVG_free(s);
+    gState[K] = nullptr;
+  }
+  dc->v = nullptr;
+}
+
+ZVGDriverHeader* const kHeaders[4] = {&ZVG_accel8Header, &ZVG_accel16Header, &ZVG_accel24Header,
+                                      &ZVG_accel32Header};
+
+template <int K>
+int32_t detect(int32_t driverId, int32_t preferredClass, int32_t* driverClass, int32_t*,
+               ZVGModeRow* modes) {
+  if (preferredClass < ZVG_CLASS_VBEAF) return 0;
+  int32_t ignored = 0;
+  if (!VBEAF_init(driverClass ? driverClass : &ignored, &kHeaders[K]->driverType)) return 0;
+  for (int32_t mode = kMembers[K].firstMode; mode <= kMembers[K].lastMode; mode++)
+    VBEAF_addMode(modes, mode, uint8_t(driverId), VBEAF_accelTemplate(mode));
+  return 1;
+}
+
+template <int K>
+int32_t init(ZVGDC* dc, int32_t driverClass, int32_t mode, ZVGHandle window, int32_t virtualX,
+             int32_t virtualY, int32_t buffers, int32_t stereo, int32_t refreshRate) {
+  if (mode < kMembers[K].firstMode || mode > kMembers[K].lastMode) {
+    ZVG_setResult(ZVG_RESULT_INVALID_MODE);
+    return 0;
+  }
+  const VBEAFModeTemplate& t = *VBEAF_accelTemplate(mode);
+  dc->maxX = t.maxX;
+  dc->maxY = t.maxY;
+  dc->bitsPerPixel = t.bitsPerPixel;
+  dc->numberOfPlanes = 1;
+  dc->maxColor = ZVG_maxColorOfDepth(t.bitsPerPixel);
+  dc->maxPage = t.maxPage;
+  dc->bytesPerLine = t.bytesPerLine;
+  dc->aspectRatio = 1000;
+  dc->deviceWords53[0] = intptr_t{t.bytesPerLine} * (t.maxY + 1);
+  dc->redMaskSize = t.layout[0];
+  dc->redFieldPosition = t.layout[1];
+  dc->greenMaskSize = t.layout[2];
+  dc->greenFieldPosition = t.layout[3];
+  dc->blueMaskSize = t.layout[4];
+  dc->blueFieldPosition = t.layout[5];
+  dc->rsvdMaskSize = t.layout[6];
+  dc->rsvdFieldPosition = t.layout[7];
+  VBEAF_dcModeAttributes(dc) = t.modeAttributes;
+  VBEAF_dcModeFlags(dc) = t.modeFlags;
+  if (!gState[K]) {
+    gState[K] = static_cast<ZVGAccelState*>(ZVG_calloc(1, sizeof(ZVGAccelState)));
+    if (!gState[K]) {
+      ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+      return 0;
+    }
+  }
+  ZVGAccelState* s = gState[K];
+  dc->v = s;
+  s->useCount++;
+  s->close = close<K>;
+  s->driverClass = driverClass;
+  s->mode = mode;
+  s->window = window;
+  s->value = driverClass;
+  s->leaveGraphics = accelRestoreTextMode;
+  s->reenterGraphics = accelRestoreMode;
+  s->makeOffscreenDC = nullptr;
+  s->makeLinearOffscreenDC = nullptr;
+  s->vectors = vectors<K>;
+  dc->type = ZVG_DC_DISPLAY;
+  dc->deviceWords168[0] = 9000;
+  dc->deviceWords168[1] = 7000;
+  vectors<K>(dc);
+  return VBEAF_createAccelDC(dc, t.driverMode, &s->savedBiosMode, &s->savedLines, virtualX,
+                             virtualY, buffers, stereo, refreshRate);
+}
+
+int32_t closestClock(int32_t mode, int32_t clock) {
+  const uint32_t c = VBEAF_getClosestPixelClock(mode, uint32_t(std::max(clock, 0)));
+  return c ? int32_t(c) : -1;
+}
+
+}  // namespace
+
+ZVGDriverHeader ZVG_accel8Header =
+    ZVG_makeDriverHeader("ACCEL8.DRV", ZVG_CLASS_VBEAF, detect<0>, init<0>);
+ZVGDriverHeader ZVG_accel16Header =
+    ZVG_makeDriverHeader("ACCEL16.DRV", ZVG_CLASS_VBEAF, detect<1>, init<1>);
+ZVGDriverHeader ZVG_accel24Header =
+    ZVG_makeDriverHeader("ACCEL24.DRV", ZVG_CLASS_VBEAF, detect<2>, init<2>);
+ZVGDriverHeader ZVG_accel32Header =
+    ZVG_makeDriverHeader("ACCEL32.DRV", ZVG_CLASS_VBEAF, detect<3>, init<3>);
+
+VBEAFModeTemplate* VBEAF_accelTemplate(int32_t mode) {
+  if (mode < kFirstMode || mode >= kFirstMode + kModes) return nullptr;
+  return &templates()[mode - kFirstMode];
+}
+
+int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t*, uint32_t*, int32_t virtualX,
+                            int32_t virtualY, int32_t buffers, int32_t stereo,
+                            int32_t refreshRate) {
+  ZVGAccelState* s = stateOf(dc);
+  const uint32_t modeFlags = uint32_t(VBEAF_dcModeFlags(dc));
+  s->stereoFlags = 0;
+  if (stereo) {
+    if (!(modeFlags & 0x20)) return 0;
+    s->stereoFlags = 0x2 | ((modeFlags & 0x80) ? 0x8 : 0);
+    mode |= 0x400;
+  }
+  if (buffers == 0) return 0;
+  const bool virtualScreen = virtualX != -1 && virtualY != -1;
+  if (virtualScreen && (virtualX <= dc->maxX || virtualY <= dc->maxY)) return 0;
+  const VBEAFModeTemplate* t = nullptr;
+  for (int32_t m = kFirstMode; m < kFirstMode + kModes && !t; m++)
+    if (VBEAF_accelTemplate(m)->driverMode == (mode & ~0x2C00)) t = VBEAF_accelTemplate(m);
+  const int32_t modeMaxPage = t ? t->maxPage : dc->maxPage;
+  if (buffers - 1 <= modeMaxPage && modeMaxPage > 0) {
+    mode |= 0x2000;
+    dc->maxPage = buffers - 1;
+  } else {
+    dc->maxPage = 0;
+  }
+  ZVG_initPlatform();
+  // The full-screen window takes the input while the mode is up.
+  ZVG_createFullScreenWindow();
+  const VBEAFModeInfo* info =
+      VBEAF_ctx.image ? VBEAF_ctx.image->info(uint16_t(mode & ~(0x4000 | 0x400) & 0x3FF)) : nullptr;
+  GTFCrtcBlock crtc{};
+  bool haveCrtc = false;
+  if (refreshRate != -1 && VBEAF_ctx.image && VBEAF_ctx.image->version >= 0x200 && info) {
+    const GTFMode g{dc->maxX, dc->maxY, modeFlags};
+    int32_t rate = refreshRate;
+    const int32_t top = GTF_maxRefresh(g, int32_t(std::min<uint32_t>(info->maxPixelClock, INT32_MAX)), 0);
+    if (top > 0) rate = std::min(rate, top);
+    rate = std::max(rate, 60);
+    if (GTF_computeCRTC(g, mode & 0x1FF, rate, 0, &crtc, closestClock)) {
+      mode |= 0x800;
+      haveCrtc = true;
+    }
+    refreshRate = rate;
+  }
+  VBEAF_saveVideoMemory(mode & ~0x800);
+  int32_t bytesPerLine = 0;
+  const int32_t setMode = mode & ~(0x2000 | 0x800 | 0x400);
+  if (!VBEAF_setVideoMode(setMode, virtualScreen ? virtualX : -1, virtualScreen ? virtualY : -1,
+                          &bytesPerLine, dc->maxPage + 1, haveCrtc ? crtc.bytes : nullptr)) {
+    return 0;
+  }
+  if (virtualScreen) {
+    dc->maxX = virtualX - 1;
+    dc->maxY = virtualY - 1;
+    VBEAF_dcStartX(dc) = 0;
+    VBEAF_dcStartY(dc) = 0;
+    dc->bytesPerLine = bytesPerLine;
+  }
+  VBEAF_dcMode(dc) = mode;
+  VBEAF_dcVirtualX(dc) = virtualScreen ? virtualX : -1;
+  VBEAF_dcVirtualY(dc) = virtualScreen ? virtualY : -1;
+  VBEAF_dcBuffers(dc) = buffers;
+  VBEAF_refreshRate = refreshRate;
+  if (mode & 0x4000) {
+    VBEAF_dcBufferBase(dc) = reinterpret_cast<intptr_t>(VBEAF_ctx.linear);
+    dc->flags = (dc->flags | VBEAF_DC_LINEAR) & ~VBEAF_DC_VIRTUAL_LFB;
+  } else {
+    int32_t length = 0;
+    uint8_t* code = nullptr;
+    // The virtual linear framebuffer: video memory seen whole, the bank
+    // routine switching under it.
+    if (!VBEAF_copyBankCode(VBEAF_ctx.image, &length, &code) || engine().memory().empty())
+      ZVG_fatalError("Unable to initialise virtual linear framebuffer!");
+    VBEAF_dcBufferBase(dc) = reinterpret_cast<intptr_t>(engine().memory().data());
+    dc->flags = (dc->flags | VBEAF_DC_VIRTUAL_LFB) & ~VBEAF_DC_LINEAR;
+  }
+  dc->surface = reinterpret_cast<void*>(VBEAF_dcBufferBase(dc));
+  const uint32_t attributes = uint32_t(VBEAF_dcModeAttributes(dc));
+  s->hardwareCursor = (attributes & 0x40) && has(640) ? 1 : 0;
+  s->dac8 = (attributes & 0x80) ? 1 : 0;
+  s->stereoOn = 0;
+  s->setActivePage = accelSetActivePage;
+  s->setVisualPage = accelSetVisualPage;
+  s->setDisplayStart = accelSetDisplayStart;
+  dc->r.realizePalette = accelRealizePalette;
+  if (attributes & 0x10) takeOver(dc, s);
+  accelSetActivePage(dc, 0);
+  accelSetVisualPage(dc, 0, 2);
+  return 1;
+}

@@ -1,0 +1,287 @@
+#include "platform/vga/accel_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/display/display.h"
+#include "platform/display/pixel_format.h"
+
+namespace platform::accel {
+
+namespace {
+
+// The 2.0 table, from offset 588, one service per 4 bytes (kNone where the
+// entry is one this engine does not offer).
+constexpr uint32_t kTable20[] = {
+    kGetModeInfo,       kSetVideoMode,        kRestoreTextMode,     kGetClosestPixelClock,
+    kNone,              kSetDisplayStart,     kSetActiveBuffer,     kSetVisibleBuffer,
+    kGetDisplayStartStatus, kEnableStereoMode, kSetPaletteData,     kSetGammaData,
+    kSetBank,           kSetCursor,           kSetCursorPos,        kSetCursorColor,
+    kShowCursor,        kWaitTillIdle,        kEnableDirectAccess,  kDisableDirectAccess,
+    kSetMix,            kSet8x8MonoPattern,   kSet8x8ColorPattern,  kUse8x8ColorPattern,
+    kSetLineStipple,    kSetLineStippleCount, kSetClipRect,         kDrawScan,
+    kDrawPattScan,      kDrawColorPattScan,   kDrawScanList,        kDrawPattScanList,
+    kDrawColorPattScanList, kDrawRect,        kDrawPattRect,        kDrawColorPattRect,
+    kDrawLine,          kDrawStippleLine,     kDrawTrap,            kDrawTri,
+    kDrawQuad,          kPutMonoImage,        kNone,                kNone,
+    kBitBlt,            kNone,                kBitBltLin,           kNone,
+    kSrcTransBlt,       kNone,                kSrcTransBltLin,      kNone,
+    kDstTransBlt,       kNone,                kDstTransBltLin,
+};
+static_assert(sizeof kTable20 / sizeof kTable20[0] == (808 - 588) / 4);
+
+// The 1.0 table, from offset 416.
+constexpr uint32_t kTable10[] = {
+    kGetModeInfo,     kSetVideoMode,      kRestoreTextMode,   kSetBank,
+    kSetDisplayStart, kSetActiveBuffer,   kSetVisibleBuffer,  kSetPaletteData,
+    kSetGammaData,    kWaitTillIdle,      kEnableDirectAccess, kDisableDirectAccess,
+    kSetCursor,       kSetCursorPos,      kSetCursorColor,    kShowCursor,
+    kSetMix,          kSet8x8MonoPattern, kSet8x8ColorPattern, kSetLineStipple,
+    kSetClipRect,     kDrawScan,          kDrawPattScan,      kDrawColorPattScan,
+    kDrawScanList,    kDrawRect,          kDrawPattRect,      kDrawColorPattRect,
+    kDrawLine,        kDrawStippleLine,   kDrawTrap,          kDrawTri,
+    kDrawQuad,        kPutMonoImage,      kBitBlt,            kBitBltLin,
+    kSrcTransBlt,     kSrcTransBltLin,    kDstTransBlt,       kDstTransBltLin,
+};
+static_assert(sizeof kTable10 / sizeof kTable10[0] == 40);
+
+const char* const kNames[] = {
+    "none", "Init", "InitRefuses", "PnpInit", "PnpInitRefuses", "GetModeInfo", "SetVideoMode",
+    "RestoreTextMode", "GetClosestPixelClock", "SetDisplayStart", "SetActiveBuffer",
+    "SetVisibleBuffer", "GetDisplayStartStatus", "EnableStereoMode", "SetPaletteData",
+    "SetGammaData", "SetBank", "SetCursor", "SetCursorPos", "SetCursorColor", "ShowCursor",
+    "WaitTillIdle", "EnableDirectAccess", "DisableDirectAccess", "SetMix", "Set8x8MonoPattern",
+    "Set8x8ColorPattern", "Use8x8ColorPattern", "SetLineStipple", "SetLineStippleCount",
+    "SetClipRect", "DrawScan", "DrawPattScan", "DrawColorPattScan", "DrawScanList",
+    "DrawPattScanList", "DrawColorPattScanList", "DrawRect", "DrawPattRect", "DrawColorPattRect",
+    "DrawLine", "DrawStippleLine", "DrawTrap", "DrawTri", "DrawQuad", "PutMonoImage", "BitBlt",
+    "BitBltLin", "SrcTransBlt", "SrcTransBltLin", "DstTransBlt", "DstTransBltLin"};
+static_assert(sizeof kNames / sizeof kNames[0] == kServiceEnd);
+
+}  // namespace
+
+bool knownService(uint32_t service) {
+  return service > kNone && service < kServiceEnd;
+}
+
+uint32_t serviceForEntry(uint32_t offset) {
+  if (offset % 4) return kNone;
+  if (offset == 412) return kInit;
+  if (offset == 576) return kPnpInit;
+  if (offset >= 416 && offset < 576) return kTable10[(offset - 416) / 4];
+  if (offset >= 588 && offset < 808) return kTable20[(offset - 588) / 4];
+  return kNone;
+}
+
+const char* serviceName(uint32_t service) {
+  return service < kServiceEnd ? kNames[service] : "unknown";
+}
+
+Engine& engine() {
+  static Engine e;
+  return e;
+}
+
+void Engine::reset(uint32_t memoryKB) {
+  memory_.assign(size_t(std::min<uint32_t>(memoryKB, 64 * 1024)) * 1024, 0);
+  std::memset(window_, 0, sizeof window_);
+  std::memset(io_, 0, sizeof io_);
+  std::memset(palette_, 0, sizeof palette_);
+  std::memset(calls_, 0, sizeof calls_);
+  bank_ = -1;
+  width_ = height_ = bits_ = 0;
+}
+
+uint8_t* Engine::map(uint32_t base, uint32_t limit) {
+  const uint64_t bytes = uint64_t(limit) + 1;
+  if (base == kLinearBase) return bytes <= memory_.size() ? memory_.data() : nullptr;
+  if (base == kBankedBase) return bytes <= kWindowBytes ? window_ : nullptr;
+  for (uint32_t i = 0; i < 4; i++) {
+    if (base == kIoBase + i * kWindowBytes) return bytes <= kWindowBytes ? io_[i] : nullptr;
+  }
+  return nullptr;
+}
+
+int32_t Engine::setVideoMode(int32_t width, int32_t height, int32_t bits, int32_t bytesPerLine,
+                             int32_t buffers, bool) {
+  count(kSetVideoMode);
+  if (width <= 0 || height <= 0 || bytesPerLine <= 0 || buffers < 1 ||
+      uint64_t(bytesPerLine) * uint64_t(height) * uint64_t(buffers) > memory_.size()) {
+    return -1;
+  }
+  const PixelFormat f = formatForDepth(bits);
+  if (f.bits == 0 || !setDisplayMode({width, height, f})) return -1;
+  width_ = width;
+  height_ = height;
+  bits_ = bits;
+  pitch_ = bytesPerLine;
+  bank_ = -1;
+  activeOffset_ = visibleOffset_ = 0;
+  mix_ = 0;
+  clip_[0] = clip_[1] = 0;
+  clip_[2] = width - 1;
+  clip_[3] = height - 1;
+  return 0;
+}
+
+void Engine::restoreTextMode() {
+  count(kRestoreTextMode);
+  width_ = height_ = bits_ = 0;
+}
+
+uint32_t Engine::closestPixelClock(uint32_t clock, uint32_t maxClock) {
+  count(kGetClosestPixelClock);
+  // The clock synthesiser steps by 10 kHz and tops out at the mode's limit.
+  uint32_t c = (clock + 5000) / 10000 * 10000;
+  if (maxClock && c > maxClock) c = maxClock / 10000 * 10000;
+  return c;
+}
+
+void Engine::setPalette(const uint8_t* entries, int32_t count, int32_t first) {
+  this->count(kSetPaletteData);
+  if (!entries || first < 0 || first > 255 || count <= 0) return;
+  count = std::min(count, 256 - first);
+  std::memcpy(palette_ + first * 4, entries, size_t(count) * 4);
+}
+
+void Engine::syncWindow() {
+  // Until a bank is selected the window holds nothing of video memory.
+  if (bank_ < 0) return;
+  const size_t at = size_t(bank_) * kWindowBytes;
+  if (at + kWindowBytes <= memory_.size()) std::memcpy(memory_.data() + at, window_, kWindowBytes);
+}
+
+void Engine::setBank(int32_t bank) {
+  count(kSetBank);
+  syncWindow();
+  const size_t at = size_t(std::max(bank, 0)) * kWindowBytes;
+  bank_ = std::max(bank, 0);
+  if (at + kWindowBytes <= memory_.size())
+    std::memcpy(window_, memory_.data() + at, kWindowBytes);
+  else
+    std::memset(window_, 0, kWindowBytes);
+}
+
+void Engine::setActiveBuffer(int32_t index) {
+  count(kSetActiveBuffer);
+  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) activeOffset_ = uint32_t(at);
+}
+
+void Engine::setVisibleBuffer(int32_t index, bool) {
+  count(kSetVisibleBuffer);
+  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) visibleOffset_ = uint32_t(at);
+  present();
+}
+
+int32_t Engine::displayStartStatus() {
+  count(kGetDisplayStartStatus);
+  return 1;  // a flip is taken at once
+}
+
+void Engine::setMix(int32_t foreground) {
+  count(kSetMix);
+  mix_ = foreground;
+}
+
+void Engine::setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  count(kSetClipRect);
+  clip_[0] = left;
+  clip_[1] = top;
+  clip_[2] = right;
+  clip_[3] = bottom;
+}
+
+namespace {
+
+int bytesOf(int bits) {
+  return bits == 15 ? 2 : (bits + 7) / 8;
+}
+
+// Mixes as the graphics library numbers its write modes: 0 replace, 1 AND,
+// 2 OR, 3 XOR.
+uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
+  switch (mix) {
+    case 1:
+      return dst & src;
+    case 2:
+      return dst | src;
+    case 3:
+      return dst ^ src;
+    default:
+      return src;
+  }
+}
+
+}  // namespace
+
+void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
+  count(kDrawRect);
+  const int32_t l = std::max(left, clip_[0]), t = std::max(top, clip_[1]);
+  const int64_t r = std::min<int64_t>(int64_t(left) + width - 1, clip_[2]);
+  const int64_t b = std::min<int64_t>(int64_t(top) + height - 1, clip_[3]);
+  const int n = bytesOf(bits_);
+  for (int64_t y = t; y <= b; y++) {
+    if (y < 0 || y >= height_) continue;
+    uint8_t* row = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_);
+    for (int64_t x = std::max(l, 0); x <= r && x < width_; x++) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + x * n, size_t(n));
+      v = mixed(v, color, mix_);
+      std::memcpy(row + x * n, &v, size_t(n));
+    }
+  }
+}
+
+void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                    int32_t dstTop, int32_t op) {
+  count(kBitBlt);
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(left) + width > width_ || int64_t(dstLeft) + width > width_ ||
+      int64_t(top) + height > height_ || int64_t(dstTop) + height > height_) {
+    return;
+  }
+  const int n = bytesOf(bits_);
+  uint8_t* base = memory_.data() + activeOffset_;
+  const size_t rowBytes = size_t(width) * size_t(n);
+  std::vector<uint8_t> line(rowBytes);
+  // Rows in the order that never reads a row already written.
+  const bool up = dstTop > top;
+  for (int32_t i = 0; i < height; i++) {
+    const int32_t k = up ? height - 1 - i : i;
+    const uint8_t* src = base + size_t(top + k) * size_t(pitch_) + size_t(left) * size_t(n);
+    uint8_t* dst = base + size_t(dstTop + k) * size_t(pitch_) + size_t(dstLeft) * size_t(n);
+    std::memcpy(line.data(), src, rowBytes);
+    if (op == 0) {
+      std::memmove(dst, line.data(), rowBytes);
+      continue;
+    }
+    for (size_t x = 0; x < size_t(width); x++) {
+      uint32_t d = 0, s = 0;
+      std::memcpy(&d, dst + x * size_t(n), size_t(n));
+      std::memcpy(&s, line.data() + x * size_t(n), size_t(n));
+      d = mixed(d, s, op);
+      std::memcpy(dst + x * size_t(n), &d, size_t(n));
+    }
+  }
+}
+
+void Engine::present() {
+  if (width_ <= 0 || memory_.empty()) return;
+  uint8_t* frame = displayFrame();
+  if (!frame || displayMode().width != width_ || displayMode().height != height_) return;
+  const size_t rowBytes = size_t(width_) * size_t(bytesOf(bits_));
+  for (int32_t y = 0; y < height_; y++) {
+    std::memcpy(frame + size_t(y) * size_t(displayPitch()),
+                memory_.data() + visibleOffset_ + size_t(y) * size_t(pitch_), rowBytes);
+  }
+  if (bits_ == 8) {
+    PaletteColor colors[256];
+    for (int i = 0; i < 256; i++) colors[i] = {palette_[i * 4 + 2], palette_[i * 4 + 1], palette_[i * 4]};
+    setDisplayPalette(0, colors);
+  }
+  presentDisplay();
+}
+
+}  // namespace platform::accel

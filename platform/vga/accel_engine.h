@@ -1,0 +1,150 @@
+// The accelerator engine behind the accelerator driver file: one native
+// service for every entry such a driver has, over emulated video memory.
+// A driver file names these services by number; nothing in the file runs.
+//
+// Physical layout: the linear framebuffer at kLinearBase (the whole video
+// memory), the banked window at kBankedBase (64 KB, one bank of video
+// memory at a time), and I/O memory regions of up to 64 KB at kIoBase,
+// kIoBase + 0x10000, ...
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::accel {
+
+enum Service : uint32_t {
+  kNone = 0,
+  kInit,         // the driver's initialisation: succeeds
+  kInitRefuses,  // an initialisation that refuses
+  kPnpInit,      // plug-and-play initialisation: succeeds
+  kPnpInitRefuses,
+  kGetModeInfo,
+  kSetVideoMode,
+  kRestoreTextMode,
+  kGetClosestPixelClock,
+  kSetDisplayStart,
+  kSetActiveBuffer,
+  kSetVisibleBuffer,
+  kGetDisplayStartStatus,
+  kEnableStereoMode,
+  kSetPaletteData,
+  kSetGammaData,
+  kSetBank,
+  kSetCursor,
+  kSetCursorPos,
+  kSetCursorColor,
+  kShowCursor,
+  kWaitTillIdle,
+  kEnableDirectAccess,
+  kDisableDirectAccess,
+  kSetMix,
+  kSet8x8MonoPattern,
+  kSet8x8ColorPattern,
+  kUse8x8ColorPattern,
+  kSetLineStipple,
+  kSetLineStippleCount,
+  kSetClipRect,
+  kDrawScan,
+  kDrawPattScan,
+  kDrawColorPattScan,
+  kDrawScanList,
+  kDrawPattScanList,
+  kDrawColorPattScanList,
+  kDrawRect,
+  kDrawPattRect,
+  kDrawColorPattRect,
+  kDrawLine,
+  kDrawStippleLine,
+  kDrawTrap,
+  kDrawTri,
+  kDrawQuad,
+  kPutMonoImage,
+  kBitBlt,
+  kBitBltLin,
+  kSrcTransBlt,
+  kSrcTransBltLin,
+  kDstTransBlt,
+  kDstTransBltLin,
+  kServiceEnd,
+};
+
+bool knownService(uint32_t service);
+// The service that belongs at an entry offset of a driver header (the 1.0
+// table, the 2.0 table and the two initialisations); kNone for an offset
+// without one. An initialisation may also hold its refusing twin.
+uint32_t serviceForEntry(uint32_t offset);
+const char* serviceName(uint32_t service);
+
+inline constexpr uint32_t kLinearBase = 0xE0000000u;
+inline constexpr uint32_t kBankedBase = 0xA0000u;
+inline constexpr uint32_t kIoBase = 0xFE000000u;
+inline constexpr uint32_t kWindowBytes = 0x10000;
+
+class Engine {
+ public:
+  // Video memory of this many KB, cleared; forgets the mode and counts.
+  void reset(uint32_t memoryKB);
+  // The host pointer of a physical range, null outside the engine's.
+  uint8_t* map(uint32_t base, uint32_t limit);
+
+  // Services (results as a driver's: 0 success).
+  int32_t setVideoMode(int32_t width, int32_t height, int32_t bits, int32_t bytesPerLine,
+                       int32_t buffers, bool linear);
+  void restoreTextMode();
+  uint32_t closestPixelClock(uint32_t clock, uint32_t maxClock);
+  void setPalette(const uint8_t* entries, int32_t count, int32_t first);
+  void setBank(int32_t bank);
+
+  // Buffers and drawing, on the mode set last (active buffer: the one
+  // drawing goes to; visible: the one shown).
+  void setActiveBuffer(int32_t index);
+  void setVisibleBuffer(int32_t index, bool waitRetrace);
+  int32_t displayStartStatus();
+  uint32_t activeOffset() const { return activeOffset_; }
+  // Mixes: 0 replace, 1 AND, 2 OR, 3 XOR (blits take the same codes).
+  void setMix(int32_t foreground);
+  void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
+  void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+              int32_t dstTop, int32_t op);
+  // Shows the visible buffer on the display.
+  void present();
+
+  std::vector<uint8_t>& memory() { return memory_; }
+  int32_t bank() const { return bank_; }
+  const uint8_t* palette() const { return palette_; }
+  int32_t modeWidth() const { return width_; }
+
+  // Calls of each service so far (tests).
+  uint32_t calls(uint32_t service) const {
+    return service < kServiceEnd ? calls_[service] : 0;
+  }
+  void count(uint32_t service) {
+    if (service < kServiceEnd) calls_[service]++;
+  }
+
+  // What the platform reports: a virtual linear framebuffer over the
+  // banked window can be made; the system runs in safe mode (the save of
+  // video memory is wanted).
+  bool virtualFramebuffer = true;
+  bool safeMode = false;
+
+ private:
+  void syncWindow();
+  std::vector<uint8_t> memory_;
+  uint8_t window_[kWindowBytes] = {};
+  uint8_t io_[4][kWindowBytes] = {};
+  int32_t bank_ = -1;  // the bank in the window, -1 none
+  int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
+  uint32_t activeOffset_ = 0, visibleOffset_ = 0;
+  int32_t mix_ = 0;
+  int32_t clip_[4] = {0, 0, -1, -1};
+  uint8_t palette_[256 * 4] = {};
+  uint32_t calls_[kServiceEnd] = {};
+};
+
+Engine& engine();
+
+}  // namespace platform::accel

@@ -1,0 +1,188 @@
+// The accelerated drivers over writer-made driver files and the emulated
+// accelerator engine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frontend/gfx/bitmap.h"
+#include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/drivers/accel_drivers.h"
+#include "frontend/gfx/drivers/lock_wrappers.h"
+#include "frontend/gfx/primitives.h"
+#include "platform/vga/accel_engine.h"
+#include "tests/frontend/gfx/window_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/vbeaf_writer/vbeaf_writer.h"
+
+namespace {
+
+using platform::accel::engine;
+namespace acc = platform::accel;
+
+class AccelTest : public gfxtest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    VBEAF_reset();
+    engine().reset(0);
+    engine().virtualFramebuffer = true;
+    engine().safeMode = false;
+  }
+  void TearDown() override {
+    ZVG_exit();
+    VBEAF_reset();
+    WindowTest::TearDown();
+  }
+  ZVGDC* open(const vbeaf::Options& o, int32_t mode, int32_t buffers, int32_t refresh = -1) {
+    const std::vector<uint8_t> file = vbeaf::driverFile(o);
+    std::ofstream(dir / "VBEAF.DRV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ZVG_registerHardwareDrivers(1, 0, 0, 0, 1, 1, 1, 0);
+    int32_t driver = 255, m = -1;
+    if (!ZVG_init(&driver, &m, nullptr) || !ZVG_setMode(mode)) return nullptr;
+    return ZVG_createDisplayDCEx(-1, -1, buffers, 0, refresh);
+  }
+  test_support::TempDir dir;
+  test_support::TempDir empty;
+  test_support::ScopedEnv path{"VBEAF_PATH", dir.str()};
+  test_support::ScopedEnv drive{"VORANTIS_DRIVE_ROOT", empty.str()};
+};
+
+TEST_F(AccelTest, PagesBuffersAndRefresh) {
+  ZVGDC* dc = open({}, 79, 2, 30);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(ZVG_modeDriverHeader(79), &ZVG_accel32Header);
+  EXPECT_EQ(dc->maxPage, 1);
+  EXPECT_EQ(VBEAF_refreshRate, 60);  // raised to the floor
+  ZVG_setActivePage(dc, 1);
+  EXPECT_EQ(static_cast<uint8_t*>(dc->surface) - static_cast<uint8_t*>(VBEAF_ctx.linear),
+            640 * 480 * 4);
+  const uint32_t flips = engine().calls(acc::kSetVisibleBuffer);
+  ZVG_setVisualPage(dc, 1, 0);
+  EXPECT_EQ(engine().calls(acc::kSetVisibleBuffer), flips + 1);
+  ZVG_setVisualPage(dc, 5, 0);  // no such page
+  EXPECT_EQ(engine().calls(acc::kSetVisibleBuffer), flips + 1);
+  ZVG_exit();
+  VBEAF_reset();
+  engine().reset(0);
+  // More buffers than the mode has pages: one; a rate above the mode's
+  // limit is lowered.
+  dc = open({}, 79, 6, 500);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->maxPage, 0);
+  EXPECT_GE(VBEAF_refreshRate, 60);
+  EXPECT_LT(VBEAF_refreshRate, 500);
+}
+
+TEST_F(AccelTest, WrappersByDriverKind) {
+  struct Case {
+    const char* what;
+    bool accel, directAccess;
+    bool hooked, rectsByEngine;
+  };
+  for (const Case& c : {Case{"lock wrappers", true, true, true, true},
+                        Case{"idle wrappers", true, false, true, true},
+                        Case{"no 2D acceleration", false, true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    vbeaf::Options o;
+    o.accel = c.accel;
+    o.directAccess = c.directAccess;
+    ZVGDC* dc = open(o, 79, 2);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ZVG_isHooked(dc->r), c.hooked);
+    ZVG_makeCurrentDC(dc);
+    ZVG_setColor(0x123456);
+    const uint32_t rects = engine().calls(acc::kDrawRect);
+    const uint32_t idles = engine().calls(acc::kWaitTillIdle);
+    const uint32_t enables = engine().calls(acc::kEnableDirectAccess);
+    ZVG_fillRectClipped(10, 10, 50, 40);
+    ZVG_line(0, 0, 100, 70);
+    EXPECT_EQ(engine().calls(acc::kDrawRect) - rects, c.rectsByEngine ? 1u : 0u);
+    EXPECT_EQ(static_cast<uint32_t*>(dc->surface)[20 * 640 + 20], 0x123456u);
+    EXPECT_EQ(engine().calls(acc::kEnableDirectAccess) - enables,
+              c.hooked && c.directAccess ? 1u : 0u);
+    EXPECT_EQ(engine().calls(acc::kWaitTillIdle) - idles, c.hooked && !c.directAccess ? 1u : 0u);
+    EXPECT_EQ(ZVG_accessNest, -1);
+    ZVG_makeCurrentDC(nullptr);
+    ZVG_exit();
+    VBEAF_reset();
+    engine().reset(0);
+  }
+}
+
+// A restore of the display runs the DC's set-up again on a hooked DC: the
+// saved vector must keep the driver's own entries.
+TEST_F(AccelTest, RestoreModeRefillsTheVector) {
+  ZVGDC* dc = open({}, 79, 2);
+  ASSERT_NE(dc, nullptr);
+  auto* state = static_cast<ZVGAccelState*>(dc->v);
+  state->reenterGraphics(dc);
+  EXPECT_FALSE(ZVG_isHooked(ZVG_savedRenderVector));
+  EXPECT_TRUE(ZVG_isHooked(dc->r));
+  ZVG_makeCurrentDC(dc);
+  ZVG_setColor(0xABCDEF);
+  ZVG_line(0, 5, 30, 5);
+  EXPECT_EQ(static_cast<uint32_t*>(dc->surface)[5 * 640 + 10], 0xABCDEFu);
+  ZVG_makeCurrentDC(nullptr);
+}
+
+// Random drawing on each depth's accelerated DC (linear and through the
+// virtual framebuffer) and on a memory DC of its format: exact.
+TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
+  struct Case {
+    int32_t mode;
+    bool linear;
+  };
+  for (Case c : {Case{19, true}, Case{49, true}, Case{64, true}, Case{79, true}, Case{79, false},
+                 Case{34, false}}) {
+    SCOPED_TRACE(c.mode);
+    vbeaf::Options o;
+    o.linear = c.linear;
+    ZVGDC* dc = open(o, c.mode, 1);
+    ASSERT_NE(dc, nullptr);
+    ZVGDC* mem = ZVG_createMemoryDC(dc->maxX + 1, dc->maxY + 1, dc->bitsPerPixel,
+                                    dc->bitsPerPixel > 8 ? &dc->pf : nullptr);
+    ASSERT_NE(mem, nullptr);
+    std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
+    auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+    for (int32_t i = 0; i < 60; i++) {
+      const int32_t kind = r(4), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const ZVGColor color = ZVGColor(rng() & dc->maxColor);
+      const int32_t mode = r(4);
+      for (ZVGDC* d : {dc, mem}) {
+        ZVG_makeCurrentDC(d);
+        ZVG_setColor(color);
+        ZVG_setWriteMode(mode);
+        if (kind == 0) ZVG_line(x0, y0, x1, y1);
+        if (kind == 1)
+          ZVG_fillRectClipped(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1,
+                              std::max(y0, y1) + 1);
+        if (kind == 2) ZVG_fillEllipse(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                       std::max(y0, y1));
+        if (kind == 3) ZVG_bitBlt(d, d, x0 / 2, y0 / 2, x0 / 2 + 100, y0 / 2 + 80, x1 / 2, y1 / 2, 0);
+        ZVG_setWriteMode(0);
+      }
+    }
+    ZVG_makeCurrentDC(nullptr);
+    size_t wrong = 0;
+    const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
+    for (int32_t y = 0; y <= dc->maxY; y++) {
+      const auto* a = static_cast<const uint8_t*>(dc->surface) + size_t(y) * size_t(dc->bytesPerLine);
+      const auto* b = static_cast<const uint8_t*>(mem->surface) + size_t(y) * size_t(mem->bytesPerLine);
+      wrong += std::memcmp(a, b, size_t(rowBytes)) != 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(engine().calls(acc::kDrawRect), 0u);
+    ZVG_exit();
+    VBEAF_reset();
+    engine().reset(0);
+  }
+}
+
+}  // namespace
