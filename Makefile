@@ -59,6 +59,8 @@ world: all
 	cd build/world && ../bin/asecompile city7 38229.33 centre >/dev/null && \
 	  ../bin/asecompile skydome 60000 >/dev/null && ../bin/asecompile newsky 60000 >/dev/null && \
 	  rm city7.ASE skydome.ASE newsky.ASE
+	# The city's visibility zones and levels, for its mesh's polygon count.
+	cd build/world && ../bin/pvztool city city7
 
 play: world
 	@echo "The game cannot be played yet: the client starts and runs headless, but shows only a test square." >&2; exit 1

@@ -23,39 +23,6 @@ int32_t Since(int32_t tick) {
 }
 }  // namespace AiClock
 
-int32_t AimTracker::Start(const WorldPoint& own, const WorldPoint& target, int32_t interval) {
-  interval_ = interval > 0 ? interval : 1;
-  counter_ = 0;
-  lock_ = 0;
-  Compute(own, target);
-  return distance_;
-}
-
-int32_t AimTracker::Update(const WorldPoint& own, const WorldPoint& target) {
-  lock_ = 1;
-  if (++counter_ >= interval_) {
-    counter_ = 0;
-    Compute(own, target);
-  }
-  return distance_;
-}
-
-void AimTracker::Compute(const WorldPoint& own, const WorldPoint& target) {
-  heading_ = HeadingTo(own, target);
-  const double dx = static_cast<double>(target.x) - own.x;
-  const double dz = static_cast<double>(target.z) - own.z;
-  const double dy = static_cast<double>(own.y) - target.y;  // y grows downward
-  pitch_ = static_cast<int32_t>(std::lround(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 651.8984)) &
-           0xFFF;
-  distance_ = IntDistance(own, target);
-}
-
-void AimTracker::Report() const {
-  DebugPrint("Tracker heading: %d\n", heading_);
-  DebugPrint("Tracker pitch: %d\n", pitch_);
-  DebugPrint("Tracker lock: %d rate change: %d count: %d\n", lock_, interval_, counter_);
-}
-
 namespace AiRules {
 PodWeapon PodWeaponValues(void* weaponStats, int32_t) {
   PodWeapon values;

@@ -1,5 +1,5 @@
 // What the AI asks of simulation parts that are built alongside it: the
-// target tracker's hold mode, the rules' weapon values and shot costs, and
+// rules' weapon values and shot costs, and
 // the shots' report hook. Each is a small least form here; the owning work
 // replaces it. Shots go through a sink that tests and the arena replace.
 #pragma once
@@ -16,31 +16,6 @@ namespace AiClock {
 int32_t Now();
 int32_t Since(int32_t tick);
 }  // namespace AiClock
-
-// The tracker in its hold mode: the wanted heading and pitch toward the
-// target are recomputed every `interval` updates and taken at once.
-class AimTracker {
- public:
-  // Computes the angles at once; returns the distance.
-  int32_t Start(const WorldPoint& own, const WorldPoint& target, int32_t interval);
-  // Counts the call and sets the lock; on the interval recomputes. Returns
-  // the last distance.
-  int32_t Update(const WorldPoint& own, const WorldPoint& target);
-  int32_t heading() const { return heading_; }
-  int32_t pitch() const { return pitch_; }
-  uint8_t lock() const { return lock_; }
-  int32_t distance() const { return distance_; }
-  void Report() const;
-
- private:
-  void Compute(const WorldPoint& own, const WorldPoint& target);
-  uint8_t lock_ = 0;
-  int32_t heading_ = 0;
-  int32_t pitch_ = 0;
-  int32_t interval_ = 1;
-  int32_t counter_ = 0;
-  int32_t distance_ = 0;
-};
 
 namespace AiRules {
 struct PodWeapon {

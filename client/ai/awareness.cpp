@@ -347,6 +347,7 @@ int32_t Awareness::Rescan(int32_t mode) {
     if (reference == 4) mode = 0;
   }
   order_.clear();
+  orderIds_.clear();
   list_.First();
   while (AwareEntry* e = list_.Next()) {
     const PhysicalObject* object = ObjectOf(e);
@@ -358,16 +359,18 @@ int32_t Awareness::Rescan(int32_t mode) {
         object->type != E_HFREIGHT)
       continue;
     if (gPlayerIsObserver ? object == gPlayerPod : (!own && Hidden(object))) continue;
-    order_.emplace_back(owner_ ? RoundedDistance(owner_, object) : 0, e->id);
+    const int32_t distance = owner_ ? RoundedDistance(owner_, object) : 0;
+    order_.push_back(uint64_t{static_cast<uint32_t>(distance)} << 32 | orderIds_.size());
+    orderIds_.push_back(e->id);
   }
-  // Nearest first; equal distances keep the order of the list.
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  // Nearest first; equal distances keep the order of the list (the place
+  // in the low word breaks ties), without the buffer a stable sort takes.
+  std::sort(order_.begin(), order_.end());
   sortedIds_.resize(order_.size());
   sortedDistances_.resize(order_.size());
   for (size_t i = 0; i < order_.size(); ++i) {
-    sortedDistances_[i] = order_[i].first;
-    sortedIds_[i] = order_[i].second;
+    sortedDistances_[i] = static_cast<int32_t>(order_[i] >> 32);
+    sortedIds_[i] = orderIds_[static_cast<uint32_t>(order_[i])];
   }
   cursor_ = 0;
   return sortedIds_.empty() ? -1 : sortedIds_.front();

@@ -179,7 +179,11 @@ class Awareness {
   uint32_t threatGeneration_ = 0;
   std::vector<int32_t> sortedIds_;
   std::vector<int32_t> sortedDistances_;
-  std::vector<std::pair<int32_t, int32_t>> order_;  // Rescan's (distance, id) pairs
+  // Rescan's keys: distance above, the entry's place in the list below, so
+  // that a plain sort keeps equal distances in list order; and the ids by
+  // place.
+  std::vector<uint64_t> order_;
+  std::vector<int32_t> orderIds_;
   int32_t cursor_ = 0;
   int32_t lastMode_ = 0;
 };

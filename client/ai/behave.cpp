@@ -6,14 +6,17 @@
 #include "client/ai/ai_motion.h"
 #include "client/ai/ai_events.h"
 #include "client/ai/awareness.h"
+#include "client/ai/behave_towers.h"
 #include "client/ai/fire_control.h"
 #include "client/ai/formation.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
+#include "client/sim/drop_requests.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
@@ -76,15 +79,11 @@ int32_t PersonalityIndex(const char* name) {
 
 // The world the re-plan asks ------------------------------------------------
 
-int32_t BehaveWorld::TicksSinceDropRequest(int32_t) {
-  leastCall("DropRequest::TicksSinceTeamRequest", nullptr);
-  return 0;
-}
-void BehaveWorld::PickUpModule(Robot& pod) { leastCall("Pod::PickUpNearestModule", &pod); }
+int32_t BehaveWorld::TicksSinceDropRequest(int32_t team) { return DropRequests::TicksSinceLast(team); }
+void BehaveWorld::PickUpModule(Robot& pod) { ::PickUpModule(pod.id); }
 void BehaveWorld::AttackOrder(Robot& pod) { AttackOrderMessage(&pod, true); }
-int32_t BehaveWorld::TowersWithin(int32_t, const WorldPoint&, int32_t) {
-  leastCall("TowerList::CountWithin", nullptr);
-  return 0;
+int32_t BehaveWorld::TowersWithin(int32_t team, const WorldPoint& point, int32_t radius) {
+  return BehaveTowers::CountNear(team, point, radius);
 }
 void BehaveWorld::RequestItem(Robot& pod, int32_t item) { PodRequestItem(pod, item); }
 int32_t BehaveWorld::Readiness(const Robot& pod) {

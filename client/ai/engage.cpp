@@ -355,8 +355,9 @@ int32_t Engage::Manoeuvre(PhysicalObject* target) {
   if (TraitOf(PT_SNEAK) == kSneakNever || !entity_) return 0;
   if (target->id != trackedId_) {
     trackedId_ = target->id;
-    tracker_ = std::make_unique<AimTracker>();
-    lastDistance_ = tracker_->Start(entity_->position, target->position, 4);
+    aim_ = target->position;
+    tracker_ = std::make_unique<TargetTracker>();
+    lastDistance_ = tracker_->Start(&aim_, &entity_->position, &heading_, nullptr, 0, 4, 0, 0, 0, nullptr, 0);
   }
   if (countdown_ > 0) {
     --countdown_;
@@ -365,8 +366,7 @@ int32_t Engage::Manoeuvre(PhysicalObject* target) {
   aim_ = target->position;
   if (strafeRadius_ != 0)
     PodPointAtAngle(target->position, strafeAngle_, 0, strafeRadius_, 0, &aim_.x, &aim_.z);
-  tracker_->Update(entity_->position, aim_);
-  heading_ = tracker_->heading();
+  tracker_->Update(true);
   const int32_t d = entity_->DistanceTo(target);
   const bool closer = d < lastDistance_;
   lastDistance_ = d;

@@ -14,6 +14,7 @@
 
 #include "client/ai/ai_sim_least.h"
 #include "client/core/message_kinds.h"
+#include "client/sim/target_tracker.h"
 
 class AIMotion;
 class Awareness;
@@ -98,7 +99,7 @@ class Engage {
   int32_t trackedId_ = -1;
   int32_t strafeAngle_ = 0;
   int32_t strafeRadius_ = 0;
-  std::unique_ptr<AimTracker> tracker_;
+  std::unique_ptr<TargetTracker> tracker_;  // hold mode, from the entity at aim_
   int32_t heading_ = 0;
   WorldPoint aim_{0, 0, 0};
   Behave* behave_;

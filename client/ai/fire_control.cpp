@@ -144,8 +144,10 @@ void FireControl::Acquire(const AwareEntry& entry) {
   const PhysicalObject* target = awareness_->ObjectOfId(id);
   if (!target) return;
   targetPos_ = target->position;
-  tracker_ = std::make_unique<AimTracker>();
-  lastDistance_ = tracker_->Start(Muzzle(), targetPos_, rate_);
+  muzzlePoint_ = Muzzle();
+  tracker_ = std::make_unique<TargetTracker>();
+  lastDistance_ = tracker_->Start(&targetPos_, &muzzlePoint_, &aimHeading_, &aimPitch_, 0, rate_, 0, 0,
+                                  0, nullptr, 0);
   trackStart_ = Now();
 }
 
@@ -210,9 +212,8 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
         targetPos_.z += target->velocity[2] * ticks;
       }
     }
-    lastDistance_ = tracker_->Update(Muzzle(), targetPos_);
-    aimHeading_ = tracker_->heading();
-    aimPitch_ = tracker_->pitch();
+    muzzlePoint_ = Muzzle();
+    lastDistance_ = tracker_->Update(true);
     if (!engage_ && !RangeOk(target, lastDistance_)) {
       DropTarget();
       return false;
@@ -231,9 +232,8 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
   }
   if (phantomCount_ == 0) {
     targetPos_ = target->position;
-    lastDistance_ = tracker_->Update(Muzzle(), targetPos_);
-    aimHeading_ = tracker_->heading();
-    aimPitch_ = tracker_->pitch();
+    muzzlePoint_ = Muzzle();
+    lastDistance_ = tracker_->Update(true);
     PhantomVolley();
     aimHeading_ = oldHeading;
     aimPitch_ = oldPitch;

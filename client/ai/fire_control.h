@@ -16,6 +16,7 @@
 #include "client/ai/ai_sim_least.h"
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
+#include "client/sim/target_tracker.h"
 
 class Awareness;
 class Behave;
@@ -73,7 +74,7 @@ class FireControl {
   bool FiredThisTick() const { return firedNow_; }
   int32_t AimHeading() const { return aimHeading_; }
   int32_t AimPitch() const { return aimPitch_; }
-  uint8_t Lock() const { return tracker_ ? tracker_->lock() : 0; }
+  uint8_t Lock() const { return tracker_ ? tracker_->lock : 0; }
   int32_t LastShot() const { return lastShot_; }
   void SetLastShot(int32_t tick) { lastShot_ = tick; }
   int32_t LastGoodTrack() const { return lastGoodTrack_; }
@@ -110,7 +111,10 @@ class FireControl {
   int32_t projectileType_;
   Awareness* awareness_;
   PhysicalObject* entity_;
-  std::unique_ptr<AimTracker> tracker_;
+  // The shared tracker in its hold mode, aiming from muzzlePoint_ (the
+  // muzzle as of the last step) at targetPos_ into aimHeading_, aimPitch_.
+  std::unique_ptr<TargetTracker> tracker_;
+  WorldPoint muzzlePoint_{0, 0, 0};
   const int32_t* muzzle_;
   uint32_t extraWord_ = 0;
   uint32_t allowed_;

@@ -186,6 +186,9 @@ uint8_t gateOf(int32_t index) {
   }
 }
 
+// Lines of a console script are not typed ones.
+bool gRunningScript = false;
+
 bool handledHere(int32_t index) {
   switch (index) {
     case 5:
@@ -604,8 +607,10 @@ bool ConsoleCommand(const char* line, bool privileged) {
   if (tokens.SplitLine(line) == 0) return false;
   const int32_t index = ConsoleCommandIndex(tokens.Token(0));
   // The point generator and the visibility builder write files and can run
-  // for minutes: only lines typed in cheat mode start them.
-  if (index >= 0 && gConsole.cheat && !privileged && AiToolsLink::ToolCommand(kCommands[index]))
+  // for minutes: only lines typed in cheat mode start them, never those of
+  // a script or the server.
+  if (index >= 0 && gConsole.cheat && !privileged && !gRunningScript &&
+      AiToolsLink::ToolCommand(kCommands[index]))
     return true;
   if (index < 0 || !handledHere(index)) return false;
 
@@ -620,8 +625,10 @@ bool ConsoleCommand(const char* line, bool privileged) {
 void RunConsoleScript(const char* fileName) {
   if (!fileName) return;
   LineReader reader{std::string_view(fileName)};
+  gRunningScript = true;
   while (const char* line = reader.NextLine())
     if (!SetConfigLine(line)) ConsoleCommand(line, false);
+  gRunningScript = false;
 }
 
 void ConsoleEnable() {

@@ -1,14 +1,16 @@
 // Visibility file tool.
 //   pvztool write DESCRIPTION NAME    writes NAME.PVZ, NAME.PVW and NAME.ALT
 //                                     from a description (see pvz_writer.h)
-//   pvztool city NAME POLYGONS        a table for a city mesh of that many
-//                                     polygons: every zone sees everything
-//                                     but its own third; no levels
+//   pvztool city NAME [POLYGONS]      NAME.PVZ and NAME.ALT for a city mesh
+//                                     of that many polygons (default: the
+//                                     face count of NAME.3DB): every zone
+//                                     sees all of it; no levels
 //   pvztool seeds pvz|pvw|alt|pth DIR writes fuzz seeds
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/file.h"
 #include "tools/pvztool/pvz_writer.h"
@@ -18,9 +20,28 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: pvztool write DESCRIPTION NAME\n"
-               "       pvztool city NAME POLYGONS\n"
+               "       pvztool city NAME [POLYGONS]\n"
                "       pvztool seeds pvz|pvw|alt|pth DIR\n");
   return 2;
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The face count of a mesh file: version, six bounds, the name block from
+// version 102, the corner total, then the faces; -1 when it cannot be read.
+long MeshFaces(const std::string& name) {
+  const auto bytes = platform::readWholeFile(name);
+  if (!bytes || bytes->size() < 28) return -1;
+  size_t at = 28;
+  if (U32(*bytes, 0) >= 102) {
+    if (bytes->size() < at + 8) return -1;
+    const uint64_t block = U32(*bytes, at + 4);
+    at += 8 + block;
+  }
+  if (bytes->size() < at + 8) return -1;
+  return static_cast<long>(U32(*bytes, at + 4));
 }
 
 int Seeds(std::string_view kind, const std::string& dir) {
@@ -69,16 +90,22 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (command == "city" && argc == 4) {
+  if (command == "city" && (argc == 3 || argc == 4)) {
     char* end = nullptr;
-    const long polygons = std::strtol(argv[3], &end, 10);
-    if (end == argv[3] || *end || polygons < 1 || polygons > 1 << 20) {
+    long polygons = argc == 4 ? std::strtol(argv[3], &end, 10) : MeshFaces(std::string(argv[2]) + ".3DB");
+    if ((argc == 4 && (end == argv[3] || *end)) || polygons < 1 || polygons > 1 << 20) {
       std::fprintf(stderr, "pvztool: polygon count out of range\n");
       return 2;
     }
     const uint32_t bytes = static_cast<uint32_t>((polygons + 7) / 8);
     std::vector<pvz_writer::Zone> zones = pvz_writer::EmptyZones();
-    for (uint32_t z = 0; z < zones.size(); ++z) zones[z] = pvz_writer::PatternZone(3, bytes, z);
+    // Until the builder has run over the city, every zone sees every
+    // polygon; odd zones are stored against their even neighbour.
+    for (uint32_t z = 0; z < zones.size(); ++z) {
+      zones[z].rows = 3;
+      zones[z].bits.assign(size_t{3} * bytes, 0xFF);
+      if (z % 2 == 1) zones[z].reference = static_cast<int32_t>(z - 1);
+    }
     const std::string name = argv[2];
     if (!platform::writeFileAtomic(name + ".PVZ", pvz_writer::Pvz(bytes, zones)) ||
         !platform::writeFileAtomic(name + ".ALT", pvz_writer::Alt({}))) {

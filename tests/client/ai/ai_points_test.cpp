@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "client/ai/ai_ground.h"
 #include "client/ai/nav_graph.h"
@@ -149,6 +150,34 @@ TEST(AiGenerateTest, GenerateAndConnectWriteANodeFileTheLoaderTakes) {
     for (int i = 0; i < n.linkCount; ++i) walking += (n.jumpBits >> i & 1) == 0;
     EXPECT_LE(walking, NavGraph::kMaxWalkingLinks);
     EXPECT_GE(n.clearanceAndCost & 0xFFF, 400);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Traces hit while the budget lasts.
+class HitGround : public CorridorGround {
+ public:
+  int32_t hits = 0;
+  int32_t traces = 0;
+  bool TraceSegment(const WorldPoint& a, const WorldPoint& b) override {
+    ++traces;
+    EXPECT_NEAR(IntDistance(a, b), 30000, 150);
+    return traces <= hits;
+  }
+};
+
+TEST(AiDeathBlossomTest, EightHitsOfSixtyFourReject) {
+  SinCosTables::Build();
+  for (auto [hits, open, traces] : {std::tuple{7, true, 64}, {8, false, 8}, {0, true, 64}}) {
+    HitGround ground;
+    ground.hits = hits;
+    SetAiGround(&ground);
+    EXPECT_EQ(AiPoints::DeathBlossom({0, -400, 0}), open) << hits;
+    EXPECT_EQ(ground.traces, traces) << hits;
+    SetAiGround(nullptr);
   }
 }
 

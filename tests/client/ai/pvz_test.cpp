@@ -9,6 +9,7 @@
 #include "client/ai/ai_ground.h"
 #include "client/ai/pvs.h"
 #include "client/core/shutdown.h"
+#include "client/util/slapi.h"
 #include "platform/os/file.h"
 #include "platform/os/system.h"
 #include "tests/support/temp_dir.h"
@@ -384,6 +385,29 @@ TEST_F(PvsTest, HeightsWithinTheSeparationShareAShot) {
     Pvs::BuildEntry(16, 16);
     EXPECT_EQ(Pvs::ShotCount(0), 81 * perBlock) << step;
   }
+}
+
+TEST_F(PvsTest, TheCityTableIsReadThroughTheResourceManager) {
+  platform::writeFileAtomic("town.PVZ", pvz_writer::Pvz(kBytes, [] {
+                              auto zones = pvz_writer::EmptyZones();
+                              zones[528] = PatternZone(3, kBytes, 4);
+                              return zones;
+                            }()));
+  ASSERT_TRUE(SLAPI::Init(2, 2));
+  ASSERT_GE(SLAPI::LogDirectory(dir.str()), 0);
+  Pvz::LoadForCity("town", &mesh);
+  ASSERT_NE(Pvz::Table(), nullptr);
+  EXPECT_EQ(Got(Pvz::Table()->Lookup(528, 2)), Row(PatternZone(3, kBytes, 4), 2));
+  // A table made for another mesh stops the game.
+  class WiderMesh : public RecordingMesh {
+   public:
+    int32_t PolyBitsetSize() const override { return kBytes + 1; }
+  } wider;
+  platform::ScopedExitThrows exits;
+  resetShutdownGame();
+  EXPECT_THROW(Pvz::LoadForCity("town", &wider), platform::ProcessExit);
+  resetShutdownGame();
+  SLAPI::Shutdown();
 }
 
 TEST(ShotHeightsTest, KeysAndSeparation) {

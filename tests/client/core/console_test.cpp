@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/core/hud_flash.h"
+#include "client/core/sim_least.h"
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
@@ -130,6 +131,42 @@ TEST_F(ConsoleTest, TogglesAndCheatMode) {
   EXPECT_EQ(gConsole.cheat, 0);
   EXPECT_TRUE(ConsoleCommand("world", false));  // handled, but gated again
   EXPECT_EQ(gConsole.drawWorld, 0);
+}
+
+// The AI tools' words, recorded.
+std::vector<std::string> gToolWords;
+bool recordTool(const char* word) {
+  const std::string w = word;
+  if (w != "aipoint" && w != "connect" && w != "pvs") return false;
+  gToolWords.push_back(w);
+  return true;
+}
+bool noPathCommand(const char*) { return false; }
+void nothing() {}
+void noViewer(int32_t, int32_t, int32_t) {}
+bool noZoom(float) { return false; }
+void noTarget(float) {}
+bool noEditor() { return false; }
+
+TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
+  const AiToolEntryPoints tools{&noPathCommand, &nothing, &nothing, &noViewer, &recordTool, &noZoom,
+                                &noTarget,      &noViewer, &nothing, &noViewer, &noEditor};
+  InstallAiTools(&tools);
+  gToolWords.clear();
+  ConsoleEnable();
+  ConsoleCommand("aipoint", false);  // no cheat mode
+  ConsoleCommand("wobbin", false);
+  ConsoleCommand("pvs", true);  // privileged: a script's or the server's
+  dir_.write("gen.cfg", "connect\r\n");
+  SLAPI::Init(20, 1);
+  SLAPI::LogCurrentDirectory();
+  RunConsoleScript("gen.cfg");
+  EXPECT_TRUE(gToolWords.empty());
+  EXPECT_TRUE(ConsoleCommand("AIPOINT", false));
+  EXPECT_TRUE(ConsoleCommand("connect", false));
+  EXPECT_TRUE(ConsoleCommand("pvs", false));
+  EXPECT_EQ(gToolWords, (std::vector<std::string>{"aipoint", "connect", "pvs"}));
+  InstallAiTools(nullptr);
 }
 
 TEST_F(ConsoleTest, EasterAndItsReset) {
