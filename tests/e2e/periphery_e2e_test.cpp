@@ -61,7 +61,7 @@ uint64_t hashArea(const test_support::RgbImage& image, int l, int t, int r, int 
 
 TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
   // Three videos of two seconds each, then the main screen.
-  const auto r = run({"/W"}, "@11000 close\n", 2);
+  const auto r = run({"/W"}, "@15000 close\n", 2);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::vector<fs::path> shots = frames();
   ASSERT_GT(shots.size(), 12u);
@@ -91,7 +91,7 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
                      "20 click left 680 270\n"   // main screen: skirmish
                      "50 click left 475 559\n"   // skirmish: launch
-                     "@6000 close\n");
+                     "200 close\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string cfg = readText(dir / "skirmish.cfg");
   for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
@@ -101,6 +101,41 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 23) << cfg;
   EXPECT_NE(readText(dir / "client_args.txt").find("skirmish"), std::string::npos)
       << r.stderrText;
+}
+
+int countPixels(const test_support::RgbImage& image, int l, int t, int r, int b,
+                bool (*wanted)(uint32_t)) {
+  int n = 0;
+  for (int y = t; y < b; y++)
+    for (int x = l; x < r; x++) n += wanted(image.rgb(x, y));
+  return n;
+}
+
+// A new game's first mission flown by a client that reports a win, its
+// statistics and a salvaged pilot: the debriefing shows them.
+TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
+  dir.write("client.fun",
+            "#!/bin/sh\n"
+            "printf 'PRIMARY_END_GAME=1\\r\\nADD_PILOT_TO_SALVAGE=Rook Vane,1,50,50,0,50,0,100,0\\r\\n"
+            "PERF_START\\r\\nshots_fired_by_player 123\\r\\nshots_fired_by_squad 456\\r\\n"
+            "PERF_END\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
+            true);
+  const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
+                     "20 click left 400 350\n"   // main screen: new game
+                     "60 click left 430 120\n"   // mission control: the briefing
+                     "100 click left 526 521\n"  // briefing: launch
+                     "300 close\n",
+                     10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::vector<fs::path> shots = frames();
+  ASSERT_FALSE(shots.empty());
+  const auto last = test_support::readPngRgb(shots.back());
+  auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+  auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
+  EXPECT_GT(countPixels(last, 437, 286, 758, 482, white), 200) << "the performance table";
+  EXPECT_GT(countPixels(last, 28, 68, 404, 120, green), 100) << "the outcome";
+  EXPECT_GT(countPixels(last, 437, 92, 758, 252, [](uint32_t c) { return c != 0; }), 200)
+      << "the salvage";
 }
 
 }  // namespace
