@@ -91,7 +91,7 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
                      "20 click left 680 270\n"   // main screen: skirmish
                      "50 click left 475 559\n"   // skirmish: launch
-                     "200 close\n");
+                     "@25000 close\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string cfg = readText(dir / "skirmish.cfg");
   for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
@@ -124,8 +124,8 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
                      "20 click left 400 350\n"   // main screen: new game
                      "60 click left 430 120\n"   // mission control: the briefing
                      "100 click left 526 521\n"  // briefing: launch
-                     "300 close\n",
-                     10);
+                     "@30000 close\n",
+                     20);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::vector<fs::path> shots = frames();
   ASSERT_FALSE(shots.empty());
