@@ -130,11 +130,22 @@ MissionDebriefing::MissionDebriefing(const char* name, const char* image, int32_
 }
 
 MissionDebriefing::~MissionDebriefing() {
-  // The salvage must not keep rows of a list that is going away.
-  if (gCampaign && gCampaign->Salvage().List() == salvageRows.get()) {
+  releaseSalvage();
+  stopSound();
+}
+
+// The salvage must not keep rows of a list that is going away.
+void MissionDebriefing::releaseSalvage() {
+  if (gCampaign && salvageRows && gCampaign->Salvage().List() == salvageRows.get()) {
     gCampaign->Salvage().DetachList();
   }
+}
+
+void MissionDebriefing::Destroy() {
+  if (IsDying()) return;
+  releaseSalvage();
   stopSound();
+  StaticBitmap::Destroy();
 }
 
 bool MissionDebriefing::IsA(const char* className) const {

@@ -28,6 +28,7 @@ class MissionDebriefing : public StaticBitmap {
   const char* ClassName() const override;
   bool OnMemo(GadgetMemo& memo) override;
   void Tick(uint32_t elapsedMs) override;
+  void Destroy() override;
 
   void Load();
   void SetState(int32_t newState);
@@ -69,6 +70,7 @@ class MissionDebriefing : public StaticBitmap {
 
  private:
   void lamp(const char* name, bool shown);
+  void releaseSalvage();
   void startSound();
   void stopSound();
   bool soundEnded() const;

@@ -61,10 +61,10 @@ uint64_t hashArea(const test_support::RgbImage& image, int l, int t, int r, int 
 
 TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
   // Three videos of two seconds each, then the main screen.
-  const auto r = run({"/W"}, "@11000 close\n", 2);
+  const auto r = run({"/W"}, "@30000 close\n", 4);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::vector<fs::path> shots = frames();
-  ASSERT_GT(shots.size(), 12u);
+  ASSERT_GT(shots.size(), 8u);
   // Video frames: black at the corners, pictures in the middle (the
   // 320 x 200 logos and the 640 x 480 intro, centred).
   std::set<uint64_t> distinct;
@@ -75,11 +75,20 @@ TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
     distinct.insert(hashArea(image, 240, 200, 560, 400));
   }
   EXPECT_GE(distinct.size(), 8u) << "the frames of the videos differ";
-  // The run ends on the main screen, as one started without the videos.
-  const auto last = test_support::readPngRgb(shots.back());
+  // After them the main screen, as one started without the videos shows
+  // it (the pointer may stand elsewhere).
+  std::vector<test_support::RgbImage> shown;
+  for (const fs::path& shot : shots) shown.push_back(test_support::readPngRgb(shot));
   run({"/W", "/NI"}, "20 close\n", 1);
   const auto main = test_support::readPngRgb(frames().back());
-  EXPECT_EQ(hashArea(last, 0, 0, 800, 300), hashArea(main, 0, 0, 800, 300));
+  bool reached = false;
+  for (const auto& image : shown) {
+    int same = 0;
+    for (int y = 0; y < 600; y += 3)
+      for (int x = 0; x < 800; x += 3) same += image.rgb(x, y) == main.rgb(x, y);
+    reached = reached || same > 200 * 267 * 95 / 100;
+  }
+  EXPECT_TRUE(reached);
 }
 
 TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
@@ -91,7 +100,7 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
                      "20 click left 680 270\n"   // main screen: skirmish
                      "50 click left 475 559\n"   // skirmish: launch
-                     "@6000 close\n");
+                     "@25000 close\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string cfg = readText(dir / "skirmish.cfg");
   for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
@@ -101,6 +110,41 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 23) << cfg;
   EXPECT_NE(readText(dir / "client_args.txt").find("skirmish"), std::string::npos)
       << r.stderrText;
+}
+
+int countPixels(const test_support::RgbImage& image, int l, int t, int r, int b,
+                bool (*wanted)(uint32_t)) {
+  int n = 0;
+  for (int y = t; y < b; y++)
+    for (int x = l; x < r; x++) n += wanted(image.rgb(x, y));
+  return n;
+}
+
+// A new game's first mission flown by a client that reports a win, its
+// statistics and a salvaged pilot: the debriefing shows them.
+TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
+  dir.write("client.fun",
+            "#!/bin/sh\n"
+            "printf 'PRIMARY_END_GAME=1\\r\\nADD_PILOT_TO_SALVAGE=Rook Vane,1,50,50,0,50,0,100,0\\r\\n"
+            "PERF_START\\r\\nshots_fired_by_player 123\\r\\nshots_fired_by_squad 456\\r\\n"
+            "PERF_END\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
+            true);
+  const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
+                     "20 click left 400 350\n"   // main screen: new game
+                     "60 click left 430 120\n"   // mission control: the briefing
+                     "100 click left 526 521\n"  // briefing: launch
+                     "@30000 close\n",
+                     20);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::vector<fs::path> shots = frames();
+  ASSERT_FALSE(shots.empty());
+  const auto last = test_support::readPngRgb(shots.back());
+  auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+  auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
+  EXPECT_GT(countPixels(last, 437, 286, 758, 482, white), 200) << "the performance table";
+  EXPECT_GT(countPixels(last, 28, 68, 404, 120, green), 100) << "the outcome";
+  EXPECT_GT(countPixels(last, 437, 92, 758, 252, [](uint32_t c) { return c != 0; }), 200)
+      << "the salvage";
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
       {"exit", 1, true, 9, true, false, false},
       {"replay", 1, false, 14, false, false, true},
       {"replay", 1, true, 9, false, false, false},
+      {"load", 1, false, 12, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " code " + std::to_string(c.code) +
@@ -175,6 +176,12 @@ TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
     }
     clickOn(d, c.button);
     EXPECT_EQ(switcher->state, c.state);
+    FlushDestroyedGadgets();
+    if (c.state == 12) {
+      // Leaving for the load screen keeps the salvage, bound to no list.
+      EXPECT_EQ(campaign->Salvage().List(), nullptr);
+      campaign->ClearSalvage();
+    }
     EXPECT_TRUE(campaign->Salvage().Empty());
     EXPECT_EQ(campaign->Storage().Find("Rook Vane") != nullptr, c.salvageStored);
     EXPECT_EQ(campaign->mission, c.missionAdvanced ? 6 : 5);
