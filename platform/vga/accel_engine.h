@@ -140,6 +140,8 @@ class Engine {
   int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
+  std::vector<uint8_t> rowScratch_;  // a row of scratchColor_
+  uint32_t scratchColor_ = 0;
   int32_t clip_[4] = {0, 0, -1, -1};
   uint8_t palette_[256 * 4] = {};
   uint32_t calls_[kServiceEnd] = {};
