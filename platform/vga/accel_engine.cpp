@@ -218,18 +218,36 @@ uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
 
 void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   count(kDrawRect);
-  const int32_t l = std::max(left, clip_[0]), t = std::max(top, clip_[1]);
-  const int64_t r = std::min<int64_t>(int64_t(left) + width - 1, clip_[2]);
-  const int64_t b = std::min<int64_t>(int64_t(top) + height - 1, clip_[3]);
-  const int n = bytesOf(bits_);
+  const int64_t l = std::max<int64_t>({left, clip_[0], 0});
+  const int64_t t = std::max<int64_t>({top, clip_[1], 0});
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], width_ - 1});
+  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], height_ - 1});
+  if (l > r || t > b) return;
+  const size_t n = size_t(bytesOf(bits_));
+  const size_t bytes = size_t(r - l + 1) * n;
+  uint8_t* first = memory_.data() + activeOffset_ + size_t(l) * n;
+  if (mix_ == 0) {
+    // One screen row of the colour, made once per colour and copied into
+    // every row.
+    const size_t rowBytes = size_t(width_) * n;
+    if (rowScratch_.size() != rowBytes || scratchColor_ != color) {
+      rowScratch_.resize(rowBytes);
+      std::memcpy(rowScratch_.data(), &color, n);
+      for (size_t done = n; done < rowBytes; done *= 2)
+        std::memcpy(&rowScratch_[done], rowScratch_.data(), std::min(done, rowBytes - done));
+      scratchColor_ = color;
+    }
+    for (int64_t y = t; y <= b; y++)
+      std::memcpy(first + size_t(y) * size_t(pitch_), rowScratch_.data(), bytes);
+    return;
+  }
   for (int64_t y = t; y <= b; y++) {
-    if (y < 0 || y >= height_) continue;
-    uint8_t* row = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_);
-    for (int64_t x = std::max(l, 0); x <= r && x < width_; x++) {
+    uint8_t* row = first + size_t(y) * size_t(pitch_);
+    for (size_t x = 0; x < bytes; x += n) {
       uint32_t v = 0;
-      std::memcpy(&v, row + x * n, size_t(n));
+      std::memcpy(&v, row + x, n);
       v = mixed(v, color, mix_);
-      std::memcpy(row + x * n, &v, size_t(n));
+      std::memcpy(row + x, &v, n);
     }
   }
 }
@@ -245,18 +263,18 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
   const int n = bytesOf(bits_);
   uint8_t* base = memory_.data() + activeOffset_;
   const size_t rowBytes = size_t(width) * size_t(n);
-  std::vector<uint8_t> line(rowBytes);
+  std::vector<uint8_t> line(op == 0 ? 0 : rowBytes);
   // Rows in the order that never reads a row already written.
   const bool up = dstTop > top;
   for (int32_t i = 0; i < height; i++) {
     const int32_t k = up ? height - 1 - i : i;
     const uint8_t* src = base + size_t(top + k) * size_t(pitch_) + size_t(left) * size_t(n);
     uint8_t* dst = base + size_t(dstTop + k) * size_t(pitch_) + size_t(dstLeft) * size_t(n);
-    std::memcpy(line.data(), src, rowBytes);
     if (op == 0) {
-      std::memmove(dst, line.data(), rowBytes);
+      std::memmove(dst, src, rowBytes);
       continue;
     }
+    std::memcpy(line.data(), src, rowBytes);
     for (size_t x = 0; x < size_t(width); x++) {
       uint32_t d = 0, s = 0;
       std::memcpy(&d, dst + x * size_t(n), size_t(n));

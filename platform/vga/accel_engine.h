@@ -109,6 +109,13 @@ class Engine {
   void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
+  void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
+    count(kSetCursorColor);
+    cursorColor_[0] = red;
+    cursorColor_[1] = green;
+    cursorColor_[2] = blue;
+  }
+  const uint8_t* cursorColor() const { return cursorColor_; }
   // Shows the visible buffer on the display.
   void present();
 
@@ -140,6 +147,9 @@ class Engine {
   int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
+  uint8_t cursorColor_[3] = {};
+  std::vector<uint8_t> rowScratch_;  // a row of scratchColor_
+  uint32_t scratchColor_ = 0;
   int32_t clip_[4] = {0, 0, -1, -1};
   uint8_t palette_[256 * 4] = {};
   uint32_t calls_[kServiceEnd] = {};

@@ -126,6 +126,22 @@ void accelRestoreMode(ZVGDC* dc) {
   }
 }
 
+// The cursor colour as the accelerator takes it: a palette index in red at
+// 8 bits, else the pixel split into 8-bit channels by the DC's format.
+void accelSetCursorColor(ZVGDC* dc, ZVGColor color) {
+  if (dc->bitsPerPixel <= 8) {
+    engine().setCursorColor(uint8_t(color), 0, 0);
+    return;
+  }
+  const ZVGPixelFormat& f = dc->pf;
+  auto part = [&](int32_t pos, int32_t mask, int32_t adjust) {
+    return uint8_t((((color >> pos) & uint32_t(mask)) << adjust) & 0xFF);
+  };
+  engine().setCursorColor(part(f.redPos, f.redMask, f.redAdjust),
+                          part(f.greenPos, f.greenMask, f.greenAdjust),
+                          part(f.bluePos, f.blueMask, f.blueAdjust));
+}
+
 int32_t accelMakeOffscreenDC(ZVGDC* dc) {
   if (!(dc->flags & VBEAF_DC_ACCEL_BLT)) return -29;
   if (!VBEAF_ctx.image || !VBEAF_ctx.image->u32(VBEAF_OFS_OFFSCREEN_OFFSET)) return -30;
@@ -407,6 +423,7 @@ int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t*, uint32_t*, int32
   dc->surface = reinterpret_cast<void*>(VBEAF_dcBufferBase(dc));
   const uint32_t attributes = uint32_t(VBEAF_dcModeAttributes(dc));
   s->hardwareCursor = (attributes & 0x40) && has(640) ? 1 : 0;
+  s->setCursorColor = s->hardwareCursor && has(648) ? accelSetCursorColor : nullptr;
   s->dac8 = (attributes & 0x80) ? 1 : 0;
   s->stereoOn = 0;
   s->setActivePage = accelSetActivePage;

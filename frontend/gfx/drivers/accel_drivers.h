@@ -28,6 +28,7 @@ struct ZVGAccelState : ZVGDeviceRecord {
   void (*enableStereo)(ZVGDC* dc);
   void (*disableStereo)(ZVGDC* dc);
   void (*vectors)(ZVGDC* dc);  // the driver's vector set-up, for the refill at restore
+  void (*setCursorColor)(ZVGDC* dc, ZVGColor color);
   uint16_t savedBiosMode;
   uint32_t savedLines;
 };

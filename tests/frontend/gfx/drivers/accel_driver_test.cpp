@@ -116,6 +116,29 @@ TEST_F(AccelTest, WrappersByDriverKind) {
   }
 }
 
+TEST_F(AccelTest, CursorColoursSplitByFormat) {
+  struct Case {
+    int32_t mode;
+    ZVGColor color;
+    uint8_t rgb[3];
+  };
+  for (Case c : {Case{19, 200, {200, 0, 0}}, Case{49, 0xF81F, {0xF8, 0, 0xF8}},
+                 Case{34, 0x03E0, {0, 0xF8, 0}}, Case{79, 0x123456, {0x12, 0x34, 0x56}}}) {
+    SCOPED_TRACE(c.mode);
+    ZVGDC* dc = open({}, c.mode, 1);
+    ASSERT_NE(dc, nullptr);
+    auto* state = static_cast<ZVGAccelState*>(dc->v);
+    ASSERT_NE(state->setCursorColor, nullptr);
+    state->setCursorColor(dc, c.color);
+    EXPECT_EQ(engine().cursorColor()[0], c.rgb[0]);
+    EXPECT_EQ(engine().cursorColor()[1], c.rgb[1]);
+    EXPECT_EQ(engine().cursorColor()[2], c.rgb[2]);
+    ZVG_exit();
+    VBEAF_reset();
+    engine().reset(0);
+  }
+}
+
 // A restore of the display runs the DC's set-up again on a hooked DC: the
 // saved vector must keep the driver's own entries.
 TEST_F(AccelTest, RestoreModeRefillsTheVector) {

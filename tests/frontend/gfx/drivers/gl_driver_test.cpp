@@ -404,6 +404,16 @@ TEST_F(GlContextTest, DrawBufferSelectsPages) {
   ZVG_destroyDC(dc);
 }
 
+
+TEST_F(GlContextTest, AccelerationFollowsTheProfile) {
+  for (const char* profile : {"default", "nogl"}) {
+    ZVG_resetGLBinding();
+    platform::selectAdapterProfile(profile);
+    EXPECT_EQ(ZVG_detectOpenGL(), std::string(profile) == "default") << profile;
+  }
+  platform::selectAdapterProfile("default");
+}
+
 // ---- the drivers ----
 
 class GlDriverTest : public GlBindingTest {
