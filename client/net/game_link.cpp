@@ -20,6 +20,7 @@
 #include "client/net/game_link_least.h"
 #include "client/sim/ground/net_motion.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/weather.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
