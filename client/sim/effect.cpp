@@ -70,6 +70,20 @@ void dropLight(DynamicLight::Light*& light) {
   light = nullptr;
 }
 
+
+// The glow, when it is still in the glows' list (their pool may have gone
+// first at the end of a game).
+void removeGlow(Glow*& glow) {
+  PooledList<Glow>* list = Glows::List();
+  for (Glow* g = list ? list->head() : nullptr; g && glow; g = PooledList<Glow>::after(g)) {
+    if (g == glow) {
+      Glows::Remove(glow);
+      break;
+    }
+  }
+  glow = nullptr;
+}
+
 }  // namespace
 
 namespace EffectRandom {
@@ -220,8 +234,7 @@ void Effect::End() {
   if (visEntry) VisTest::FreeEntry(visEntry);
   visEntry = nullptr;
   dropLight(light);
-  if (glow) Glows::Remove(glow);
-  glow = nullptr;
+  removeGlow(glow);
 }
 
 // -------------------------------------------------------------- SmokeEmitter

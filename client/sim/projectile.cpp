@@ -81,6 +81,19 @@ void dropLight(DynamicLight::Light*& light) {
   light = nullptr;
 }
 
+// The glow, when it is still in the glows' list (their pool may have gone
+// first at the end of a game).
+void removeGlow(Glow*& glow) {
+  PooledList<Glow>* list = Glows::List();
+  for (Glow* g = list ? list->head() : nullptr; g && glow; g = PooledList<Glow>::after(g)) {
+    if (g == glow) {
+      Glows::Remove(glow);
+      break;
+    }
+  }
+  glow = nullptr;
+}
+
 bool localShooterOrSingle(int32_t owner) {
   return !clientServices().Multiplayer() || owner == gPlayerId;
 }
@@ -372,10 +385,7 @@ void Projectile::trailStep() {
 }
 
 void Projectile::Detonate() {
-  if (glow) {
-    Glows::Remove(glow);
-    glow = nullptr;
-  }
+  removeGlow(glow);
   if (reportPending) {
     MessageSystem::Send(reportHandle, MSG_BMISS, subtype, position.x, position.y, position.z,
                         reinterpret_cast<MsgWord>(this));
@@ -440,6 +450,11 @@ void Projectile::burst() {
       fx.OnHit(rayState == kRayHit, false, 1);
       break;
   }
+}
+
+void Projectile::ReleaseParts() {
+  removeGlow(glow);
+  freeParts();
 }
 
 void Projectile::freeParts() {

@@ -42,6 +42,8 @@ class Projectile : public PhysicalObject {
   void OnApex() override;
   // The shooter's handle hears MSG_BHIT or MSG_BMISS.
   void ReportTo(int32_t reportHandle);
+  // Lets go of the glow, the light and the visual entry (the end of a world).
+  void ReleaseParts();
   bool IsCopy() const { return (status & kShotNetworkCopy) != 0; }
 
   int32_t lifetime = 0;
