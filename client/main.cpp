@@ -24,6 +24,8 @@
 #include "client/sim/render_assets.h"
 #include "client/sim/skirmish_director.h"
 #include "client/sim/threat.h"
+#include "client/sim/weather.h"
+#include "client/sim/object_fx.h"
 #include "client/sim/world.h"
 #include "platform/glide/glide.h"
 #include "platform/os/process.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
   InstallFeedback(&FeedbackLink::EntryPoints());
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
+  InstallWeather(&Weather::EntryPoints());
+  InstallScreenEffect(&ScreenShake::EntryPoints());
   PodAi::Install();
   InstallHud(&Hud::EntryPoints());
   InstallRenderAssets(true);

@@ -46,11 +46,13 @@ Projectile* ShotSink::Fire(int32_t kind, int32_t owner, const WorldPoint& from, 
                                kind, extra, team);
 }
 
-void ShotSink::ReportTo(Projectile* shot, int32_t) { leastCall("Projectile::ReportTo", shot); }
+void ShotSink::ReportTo(Projectile* shot, int32_t handle) {
+  if (shot) shot->ReportTo(handle);
+}
 
 void ShotSink::Expire(int32_t id, int32_t handle) {
   auto* shot = static_cast<Projectile*>(MessageSystem::objectOf(handle));
-  if (shot && shot->id == id) shot->lifetime = shot->age;
+  if (shot && shot->id == id) shot->Cancel();
 }
 
 void ShotSink::CountShot(PhysicalObject* entity) { leastCall("Stats::CountShot", entity); }

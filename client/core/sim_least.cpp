@@ -177,14 +177,25 @@ void Update() {
 }
 }  // namespace TargetMarkerLink
 
+namespace {
+const WeatherEntryPoints* gWeather = nullptr;
+}  // namespace
+
+void InstallWeather(const WeatherEntryPoints* weather) {
+  gWeather = weather;
+}
+
 namespace ParticleSystem {
 void Init() {
+  if (gWeather) return gWeather->particleInit();
   leastLayerCall("ParticleSystem::Init");
 }
 void Update() {
+  if (gWeather) return gWeather->particleUpdate();
   leastLayerCall("ParticleSystem::Update");
 }
 void Draw() {
+  if (gWeather) return gWeather->particleDraw();
   leastLayerCall("ParticleSystem::Draw");
 }
 }  // namespace ParticleSystem
@@ -273,13 +284,15 @@ void FreeList() {
 }  // namespace ThreatLink
 
 namespace Rain {
-void Update(const Transform&) {
+void Update(const Transform& camera) {
+  if (gWeather) return gWeather->rainUpdate(camera);
   leastLayerCall("Rain::Update");
 }
 }  // namespace Rain
 
 namespace Weather {
 void Update() {
+  if (gWeather) return gWeather->weatherUpdate();
   leastLayerCall("Weather::Update");
 }
 }  // namespace Weather

@@ -139,6 +139,18 @@ void Step();
 void Update();
 }  // namespace TargetMarkerLink
 
+// The particles, the rain and the weather live in the simulation, which
+// installs their calls here at start-up; until then the calls do nothing.
+struct WeatherEntryPoints {
+  void (*particleInit)();
+  void (*particleUpdate)();
+  void (*particleDraw)();
+  void (*rainUpdate)(const Transform& camera);
+  void (*weatherUpdate)();
+};
+// Null puts the do-nothing calls back.
+void InstallWeather(const WeatherEntryPoints* weather);
+
 namespace ParticleSystem {
 void Init();
 void Update();

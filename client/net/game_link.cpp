@@ -22,6 +22,7 @@
 #include "client/render/hud/message_hud.h"
 #include "client/sim/ground/net_motion.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/weather.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"

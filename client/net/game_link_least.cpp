@@ -36,9 +36,3 @@ void PodWeaponValues(int32_t, int32_t, int32_t* first, int32_t* second) {
   if (second) *second = 0;
 }
 }  // namespace Rules
-
-namespace Weather {
-void Apply(int32_t) {
-  leastLayerCall("Weather::Apply");
-}
-}  // namespace Weather

@@ -25,7 +25,3 @@ namespace Rules {
 // The weapon values of a shot of the projectile type with the value.
 void PodWeaponValues(int32_t projectileType, int32_t value, int32_t* first, int32_t* second);
 }  // namespace Rules
-
-namespace Weather {
-void Apply(int32_t seconds);
-}  // namespace Weather

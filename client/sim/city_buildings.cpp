@@ -9,6 +9,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/particle_system.h"
 #include "client/sim/rules.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
@@ -34,7 +35,7 @@ int32_t CityBuildingServices::TypeValue(int32_t type) {
   return Rules::TypeValue(type, gValues);
 }
 void CityBuildingServices::ThrowParticles(const CityPolygon& polygon) {
-  leastCall("ParticleSystem::Shatter", const_cast<CityPolygon*>(&polygon));
+  ParticleSystem::Shatter(nullptr, polygon);
 }
 void CityBuildingServices::RemoveGlowsNear(int32_t, int32_t, int32_t, int32_t) {
   leastCall("Glows::RemoveNear", nullptr);

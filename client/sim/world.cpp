@@ -252,10 +252,17 @@ void Shutdown() {
   releaseUnits(s.mines);
   releaseUnits(s.outposts);
   releaseUnits(s.modules);
+  // Glows and lights follow the positions of shots, debris and effects:
+  // none may outlive the pools.
   forEach(s.projectiles.list, [](Projectile* p) {
+    p->ReleaseParts();
     IdRegistry::Remove(p->id);
     MessageSystem::Release(p->handle);
   });
+  forEach(s.debris.list, [](Debris* d) { d->Destroy(); });
+  forEach(s.effects.list, [](Effect* e) { e->End(); });
+  forEach(s.smoke.list, [](SmokeEmitter* e) { e->End(); });
+  forEach(s.rain.list, [](Raindrop* r) { r->Destroy(); });
   destroyPool(s.projectiles);
   destroyPool(s.debris);
   destroyPool(s.effects);

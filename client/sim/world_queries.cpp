@@ -388,6 +388,7 @@ void DrawAll(const Transform& camera, int32_t view) {
     if (d->age >= 0) drawObject(d, d->model, nullptr, 0, camera);
   });
   drawList(s.effects.list, [&](Effect* e) {
+    if (e->hidden) return;
     const int32_t spriteType = e->type == E_SPECIALEFFECT ? e->value : e->type;
     drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size, 3);
   });

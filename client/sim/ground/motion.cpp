@@ -361,7 +361,10 @@ void MoveAndCollide(PhysicalObject* o, int32_t ignoreId) {
   o->collided = 0;
   if (o->motionFlags & kFlagStopAtFirst) {
     GridEntry* hit = nullptr;
-    if (UnitGrid().FindCollision(*o, &hit, ignoreId)) o->moving = 0;
+    if (UnitGrid().FindCollision(*o, &hit, ignoreId)) {
+      o->moving = 0;
+      o->collider = hit;
+    }
     return;
   }
   if (!UnitGrid().CollideNeighbours(*o, ignoreId) || !o->collider || !o->collider->object) {

@@ -31,6 +31,7 @@ MsgWord scriptReceiver(void* object, int32_t kind, const MsgArgs& a) {
 }
 
 TEST_F(PhysicalObjectTest, DamageEqualToTheMaximumDestroysOnce) {
+  const int32_t hitsBefore = ObjectFx::HitsPlayed();
   ScriptLog script;
   MessageSystem::setHandler(MSG_SCRIPT, scriptReceiver);
   MessageSystem::Register(MSG_SCRIPT, &script);
@@ -46,9 +47,9 @@ TEST_F(PhysicalObjectTest, DamageEqualToTheMaximumDestroysOnce) {
   EXPECT_EQ(mine->alive, 1);
   IdRegistry::SendToId(id, MSG_DAMAGE, 555, 0, 10);
   EXPECT_EQ(mine->alive, 0);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 1);
   IdRegistry::SendToId(id, MSG_DAMAGE, 556, 0, 10);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 1);
   EXPECT_EQ(IdRegistry::SendToId(id, MSG_WHOHURT), 555) << "a dead object ignores damage";
 
   // The script heard two damage reports and one destruction, in order.
@@ -60,6 +61,7 @@ TEST_F(PhysicalObjectTest, DamageEqualToTheMaximumDestroysOnce) {
 }
 
 TEST_F(PhysicalObjectTest, DamageSaturatesAndNeverDestroysTheIndestructible) {
+  const int32_t hitsBefore = ObjectFx::HitsPlayed();
   const int32_t id = make(E_MARKER);
   PhysicalObject* marker = object(id);
   ASSERT_NE(marker, nullptr);
@@ -67,7 +69,7 @@ TEST_F(PhysicalObjectTest, DamageSaturatesAndNeverDestroysTheIndestructible) {
   for (int i = 0; i < 3; ++i) IdRegistry::SendToId(id, MSG_DAMAGE, 1, 0, 0x7FFFFFFF);
   EXPECT_EQ(marker->damage, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(marker->alive, 1);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0);
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 0);
 }
 
 TEST_F(PhysicalObjectTest, HealthPercent) {

@@ -73,12 +73,13 @@ TEST_F(UnitTest, AModuleIgnoresItsOwnerForSixteenTicks) {
 }
 
 TEST_F(UnitTest, DestroyWithMinusTwoRemovesQuietly) {
+  const int32_t hitsBefore = ObjectFx::HitsPlayed();
   const int32_t a = make(E_MINE1);
   const int32_t b = make(E_MINE1);
   IdRegistry::SendToId(a, MSG_DESTROY, -2);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0);
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 0);
   IdRegistry::SendToId(b, MSG_DESTROY, 7);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 1);
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 1);
   World::UpdateAll();
   EXPECT_EQ(object(a), nullptr);
   EXPECT_EQ(object(b), nullptr);
@@ -237,6 +238,7 @@ TEST_F(UnitTest, ElevatorsMoveBetweenTheirStops) {
 }
 
 TEST_F(UnitTest, TheCity16ChainFallsOnce) {
+  const int32_t hitsBefore = ObjectFx::HitsPlayed();
   gCityNumber = 16;
   int32_t ids[6];
   for (int32_t i = 0; i < 6; ++i) {
@@ -248,7 +250,7 @@ TEST_F(UnitTest, TheCity16ChainFallsOnce) {
   int fallen = 0;
   for (int32_t id : ids) fallen += unit<Unit>(id) == nullptr || object(id)->alive == 0;
   EXPECT_EQ(fallen, 6);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 6) << "each falls once";
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 6) << "each falls once";
   gCityNumber = 0;
 }
 

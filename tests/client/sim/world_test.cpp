@@ -193,32 +193,32 @@ TEST_F(WorldTest, TickOrderAndUnitsDestroyingNeighbours) {
   const int32_t d = make(E_HTANK);
   const int32_t units[] = {make(E_TOWER), make(E_RAVEN),  make(E_MINE1),
                            make(E_OUTPOST), make(E_BASED), make(E_MODULE, 40)};
-  World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0, 1);
-  World::SpawnDebris(E_CHUNK1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
-  World::SpawnEffect(E_FLASH, 0, 0, 0, 0, 0);
-  World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0);
+  // The shot ends in this step and tells its shooter, who destroys two
+  // vehicles quietly before their turn.
+  struct Shooter {
+    int32_t victims[2];
+  } shooter{{a, c}};
+  MessageSystem::setHandler(MSG_SCRIPT, [](void* o, int32_t kind, const MsgArgs&) -> MsgWord {
+    if (kind != MSG_BMISS) return 0;
+    for (int32_t id : static_cast<Shooter*>(o)->victims) IdRegistry::SendToId(id, MSG_DESTROY, -2);
+    return 1;
+  });
+  const int32_t shooterHandle = MessageSystem::Register(MSG_SCRIPT, &shooter);
+  Projectile* shot = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 119, 0, 1);
+  ASSERT_NE(shot, nullptr);
+  shot->ReportTo(shooterHandle);
+  shot->lifetime = 1;
+  Debris* debris = World::SpawnDebris(E_CHUNK1, 0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+  Effect* effect = World::SpawnEffect(E_FLASH, 0, 0, 0, 0, 0);
+  SmokeEmitter* smoke = World::SpawnSmoke(E_SMOKE, 0, 0, 0, 0);
+  ASSERT_TRUE(debris && effect && smoke);
   ASSERT_NE(World::Raindrops(), nullptr);
-  // The shot's update destroys two vehicles quietly before their turn.
-  recorder.steer = [&](const char* name, void*, bool r) {
-    if (std::string(name) == "Projectile::Update") {
-      IdRegistry::SendToId(a, MSG_DESTROY, -2);
-      IdRegistry::SendToId(c, MSG_DESTROY, -2);
-    }
-    return r;
-  };
-  recorder.calls.clear();
   World::UpdateAll();
-  recorder.steer = nullptr;
-  std::vector<std::string> order;
-  for (const auto& call : recorder.calls) {
-    const std::string& n = call.name;
-    if (n.find("Update") == std::string::npos && n != "Raindrop::ClassTick") continue;
-    if (!order.empty() && order.back() == n) continue;
-    order.push_back(n);
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"Projectile::Update", "Debris::Update",
-                                             "Effect::Update", "SmokeEmitter::Update",
-                                             "Raindrop::ClassTick"}));
+  EXPECT_EQ(World::Projectiles()->count(), 0);
+  EXPECT_EQ(debris->age, 1);
+  EXPECT_EQ(effect->age, 1);
+  EXPECT_EQ(smoke->age, 1);
+  MessageSystem::Release(shooterHandle);
   // Every unit took its step; the two dead vehicles went in this one.
   for (int32_t id : units) EXPECT_EQ(object(id)->age, 1) << id;
   EXPECT_EQ(object(a), nullptr);
@@ -329,6 +329,7 @@ TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
 }
 
 TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
+  const int32_t hitsBefore = ObjectFx::HitsPlayed();
   gPlayerTeam = 1;
   const int32_t ids[3] = {make(E_HTANK, 0, 1), make(E_HTANK, 0, 8), make(E_HTANK, 0, 1)};
   const int32_t enemy = make(E_HTANK, 0, 2);
@@ -337,7 +338,7 @@ TEST_F(WorldTest, TankCountRemovesTheSurplusQuietly) {
   EXPECT_EQ(object(ids[1])->alive, 0);
   EXPECT_EQ(object(ids[2])->alive, 0);
   EXPECT_EQ(object(enemy)->alive, 1);
-  EXPECT_EQ(recorder.count("ObjectFx::OnHit"), 0) << "a destroy with -2 has no effects";
+  EXPECT_EQ(ObjectFx::HitsPlayed() - hitsBefore, 0) << "a destroy with -2 has no effects";
   // Each missing tank is one delivery request, which starts by finding the
   // player's pod.
   struct CountingDelivery : DeliveryServices {
