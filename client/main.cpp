@@ -3,6 +3,7 @@
 
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
+#include "client/core/app_connect.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
@@ -13,6 +14,7 @@
 #include "client/render/direct_settings.h"
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
+#include "client/sim/app_sim_link.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/glows.h"
 #include "client/sim/feedback_link.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   InstallFeedback(&FeedbackLink::EntryPoints());
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
+  InstallAppSim(&AppSimLink::Calls());
   PodAi::Install();
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);

@@ -82,6 +82,9 @@ void ClearDisplayMode() {
 void ClearPageLine() {
   leastLayerCall("HudPanels::ClearPageLine");
 }
+void SetPageLine(int32_t, const char*) {
+  leastLayerCall("HudPanels::SetPageLine");
+}
 int32_t ModulesKey(int32_t key) {
   return leastLayerCall("HudPanels::ModulesKey", key);
 }
