@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/core/type_codes.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/sim_state_least.h"
 #include "client/sim/perf_stats.h"
 
 namespace {
@@ -393,6 +395,34 @@ TEST_F(ResultsTest, TheTeamInventoryFile) {
   EXPECT_FALSE(inv.WriteInventoryFile("camp12"));
   EXPECT_TRUE(world_.written.empty());
   InvFileLines::Reset();
+}
+
+TEST_F(ResultsTest, APodsSlotBlockAndEjectedPilot) {
+  resetSimStateLeast();
+  gPlayerTeam = 2;
+  Robot pod;
+  pod.team = 2;
+  pod.podType = E_POD_MK2;
+  std::snprintf(pod.pilotName, sizeof pod.pilotName, "%s", "Kite");
+  const int32_t values[7] = {1, 2, 3, 4, 5, 600, 700};
+  std::copy(values, values + 7, pod.pilot);
+  pod.bays[1].type = M_PULSE;
+  pod.bayFixedMark[1] = 1;
+  pod.bays[4].type = M_CLOAK;
+  pod.modulesKept = 1;
+  std::string out;
+  WritePodSlot(pod, &out);
+  EXPECT_EQ(out,
+            "POD_SLOT_BEGIN\nLOCKED\nPILOT=Kite,7.00,1,2,3,4,5,6.00,1\nUNIQUE=0\nMODEL=2\n"
+            "SET\nM_PULSE,0\nUSER\nM_CLOAK,0\nPOD_SLOT_END\n\n");
+  RecordEjectedPilot(pod);
+  pod.team = 1;  // another team's pilot is not recorded
+  RecordEjectedPilot(pod);
+  ASSERT_EQ(EjectedPilotCount(), 1);
+  EXPECT_EQ(GetPilotRecord(0)->name, "Kite");
+  EXPECT_EQ(GetPilotRecord(0)->values[6], 700);
+  EXPECT_TRUE(GetPilotRecord(0)->modulesKept);
+  resetSimStateLeast();
 }
 
 }  // namespace
