@@ -7,6 +7,7 @@
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
+#include "client/core/perf_link.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
@@ -20,6 +21,7 @@
 #include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/inventory.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/skirmish_director.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
   InstallAppSim(&AppSimLink::Calls());
+  InstallPerfCounters(&PerfStats::CounterCalls());
   PodAi::Install();
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);

@@ -114,7 +114,8 @@ bool shiftHeld() {
 
 // --- connection states ----------------------------------------------------------------
 
-// True when another wait has passed; counts it and gives up above 4.
+// Each time another wait has passed: the message, counted, and the game
+// given up above 4.
 void waitStep(const char* message, const char* failure) {
   if (now() - gFlow.waitStamp < kWaitTicks) return;
   GameMessage(message);
@@ -173,7 +174,8 @@ void connectionStep() {
         gSim->sendPlayerState();
       }
       f.forceSend = false;
-      // Everything that has arrived, not one packet a frame.
+      // Everything that has arrived, not one packet a frame; bounded, so a
+      // flood of packets cannot hold the frame for ever.
       for (int32_t n = 0; n < 10000 && NetPollWithQuality(); ++n) {
       }
       break;
