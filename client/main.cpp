@@ -4,9 +4,11 @@
 #include "client/ai/ai_tools_link.h"
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
+#include "client/core/app_connect.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
+#include "client/core/perf_link.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
@@ -15,11 +17,13 @@
 #include "client/render/direct_settings.h"
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
+#include "client/sim/app_sim_link.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/glows.h"
 #include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/inventory.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/skirmish_director.h"
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
   InstallSkirmish(&SkirmishEntry::EntryPoints());
   InstallWeather(&Weather::EntryPoints());
   InstallScreenEffect(&ScreenShake::EntryPoints());
+  InstallAppSim(&AppSimLink::Calls());
+  InstallPerfCounters(&PerfStats::CounterCalls());
   PodAi::Install();
   InstallHud(&Hud::EntryPoints());
   InstallRenderAssets(true);

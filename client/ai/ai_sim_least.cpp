@@ -6,6 +6,7 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/power_record.h"
 #include "client/sim/projectile.h"
 #include "client/sim/world.h"
@@ -55,7 +56,9 @@ void ShotSink::Expire(int32_t id, int32_t handle) {
   if (shot && shot->id == id) shot->Cancel();
 }
 
-void ShotSink::CountShot(PhysicalObject* entity) { leastCall("Stats::CountShot", entity); }
+void ShotSink::CountShot(PhysicalObject* entity) {
+  if (entity) PerfStats::CountShot(entity->id, entity->team);
+}
 
 ShotSink& shotSink() { return *gSink; }
 void setShotSink(ShotSink* sink) { gSink = sink ? sink : &gWorldSink; }

@@ -16,6 +16,7 @@
 #include "client/core/input.h"
 #include "client/core/message_system.h"
 #include "client/core/net_link.h"
+#include "client/core/perf_link.h"
 #include "client/core/render_least.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"
@@ -56,6 +57,13 @@ class GameServices : public ClientServices {
   }
   void ToggleTeamPodModel() override { PodLink::ToggleTeamModel(); }
   int32_t PodTicksSincePacket(int32_t podId) override { return PodLink::TicksSincePacket(podId); }
+  void PerfStatsCountKill(int32_t victimId, int32_t killerId) override {
+    PerfLink::CountKill(victimId, killerId);
+  }
+  void PerfStatsCountDamage(int32_t victimId, int32_t attackerId, int32_t kind,
+                            int32_t amount) override {
+    PerfLink::CountDamage(victimId, attackerId, kind, amount);
+  }
 };
 GameServices gServices;
 

@@ -22,6 +22,8 @@ class MissionScript {
   virtual void SetPrimaryEndGameOnce(int32_t code) = 0;
   virtual int32_t Team() const = 0;
   virtual int32_t City() const = 0;
+  // The script's message handle, -1 before it runs.
+  virtual int32_t Handle() const { return -1; }
 };
 
 using MissionScriptFactory = std::unique_ptr<MissionScript> (*)();

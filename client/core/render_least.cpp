@@ -102,6 +102,9 @@ void ClearPageLine() {
   if (gHud) return gHud->clearPageLine();
   leastLayerCall("HudPanels::ClearPageLine");
 }
+void SetPageLine(int32_t, const char*) {
+  leastLayerCall("HudPanels::SetPageLine");
+}
 int32_t ModulesKey(int32_t key) {
   if (gHud) return gHud->modulesKey(key);
   return leastLayerCall("HudPanels::ModulesKey", key);

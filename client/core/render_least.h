@@ -78,6 +78,8 @@ void Invalidate(HudPanelId panel);
 void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void ClearDisplayMode();
 void ClearPageLine();
+// A page line of the message panel (the network statistics overlay).
+void SetPageLine(int32_t line, const char* text);
 // The modules panel may consume a key; returns what is left (0: taken).
 int32_t ModulesKey(int32_t key);
 }  // namespace HudPanels

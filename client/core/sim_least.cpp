@@ -326,6 +326,10 @@ void RunSearchQueue() {
   if (gNav) return gNav->runSearchQueue();
   leastLayerCall("IMotion::RunSearchQueue");
 }
+bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]) {
+  if (gNav && gNav->pickRandomNode) return gNav->pickRandomNode(point, min, max, out);
+  return leastLayerCall("NavGraph::PickRandomNode", 0) != 0;
+}
 }  // namespace NavLink
 
 namespace {
@@ -433,6 +437,10 @@ void Add(int32_t team, int32_t type, int32_t count) {
 void WriteFile(const char* scriptName) {
   if (gInventory) return gInventory->writeFile(scriptName);
   leastLayerCall("Inventory::WriteFile");
+}
+void WriteGamesOut(const char* scriptName) {
+  if (gInventory && gInventory->writeGamesOut) return gInventory->writeGamesOut(scriptName);
+  leastLayerCall("Inventory::WriteGamesOut");
 }
 }  // namespace InventoryLink
 

@@ -249,6 +249,10 @@ struct NavEntryPoints {
   void (*loadForMap)(const char* mapName);
   // Drives the one route search of the AI's request queue for a step.
   void (*runSearchQueue)();
+  // A random node whose horizontal distance to the point lies in
+  // [min, max] (the band widening as the graph's picker does); its position
+  // into out (x, y, z). False when the graph has none.
+  bool (*pickRandomNode)(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
 };
 // Null puts the do-nothing loader back.
 void InstallNav(const NavEntryPoints* nav);
@@ -256,6 +260,7 @@ void InstallNav(const NavEntryPoints* nav);
 namespace NavLink {
 void LoadForMap(const char* mapName);
 void RunSearchQueue();
+bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
 }
 
 // The AI's developer tools (path editor, point generator, visibility
@@ -321,6 +326,8 @@ struct InventoryEntryPoints {
   void (*readPodSlots)(const char* scriptName);
   void (*add)(int32_t team, int32_t type, int32_t count);
   void (*writeFile)(const char* scriptName);
+  // The results file of a single-player mission.
+  void (*writeGamesOut)(const char* scriptName);
 };
 // Null puts the do-nothing calls back.
 void InstallInventory(const InventoryEntryPoints* inventory);
@@ -330,6 +337,7 @@ void Create(const char* scriptName);
 void ReadPodSlots(const char* scriptName);
 void Add(int32_t team, int32_t type, int32_t count);
 void WriteFile(const char* scriptName);
+void WriteGamesOut(const char* scriptName);
 }  // namespace InventoryLink
 
 // Sounds: client/core/sfx.h.

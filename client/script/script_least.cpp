@@ -15,12 +15,6 @@ int32_t AppAddMenuCommand(const char* text, int32_t) {
 void AppRemoveMenuCommand(int32_t) {
   leastCall("AppRemoveMenuCommand", nullptr);
 }
-void AppEndGame(int32_t, int32_t, const char* text) {
-  leastCall("AppEndGame", const_cast<char*>(text));
-}
-void AppSendPlayerToScript() {
-  leastCall("AppSendPlayerToScript", nullptr);
-}
 void ReceiveChatText(int32_t, int32_t, const char* text) {
   leastCall("ReceiveChatText", const_cast<char*>(text));
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "client/core/app_connect.h"
+
 namespace Awareness {
 // Sends MSG_INRANGE with each matching object's record to the handle.
 void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32_t flags,
@@ -15,8 +17,6 @@ void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32
 // The client's command menu and game end.
 int32_t AppAddMenuCommand(const char* text, int32_t value);
 void AppRemoveMenuCommand(int32_t id);
-void AppEndGame(int32_t reason, int32_t detail, const char* text);
-void AppSendPlayerToScript();
 void ReceiveChatText(int32_t sender, int32_t flag, const char* text);
 // The client's time of day in seconds.
 void SetTimeOfDay(int32_t seconds);

@@ -63,6 +63,7 @@ class VRLScript : public ScriptMachine, public MissionScript {
   void EndGame(const char* text, int32_t detail) override;
 
   int32_t handle() const { return handle_; }
+  int32_t Handle() const override { return handle_; }
   bool running() const { return running_; }
   int32_t tickCount() const { return ticks_; }
   bool Remembered(int32_t id) const {

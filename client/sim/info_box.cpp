@@ -53,7 +53,7 @@ int32_t MarkerWorld::CurrentTarget() {
   return ::CurrentTarget();
 }
 void MarkerWorld::SetCurrentTarget(int32_t id) {
-  leastCall("SetCurrentTarget", reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  ::SetCurrentTarget(id);
 }
 int32_t MarkerWorld::ViewedPod() {
   return GetViewPod();

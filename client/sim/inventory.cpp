@@ -68,7 +68,7 @@ void InventoryWorld::EmptyBays(Robot* pod) {
 void InventoryWorld::SetPilotValues(Robot* pod, const int32_t values[7]) {
   std::copy(values, values + kPilotValueCount, pod->pilot);
   // The AI's personality traits and the info box's label follow the pilot.
-  leastCall("AiTraits::SetPilot", pod);
+  if (pod->ai) pod->ai->TakePilotValues(pod->pilot);
   leastCall("InfoBox::SetLabel", pod);
 }
 void InventoryWorld::SetSlotFilled(Robot* pod) {
@@ -129,6 +129,12 @@ Inventory::Inventory(const char* scriptName, InventoryWorld* world)
     : world_(world ? world : &gRealWorld) {
   podSlotFile_ = std::string(scriptName ? scriptName : "") + ".CFG";
   podSlotPresent_ = world_->FileExists(podSlotFile_);
+  registerInventory(this, &handle_);
+}
+
+Inventory::~Inventory() {
+  if (handle_ >= 0 && MessageSystem::initialised()) MessageSystem::Release(handle_);
+  if (gInventory == this) gInventory = nullptr;
 }
 
 int32_t Inventory::Add(int32_t type, int32_t team, int32_t quantity, int32_t subtype,
@@ -325,11 +331,15 @@ void readPodSlots(const char* scriptName) {
 void add(int32_t team, int32_t type, int32_t count) {
   if (gOwned) gOwned->Add(type, team, count, 0, 0);
 }
-void writeFile(const char*) {
-  leastCall("WriteInventoryFile", nullptr);
+void writeFile(const char* scriptName) {
+  if (gOwned) gOwned->WriteInventoryFile(scriptName);
+}
+void writeGamesOut(const char* scriptName) {
+  if (gOwned) gOwned->WriteGamesOut(scriptName);
 }
 
-constexpr InventoryEntryPoints kEntryPoints{&create, &readPodSlots, &add, &writeFile};
+constexpr InventoryEntryPoints kEntryPoints{&create, &readPodSlots, &add, &writeFile,
+                                            &writeGamesOut};
 
 }  // namespace
 

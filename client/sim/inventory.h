@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/type_codes.h"
+
 class Inventory;
 class Robot;
 
@@ -48,6 +50,10 @@ class InventoryWorld {
   // Every object of the world answers the salvage sweep through
   // Inventory::AddSalvage.
   virtual void SalvageSweep(Inventory& inventory, std::string* pilotLines);
+  // The team inventory pass: every object of the player's team answers
+  // through Inventory::CountForTeamFile; pods append their pod-slot blocks.
+  virtual void TeamSweep(Inventory& inventory, std::string* out);
+  virtual void Message(const char* text);
   virtual bool WriteWhole(const std::string& name, const std::string& text);
   virtual bool Delete(const std::string& name);
 };
@@ -91,6 +97,22 @@ const std::string& At(int32_t index);
 void Reset();
 }  // namespace InvFileLines
 
+// What a pod's pod-slot block of the team inventory file says of it.
+struct PodSlotRecord {
+  bool player = false;
+  std::string pilotName;
+  int32_t pilot[7] = {};  // bravery, gunnery, kills, evade, sorties, wages, price
+  int32_t podType = E_POD_MK2;
+  int32_t bays[10] = {};  // module types, 0 empty
+  bool fixed[10] = {};    // the bay belongs to the pod's fixed set
+};
+// The block, "POD_SLOT_BEGIN" to "POD_SLOT_END" and an empty line (LF ends).
+std::string PodSlotBlock(const PodSlotRecord& pod);
+// A pod's answer to MSG_INVFILE: its block appended to the file's text.
+void WritePodSlot(Robot& pod, std::string* out);
+// Records the pod's pilot (a pod of the player's team) for the results.
+void RecordEjectedPilot(Robot& pod);
+
 // "ADD_PILOT_TO_SALVAGE=..." for a pilot, with its line end.
 std::string SalvagePilotLine(const char* name, const int32_t values[7], bool modulesKept);
 
@@ -133,6 +155,19 @@ class Inventory {
   // to pilotLines when given.
   void AddSalvage(const SalvageObject& object, std::string* pilotLines);
 
+  // Writes "<script>.inv": the team's items, ravens, tanks and the pod-slot
+  // block of every pod of the player's team. Nothing for a script name
+  // without a number or a team outside 0..3; false when nothing was written.
+  bool WriteInventoryFile(const char* scriptName);
+  // An object's answer to the team inventory pass.
+  void CountForTeamFile(int32_t type, int32_t team, Robot* pod, std::string* out);
+  // The message handle of the sweeps (MSG_INVENTORY), -1 without the
+  // message system.
+  int32_t Handle() const { return handle_; }
+  ~Inventory();
+  Inventory(const Inventory&) = delete;
+  Inventory& operator=(const Inventory&) = delete;
+
   const std::map<uint32_t, Entry>& Items() const { return items_; }
   const std::string& PodSlotFile() const { return podSlotFile_; }
   bool PodSlotFilePresent() const { return podSlotPresent_; }
@@ -150,7 +185,13 @@ class Inventory {
   bool firstSlot_ = true;
   Robot* slotPod_ = nullptr;
   Block block_ = Block::Top;
+  int32_t handle_ = -1;
+  int32_t ravens_ = 0;
+  int32_t tanks_ = 0;
 };
+
+// Gives the inventory its MSG_INVENTORY handle, once the message system runs.
+void registerInventory(Inventory* inventory, int32_t* handle);
 
 // The one inventory of the game, or null before the game starts.
 Inventory* TheInventory();

@@ -7,6 +7,7 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/perf_link.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
@@ -162,6 +163,11 @@ void Reset() {
 
 void SetWorld(PerfWorld* world) {
   gWorld = world ? world : &gRealWorld;
+}
+
+const PerfCounterCalls& CounterCalls() {
+  static constexpr PerfCounterCalls kCalls{&CountKill, &CountDamage};
+  return kCalls;
 }
 
 }  // namespace PerfStats

@@ -7,6 +7,8 @@
 #include <string>
 
 // Who is who; the real one asks the game and the id registry.
+struct PerfCounterCalls;
+
 class PerfWorld {
  public:
   virtual ~PerfWorld() = default;
@@ -38,6 +40,8 @@ void Write(std::string* out);
 
 const Counters& Current();
 void Reset();
+// The counters the program installs in the core (InstallPerfCounters).
+const PerfCounterCalls& CounterCalls();
 // Null puts the real world back.
 void SetWorld(PerfWorld* world);
 

@@ -48,9 +48,6 @@ bool InventoryWorld::ScriptEndGame(int32_t* primary, uint32_t* secondary) {
   *secondary = gGame.script->SecondaryEndGame();
   return true;
 }
-void InventoryWorld::SalvageSweep(Inventory&, std::string*) {
-  leastCall("Awareness::AreaAlert", nullptr);
-}
 bool InventoryWorld::WriteWhole(const std::string& name, const std::string& text) {
   return platform::writeFileAtomic(name, text);
 }

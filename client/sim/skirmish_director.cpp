@@ -207,7 +207,7 @@ bool loadConfig() {
   return TheSkirmishDirector().LoadConfig();
 }
 int32_t setup() {
-  return leastCall("SkirmishDirector::Setup", nullptr, true) ? 1 : 0;
+  return TheSkirmishDirector().Setup();
 }
 int32_t cityNumber() {
   return TheSkirmishDirector().CityNumber();

@@ -8,6 +8,35 @@
 #include <string>
 #include <string_view>
 
+// What the set-up asks of the game; the real one reaches the pods, the
+// units, the navigation graph and the inventory, tests script it.
+class SkirmishWorld {
+ public:
+  virtual ~SkirmishWorld() = default;
+  virtual uint32_t Ticks();
+  // The nine numbers of the local date and time.
+  virtual void LocalTime(int32_t out[9]);
+  // A random node whose distance to the point lies in [min, max]; false
+  // when the graph has none.
+  virtual bool PickNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
+  virtual int32_t PlayerId();
+  virtual void PlacePlayer(const int32_t at[3], int32_t podType, const char* name);
+  // A new pod; name null keeps the pod's own.
+  virtual int32_t CreatePod(const int32_t at[3], int32_t podType, const char* name, int32_t team);
+  virtual int32_t Spawn(int32_t type, const int32_t at[3], int32_t team);
+  virtual void ScriptEvent(int32_t id, int32_t a, int32_t b, int32_t c);
+  virtual void ApplyArmament(int32_t id, int32_t level);
+  virtual void AddInventory(int32_t team, int32_t type, int32_t count);
+  // Orders one pod of a team other than the player's that is not attacking
+  // to attack; false when every such pod already attacks.
+  virtual bool SendOneToAttack(int32_t playerTeam);
+  virtual int32_t Register();
+  // The vehicle factory's per-team flag.
+  virtual void SetTeamFlag(int32_t team, bool on);
+  virtual void Schedule(int32_t handle, int32_t delay);
+  [[noreturn]] virtual void Fatal(const char* text);
+};
+
 class SkirmishDirector {
  public:
   static constexpr int32_t kNames = 7;
@@ -66,9 +95,22 @@ class SkirmishDirector {
 
   const Record& Current() const { return record_; }
 
+  // Places the player, the squad, the enemy, ravens, towers, turrets and
+  // tanks around a random point of the navigation graph, and schedules the
+  // timed event. Returns 1.
+  int32_t Setup(SkirmishWorld* world = nullptr);
+  // MSG_TEVENT: one idle enemy pod is sent to attack; the delay of the next
+  // event.
+  int32_t OnTimedEvent(SkirmishWorld* world = nullptr);
+  int32_t Handle() const { return handle_; }
+
  private:
+  // A pod of the side, placed and named.
+  int32_t placePod(SkirmishWorld& w, const int32_t at[3], int32_t podType, bool friendly,
+                   int32_t team, int32_t armament);
   Record record_;
   bool teamFlags_[4] = {};
+  int32_t handle_ = -1;
 };
 
 SkirmishDirector& TheSkirmishDirector();

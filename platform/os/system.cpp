@@ -73,6 +73,23 @@ uint32_t tickCountMs() {
   return static_cast<uint32_t>(ms);
 }
 
+namespace {
+LocalTime (*gLocalTimeSource)() = nullptr;
+}  // namespace
+
+LocalTime localTimeNow() {
+  if (gLocalTimeSource) return gLocalTimeSource();
+  const time_t now = ::time(nullptr);
+  struct tm t{};
+  ::localtime_r(&now, &t);
+  return LocalTime{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+                   t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+}
+
+void setLocalTimeSource(LocalTime (*source)()) {
+  gLocalTimeSource = source;
+}
+
 void setExitThrows(bool on) {
   gExitThrows = on;
 }

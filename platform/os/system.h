@@ -19,6 +19,16 @@ void sleepMs(uint32_t milliseconds);
 // system tick count the programs were written against.
 uint32_t tickCountMs();
 
+// The local date and time as the C library breaks it down: nine numbers
+// (month 0..11, year since 1900, weekday 0..6 from Sunday, day of the year
+// 0..365, daylight saving flag).
+struct LocalTime {
+  int32_t second, minute, hour, day, month, year, weekday, yearDay, dst;
+};
+LocalTime localTimeNow();
+// Tests fix the clock; null puts the system's back.
+void setLocalTimeSource(LocalTime (*source)());
+
 // Every program leaves through exitProcess, so tests can turn an exit into
 // a thrown ProcessExit and check fatal paths without losing the test
 // process. Pending output is flushed; no static destructors run.

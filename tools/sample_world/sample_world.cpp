@@ -24,6 +24,7 @@
 #include "tools/slb/slb_writer.h"
 #include "tools/campaign_files/campaign_files.h"
 #include "tools/vrxasm/vrxasm.h"
+#include "tools/mission_files/mission_files.h"
 
 namespace sample_world {
 
@@ -70,6 +71,15 @@ slb_writer::Member note(const std::string& text) {
 }
 
 // The node file of the sample city (city 7, map CITY7): a small grid.
+// The front end's skirmish choices, for `direct skirmish`: the front end's
+// sample, fought in the world's one city.
+std::string sampleSkirmishCfg() {
+  auto entries = mission_files::sampleSkirmish();
+  for (auto& [key, value] : entries)
+    if (key == "MAP_NAME") value = "107";
+  return mission_files::skirmishCfg(entries);
+}
+
 slb_writer::Member cityNodeFile() {
   NavGraph graph;
   nav_writer::Grid(graph, 8, 8, 2048);
@@ -250,7 +260,8 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "vropt.slb", std::move(options)) && writeDefaultConfig(dir) &&
          // The city's glows lie loose, where the glow editor writes them back.
          platform::writeFileAtomic((dir / "city7.glo").string(),
-                                   glo_writer::Text(glo_writer::SampleCity()));
+                                   glo_writer::Text(glo_writer::SampleCity())) &&
+         platform::writeFileAtomic((dir / "skirmish.cfg").string(), sampleSkirmishCfg());
 }
 
 }  // namespace sample_world

@@ -2,8 +2,10 @@
 // seam and answers as if nothing happened.
 #include <algorithm>
 
+#include "client/core/app_connect.h"
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
+#include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -146,14 +148,14 @@ void PodServices::RemoveInfoBox(int32_t) {
 void PodServices::SquadAck(int32_t, int32_t, int32_t, uint32_t) {
   leastCall("SquadAck", nullptr);
 }
-void PodServices::AppEndGame(int32_t, int32_t, const char*) {
-  leastCall("AppEndGame", nullptr);
+void PodServices::AppEndGame(int32_t code, int32_t argument, const char* text) {
+  ::AppEndGame(code, argument, text);
 }
 void PodServices::RecordEjectedPilot(Robot& pod) {
-  leastCall("RecordEjectedPilot", &pod);
+  ::RecordEjectedPilot(pod);
 }
-void PodServices::WritePodSlot(Robot& pod, void*) {
-  leastCall("WritePodSlot", &pod);
+void PodServices::WritePodSlot(Robot& pod, void* file) {
+  ::WritePodSlot(pod, static_cast<std::string*>(file));
 }
 bool PodServices::CutScene() {
   return leastCall("CutScene", nullptr, false);

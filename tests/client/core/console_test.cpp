@@ -51,7 +51,7 @@ struct GateRow {
 
 TEST_F(ConsoleTest, Gates) {
   const std::vector<std::string> effects = {"Inventory::Add", "SetTeam",
-                                            "AppMissionOver", "RenderPipe::SetWireFrame",
+                                            "Inventory::WriteGamesOut", "RenderPipe::SetWireFrame",
                                             "DumpAllAI",      "ToggleTeamPodModel",
                                             "SpawnByType",    "CreatePodNewId"};
   const std::vector<GateRow> rows = {
@@ -70,8 +70,9 @@ TEST_F(ConsoleTest, Gates) {
       {"marker E_MINE", false, true, 1, 1, false, false, true, "SpawnByType"},
       {"voranpod2", false, true, 1, 1, false, false, true, "CreatePodNewId"},
       {"loss", false, true, 1, 0, false, true, true, ""},
-      {"loss", false, true, 1, 0, false, false, true, "AppMissionOver"},
-      {"victory", true, true, 0, 0, true, false, true, "AppMissionOver"},
+      {"loss", false, true, 1, 0, false, false, true, "Inventory::WriteGamesOut"},
+      {"victory", true, true, 0, 0, false, false, true, "Inventory::WriteGamesOut"},
+      {"victory", true, true, 0, 0, true, false, true, ""},  // no results in a network game
       {"skelepod", false, true, 0, 0, true, false, true, ""},  // single player only
       {"skelepod", false, true, 0, 0, false, false, true, "ToggleTeamPodModel"},
       {"remember plinket", false, true, 0, 0, false, false, true, "SpawnByType"},

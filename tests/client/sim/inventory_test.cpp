@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/core/type_codes.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/sim_state_least.h"
 #include "client/sim/perf_stats.h"
 
 namespace {
@@ -29,7 +31,7 @@ class ScriptedWorld : public InventoryWorld {
  public:
   bool Multiplayer() override { return multiplayer; }
   int32_t SkirmishFlag() override { return skirmish; }
-  int32_t PlayerTeam() override { return 0; }
+  int32_t PlayerTeam() override { return team; }
   bool FileExists(const std::string& name) override { return name == fileName && fileThere; }
   bool ReadFile(const std::string& name, std::string* text) override {
     if (!FileExists(name)) return false;
@@ -73,7 +75,16 @@ class ScriptedWorld : public InventoryWorld {
     deleted.push_back(name);
     return true;
   }
+  void TeamSweep(Inventory& inventory, std::string* out) override {
+    for (const auto& [type, objectTeam] : teamObjects) inventory.CountForTeamFile(type, objectTeam, nullptr, out);
+    for (const PodSlotRecord& pod : slots) *out += PodSlotBlock(pod);
+  }
+  void Message(const char* text) override { shown.push_back(text); }
   std::vector<SalvageObject> sweep;
+  std::vector<std::pair<int32_t, int32_t>> teamObjects;
+  std::vector<PodSlotRecord> slots;
+  std::vector<std::string> shown;
+  int32_t team = 0;
   std::map<std::string, std::string> written;
   std::vector<std::string> deleted;
   bool writable = true;
@@ -331,6 +342,87 @@ TEST(InvFileLinesTest, LinesAndTypeNames) {
   for (int i = 0; i < 3000; ++i) InvFileLines::Add("x");
   EXPECT_EQ(InvFileLines::Count(), 2048);
   InvFileLines::Reset();
+}
+
+TEST_F(ResultsTest, TheTeamInventoryFile) {
+  InvFileLines::Reset();
+  InvFileLines::Add("HFREIGHT=2");
+  PodSlotRecord player;
+  player.player = true;
+  player.podType = E_POD_MK3;
+  player.bays[0] = M_PULSE;
+  player.fixed[0] = true;
+  player.bays[2] = M_CLOAK;
+  PodSlotRecord named;
+  named.pilotName = "Hawk, the second";
+  const int32_t values[7] = {10, 20, 3, 40, 5, 1250, 98765};
+  std::copy(values, values + 7, named.pilot);
+  named.podType = E_POD_MK1;
+  PodSlotRecord full;
+  full.pilotName = "Full";
+  PodSlotRecord random;
+  random.pilotName = "RANDOM";
+  world_.slots = {player, named, full, random};
+  world_.teamObjects = {{E_RAVEN, 0}, {E_RAVEN, 0}, {E_RAVEN, 1}, {E_HTANK, 0}};
+  Inventory inv("camp12", &world_);
+  inv.Add(M_PULSE, 0, 3, 0, 0);
+  inv.Add(M_CLOAK, 0, 1, 0, 0);  // never listed
+  inv.Add(M_CRATE, 0, 1, 0, 0);
+  inv.Add(M_PULSE, 2, 7, 0, 0);  // another team's
+  inv.Add(E_TOWER, 0, 4, 0, 0);
+  inv.resultsPass = true;
+  ASSERT_TRUE(inv.WriteInventoryFile("camp12"));
+  EXPECT_FALSE(inv.resultsPass);
+  EXPECT_EQ(world_.written["camp12.inv"],
+            "EVENTSFILE=campbr12.txt\n"
+            "SCRIPTFILE=camp12.vrx\n"
+            "HFREIGHT=2\n"
+            "POD_SLOT_BEGIN\nMUST_HAVE\nPILOT=PLAYER\nUNIQUE=0\nMODEL=3\nSET\nM_PULSE,0\nUSER\n"
+            "M_CLOAK,0\nPOD_SLOT_END\n\n"
+            "POD_SLOT_BEGIN\nLOCKED\nPILOT=Hawk  the second,987.65,10,20,3,40,5,12.50,1\n"
+            "UNIQUE=0\nMODEL=1\nSET\nUSER\nPOD_SLOT_END\n\n"
+            "POD_SLOT_BEGIN\nFULL\nUNIQUE=0\nMODEL=2\nSET\nUSER\nPOD_SLOT_END\n\n"
+            "POD_SLOT_BEGIN\nMUST_HAVE\nUNIQUE=0\nMODEL=2\nSET\nUSER\nPOD_SLOT_END\n\n"
+            "RAVEN_BEGIN\nUSER\nE_TOWER,4\nM_PULSE,3\nRAVEN_END\n\n"
+            "RAVENS=2\nTANKS=1\n");
+  EXPECT_EQ(world_.shown, std::vector<std::string>{"Produced inv file."});
+
+  // No number in the name, a number 0, or a team outside 0..3: no file.
+  world_.written.clear();
+  EXPECT_FALSE(inv.WriteInventoryFile("campaign"));
+  EXPECT_FALSE(inv.WriteInventoryFile("camp0"));
+  world_.team = 4;
+  EXPECT_FALSE(inv.WriteInventoryFile("camp12"));
+  EXPECT_TRUE(world_.written.empty());
+  InvFileLines::Reset();
+}
+
+TEST_F(ResultsTest, APodsSlotBlockAndEjectedPilot) {
+  resetSimStateLeast();
+  gPlayerTeam = 2;
+  Robot pod;
+  pod.team = 2;
+  pod.podType = E_POD_MK2;
+  std::snprintf(pod.pilotName, sizeof pod.pilotName, "%s", "Kite");
+  const int32_t values[7] = {1, 2, 3, 4, 5, 600, 700};
+  std::copy(values, values + 7, pod.pilot);
+  pod.bays[1].type = M_PULSE;
+  pod.bayFixedMark[1] = 1;
+  pod.bays[4].type = M_CLOAK;
+  pod.modulesKept = 1;
+  std::string out;
+  WritePodSlot(pod, &out);
+  EXPECT_EQ(out,
+            "POD_SLOT_BEGIN\nLOCKED\nPILOT=Kite,7.00,1,2,3,4,5,6.00,1\nUNIQUE=0\nMODEL=2\n"
+            "SET\nM_PULSE,0\nUSER\nM_CLOAK,0\nPOD_SLOT_END\n\n");
+  RecordEjectedPilot(pod);
+  pod.team = 1;  // another team's pilot is not recorded
+  RecordEjectedPilot(pod);
+  ASSERT_EQ(EjectedPilotCount(), 1);
+  EXPECT_EQ(GetPilotRecord(0)->name, "Kite");
+  EXPECT_EQ(GetPilotRecord(0)->values[6], 700);
+  EXPECT_TRUE(GetPilotRecord(0)->modulesKept);
+  resetSimStateLeast();
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The end of a mission in a real run: a victory typed on the console writes
+// the results file the front end reads, the pod-slot file goes, and the
+// client ends by itself; a skirmish writes its one line or ends for want of
+// a navigation graph.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/mission_files/mission_files.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+// A console line typed at the pass.
+std::string console(int pass, const char* line) {
+  return std::to_string(pass) + " text '\n" + std::to_string(pass + 1) + " text " + line + "\n" +
+         std::to_string(pass + 2) + " key RETURN\n";
+}
+
+TEST(DirectMissionEndE2e, AVictoryWritesTheResultsAndTheClientEnds) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("CITY.CFG", mission_files::podSlotFile(mission_files::sampleSquad()));
+  std::string input;
+  input += console(10, "/wobbin");
+  input += console(20, "/victory");
+  // Far beyond the four seconds the end takes: the client is gone by then.
+  input += console(1500, "/pos");
+  input += "3000 close\n";
+  dir.write("keys.txt", input);
+  const auto run =
+      test_support::runProgram(test_support::binDir() / "direct", {"notimer"}, dir.path(),
+                               {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string log = test_support::readText(dir / "bug.lst");
+  EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  const std::vector<std::string> perf = {
+      "PERF_START",
+      "no_destroyed_voranpods_player 0",
+      "no_destroyed_tanks_player 0",
+      "no_destroyed_base_defences_player 0",
+      "no_destroyed_towers_player 0",
+      "no_destroyed_voranpods_squad 0",
+      "no_destroyed_tanks_squad 0",
+      "no_destroyed_base_defences_squad 0",
+      "no_destroyed_towers_squad 0",
+      "shots_fired_by_player 0",
+      "shots_fired_by_squad 0",
+      "pct_hit_by_player 0",
+      "pct_hit_by_squad 0",
+      "no_of_towers_dropped_by_player 0",
+      "no_of_towers_dropped_by_squad 0",
+      "damage_inflicted_by_player 0",
+      "damage_inflicted_by_squad 0",
+      "damage_taken_by_player 0",
+      "damage_taken_by_squad 0",
+      "PERF_END"};
+  size_t at = 0;
+  for (const std::string& line : perf) {
+    const size_t next = results.find(line + "\r\n", at);
+    ASSERT_NE(next, std::string::npos) << line << "\n" << results;
+    at = next + line.size();
+  }
+  EXPECT_NE(results.find("ADD_SALVAGE_BEGIN\r\n"), std::string::npos) << results;
+  EXPECT_NE(results.find("ADD_SALVAGE_END\r\n"), std::string::npos) << results;
+  const std::string end = "END_GAMESOUT.CFG\r\n";
+  ASSERT_GE(results.size(), end.size()) << results;
+  EXPECT_EQ(results.substr(results.size() - end.size()), end) << results;
+  EXPECT_FALSE(std::filesystem::exists(dir / "CITY.CFG"));
+  // Ended by its end timer, long before the window's close.
+  EXPECT_NE(log.find("GameMessage: Wobbin mode enabled."), std::string::npos) << log;
+  EXPECT_EQ(log.find("GameMessage: Pos:"), std::string::npos) << log;
+}
+
+TEST(DirectMissionEndE2e, ASkirmishStartsInTheSampleWorld) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  std::string input;
+  input += console(10, "/wobbin");
+  input += console(20, "/victory");
+  input += "3000 close\n";
+  dir.write("keys.txt", input);
+  const auto run = test_support::runProgram(test_support::binDir() / "direct",
+                                            {"notimer", "skirmish"}, dir.path(),
+                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  const bool complete = results == "Skirmish Complete\r\n";
+  const bool noGraph =
+      results.find("Shutdown reason No circle database to work from.") != std::string::npos;
+  EXPECT_TRUE(complete || noGraph) << results << run.stderrText;
+  if (complete) {
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  }
+}
+
+}  // namespace
