@@ -90,12 +90,13 @@ std::vector<uint16_t> sourcePixels() {
 
 void BM_MapStretch_Pixman(benchmark::State& state) {
   const ZVGRect v = viewAt(int32_t(state.range(0)));
-  std::vector<uint16_t> src = sourcePixels(), dst(size_t(kMapW) * kMapH);
+  std::vector<uint16_t> src = sourcePixels();
+  // pixman wants rows of whole 32-bit words.
+  const int32_t stride = (kMapW * 2 + 3) / 4 * 4;
+  std::vector<uint32_t> dst(size_t(stride / 4) * kMapH);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_r5g6b5, kImage, kImage,
                                                reinterpret_cast<uint32_t*>(src.data()), kImage * 2);
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, kMapW, kMapH,
-                                               reinterpret_cast<uint32_t*>(dst.data()),
-                                               ((kMapW * 2 + 3) / 4) * 4);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_r5g6b5, kMapW, kMapH, dst.data(), stride);
   pixman_transform_t t;
   pixman_transform_init_scale(&t, pixman_double_to_fixed(double(v.right - v.left) / kMapW),
                               pixman_double_to_fixed(double(v.bottom - v.top) / kMapH));

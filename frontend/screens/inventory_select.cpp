@@ -826,8 +826,10 @@ void INVENTORYSELECT::DropAt(int32_t x, int32_t y) {
       }
     } else if (std::sscanf(button->Name() ? button->Name() : "", "Pod%d", &i) == 1 && c) {
       PodLoadout* slot = slotAt(i);
-      if (!slot || fromPodButton || !MayArm(true, i)) {
+      if (!slot || (fromPodButton && source - kPodModel == i) || !MayArm(true, i)) {
         DropInTransit();
+      } else if (fromPodButton) {
+        podToPod(i);
       } else if (pilot) {
         replacePilot(i);
       } else if (inTransit->kind == kModuleItem) {
@@ -917,6 +919,24 @@ void INVENTORYSELECT::DropAt(int32_t x, int32_t y) {
   if (inTransit) ReturnInTransit();
   refreshBays();
   Invalidate();
+}
+
+void INVENTORYSELECT::podToPod(int32_t i) {
+  PodLoadout* slot = slotAt(i);
+  const int32_t from = source - kPodModel;
+  if (!slot || !inTransit) return;
+  if (slot->status == kSlotEmpty) {
+    ActivateEmptySlot();
+  } else if ((slot->status == kSlotFull || slot->status == kSlotMustHave) &&
+             !slot->VehicleLocked()) {
+    exchangeModel(i);
+  } else {
+    DropInTransit();
+  }
+  // The pod went over: the slot it left is emptied as when its model is
+  // dropped on the storage, so no slot keeps a pilot and modules without
+  // a pod.
+  if (!inTransit && slotAt(from) && !slotAt(from)->Vehicle()) UnloadPod(from, false);
 }
 
 void INVENTORYSELECT::throwAwaySetUp() {

@@ -124,6 +124,8 @@ class INVENTORYSELECT : public StaticBitmap {
   void refreshBays();
   void showStorageCategories(int32_t bits);
   void selectUnitTab(int32_t index);
+  // A pod model dragged from one pod button onto another.
+  void podToPod(int32_t i);
   void exchangeModel(int32_t slot);
   void replacePilot(int32_t slot);
   void putModelBack();

@@ -262,4 +262,70 @@ TEST_F(ArmingTest, NoMoveLosesOrMakesUnits) {
   EXPECT_EQ(after, total);
 }
 
+TEST_F(ArmingTest, APodDraggedOntoAnotherPodMovesThere) {
+  campaign->canArm = 2;
+  screen->Open(14);
+  const int64_t before = units();
+  auto dragPod = [&](int32_t from, int32_t onto) {
+    VehicleSellectButton* b = screen->podButtons[from];
+    ASSERT_NE(b, nullptr);
+    b->dragging = 1;
+    MouseMoveMemo move(b, 1, 20, 10);
+    screen->OnMemo(move);
+    ASSERT_NE(screen->inTransit, nullptr);
+    const ZVGRect r = screen->podButtons[onto]->AbsRect();
+    screen->DropAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  dragPod(1, 1);  // onto its own button: it stays
+  ASSERT_NE(campaign->PodSlot(1).Vehicle(), nullptr);
+  EXPECT_EQ(campaign->PodSlot(1).status, kSlotFull);
+  dragPod(1, 2);  // onto the empty slot: manned from storage there
+  EXPECT_TRUE(said("You do not have a pilot for this voranpod."));
+  EXPECT_EQ(campaign->PodSlot(2).status, kSlotEmpty);
+  ASSERT_NE(campaign->PodSlot(1).Vehicle(), nullptr) << "refused: back in its slot";
+  PilotItem pilot(0, kCategoryPilot, "Ivo Holt", 1.0, false, false, 40, 40, 0, 40, 0);
+  campaign->Storage().Add(pilot);
+  dragPod(1, 2);
+  EXPECT_EQ(campaign->PodSlot(2).status, kSlotFull);
+  ASSERT_NE(campaign->PodSlot(2).Vehicle(), nullptr);
+  EXPECT_EQ(campaign->PodSlot(2).Vehicle()->etype, "E_POD_MK1");
+  EXPECT_EQ(campaign->PodSlot(1).status, kSlotEmpty) << "the slot it left is emptied";
+  EXPECT_EQ(campaign->PodSlot(1).Vehicle(), nullptr);
+  EXPECT_EQ(campaign->PodSlot(1).Pilot(), nullptr);
+  EXPECT_EQ(screen->inTransit, nullptr);
+  EXPECT_EQ(units(), before + 1);  // the pilot just hired
+}
+
+TEST_F(ArmingTest, ButtonsAndRightClicks) {
+  screen->Open(14);
+  clickOn(screen, "Launch");
+  EXPECT_NE(switcher->state, 24) << "only a skirmish set-up launches from here";
+  // Right click on a storage row describes it; on the player's own pilot
+  // nothing opens; on a pod button its pod model.
+  showStorage(0);
+  ModuleContainer* row = AsItemRow(screen->storageList->ItemAt(0));
+  ASSERT_NE(row, nullptr);
+  DescribeMemo describe(row);
+  screen->OnMemo(describe);
+  EXPECT_NE(screen->FindChild("ItemDesc"), nullptr);
+  screen->FindChild("ItemDesc")->Destroy();
+  FlushDestroyedGadgets();
+  ASSERT_GE(screen->loadoutList->ItemCount(), 2);
+  ModuleContainer* own = AsItemRow(screen->loadoutList->ItemAt(1));
+  ASSERT_TRUE(own && own->item && own->item->IsPilot());
+  campaign->playerName = own->item->name;
+  DescribeMemo self(own);
+  screen->OnMemo(self);
+  EXPECT_EQ(screen->FindChild("ItemDesc"), nullptr);
+  MouseUpMemo right(screen->podButtons[0], 2, 5, 5);
+  screen->OnMemo(right);
+  ASSERT_NE(screen->FindChild("ItemDesc"), nullptr);
+  // Buy leads to the shop; Launch in a skirmish set-up to the skirmish.
+  clickOn(screen, "Buy");
+  EXPECT_EQ(switcher->state, 10);
+  screen->Open(9);
+  clickOn(screen, "Launch");
+  EXPECT_EQ(switcher->state, 24);
+}
+
 }  // namespace
