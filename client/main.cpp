@@ -6,6 +6,7 @@
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
+#include "client/core/orbit_link.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
@@ -18,6 +19,7 @@
 #include "client/sim/feedback_link.h"
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/inventory.h"
+#include "client/sim/orbit_link.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/skirmish_director.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());
   InstallFeedback(&FeedbackLink::EntryPoints());
+  InstallOrbit(&OrbitLink::EntryPoints());
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
   PodAi::Install();

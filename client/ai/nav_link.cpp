@@ -13,7 +13,11 @@ void loadForMap(const char* mapName) {
     DebugPrint("%s.AI: %d nodes, %d links.\n", mapName, graph.NodeCount(), graph.LinkCount());
 }
 
-constexpr NavEntryPoints kEntries{&loadForMap, &IMotion::RunSearchQueue};
+void clipByHeight(int32_t height, int32_t mode) {
+  NavGraph::Instance().ClipByHeight(height, mode);
+}
+
+constexpr NavEntryPoints kEntries{&loadForMap, &IMotion::RunSearchQueue, &clipByHeight};
 }  // namespace
 
 namespace NavGraphLink {

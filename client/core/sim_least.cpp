@@ -228,6 +228,14 @@ void Load(const char* map) {
   }
   leastLayerCall("Glows::Load");
 }
+void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
+                      int32_t toZ) {
+  if (gGlows && gGlows->makeRunwayLights) {
+    gGlows->makeRunwayLights(fromX, fromY, fromZ, toX, toY, toZ);
+    return;
+  }
+  leastLayerCall("Glows::MakeRunwayLights");
+}
 }  // namespace GlowsLink
 
 namespace RayQueueLink {
@@ -312,6 +320,10 @@ void RunSearchQueue() {
   if (gNav) return gNav->runSearchQueue();
   leastLayerCall("IMotion::RunSearchQueue");
 }
+void ClipByHeight(int32_t height, int32_t mode) {
+  if (gNav && gNav->clipByHeight) return gNav->clipByHeight(height, mode);
+  leastLayerCall("NavGraph::ClipByHeight");
+}
 }  // namespace NavLink
 
 namespace PathEditor {
@@ -340,6 +352,10 @@ void Update() {
 }
 void MarkDestroyed() {
   leastLayerCall("CityBuildings::MarkDestroyed");
+}
+void Load(int32_t city) {
+  if (gFeedback && gFeedback->cityLoad) return gFeedback->cityLoad(city);
+  leastLayerCall("CityBuildings::Init");
 }
 }  // namespace CityBuildingsLink
 

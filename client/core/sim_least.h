@@ -129,6 +129,8 @@ struct FeedbackEntryPoints {
   void (*rayDraw)();
   bool (*cityPresent)();
   void (*cityUpdate)();
+  // Binds the loaded city mesh's polygons to the city's buildings.
+  void (*cityLoad)(int32_t city);
 };
 // Null puts the do-nothing calls back.
 void InstallFeedback(const FeedbackEntryPoints* feedback);
@@ -156,6 +158,9 @@ struct GlowEntryPoints {
   bool (*editKey)(int32_t key);
   // Loads "<map>.glo"; the number of glows made.
   int32_t (*load)(const char* map);
+  // Chains the glows along a line into runway lights; their number.
+  int32_t (*makeRunwayLights)(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX,
+                              int32_t toY, int32_t toZ);
 };
 void InstallGlows(const GlowEntryPoints* glows);
 namespace GlowsLink {
@@ -167,6 +172,8 @@ void RemoveLensFlares();
 // The glow editor in glow edit mode; true when it took the key.
 bool EditKey(int32_t key);
 void Load(const char* map);
+void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
+                      int32_t toZ);
 }  // namespace GlowsLink
 
 // The ray queue and the sun, through the ground's entry points below.
@@ -237,6 +244,8 @@ struct NavEntryPoints {
   void (*loadForMap)(const char* mapName);
   // Drives the one route search of the AI's request queue for a step.
   void (*runSearchQueue)();
+  // Disables the nodes on one side of a height (mode 1: at or above it).
+  void (*clipByHeight)(int32_t height, int32_t mode);
 };
 // Null puts the do-nothing loader back.
 void InstallNav(const NavEntryPoints* nav);
@@ -244,6 +253,7 @@ void InstallNav(const NavEntryPoints* nav);
 namespace NavLink {
 void LoadForMap(const char* mapName);
 void RunSearchQueue();
+void ClipByHeight(int32_t height, int32_t mode);
 }
 
 namespace PathEditor {
@@ -259,6 +269,7 @@ namespace CityBuildingsLink {
 bool Present();
 void Update();
 void MarkDestroyed();
+void Load(int32_t city);
 }  // namespace CityBuildingsLink
 
 // The raven drop requests live in the simulation, which installs their
