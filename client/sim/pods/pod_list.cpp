@@ -243,16 +243,12 @@ bool coreSuspendsScript() {
 int32_t coreFollowPodView() {
   return -1;
 }
-// The pod's eye point stands this far above its position (as PodEyePoint's).
-constexpr int32_t kPodEyeHeight = 640;
-
 PodEye coreEyeOf(int32_t id) {
   PodEye eye;
   const Robot* pod = FindPod(id);
   if (!pod) return eye;
-  // The pilot looks from the pod's eye point, 640 above where it stands.
   eye.x = pod->position.x;
-  eye.y = pod->position.y - kPodEyeHeight;
+  eye.y = pod->position.y;
   eye.z = pod->position.z;
   eye.heading = pod->heading;
   eye.pitch = pod->pitch;
