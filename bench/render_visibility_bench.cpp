@@ -5,6 +5,10 @@
 // 640 x 480 screen.
 #include <benchmark/benchmark.h>
 
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,7 +25,7 @@
 
 namespace {
 
-const bench::Pairs kPairs("SoftRaster Import", "ZBuffer");
+const bench::Pairs kPairs("SoftRaster Import", "ZBuffer Assimp");
 
 struct Poly {
   SoftRaster::Corner c[4];
@@ -120,16 +124,21 @@ BENCHMARK(BM_VisibleZBuffer)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond
 // A 5,000-face scene as .ASE text: a grid of quads in two triangles.
 std::string aseScene(int faces) {
   const int side = int(std::sqrt(faces / 2.0));
-  std::string s = "*MATERIAL_LIST {\n*MATERIAL 0 {\n*NUMSUBMTLS 1\n*SUBMATERIAL 0 {\n*MATERIAL_NAME \"a\"\n}\n}\n}\n";
+  // Laid out as exported scenes are (vertex and face lists in their
+  // blocks), so that both importers read all of it.
+  std::string s = "*3DSMAX_ASCIIEXPORT\t200\n*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n"
+                  "*MATERIAL_NAME \"a\"\n*NUMSUBMTLS 1\n*SUBMATERIAL 0 {\n*MATERIAL_NAME \"a\"\n}\n}\n}\n";
   s += "*GEOMOBJECT {\n*NODE_NAME \"grid\"\n*MESH {\n";
   const int verts = (side + 1) * (side + 1);
   s += "*MESH_NUMVERTEX " + std::to_string(verts) + "\n*MESH_NUMFACES " + std::to_string(side * side * 2) + "\n";
+  s += "*MESH_VERTEX_LIST {\n";
   char line[160];
   for (int j = 0; j <= side; ++j)
     for (int i = 0; i <= side; ++i) {
       std::snprintf(line, sizeof line, "*MESH_VERTEX %d %d.0 %d.0 %d.0\n", j * (side + 1) + i, i * 100, j * 100, (i * j) % 7);
       s += line;
     }
+  s += "}\n*MESH_FACE_LIST {\n";
   int f = 0;
   for (int j = 0; j < side; ++j)
     for (int i = 0; i < side; ++i) {
@@ -139,7 +148,7 @@ std::string aseScene(int faces) {
       std::snprintf(line, sizeof line, "*MESH_FACE %d: A: %d B: %d C: %d *MESH_MTLID 0\n", f++, a, c, d);
       s += line;
     }
-  return s + "}\n}\n";
+  return s + "}\n}\n*MATERIAL_REF 0\n}\n";
 }
 
 void BM_ImportAse(benchmark::State& state) {
@@ -163,4 +172,26 @@ void BM_ImportAse(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAse)->Unit(benchmark::kMillisecond);
 
+// The same scene through the Open Asset Import Library's ASE reader with
+// identical vertices joined (its counterpart of our merging).
+void BM_AssimpAse(benchmark::State& state) {
+  const std::string text = aseScene(5000);
+  size_t faces = 0;
+  for (auto _ : state) {
+    const aiScene* scene = aiImportFileFromMemory(text.data(), unsigned(text.size()),
+                                                  aiProcess_JoinIdenticalVertices, "ase");
+    if (!scene) {
+      state.SkipWithError("the reference refused the scene");
+      break;
+    }
+    faces = 0;
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) faces += scene->mMeshes[i]->mNumFaces;
+    aiReleaseImport(scene);
+  }
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_AssimpAse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+BENCHMARK_MAIN();

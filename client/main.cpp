@@ -9,6 +9,7 @@
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
 #include "client/core/perf_link.h"
+#include "client/core/orbit_link.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
@@ -24,6 +25,7 @@
 #include "client/sim/ground/city_ground_least.h"
 #include "client/sim/inventory.h"
 #include "client/sim/perf_stats.h"
+#include "client/sim/orbit_link.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/skirmish_director.h"
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());
   InstallFeedback(&FeedbackLink::EntryPoints());
+  InstallOrbit(&OrbitLink::EntryPoints());
   InstallInventory(&InventoryEntry::EntryPoints());
   InstallSkirmish(&SkirmishEntry::EntryPoints());
   InstallWeather(&Weather::EntryPoints());

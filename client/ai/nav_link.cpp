@@ -31,7 +31,12 @@ bool pickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t ou
   return true;
 }
 
-constexpr NavEntryPoints kEntries{&loadForMap, &IMotion::RunSearchQueue, &pickRandomNode};
+void clipByHeight(int32_t height, int32_t mode) {
+  NavGraph::Instance().ClipByHeight(height, mode);
+}
+
+constexpr NavEntryPoints kEntries{&loadForMap, &IMotion::RunSearchQueue, &pickRandomNode,
+                                  &clipByHeight};
 }  // namespace
 
 namespace NavGraphLink {

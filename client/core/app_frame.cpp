@@ -233,12 +233,6 @@ void AppFirstFrame() {
   TargetMarkerLink::Create();
   Object3D::SetLoadScale(1.0f);
   gHudDisplay = 1;
-  char mapName[sizeof gAppState.cityName];
-  for (size_t i = 0; i < sizeof mapName; ++i) {
-    const char c = gAppState.cityName[i];
-    mapName[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  NavLink::LoadForMap(mapName);
   VisTest::SetTickSource([] { return GetGameTicks(nullptr); });
   VisTest::Init(4000);
   GFont::LoadAll();

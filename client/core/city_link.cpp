@@ -1,11 +1,14 @@
 // The city environment as the client core loads and draws it: the
 // renderer's CityEnvironment with the core's settings, the back end's fog
 // and the ground's loader behind its hooks.
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "client/core/app_frame.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
+#include "client/core/least_layer.h"
 #include "client/core/render_least.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
@@ -28,6 +31,22 @@ int32_t settingByName(const std::string& name) {
   return 0;
 }
 
+// The navigation graph reads MAP.AI by the city name the game was loaded
+// with, in capitals (the mesh's name when there is none).
+void loadNavigation(const char* cityName) {
+  std::string map(gAppState.cityName, strnlen(gAppState.cityName, sizeof gAppState.cityName));
+  if (map.empty()) map = cityName;
+  for (char& c : map) c = char(std::toupper(static_cast<unsigned char>(c)));
+  NavLink::LoadForMap(map.c_str());
+}
+
+// The city's visibility cells (.ALT) and zones (.PVZ) bound to its mesh:
+// their loaders come with the visibility builder.
+void loadVisibility(const char*) {
+  leastLayerCall("Pvs::LoadAlt");
+  leastLayerCall("Pvz::LoadForCity");
+}
+
 CityEnvironment::Hooks cityHooks() {
   CityEnvironment::Hooks h;
   h.setting = [](const char* name) { return settingByName(name); };
@@ -38,6 +57,15 @@ CityEnvironment::Hooks cityHooks() {
   // The ground comes with the city environment: its height grid, then its
   // collision hash.
   h.loadGround = [](int32_t city, Object3D&) { GroundLink::LoadCity(city); };
+  h.loadGlows = [](const char* name) { GlowsLink::Load(name); };
+  h.loadVisibility = [](const char* name, Object3D&) { loadVisibility(name); };
+  h.loadNavigation = [](const char* name) { loadNavigation(name); };
+  h.loadBuildings = [](const char*) { CityBuildingsLink::Load(gGame.city); };
+  h.clipNavigation = [](int32_t height, int32_t mode) { NavLink::ClipByHeight(height, mode); };
+  h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
+    GlowsLink::MakeRunwayLights(int32_t(from.x), int32_t(from.y), int32_t(from.z), int32_t(to.x),
+                                int32_t(to.y), int32_t(to.z));
+  };
   return h;
 }
 
@@ -57,12 +85,13 @@ void Load(int32_t cityNumber) {
   if (!cityMeshPresent(cityNumber)) {
     // A data set without the city's art still has its ground.
     DebugPrint("No mesh for city %d: the city is not drawn\n", cityNumber);
+    const std::string name = "city" + std::to_string(cityNumber);
+    GlowsLink::Load(name.c_str());
     GroundLink::LoadCity(cityNumber);
+    loadNavigation(name.c_str());
   } else {
     Load(cityNumber, cityHooks());
   }
-  // The city's static glows.
-  GlowsLink::Load(("city" + std::to_string(cityNumber)).c_str());
 }
 
 void Draw(const Transform& camera, bool) {

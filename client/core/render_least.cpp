@@ -4,15 +4,13 @@
 #include <cstdio>
 
 #include "client/core/least_layer.h"
+#include "client/core/orbit_link.h"
 #include "client/core/sim_least.h"
 
 bool gGlideActive = false;
 
 int32_t DirectDeviceClass() {
   return leastLayerCall("DirectDeviceClass", 1);
-}
-void ProfilerShutdown() {
-  leastLayerCall("ProfilerShutdown");
 }
 
 namespace ScreenImage {
@@ -44,15 +42,30 @@ bool LodRampStep() {
   return leastLayerCall("LodRampStep", 0) != 0;
 }
 
+namespace {
+const OrbitEntryPoints* gOrbit = nullptr;
+}  // namespace
+
+void InstallOrbit(const OrbitEntryPoints* orbit) {
+  gOrbit = orbit;
+}
+
 namespace OrbitCamera {
-void Attach(int32_t) {
+void Attach(int32_t podId) {
+  if (gOrbit) return gOrbit->attach(podId);
   leastLayerCall("OrbitCamera::Attach");
 }
 bool Active() {
+  if (gOrbit) return gOrbit->active();
   return leastLayerCall("OrbitCamera::Active", 0) != 0;
 }
-void Update(Transform*) {
+void Update(Transform* eye) {
+  if (gOrbit) return gOrbit->update(eye);
   leastLayerCall("OrbitCamera::Update");
+}
+bool Toggle() {
+  if (gOrbit) return gOrbit->toggle();
+  return leastLayerCall("OrbitCamera::Toggle", 0) != 0;
 }
 }  // namespace OrbitCamera
 

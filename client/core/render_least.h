@@ -30,7 +30,8 @@ extern bool gGlideActive;
 
 // 1..3; class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
-void ProfilerShutdown();
+// ProfilerShutdown and the statistics table.
+#include "client/render/stat_table.h"
 
 namespace ScreenImage {
 void Load(const char* library, const char* texture);
@@ -59,6 +60,8 @@ namespace OrbitCamera {
 void Attach(int32_t podId);
 bool Active();
 void Update(Transform* eye);
+// The external view on or off; the new state.
+bool Toggle();
 }  // namespace OrbitCamera
 
 void AppSetEnvMapMode(int32_t mode);

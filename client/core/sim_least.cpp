@@ -240,6 +240,14 @@ void Load(const char* map) {
   }
   leastLayerCall("Glows::Load");
 }
+void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
+                      int32_t toZ) {
+  if (gGlows && gGlows->makeRunwayLights) {
+    gGlows->makeRunwayLights(fromX, fromY, fromZ, toX, toY, toZ);
+    return;
+  }
+  leastLayerCall("Glows::MakeRunwayLights");
+}
 }  // namespace GlowsLink
 
 namespace RayQueueLink {
@@ -330,6 +338,10 @@ bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t ou
   if (gNav && gNav->pickRandomNode) return gNav->pickRandomNode(point, min, max, out);
   return leastLayerCall("NavGraph::PickRandomNode", 0) != 0;
 }
+void ClipByHeight(int32_t height, int32_t mode) {
+  if (gNav && gNav->clipByHeight) return gNav->clipByHeight(height, mode);
+  leastLayerCall("NavGraph::ClipByHeight");
+}
 }  // namespace NavLink
 
 namespace {
@@ -391,6 +403,10 @@ void Update() {
 }
 void MarkDestroyed() {
   leastLayerCall("CityBuildings::MarkDestroyed");
+}
+void Load(int32_t city) {
+  if (gFeedback && gFeedback->cityLoad) return gFeedback->cityLoad(city);
+  leastLayerCall("CityBuildings::Init");
 }
 }  // namespace CityBuildingsLink
 

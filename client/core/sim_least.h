@@ -129,6 +129,8 @@ struct FeedbackEntryPoints {
   void (*rayDraw)();
   bool (*cityPresent)();
   void (*cityUpdate)();
+  // Binds the loaded city mesh's polygons to the city's buildings.
+  void (*cityLoad)(int32_t city);
 };
 // Null puts the do-nothing calls back.
 void InstallFeedback(const FeedbackEntryPoints* feedback);
@@ -168,6 +170,9 @@ struct GlowEntryPoints {
   bool (*editKey)(int32_t key);
   // Loads "<map>.glo"; the number of glows made.
   int32_t (*load)(const char* map);
+  // Chains the glows along a line into runway lights; their number.
+  int32_t (*makeRunwayLights)(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX,
+                              int32_t toY, int32_t toZ);
 };
 void InstallGlows(const GlowEntryPoints* glows);
 namespace GlowsLink {
@@ -179,6 +184,8 @@ void RemoveLensFlares();
 // The glow editor in glow edit mode; true when it took the key.
 bool EditKey(int32_t key);
 void Load(const char* map);
+void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
+                      int32_t toZ);
 }  // namespace GlowsLink
 
 // The ray queue and the sun, through the ground's entry points below.
@@ -253,6 +260,8 @@ struct NavEntryPoints {
   // [min, max] (the band widening as the graph's picker does); its position
   // into out (x, y, z). False when the graph has none.
   bool (*pickRandomNode)(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
+  // Disables the nodes on one side of a height (mode 1: at or above it).
+  void (*clipByHeight)(int32_t height, int32_t mode);
 };
 // Null puts the do-nothing loader back.
 void InstallNav(const NavEntryPoints* nav);
@@ -261,6 +270,7 @@ namespace NavLink {
 void LoadForMap(const char* mapName);
 void RunSearchQueue();
 bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
+void ClipByHeight(int32_t height, int32_t mode);
 }
 
 // The AI's developer tools (path editor, point generator, visibility
@@ -304,6 +314,7 @@ namespace CityBuildingsLink {
 bool Present();
 void Update();
 void MarkDestroyed();
+void Load(int32_t city);
 }  // namespace CityBuildingsLink
 
 // The raven drop requests live in the simulation, which installs their

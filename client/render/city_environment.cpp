@@ -53,6 +53,13 @@ constexpr int32_t kGolosB = 221;
 constexpr int32_t kChimA = 228;
 constexpr int32_t kChimB = 229;
 
+// City 23's three lines of runway lights.
+constexpr Point kRunwayLines[3][2] = {
+    {{-66228, -18899, 71131}, {61814, -18899, 71537}},
+    {{-73988, -18899, 64400}, {-74232, -18899, -17266}},
+    {{71447, -18899, 63081}, {71440, -18899, -11048}},
+};
+
 struct Loaded {
   std::unique_ptr<Object3D> city, sky, altSky;
   std::unique_ptr<Object3D> canopies[3];
@@ -232,6 +239,9 @@ void SetupCity(int32_t city, const Hooks& hooks) {
       PlaceBetween(4, 5, kGesloB, 0, hooks);
       PlaceBetween(6, 7, kGesloC, 0, hooks);
       PlaceBetween(8, 9, kGesloC, 0, hooks);
+      if (hooks.makeRunwayLights) {
+        for (const auto& line : kRunwayLines) hooks.makeRunwayLights(line[0], line[1]);
+      }
       break;
     case 24:
       env = 1;

@@ -65,6 +65,8 @@ struct Hooks {
   void (*message)(int32_t id, int32_t kind, int32_t argument) = nullptr;
   void (*createEffect)(int32_t type, int32_t x, int32_t y, int32_t z) = nullptr;
   void (*createStatic)(int32_t type, int32_t link, int32_t a, int32_t b) = nullptr;
+  // A chain of runway lights over the glows between two points.
+  void (*makeRunwayLights)(const Point& from, const Point& to) = nullptr;
   void (*flushLog)() = nullptr;
 };
 

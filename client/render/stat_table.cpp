@@ -68,3 +68,5 @@ void Reset() {
 }
 
 }  // namespace StatTable
+
+void ProfilerShutdown() {}

@@ -7,6 +7,10 @@
 
 inline constexpr int32_t kStatCount = 71;
 inline constexpr int32_t kStatSamples = 60;
+// Ids the simulation feeds: the three ray-queue lengths ("RT:Awareness",
+// "RT:projectiles", "RT:glows") and the number of glows.
+inline constexpr int32_t kStatQueueLength = 51;
+inline constexpr int32_t kStatGlows = 65;
 
 struct StatRecord {
   uint32_t samples[kStatSamples];
@@ -27,3 +31,6 @@ void WriteHeader(std::FILE* out);
 const StatRecord& Record(int32_t id);
 void Reset();
 }  // namespace StatTable
+
+// The profiler keeps nothing to release.
+void ProfilerShutdown();

@@ -16,6 +16,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/render/stat_table.h"
 #include "client/sim/effect.h"
 #include "client/sim/ground/ray_queue.h"
 #include "client/sim/node_pool.h"
@@ -423,6 +424,7 @@ int32_t Level(Glow* g, uint32_t tick) {
 void Update() {
   GlowState& s = state();
   if (!s.list) return;
+  StatTable::Add(kStatGlows, uint32_t(s.list->count()));
   s.list->First();
   while (Glow* g = s.list->Next()) {
     if (g->successor && g->lit) {
@@ -794,8 +796,11 @@ bool EditKey(int32_t key) {
 }
 
 const GlowEntryPoints& EntryPoints() {
-  static const GlowEntryPoints kEntries = {&Init, &Update, &Draw, &Shutdown, &RemoveLensFlares,
-                                           &EditKey, &Load};
+  static const GlowEntryPoints kEntries = {
+      &Init, &Update, &Draw, &Shutdown, &RemoveLensFlares, &EditKey, &Load,
+      [](int32_t fx, int32_t fy, int32_t fz, int32_t tx, int32_t ty, int32_t tz) {
+        return MakeRunwayLights(WorldPoint{fx, fy, fz}, WorldPoint{tx, ty, tz});
+      }};
   return kEntries;
 }
 

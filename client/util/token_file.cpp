@@ -33,19 +33,27 @@ void TokenFile::Close() {
 
 const char* TokenFile::ReadLine() {
   while (left_ > 0) {
-    int taken = 0;
+    // Up to a line feed (kept), a NUL or the end of the data (both end the
+    // data), or a full line buffer.
+    const uint8_t* from = data_.get() + cursor_;
+    const size_t room = static_cast<size_t>(kLineSize - 1);
+    const size_t limit = left_ < room ? left_ : room;
+    size_t taken = 0;
     bool ended = false;
-    while (taken < kLineSize - 1) {
-      if (left_ == 0 || data_[cursor_] == 0) {
-        // A NUL ends the data as its end does.
-        left_ = 0;
-        ended = true;
-        break;
-      }
-      char c = static_cast<char>(data_[cursor_++]);
-      --left_;
-      line_[taken++] = c;
+    while (taken < limit) {
+      const uint8_t c = from[taken];
+      if (c == 0) break;
+      ++taken;
       if (c == '\n') break;
+    }
+    std::memcpy(line_, from, taken);
+    cursor_ += taken;
+    left_ -= taken;
+    const bool newline = taken > 0 && line_[taken - 1] == '\n';
+    if (!newline && taken < room) {
+      // A NUL ends the data as its end does.
+      left_ = 0;
+      ended = true;
     }
     line_[taken] = '\0';
     if (taken == 0 && ended) return nullptr;
@@ -81,6 +89,18 @@ bool TokenFile::isSeparator(char c) const {
   }
 }
 
+namespace {
+// Characters that end a token whatever the extra separator is: the
+// separators above, '#' and NUL.
+struct Stops {
+  bool at[256] = {};
+  constexpr Stops() {
+    for (const unsigned char c : {'\0', '\n', '\r', '\t', ';', ',', '[', ']', '#'}) at[c] = true;
+  }
+};
+constexpr Stops kStops;
+}  // namespace
+
 int TokenFile::SplitLine(const char* text) {
   count_ = 0;
   if (!text) return 0;
@@ -92,7 +112,13 @@ int TokenFile::SplitLine(const char* text) {
     }
     char* slot = tokens_[count_++];
     int length = 0;
-    while (*p && *p != '#' && !isSeparator(*p) && length < kTokenSize - 1) slot[length++] = *p++;
+    const char extra = separator_;
+    while (length < kTokenSize - 1) {
+      const char c = *p;
+      if (kStops.at[static_cast<uint8_t>(c)] || c == extra) break;
+      slot[length++] = c;
+      ++p;
+    }
     slot[length] = '\0';
   }
   return count_;

@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     TextureDb::Load(database, 1, database[0] == 'c' ? 15 : 1);
   }
   TextureDb::Relink();
+  // A tool: the main bucket takes a whole city's polygons before it flushes.
+  RenderPipe::SetProgramMode(1);
   RenderPipe::Init();
   DynamicLight::InitPool();
   gView.object.LoadMesh(name.c_str(), 1, false);

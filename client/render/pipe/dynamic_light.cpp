@@ -25,6 +25,12 @@ struct Lights {
   Light* polygonLights[kMaxGathered] = {};
   int32_t polygonCount = 0;
   Matrix34 placement{};
+  // The lights' positions side by side in list order, for the gathering
+  // scan; remade after anything that moves, adds or removes a light.
+  float px[kPoolSize] = {}, py[kPoolSize] = {}, pz[kPoolSize] = {};
+  Light* packed[kPoolSize] = {};
+  int32_t packedCount = 0;
+  bool packedValid = false;
 };
 
 Lights& lights() {
@@ -65,6 +71,26 @@ void follow(Light& l) {
   for (int i = 0; i < 3; ++i) l.position[i] = float(l.follow[i]);
 }
 
+void repack(Lights& s) {
+  s.packedCount = 0;
+  if (s.list) {
+    s.list->First();
+    while (Light* l = s.list->Next()) {
+      if (s.packedCount == kPoolSize) break;
+      const int32_t i = s.packedCount++;
+      s.px[i] = l->position[0];
+      s.py[i] = l->position[1];
+      s.pz[i] = l->position[2];
+      s.packed[i] = l;
+    }
+  }
+  s.packedValid = true;
+}
+
+bool eligible(const Light& l, bool city) {
+  return l.active && !(l.ownerState && *l.ownerState != 0) && !(l.cityOnly && !city);
+}
+
 }  // namespace
 
 void InitPool() {
@@ -74,6 +100,7 @@ void InitPool() {
   s.free = NodeFreeList{};
   for (int32_t i = kPoolSize - 1; i >= 0; --i) s.free.push(&s.nodes[i]);
   s.list = std::make_unique<PooledList<Light>>(kListId, &s.free);
+  s.packedValid = false;
   RandomTable::Fill(s.flickerTable, 0, 30);
 }
 
@@ -83,12 +110,14 @@ void FreePool() {
   s.list.reset();
   s.nodes.reset();
   s.free = NodeFreeList{};
+  s.packedValid = false;
 }
 
 void FreeAll() {
   Lights& s = lights();
   ReleaseGathered();
   if (s.list) s.list->Clear();
+  s.packedValid = false;
 }
 
 Light* Create(const int32_t* position, int32_t preset, float radius, float falloff,
@@ -113,6 +142,7 @@ Light* Create(const int32_t* position, int32_t preset, float radius, float fallo
   presetColour(*l, preset, colour);
   l->cityOnly = cityOnly;
   l->active = 1;
+  s.packedValid = false;
   return l;
 }
 
@@ -123,6 +153,7 @@ void FadeOut(Light* light) {
 void Tick() {
   Lights& s = lights();
   if (!s.list) return;
+  s.packedValid = false;
   s.list->First();
   while (Light* l = s.list->Next()) {
     if (l->fade == 0) {
@@ -151,28 +182,45 @@ int32_t GatherNear(const float point[3], bool city, int32_t* nonCity) {
   Lights& s = lights();
   s.gatheredCount = 0;
   s.polygonCount = 0;
-  int32_t farthest = 0;
-  if (s.list) {
-    s.list->First();
-    while (Light* l = s.list->Next()) {
-      if (!l->active || (l->ownerState && *l->ownerState != 0) || (l->cityOnly && !city)) continue;
-      const float dx = l->position[0] - point[0], dy = l->position[1] - point[1],
-                  dz = l->position[2] - point[2];
-      const float d2 = dx * dx + dy * dy + dz * dz;
-      if (s.gatheredCount < kMaxGathered) {
-        s.gathered[s.gatheredCount] = l;
-        s.gatheredDist2[s.gatheredCount] = d2;
-        if (d2 > s.gatheredDist2[farthest]) farthest = s.gatheredCount;
-        ++s.gatheredCount;
-        continue;
-      }
-      if (d2 >= s.gatheredDist2[farthest]) continue;
-      s.gathered[farthest] = l;
-      s.gatheredDist2[farthest] = d2;
-      for (int32_t i = 0; i < kMaxGathered; ++i) {
-        if (s.gatheredDist2[i] > s.gatheredDist2[farthest]) farthest = i;
-      }
+  if (!s.packedValid) repack(s);
+  const int32_t n = s.packedCount;
+  // Every distance first, in one pass the compiler can run four or eight
+  // lanes wide (over the whole table when it is large, so the count is
+  // known); then the nearest eligible ones in list order, so that equal
+  // distances keep the earlier light.
+  float d2[kPoolSize];
+  const float x = point[0], y = point[1], z = point[2];
+  if (n > 16) {
+    for (int32_t i = 0; i < kPoolSize; ++i) {
+      const float dx = s.px[i] - x, dy = s.py[i] - y, dz = s.pz[i] - z;
+      d2[i] = dx * dx + dy * dy + dz * dz;
     }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      const float dx = s.px[i] - x, dy = s.py[i] - y, dz = s.pz[i] - z;
+      d2[i] = dx * dx + dy * dy + dz * dz;
+    }
+  }
+  int32_t farthest = 0;
+  float worst = 0.0f;
+  for (int32_t i = 0; i < n; ++i) {
+    const float d = d2[i];
+    if (s.gatheredCount < kMaxGathered) {
+      if (!eligible(*s.packed[i], city)) continue;
+      s.gathered[s.gatheredCount] = s.packed[i];
+      s.gatheredDist2[s.gatheredCount] = d;
+      if (d > s.gatheredDist2[farthest]) farthest = s.gatheredCount;
+      ++s.gatheredCount;
+      worst = s.gatheredDist2[farthest];
+      continue;
+    }
+    if (d >= worst || !eligible(*s.packed[i], city)) continue;
+    s.gathered[farthest] = s.packed[i];
+    s.gatheredDist2[farthest] = d;
+    for (int32_t k = 0; k < kMaxGathered; ++k) {
+      if (s.gatheredDist2[k] > s.gatheredDist2[farthest]) farthest = k;
+    }
+    worst = s.gatheredDist2[farthest];
   }
   if (nonCity) {
     *nonCity = 0;

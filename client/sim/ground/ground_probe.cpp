@@ -18,21 +18,32 @@ GroundProbe::GroundProbe(int32_t type, bool isPlayer) {
   }
 }
 
+namespace {
+int32_t wrapAngle(int64_t angle) {
+  return static_cast<int32_t>(angle & 4095);
+}
+}  // namespace
+
 int32_t GroundProbe::Update(int32_t speed, int32_t heading) {
   if (speed == cachedSpeed && heading == cachedHeading && forwardLength == cachedLength) return 0;
   cachedSpeed = speed;
   cachedHeading = heading;
   cachedLength = forwardLength;
-  sideX = truncToInt32(TableSin(heading + turn) * 300.0f);
-  sideZ = truncToInt32(TableCos(heading + turn) * 300.0f);
-  backX = truncToInt32(TableSin(heading - 2048) * 200.0f);
-  backZ = truncToInt32(TableCos(heading - 2048) * 200.0f);
+  // Angles wrap: the heading may still be the "never updated" mark when a
+  // new turn arrives first.
+  const int32_t side = wrapAngle(int64_t(heading) + turn);
+  const int32_t back = wrapAngle(int64_t(heading) - 2048);
+  sideX = truncToInt32(TableSin(side) * 300.0f);
+  sideZ = truncToInt32(TableCos(side) * 300.0f);
+  backX = truncToInt32(TableSin(back) * 200.0f);
+  backZ = truncToInt32(TableCos(back) * 200.0f);
   if (probeCount == 1) {
-    probes[0][0] = TableSin(heading + turn) * forwardLength;
-    probes[0][1] = TableCos(heading + turn) * forwardLength;
+    probes[0][0] = TableSin(side) * forwardLength;
+    probes[0][1] = TableCos(side) * forwardLength;
   } else {
-    const int32_t angles[4] = {heading - spread, heading + spread, heading + 2048 + spread,
-                               heading + 2048 - spread};
+    const int64_t h = heading;
+    const int32_t angles[4] = {wrapAngle(h - spread), wrapAngle(h + spread),
+                               wrapAngle(h + 2048 + spread), wrapAngle(h + 2048 - spread)};
     for (int i = 0; i < 4; ++i) {
       probes[i][0] = TableSin(angles[i]) * forwardLength;
       probes[i][1] = TableCos(angles[i]) * forwardLength;

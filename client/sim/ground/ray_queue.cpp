@@ -4,6 +4,7 @@
 
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/render/stat_table.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/node_pool.h"
 #include "client/sim/world.h"
@@ -65,6 +66,10 @@ bool Request(int32_t ownerId, int32_t replyHandle, const WorldPoint& from, const
 }
 
 void Update() {
+  // The statistics' per-tick queue lengths: awareness, projectile, glow.
+  int32_t lengths[kKinds];
+  Counts(lengths);
+  for (int32_t k = 0; k < kKinds; ++k) StatTable::Add(kStatQueueLength + k, uint32_t(lengths[k]));
   for (int32_t k = 0; k < kKinds; ++k) {
     PooledList<RayRecord>* list = gQueues[k].list.get();
     if (!list) continue;

@@ -274,8 +274,10 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
   if (CloakTintFor(st, gGlideActive)) leastCall("ArticulatedBody::Tint", this);
   if (pulse.Running() && shieldSprite) {
     shieldSprite->SetColour(PulseRecord::Colour((st & S_GRACE) ? kObserverTeam : forTeam));
+    // A normal camera-facing quad, turned by the pulse.
+    shieldSprite->orientation = pulse.rotation;
     culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, 1.0f,
-                                    pulse.rotation) &&
+                                    kShieldSpriteKind) &&
              culled;
   }
   if (culled && visEntry) VisTest::Defer(visEntry);

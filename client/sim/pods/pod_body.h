@@ -32,6 +32,8 @@ enum : int32_t {
 
 // Members of the body that the draw table names.
 inline constexpr int32_t kShieldMember = 17;
+// The shield sprite's draw kind: a normal camera-facing quad.
+inline constexpr int32_t kShieldSpriteKind = 0;
 inline constexpr uint32_t kCloakTintGlide = 0xC0585858;
 inline constexpr uint32_t kCloakTint = 0xD0414141;
 

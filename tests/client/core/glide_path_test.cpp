@@ -34,8 +34,12 @@ class GlidePathTest : public ClientTest {
     recorder_.onCall = [this](const std::string& name) {
       // Once a frame, just before the pipe's frame start.
       if (name == "LodRampStep" && ++frames == endAt) gAppState.endGameResult = 1;
-      // The game's shutdown: was Glide closed before it?
-      if (name == "ProfilerShutdown") glideOpenAtGameShutdown = GlideIsOpen();
+      // The game's shutdown (its first call that reaches a stand-in): was
+      // Glide closed before it?
+      if (gGame.shutDown && !sawGameShutdown) {
+        sawGameShutdown = true;
+        glideOpenAtGameShutdown = GlideIsOpen();
+      }
     };
   }
   void TearDown() override {
@@ -59,6 +63,7 @@ class GlidePathTest : public ClientTest {
   int frames = 0;
   int endAt = 3;
   bool glideOpenAtGameShutdown = true;
+  bool sawGameShutdown = false;
   LeastRecorder recorder_;
 };
 
@@ -69,7 +74,7 @@ TEST_F(GlidePathTest, RunsOnGlide3AndShutsGlideBeforeTheGame) {
   EXPECT_FALSE(GlideUsingVersion2());
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(recorder_.count("GroundHash::Reset"), 1);
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);
+  EXPECT_TRUE(sawGameShutdown);
   EXPECT_FALSE(glideOpenAtGameShutdown);
   // The window's inside is the screen, and the frames went to the display.
   const platform::Rect client = platform::clientRect(gGame.window);
@@ -109,7 +114,7 @@ TEST_F(GlidePathTest, WithoutALibraryTheGameNeverStarts) {
   platform::glide::registerGlideLibraries(false, false);
   run();
   EXPECT_EQ(recorder_.count("GroundHash::Reset"), 0);
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 0);
+  EXPECT_FALSE(gGame.shutDown);
   EXPECT_EQ(platform::presentCount(), 0u);
 }
 
@@ -122,7 +127,7 @@ TEST_F(GlidePathTest, ClosingTheWindowEndsTheGame) {
   };
   run();
   EXPECT_EQ(frames, 2);  // the frame that reads its keys ends the game
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);
+  EXPECT_TRUE(gGame.shutDown);
 }
 
 TEST(GlideWindow, PaintIsEmptyAndKeysGoToTheQueue) {

@@ -61,7 +61,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   const std::vector<std::string> watched = {
       "GroundHash::Reset",        "HeightGrid::Reset",
       "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load",
-      "ProfilerShutdown", "HeightGrid::Free",
+      "HeightGrid::Free",
       "GroundHash::Free", "HudPanels::ClearDisplayMode"};
   // What the real modules had done at each watched call.
   std::vector<std::string> seen;
@@ -101,7 +101,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   EXPECT_EQ(recorder_.only(watched),
             (std::vector<std::string>{
                 "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
-                "CityEnvironment::LoadArt", "ScreenImage::Load", "ProfilerShutdown",
+                "CityEnvironment::LoadArt", "ScreenImage::Load",
                 "HudPanels::ClearDisplayMode", "HeightGrid::Free",
                 "GroundHash::Free"}));
   EXPECT_FALSE(RenderPipe::Initialised());

@@ -98,7 +98,7 @@ TEST_F(MessageLoopTest, QuitFromOutsideEndsTheLoopOnce) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(releases, 1);  // one D3DAppQuit
   EXPECT_EQ(gD3DApp.bQuit, 1);
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);  // one GameShutdown
+  EXPECT_TRUE(gGame.shutDown);  // GameShutdown ran (it runs once)
   EXPECT_FALSE(platform::isWindow(gD3DApp.hwnd));
   EXPECT_FALSE(d3dappi.bRenderingIsOK);
 }
@@ -108,7 +108,7 @@ TEST_F(MessageLoopTest, AFrameThatEndsTheGameEndsTheLoop) {
   run();
   EXPECT_EQ(frames, 4);
   EXPECT_EQ(releases, 1);
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);
+  EXPECT_TRUE(gGame.shutDown);
 }
 
 struct SkippedFrames {
@@ -134,7 +134,7 @@ TEST_P(MessageLoopSkipTest, NoFramesUntilTheWindowCloses) {
   EXPECT_EQ(frames, 2);
   EXPECT_GE(platform::pumpPass(), 60u);
   EXPECT_EQ(releases, 1);
-  EXPECT_EQ(recorder_.count("ProfilerShutdown"), 1);
+  EXPECT_TRUE(gGame.shutDown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageLoopSkipTest,

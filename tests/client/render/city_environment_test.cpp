@@ -39,6 +39,16 @@ CityEnvironment::Hooks recordingHooks() {
     gCalls.push_back("elevator " + std::to_string(type));
     return 1;
   };
+  h.loadGlows = [](const char* name) { gCalls.push_back(std::string("glows ") + name); };
+  h.loadGround = [](int32_t city, Object3D&) { gCalls.push_back("ground " + std::to_string(city)); };
+  h.loadVisibility = [](const char* name, Object3D&) {
+    gCalls.push_back(std::string("visibility ") + name);
+  };
+  h.loadNavigation = [](const char* name) { gCalls.push_back(std::string("navigation ") + name); };
+  h.loadBuildings = [](const char* name) { gCalls.push_back(std::string("buildings ") + name); };
+  h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
+    gCalls.push_back("runway " + std::to_string(int(from.x)) + " " + std::to_string(int(to.z)));
+  };
   return h;
 }
 
@@ -140,6 +150,22 @@ TEST_F(CityEnvironmentTest, CityLoadWithCanopiesAndTooFewPoints) {
   EXPECT_EQ(CityEnvironment::Canopy(0), nullptr);
   EXPECT_TRUE(CityEnvironment::State().skyShown);
 
+}
+
+TEST_F(CityEnvironmentTest, TheLoadsFollowTheMeshesInOrderAndCity23LaysItsRunways) {
+  for (const char* name : {"city23", "skydome", "newsky"}) writeBox(name, 100);
+  slb_writer::ScopedResources resources(dir.str());
+  EXPECT_TRUE(CityEnvironment::Load(23, recordingHooks()));
+  std::vector<std::string> loads, runways;
+  for (const std::string& call : gCalls) {
+    if (call.starts_with("runway")) runways.push_back(call);
+    else if (call.find("city23") != std::string::npos || call.starts_with("ground")) loads.push_back(call);
+  }
+  EXPECT_EQ(loads, (std::vector<std::string>{"glows city23", "ground 23", "visibility city23",
+                                             "navigation city23", "buildings city23"}));
+  EXPECT_EQ(runways, (std::vector<std::string>{"runway -66228 71537", "runway -73988 -17266",
+                                               "runway 71447 -11048"}));
+  EXPECT_EQ(CityEnvironment::State().environment, 4);
 }
 
 }  // namespace

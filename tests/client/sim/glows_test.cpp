@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "client/core/console.h"
+#include "client/render/stat_table.h"
 #include "client/sim/glows.h"
 #include "tools/glo_writer/glo_writer.h"
 #include "world_fixture.h"
@@ -158,9 +159,12 @@ TEST_F(GlowsTest, RunwayLights) {
   EXPECT_EQ(g, first) << "the last links back to the first";
   EXPECT_EQ(first->lit, 1);
   EXPECT_EQ(first->successor->lit, 0);
+  StatTable::Reset();
   Glows::Update();
   Glows::Update();
   EXPECT_EQ(first->successor->lit, 1) << "lit at the second flash step";
+  EXPECT_EQ(StatTable::Record(kStatGlows).total, 2u * 5u) << "each update counts the glows";
+  EXPECT_EQ(StatTable::Record(kStatGlows).count, 2);
 }
 
 TEST_F(GlowsTest, BlinkingAndTypes) {

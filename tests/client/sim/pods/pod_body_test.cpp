@@ -190,4 +190,26 @@ TEST_F(PodTest, DrawPodsSkipsTheViewersOwnAndHiddenPods) {
   setLeastDrawLog(nullptr);
 }
 
+TEST_F(PodTest, TheShieldSpriteIsANormalQuadTurnedByThePulse) {
+  std::vector<LeastDraw> log;
+  setLeastDrawLog(&log);
+  Robot* me = player();
+  Robot* other = pod(1);
+  Sprite shield;
+  Sprite* was = other->shieldSprite;
+  other->shieldSprite = &shield;
+  other->pulse.ticks = 5;
+  other->pulse.rotation = 1000;
+  DrawPods(me->id, false, 0);
+  const auto it = std::find_if(log.begin(), log.end(), [&](const LeastDraw& d) {
+    return d.asset == &shield;
+  });
+  ASSERT_NE(it, log.end());
+  EXPECT_EQ(it->kind, kShieldSpriteKind);
+  EXPECT_EQ(it->orientation, 1000);
+  other->pulse.ticks = 0;
+  other->shieldSprite = was;
+  setLeastDrawLog(nullptr);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 #include <string>
 
 #include "client/core/type_codes.h"
+#include "client/core/orbit_link.h"
+#include "client/render/transform.h"
+#include "client/sim/orbit_link.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 namespace {
@@ -177,6 +180,24 @@ TEST_F(PodTest, ShutdownRemovesEveryPodAndHandle) {
   EXPECT_EQ(IdRegistry::count(), 0);
   EXPECT_EQ(gPlayerPod, nullptr);
   EXPECT_EQ(FindPod(-1), nullptr);
+}
+
+TEST_F(PodTest, TheOrbitCameraLooksAtItsPodOnceTheExternalViewIsOn) {
+  const OrbitEntryPoints& orbit = OrbitLink::EntryPoints();
+  Robot* me = player();
+  me->position = WorldPoint{1000, -200, 3000};
+  orbit.attach(me->id);
+  EXPECT_FALSE(orbit.active()) << "the pilot's view comes first";
+  EXPECT_TRUE(orbit.toggle());
+  Transform eye;
+  orbit.update(&eye);
+  EXPECT_EQ(eye.position[0], 1000);
+  EXPECT_EQ(eye.position[1], -200 - 600) << "the eye stands above the orbit point";
+  EXPECT_EQ(eye.position[2], 3000);
+  EXPECT_FALSE(orbit.toggle());
+  orbit.attach(-12345);
+  EXPECT_TRUE(orbit.toggle() == false) << "no pod: never active";
+  orbit.toggle();
 }
 
 }  // namespace
