@@ -29,8 +29,7 @@ int32_t GroundProbe::Update(int32_t speed, int32_t heading) {
   cachedSpeed = speed;
   cachedHeading = heading;
   cachedLength = forwardLength;
-  // Angles wrap: the heading may still be the "never updated" mark when a
-  // new turn arrives first.
+  // Angles wrap, so any heading and turn give a table angle.
   const int32_t side = wrapAngle(int64_t(heading) + turn);
   const int32_t back = wrapAngle(int64_t(heading) - 2048);
   sideX = truncToInt32(TableSin(side) * 300.0f);
