@@ -63,27 +63,6 @@ bool markerType(int32_t t) {
   return t >= E_MARKER1 && t <= E_DROP;
 }
 
-void dropLight(DynamicLight::Light*& light) {
-  if (!light) return;
-  light->follow = nullptr;
-  DynamicLight::FadeOut(light);
-  light = nullptr;
-}
-
-
-// The glow, when it is still in the glows' list (their pool may have gone
-// first at the end of a game).
-void removeGlow(Glow*& glow) {
-  PooledList<Glow>* list = Glows::List();
-  for (Glow* g = list ? list->head() : nullptr; g && glow; g = PooledList<Glow>::after(g)) {
-    if (g == glow) {
-      Glows::Remove(glow);
-      break;
-    }
-  }
-  glow = nullptr;
-}
-
 }  // namespace
 
 namespace EffectRandom {
@@ -233,8 +212,8 @@ bool Effect::Update() {
 void Effect::End() {
   if (visEntry) VisTest::FreeEntry(visEntry);
   visEntry = nullptr;
-  dropLight(light);
-  removeGlow(glow);
+  DynamicLight::Release(light);
+  Glows::RemoveIfListed(glow);
 }
 
 // -------------------------------------------------------------- SmokeEmitter

@@ -361,6 +361,17 @@ void SetType(Glow* g, int32_t type) {
   }
 }
 
+void RemoveIfListed(Glow*& glow) {
+  PooledList<Glow>* list = List();
+  for (Glow* g = list ? list->head() : nullptr; g && glow; g = PooledList<Glow>::after(g)) {
+    if (g == glow) {
+      Remove(glow);
+      break;
+    }
+  }
+  glow = nullptr;
+}
+
 void Remove(Glow* g) {
   GlowState& s = state();
   if (!alive(g) || !s.list) return;

@@ -116,6 +116,9 @@ Glow* CreateFollowing(const WorldPoint* position, int32_t type, int32_t flare, f
                       float red, float green, float blue, float scale);
 void SetType(Glow* glow, int32_t type);
 void Remove(Glow* glow);
+// Removes the glow only while it is still in the list (the glows' pool may
+// have gone first at the end of a game), and clears the holder's pointer.
+void RemoveIfListed(Glow*& glow);
 MsgWord OnMessage(void* glow, int32_t kind, const MsgArgs& args);
 bool RequestVisibility(Glow* glow);
 // The brightness level 0..8 the glow is drawn at this frame.

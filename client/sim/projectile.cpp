@@ -73,27 +73,6 @@ DynamicLight::Light* makeLight(const WorldPoint& p, int32_t colourIndex, float r
   return DynamicLight::Create(&p.x, colourIndex, radius, 256.0f, 0, 0xFFFFFF);
 }
 
-// The light stops following the object (whose slot may be reused) and fades.
-void dropLight(DynamicLight::Light*& light) {
-  if (!light) return;
-  light->follow = nullptr;
-  DynamicLight::FadeOut(light);
-  light = nullptr;
-}
-
-// The glow, when it is still in the glows' list (their pool may have gone
-// first at the end of a game).
-void removeGlow(Glow*& glow) {
-  PooledList<Glow>* list = Glows::List();
-  for (Glow* g = list ? list->head() : nullptr; g && glow; g = PooledList<Glow>::after(g)) {
-    if (g == glow) {
-      Glows::Remove(glow);
-      break;
-    }
-  }
-  glow = nullptr;
-}
-
 bool localShooterOrSingle(int32_t owner) {
   return !clientServices().Multiplayer() || owner == gPlayerId;
 }
@@ -385,7 +364,7 @@ void Projectile::trailStep() {
 }
 
 void Projectile::Detonate() {
-  removeGlow(glow);
+  Glows::RemoveIfListed(glow);
   if (reportPending) {
     MessageSystem::Send(reportHandle, MSG_BMISS, subtype, position.x, position.y, position.z,
                         reinterpret_cast<MsgWord>(this));
@@ -453,14 +432,14 @@ void Projectile::burst() {
 }
 
 void Projectile::ReleaseParts() {
-  removeGlow(glow);
+  Glows::RemoveIfListed(glow);
   freeParts();
 }
 
 void Projectile::freeParts() {
   if (visEntry) VisTest::FreeEntry(visEntry);
   visEntry = nullptr;
-  dropLight(light);
+  DynamicLight::Release(light);
   fx.owner = nullptr;
 }
 
@@ -508,7 +487,7 @@ bool Debris::Update() {
   const bool seat = type == E_EJECTSEAT;
   const bool fragment = type == E_FRAGMENT || type == E_HEADFRAGMENT;
   const bool visible = visEntry && !VisTest::Waiting(visEntry);
-  if (age == 121) dropLight(light);
+  if (age == 121) DynamicLight::Release(light);
   if (age == 1) {
     if (fragment && redPuff) World::SpawnEffect(E_REDPUF, position.x, position.y, position.z, 0, 0);
     if (!seat) {
@@ -571,7 +550,7 @@ void Debris::Destroy() {
   Remove(false, true);
   if (visEntry) VisTest::FreeEntry(visEntry);
   visEntry = nullptr;
-  dropLight(light);
+  DynamicLight::Release(light);
 }
 
 // ------------------------------------------------------------------ Raindrop

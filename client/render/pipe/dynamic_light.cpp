@@ -146,6 +146,13 @@ Light* Create(const int32_t* position, int32_t preset, float radius, float fallo
   return l;
 }
 
+void Release(Light*& light) {
+  if (!light) return;
+  light->follow = nullptr;
+  FadeOut(light);
+  light = nullptr;
+}
+
 void FadeOut(Light* light) {
   if (light) light->fade = 4;
 }

@@ -44,6 +44,9 @@ void FreeAll();
 Light* Create(const int32_t* position, int32_t preset, float radius, float falloff,
               uint8_t cityOnly, uint32_t colour);
 void FadeOut(Light* light);
+// Lets go of a light an object held: it stops following the object, fades
+// out, and the holder's pointer is cleared. Null does nothing.
+void Release(Light*& light);
 void Tick();
 int32_t ActiveCount();
 
