@@ -39,13 +39,13 @@ struct Clip {
     ::setenv("VORANTIS_HEADLESS", "1", 0);
     folder = std::filesystem::temp_directory_path() / ("video_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    video_writer::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frames = kFrames;
-    spec.framesPerSecond = 15;
-    spec.toneHz = 0;
-    const std::vector<uint8_t> bytes = video_writer::writeClip(spec);
+    video_writer::ClipShape shape;
+    shape.width = 640;
+    shape.height = 480;
+    shape.frames = kFrames;
+    shape.framesPerSecond = 15;
+    shape.toneHz = 0;
+    const std::vector<uint8_t> bytes = video_writer::writeClip(shape);
     path = folder / "clip.smk";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

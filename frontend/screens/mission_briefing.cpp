@@ -21,14 +21,14 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonPlace {
   const char* name;
   const char* normal;
   const char* pressed;
   int32_t x, y;
   const char* label;  // when the world has no picture
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {"beg", "beg.jpg", "begp.jpg", 93, 498, "|<"},
     {"stop", "pause.jpg", "pausep.jpg", 189, 498, "||"},
     {"play", "play.jpg", "playp.jpg", 237, 498, ">"},
@@ -40,12 +40,12 @@ constexpr ButtonSpec kButtons[] = {
     {"arm", "armn.jpg", "armp.jpg", 451, 436, "Arm"},
 };
 
-struct LampSpec {
+struct LampPlace {
   const char* name;
   const char* image;
   int32_t x, y;
 };
-constexpr LampSpec kLamps[] = {
+constexpr LampPlace kLamps[] = {
     {"ledbeg", "ledhome.jpg", 122, 546},
     {"ledstop", "ledpause.jpg", 196, 546},
     {"ledplay", "ledplay.jpg", 265, 546},
@@ -106,7 +106,7 @@ MISSIONBRIEFING::MISSIONBRIEFING(const char* name, const char* image, int32_t fl
   if (image && DataFileExists(image)) SetImage(image, false);
   MoveTo(0, 0);
   SetSize(800, 600);
-  for (const ButtonSpec& b : kButtons) {
+  for (const ButtonPlace& b : kButtons) {
     Button* button;
     if (DataFileExists(b.normal)) {
       const char* pressed = DataFileExists(b.pressed) ? b.pressed : b.normal;
@@ -132,7 +132,7 @@ MISSIONBRIEFING::MISSIONBRIEFING(const char* name, const char* image, int32_t fl
   map->SetSize(321, 296);
   map->Show(true);
   AddChild(map);
-  for (const LampSpec& l : kLamps) {
+  for (const LampPlace& l : kLamps) {
     auto* lampBitmap = new StaticBitmap(l.name);
     if (DataFileExists(l.image)) {
       lampBitmap->SetImage(l.image, false);

@@ -18,14 +18,14 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonPlace {
   const char* name;
   const char* normal;
   const char* pressed;
   int32_t x, y;
   const char* label;  // when the world has no picture
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {"beg", "beg.jpg", "begp.jpg", 93, 498, "|<"},
     {"stop", "pause.jpg", "pausep.jpg", 189, 498, "||"},
     {"play", "play.jpg", "playp.jpg", 237, 498, ">"},
@@ -35,12 +35,12 @@ constexpr ButtonSpec kButtons[] = {
     {"exit", "exitn.jpg", "exitp.jpg", 672, 13, "Exit"},
 };
 
-struct LampSpec {
+struct LampPlace {
   const char* name;
   const char* image;
   int32_t x;
 };
-constexpr LampSpec kLamps[] = {
+constexpr LampPlace kLamps[] = {
     {"ledbeg", "ledhome.jpg", 122}, {"ledstop", "ledpause.jpg", 196}, {"ledplay", "ledplay.jpg", 265}};
 constexpr int32_t kLampY = 546;
 
@@ -97,7 +97,7 @@ MissionDebriefing::MissionDebriefing(const char* name, const char* image, int32_
   performance->MoveTo(437, 286);
   performance->Show(true);
   AddChild(performance);
-  for (const ButtonSpec& b : kButtons) {
+  for (const ButtonPlace& b : kButtons) {
     Button* button;
     if (DataFileExists(b.normal)) {
       const char* pressed = DataFileExists(b.pressed) ? b.pressed : b.normal;
@@ -113,7 +113,7 @@ MissionDebriefing::MissionDebriefing(const char* name, const char* image, int32_
     button->Show(true);
     AddChild(button);
   }
-  for (const LampSpec& l : kLamps) {
+  for (const LampPlace& l : kLamps) {
     auto* lampBitmap = new StaticBitmap(l.name);
     if (DataFileExists(l.image)) {
       lampBitmap->SetImage(l.image, false);

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct TabSpec {
+struct TabPlace {
   const char* name;
   const char* normal;
   const char* pressed;
@@ -25,7 +25,7 @@ struct TabSpec {
   int32_t categories;
 };
 // In the screen's tab order; the x positions run left to right in another.
-constexpr TabSpec kTabs[ModuleShop::kTabCount] = {
+constexpr TabPlace kTabs[ModuleShop::kTabCount] = {
     {"Explosives", "explosive.bmp", "explosive push.bmp", 23, kCategoryExplosive},
     {"Defences", "defense.bmp", "defense push.bmp", 241, kCategoryDefensive | kCategoryDefensive2},
     {"Power", "tower.bmp", "tower push.bmp", 350, kCategoryPower | kCategoryPower2},
@@ -109,7 +109,7 @@ ModuleShop::ModuleShop(const char* name, const char* image, int32_t flag) : Stat
   moneyLabel->Show(true);
   AddChild(moneyLabel);
   for (int32_t i = 0; i < kTabCount; i++) {
-    const TabSpec& t = kTabs[i];
+    const TabPlace& t = kTabs[i];
     tabs[i] = pictureButton<TwoStateButton>(t.name, t.normal, t.pressed, t.x, 519);
     AddChild(tabs[i]);
   }

@@ -56,14 +56,14 @@ Skirmish::Skirmish(const char* name, const char* image, int32_t flag) : StaticBi
   MoveTo(0, 0);
   SetSize(800, 600);
   Show(true);
-  struct Spec {
+  struct ButtonPlace {
     const char* name;
     const char* text;
     int32_t x;
     Button** slot;
   };
-  for (const Spec& s : {Spec{"randomize", "Randomize", 200, &randomizeButton},
-                        Spec{"launch", "Launch", 400, &launchButton}}) {
+  for (const ButtonPlace& s : {ButtonPlace{"randomize", "Randomize", 200, &randomizeButton},
+                               ButtonPlace{"launch", "Launch", 400, &launchButton}}) {
     auto* b = new Button(s.name, s.text);
     b->MoveTo(s.x, 544);
     b->SetSize(150, 30);

@@ -177,15 +177,15 @@ std::vector<NamedFile> videoFiles(std::string* error) {
   std::vector<NamedFile> out;
   uint32_t seed = 11;
   for (const Clip& c : clips) {
-    video_writer::ClipSpec spec;
-    spec.width = c.w;
-    spec.height = c.h;
-    spec.frames = c.frames;
-    spec.framesPerSecond = c.fps;
-    spec.toneHz = c.tone;
-    spec.seed = seed++;
+    video_writer::ClipShape shape;
+    shape.width = c.w;
+    shape.height = c.h;
+    shape.frames = c.frames;
+    shape.framesPerSecond = c.fps;
+    shape.toneHz = c.tone;
+    shape.seed = seed++;
     std::string why;
-    std::vector<uint8_t> bytes = video_writer::writeClip(spec, &why);
+    std::vector<uint8_t> bytes = video_writer::writeClip(shape, &why);
     if (bytes.empty()) {
       if (error) *error = std::string(c.name) + ": " + why;
       return {};

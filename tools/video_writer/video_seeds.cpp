@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
                         {"three_frames_tone.mkv", 16, 10, 3, 20, 440, false},
                         {"paletted.nut", 12, 8, 2, 10, 0, true}};
   for (const Seed& s : seeds) {
-    video_writer::ClipSpec spec;
-    spec.width = s.w;
-    spec.height = s.h;
-    spec.frames = s.frames;
-    spec.framesPerSecond = s.fps;
-    spec.toneHz = s.tone;
-    spec.paletted = s.paletted;
+    video_writer::ClipShape shape;
+    shape.width = s.w;
+    shape.height = s.h;
+    shape.frames = s.frames;
+    shape.framesPerSecond = s.fps;
+    shape.toneHz = s.tone;
+    shape.paletted = s.paletted;
     std::string error;
-    const auto bytes = video_writer::writeClip(spec, &error);
+    const auto bytes = video_writer::writeClip(shape, &error);
     if (bytes.empty() || !platform::writeFileAtomic((dir / s.name).string(), bytes)) {
       std::fprintf(stderr, "video_seeds: %s: %s\n", s.name, error.c_str());
       return 1;

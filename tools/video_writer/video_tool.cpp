@@ -12,17 +12,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: video_tool OUT [WIDTH HEIGHT FRAMES FPS TONE_HZ [pal]]\n");
     return 2;
   }
-  video_writer::ClipSpec spec;
+  video_writer::ClipShape shape;
   if (argc >= 7) {
-    spec.width = std::atoi(argv[2]);
-    spec.height = std::atoi(argv[3]);
-    spec.frames = std::atoi(argv[4]);
-    spec.framesPerSecond = std::atoi(argv[5]);
-    spec.toneHz = std::atoi(argv[6]);
+    shape.width = std::atoi(argv[2]);
+    shape.height = std::atoi(argv[3]);
+    shape.frames = std::atoi(argv[4]);
+    shape.framesPerSecond = std::atoi(argv[5]);
+    shape.toneHz = std::atoi(argv[6]);
   }
-  spec.paletted = argc >= 8 && std::string(argv[7]) == "pal";
+  shape.paletted = argc >= 8 && std::string(argv[7]) == "pal";
   std::string error;
-  const std::vector<uint8_t> bytes = video_writer::writeClip(spec, &error);
+  const std::vector<uint8_t> bytes = video_writer::writeClip(shape, &error);
   if (bytes.empty() || !platform::writeFileAtomic(argv[1], bytes)) {
     std::fprintf(stderr, "video_tool: %s\n", error.empty() ? "cannot write" : error.c_str());
     return 1;

@@ -84,10 +84,10 @@ std::vector<uint8_t> failWith(std::string* error, const char* why) {
 
 }  // namespace
 
-std::vector<uint32_t> clipFrame(const ClipSpec& spec, int32_t k) {
-  const int32_t w = std::max(spec.width, 1), h = std::max(spec.height, 1);
+std::vector<uint32_t> clipFrame(const ClipShape& shape, int32_t k) {
+  const int32_t w = std::max(shape.width, 1), h = std::max(shape.height, 1);
   std::vector<uint32_t> px(size_t(w) * size_t(h));
-  const uint32_t base = mix(spec.seed, 1);
+  const uint32_t base = mix(shape.seed, 1);
   const uint32_t top = base & 0x3F3F3F, bottom = (base >> 8 & 0x3F3F3F) | 0x101020;
   for (int32_t y = 0; y < h; ++y) {
     uint32_t c = 0xFF000000u;
@@ -98,9 +98,9 @@ std::vector<uint32_t> clipFrame(const ClipSpec& spec, int32_t k) {
     std::fill_n(px.begin() + ptrdiff_t(y) * w, w, c);
   }
   // A disc that travels across and a bar that sweeps down.
-  const uint32_t discColour = 0xFF000000u | (mix(spec.seed, 2) | 0x808080);
-  const uint32_t barColour = 0xFF000000u | (mix(spec.seed, 3) | 0x404040);
-  const int32_t frames = std::max(spec.frames, 1);
+  const uint32_t discColour = 0xFF000000u | (mix(shape.seed, 2) | 0x808080);
+  const uint32_t barColour = 0xFF000000u | (mix(shape.seed, 3) | 0x404040);
+  const int32_t frames = std::max(shape.frames, 1);
   const int32_t r = std::max(h / 6, 2);
   const int32_t cx = r + (w - 2 * r) * k / frames;
   const int32_t cy = h / 2 + int32_t(double(h / 4) * std::sin(6.2831853 * k / frames));
@@ -113,30 +113,30 @@ std::vector<uint32_t> clipFrame(const ClipSpec& spec, int32_t k) {
       if (dx * dx + dy * dy <= int64_t(r) * r) p = discColour;
     }
   }
-  if (spec.paletted) {
+  if (shape.paletted) {
     for (uint32_t& p : px) p = paletteColour(cubeIndex(p));
   }
   return px;
 }
 
-std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error) {
-  if (spec.width < 2 || spec.height < 2 || spec.frames < 1 || spec.framesPerSecond < 1) {
+std::vector<uint8_t> writeClip(const ClipShape& shape, std::string* error) {
+  if (shape.width < 2 || shape.height < 2 || shape.frames < 1 || shape.framesPerSecond < 1) {
     return failWith(error, "bad clip size");
   }
   av_log_set_level(AV_LOG_QUIET);
   Writer w;
-  const char* muxer = spec.paletted ? "nut" : "matroska";
+  const char* muxer = shape.paletted ? "nut" : "matroska";
   if (avformat_alloc_output_context2(&w.format, nullptr, muxer, nullptr) < 0 || !w.format) {
     return failWith(error, "no muxer");
   }
-  const AVCodec* vc = avcodec_find_encoder(spec.paletted ? AV_CODEC_ID_PNG : AV_CODEC_ID_FFV1);
+  const AVCodec* vc = avcodec_find_encoder(shape.paletted ? AV_CODEC_ID_PNG : AV_CODEC_ID_FFV1);
   if (!vc) return failWith(error, "no picture encoder");
   w.video = avcodec_alloc_context3(vc);
-  w.video->width = spec.width;
-  w.video->height = spec.height;
-  w.video->time_base = AVRational{1, spec.framesPerSecond};
-  w.video->framerate = AVRational{spec.framesPerSecond, 1};
-  w.video->pix_fmt = spec.paletted ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR0;
+  w.video->width = shape.width;
+  w.video->height = shape.height;
+  w.video->time_base = AVRational{1, shape.framesPerSecond};
+  w.video->framerate = AVRational{shape.framesPerSecond, 1};
+  w.video->pix_fmt = shape.paletted ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR0;
   w.video->gop_size = 1;
   w.video->thread_count = 1;
   if (w.format->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -147,7 +147,7 @@ std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error) {
   w.videoStream->avg_frame_rate = w.video->framerate;
   avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
 
-  if (spec.toneHz > 0) {
+  if (shape.toneHz > 0) {
     const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
     if (!ac) return failWith(error, "no sound encoder");
     w.sound = avcodec_alloc_context3(ac);
@@ -168,23 +168,23 @@ std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error) {
   w.frame = av_frame_alloc();
   w.packet = av_packet_alloc();
   if (!w.frame || !w.packet) return failWith(error, "out of memory");
-  for (int32_t k = 0; k < spec.frames; ++k) {
+  for (int32_t k = 0; k < shape.frames; ++k) {
     av_frame_unref(w.frame);
     w.frame->format = w.video->pix_fmt;
-    w.frame->width = spec.width;
-    w.frame->height = spec.height;
+    w.frame->width = shape.width;
+    w.frame->height = shape.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return failWith(error, "out of memory");
-    const std::vector<uint32_t> px = clipFrame(spec, k);
-    for (int32_t y = 0; y < spec.height; ++y) {
-      const uint32_t* row = px.data() + size_t(y) * size_t(spec.width);
+    const std::vector<uint32_t> px = clipFrame(shape, k);
+    for (int32_t y = 0; y < shape.height; ++y) {
+      const uint32_t* row = px.data() + size_t(y) * size_t(shape.width);
       uint8_t* out = w.frame->data[0] + ptrdiff_t(y) * w.frame->linesize[0];
-      if (spec.paletted) {
-        for (int32_t x = 0; x < spec.width; ++x) out[x] = cubeIndex(row[x]);
+      if (shape.paletted) {
+        for (int32_t x = 0; x < shape.width; ++x) out[x] = cubeIndex(row[x]);
       } else {
-        std::memcpy(out, row, size_t(spec.width) * 4);
+        std::memcpy(out, row, size_t(shape.width) * 4);
       }
     }
-    if (spec.paletted) {
+    if (shape.paletted) {
       auto* pal = reinterpret_cast<uint32_t*>(w.frame->data[1]);
       for (int32_t i = 0; i < 256; ++i) pal[i] = paletteColour(i);
     }
@@ -193,8 +193,8 @@ std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error) {
 
     if (w.sound) {
       // One frame's worth of the tone, fading in and out over the clip.
-      const int64_t from = int64_t(k) * kSoundRate / spec.framesPerSecond;
-      const int64_t to = int64_t(k + 1) * kSoundRate / spec.framesPerSecond;
+      const int64_t from = int64_t(k) * kSoundRate / shape.framesPerSecond;
+      const int64_t to = int64_t(k + 1) * kSoundRate / shape.framesPerSecond;
       av_frame_unref(w.frame);
       w.frame->format = AV_SAMPLE_FMT_S16;
       w.frame->sample_rate = kSoundRate;
@@ -203,12 +203,12 @@ std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error) {
       w.frame->nb_samples = int(to - from);
       if (av_frame_get_buffer(w.frame, 0) < 0) return failWith(error, "out of memory");
       auto* samples = reinterpret_cast<int16_t*>(w.frame->data[0]);
-      const double total = double(spec.frames) * kSoundRate / spec.framesPerSecond;
+      const double total = double(shape.frames) * kSoundRate / shape.framesPerSecond;
       for (int64_t i = from; i < to; ++i) {
         const double t = double(i) / kSoundRate;
         const double envelope = std::min(1.0, std::min(double(i), total - double(i)) / 2000.0);
         samples[i - from] =
-            int16_t(6000.0 * std::max(envelope, 0.0) * std::sin(6.2831853 * spec.toneHz * t));
+            int16_t(6000.0 * std::max(envelope, 0.0) * std::sin(6.2831853 * shape.toneHz * t));
       }
       w.frame->pts = from;
       if (!w.drain(w.sound, w.soundStream, w.frame)) return failWith(error, "sound encoding failed");

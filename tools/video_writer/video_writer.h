@@ -10,7 +10,7 @@
 
 namespace video_writer {
 
-struct ClipSpec {
+struct ClipShape {
   int32_t width = 320;
   int32_t height = 200;
   int32_t frames = 30;
@@ -25,9 +25,9 @@ struct ClipSpec {
 
 // The whole file, or empty when FFmpeg could not encode it (the reason in
 // error).
-std::vector<uint8_t> writeClip(const ClipSpec& spec, std::string* error = nullptr);
+std::vector<uint8_t> writeClip(const ClipShape& shape, std::string* error = nullptr);
 
 // Frame k of a clip as 0xAARRGGBB pixels, as the writer encodes it.
-std::vector<uint32_t> clipFrame(const ClipSpec& spec, int32_t k);
+std::vector<uint32_t> clipFrame(const ClipShape& shape, int32_t k);
 
 }  // namespace video_writer

@@ -17,16 +17,16 @@ using screenstest::ScreensTest;
 
 class SmackerTest : public ScreensTest {
  protected:
-  video_writer::ClipSpec clip(int32_t w, int32_t h, int32_t frames, int32_t fps) {
-    video_writer::ClipSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.frames = frames;
-    spec.framesPerSecond = fps;
-    spec.toneHz = 0;
-    const std::vector<uint8_t> bytes = video_writer::writeClip(spec);
+  video_writer::ClipShape clip(int32_t w, int32_t h, int32_t frames, int32_t fps) {
+    video_writer::ClipShape shape;
+    shape.width = w;
+    shape.height = h;
+    shape.frames = frames;
+    shape.framesPerSecond = fps;
+    shape.toneHz = 0;
+    const std::vector<uint8_t> bytes = video_writer::writeClip(shape);
     write("clip.smk", bytes);
-    return spec;
+    return shape;
   }
   Smacker* player(int32_t w = 800, int32_t h = 600) {
     auto* s = new Smacker("smackerplayer", "clip.smk");
@@ -88,7 +88,7 @@ TEST_F(SmackerTest, SpaceEscapeAndClicksEndItOtherKeysDoNot) {
 }
 
 TEST_F(SmackerTest, SmallVideosAreCentredAndDrawnExactly) {
-  const video_writer::ClipSpec spec = clip(320, 200, 2, 10);
+  const video_writer::ClipShape shape = clip(320, 200, 2, 10);
   Smacker* big = player();
   const ZVGRect r = big->FrameRect();
   EXPECT_EQ(r.left, 240);
@@ -106,7 +106,7 @@ TEST_F(SmackerTest, SmallVideosAreCentredAndDrawnExactly) {
   ZVG_setColorRGB(255, 255, 255);
   ZVG_fillRectClipped(0, 0, 640, 480);
   fe->PaintRegion({0, 0, 640, 480});
-  const std::vector<uint32_t> want = video_writer::clipFrame(spec, 0);
+  const std::vector<uint32_t> want = video_writer::clipFrame(shape, 0);
   int32_t off = 0;
   for (int32_t y = 0; y < 200; y += 7) {
     for (int32_t x = 0; x < 320; x += 5) {

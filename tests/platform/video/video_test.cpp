@@ -11,11 +11,11 @@
 namespace {
 
 using platform::VideoFile;
-using video_writer::ClipSpec;
+using video_writer::ClipShape;
 
-std::unique_ptr<VideoFile> openClip(const ClipSpec& spec, std::string* error = nullptr) {
+std::unique_ptr<VideoFile> openClip(const ClipShape& shape, std::string* error = nullptr) {
   std::string why;
-  std::vector<uint8_t> bytes = video_writer::writeClip(spec, &why);
+  std::vector<uint8_t> bytes = video_writer::writeClip(shape, &why);
   EXPECT_FALSE(bytes.empty()) << why;
   return VideoFile::open(std::move(bytes), error);
 }
@@ -23,14 +23,14 @@ std::unique_ptr<VideoFile> openClip(const ClipSpec& spec, std::string* error = n
 TEST(Video, FramesDecodeExactlyInTrueColourAndThroughThePalette) {
   for (bool paletted : {false, true}) {
     SCOPED_TRACE(paletted ? "paletted" : "true colour");
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 40;
-    spec.frames = 4;
-    spec.framesPerSecond = 10;
-    spec.paletted = paletted;
-    spec.toneHz = paletted ? 0 : 300;
-    auto video = openClip(spec);
+    ClipShape shape;
+    shape.width = 64;
+    shape.height = 40;
+    shape.frames = 4;
+    shape.framesPerSecond = 10;
+    shape.paletted = paletted;
+    shape.toneHz = paletted ? 0 : 300;
+    auto video = openClip(shape);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->info().width, 64);
     EXPECT_EQ(video->info().height, 40);
@@ -42,7 +42,7 @@ TEST(Video, FramesDecodeExactlyInTrueColourAndThroughThePalette) {
       EXPECT_FALSE(video->isLastFrame());
       ASSERT_TRUE(video->decodeNext(px.data(), 70)) << k;
       EXPECT_EQ(video->frameNumber(), k);
-      const std::vector<uint32_t> want = video_writer::clipFrame(spec, k);
+      const std::vector<uint32_t> want = video_writer::clipFrame(shape, k);
       int32_t wrong = 0;
       for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 64; ++x)
@@ -55,13 +55,13 @@ TEST(Video, FramesDecodeExactlyInTrueColourAndThroughThePalette) {
 }
 
 TEST(Video, FramesComeDueOnePeriodApart) {
-  ClipSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.frames = 3;
-  spec.framesPerSecond = 20;
-  spec.toneHz = 0;
-  auto video = openClip(spec);
+  ClipShape shape;
+  shape.width = 16;
+  shape.height = 16;
+  shape.frames = 3;
+  shape.framesPerSecond = 20;
+  shape.toneHz = 0;
+  auto video = openClip(shape);
   ASSERT_NE(video, nullptr);
   std::vector<uint32_t> px(256);
   EXPECT_TRUE(video->frameDue(1000));
@@ -78,14 +78,14 @@ TEST(Video, BadAndOutOfLimitFilesDoNotOpen) {
   EXPECT_EQ(VideoFile::open({}, &error), nullptr);
   EXPECT_EQ(VideoFile::open(std::vector<uint8_t>(1000, 0x42), &error), nullptr);
   EXPECT_FALSE(error.empty());
-  ClipSpec big;
+  ClipShape big;
   big.width = 1100;
   big.height = 20;
   big.frames = 1;
   big.toneHz = 0;
   EXPECT_EQ(openClip(big, &error), nullptr);
   EXPECT_NE(error.find("1024x768"), std::string::npos);
-  ClipSpec slow;
+  ClipShape slow;
   slow.width = 16;
   slow.height = 16;
   slow.frames = 2;
@@ -94,11 +94,11 @@ TEST(Video, BadAndOutOfLimitFilesDoNotOpen) {
   EXPECT_NE(openClip(slow), nullptr);
   // Every cut of a good file either fails to open or plays without
   // reading past its end.
-  ClipSpec spec;
-  spec.width = 32;
-  spec.height = 20;
-  spec.frames = 3;
-  const std::vector<uint8_t> whole = video_writer::writeClip(spec);
+  ClipShape shape;
+  shape.width = 32;
+  shape.height = 20;
+  shape.frames = 3;
+  const std::vector<uint8_t> whole = video_writer::writeClip(shape);
   std::vector<uint32_t> px(32 * 20);
   for (size_t cut = 0; cut < whole.size(); cut += std::max<size_t>(whole.size() / 40, 1)) {
     auto video = VideoFile::open(std::vector<uint8_t>(whole.begin(), whole.begin() + cut), nullptr);
