@@ -757,3 +757,53 @@ void ZVG_ddHookRenderVector(ZVGDC* dc, void (*vectors)(ZVGDC*)) {
   rec->setActivePage(dc, 0);
   rec->setVisualPage(dc, 0, 0);
 }
+
+void ZVG_ddCopyModeRecord(ZVGDC* dc, const ZVGModeRecord& m) {
+  dc->maxX = m.maxX;
+  dc->maxY = m.maxY;
+  dc->bitsPerPixel = m.bitsPerPixel;
+  dc->numberOfPlanes = m.numberOfPlanes;
+  dc->maxColor = m.maxColor;
+  dc->maxPage = m.maxPage;
+  dc->bytesPerLine = m.bytesPerLine;
+  dc->aspectRatio = m.aspectRatio;
+  dc->deviceWords53[0] = m.pageSize;
+  dc->deviceWords53[1] = m.deviceWords[0];
+  dc->deviceWords53[2] = m.deviceWords[1];
+  dc->redMaskSize = m.layout[0];
+  dc->redFieldPosition = m.layout[1];
+  dc->greenMaskSize = m.layout[2];
+  dc->greenFieldPosition = m.layout[3];
+  dc->blueMaskSize = m.layout[4];
+  dc->blueFieldPosition = m.layout[5];
+  dc->rsvdMaskSize = m.layout[6];
+  dc->rsvdFieldPosition = m.layout[7];
+}
+
+namespace {
+void deviceNoOp(ZVGDC*) {}
+}  // namespace
+
+ZVGDDDeviceRecord* ZVG_ddAttachDevice(ZVGDDDeviceRecord** slot, ZVGDC* dc,
+                                      void (*close)(ZVGDC*), int32_t driverClass, int32_t mode) {
+  if (!*slot) {
+    *slot = static_cast<ZVGDDDeviceRecord*>(ZVG_calloc(1, sizeof(ZVGDDDeviceRecord)));
+    if (!*slot) {
+      ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+      return nullptr;
+    }
+  }
+  ZVGDDDeviceRecord* rec = *slot;
+  dc->v = rec;
+  rec->useCount++;
+  rec->close = close;
+  rec->driverClass = driverClass;
+  rec->mode = mode;
+  rec->hardwareCursor = 0;
+  rec->reenterGraphics = deviceNoOp;
+  rec->makeOffscreenDC = nullptr;
+  rec->afterOffscreen = 0;
+  dc->deviceWords168[0] = 9000;
+  dc->deviceWords168[1] = 7000;
+  return rec;
+}

@@ -61,6 +61,13 @@ bool ZVG_ddAddMode(ZVGModeRow* table, int32_t mode, uint8_t driver, ZVGModeRecor
 bool ZVG_ddAddModeMulti(ZVGModeRow* table, int32_t mode, uint8_t driver, ZVGModeRecord* record);
 bool ZVG_ddAddModeSingle(ZVGModeRow* table, int32_t mode, uint8_t driver, ZVGModeRecord* record);
 
+// The DC's geometry and pixel layout from a mode's record.
+void ZVG_ddCopyModeRecord(ZVGDC* dc, const ZVGModeRecord& record);
+// Counts dc on a driver's device record in *slot, making the record on first
+// use; null (result "no memory") when it cannot be made.
+ZVGDDDeviceRecord* ZVG_ddAttachDevice(ZVGDDDeviceRecord** slot, ZVGDC* dc,
+                                      void (*close)(ZVGDC*), int32_t driverClass, int32_t mode);
+
 // Full-screen start and stop.
 bool ZVG_ddStartFullscreen(ZVGDC* dc, int32_t virtualX, int32_t virtualY, int32_t buffers,
                            int32_t flag, int32_t refreshRate);

@@ -65,55 +65,6 @@ ZVGModeRecord& record(bool fdib, int32_t mode) {
   return gRecords[fdib ? 1 : 0].r[mode - kFirstMode];
 }
 
-void copyRecord(ZVGDC* dc, const ZVGModeRecord& m) {
-  dc->maxX = m.maxX;
-  dc->maxY = m.maxY;
-  dc->bitsPerPixel = m.bitsPerPixel;
-  dc->numberOfPlanes = m.numberOfPlanes;
-  dc->maxColor = m.maxColor;
-  dc->maxPage = m.maxPage;
-  dc->bytesPerLine = m.bytesPerLine;
-  dc->aspectRatio = m.aspectRatio;
-  dc->deviceWords53[0] = m.pageSize;
-  dc->deviceWords53[1] = m.deviceWords[0];
-  dc->deviceWords53[2] = m.deviceWords[1];
-  dc->redMaskSize = m.layout[0];
-  dc->redFieldPosition = m.layout[1];
-  dc->greenMaskSize = m.layout[2];
-  dc->greenFieldPosition = m.layout[3];
-  dc->blueMaskSize = m.layout[4];
-  dc->blueFieldPosition = m.layout[5];
-  dc->rsvdMaskSize = m.layout[6];
-  dc->rsvdFieldPosition = m.layout[7];
-}
-
-void noOp(ZVGDC*) {}
-
-// Counts dc on driver k's record, making it on first use.
-ZVGDDDeviceRecord* attach(ZVGDC* dc, int32_t k, void (*close)(ZVGDC*), int32_t driverClass,
-                          int32_t mode) {
-  if (!gDevice[k]) {
-    gDevice[k] = static_cast<ZVGDDDeviceRecord*>(ZVG_calloc(1, sizeof(ZVGDDDeviceRecord)));
-    if (!gDevice[k]) {
-      ZVG_setResult(ZVG_RESULT_NO_MEMORY);
-      return nullptr;
-    }
-  }
-  ZVGDDDeviceRecord* rec = gDevice[k];
-  dc->v = rec;
-  rec->useCount++;
-  rec->close = close;
-  rec->driverClass = driverClass;
-  rec->mode = mode;
-  rec->hardwareCursor = 0;
-  rec->reenterGraphics = noOp;
-  rec->makeOffscreenDC = nullptr;
-  rec->afterOffscreen = 0;
-  dc->deviceWords168[0] = 9000;
-  dc->deviceWords168[1] = 7000;
-  return rec;
-}
-
 void detach(ZVGDC* dc, int32_t k) {
   if (dc->zbuffer && !(dc->flags & ZVG_FLAG_ZBUFFER_NOT_OWNED)) ZVG_free(dc->zbuffer);
   dc->zbuffer = nullptr;
@@ -170,8 +121,8 @@ int32_t ddInit(ZVGDC* dc, int32_t driverClass, int32_t mode, ZVGHandle window, i
     ZVG_setResult(ZVG_RESULT_INVALID_MODE);
     return 0;
   }
-  copyRecord(dc, record(false, mode));
-  ZVGDDDeviceRecord* rec = attach(dc, K, ddClose<K>, driverClass, mode);
+  ZVG_ddCopyModeRecord(dc, record(false, mode));
+  ZVGDDDeviceRecord* rec = ZVG_ddAttachDevice(&gDevice[K], dc, ddClose<K>, driverClass, mode);
   if (!rec) return 0;
   rec->window = window;
   rec->leaveGraphics = ZVG_ddRestoreTextMode;
@@ -223,8 +174,8 @@ int32_t dibInit(ZVGDC* dc, int32_t driverClass, int32_t mode, ZVGHandle window, 
     ZVG_setResult(ZVG_RESULT_INVALID_MODE);
     return 0;
   }
-  copyRecord(dc, record(true, mode));
-  ZVGDDDeviceRecord* rec = attach(dc, 4 + K, dibClose<K>, driverClass, mode);
+  ZVG_ddCopyModeRecord(dc, record(true, mode));
+  ZVGDDDeviceRecord* rec = ZVG_ddAttachDevice(&gDevice[4 + K], dc, dibClose<K>, driverClass, mode);
   if (!rec) return 0;
   rec->leaveGraphics = dibStopFullScreen;
   dc->hwnd = window;

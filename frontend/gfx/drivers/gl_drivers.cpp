@@ -56,55 +56,8 @@ constexpr Member kFsogl[4] = {{11, 25, ZVG_pack8Vectors},
 // Display-device records: OPENGL 0, FSOGL 1..4.
 ZVGDDDeviceRecord* gDevice[5];
 
-void noOp(ZVGDC*) {}
 void noPage(ZVGDC*, int32_t) {}
 void noVisualPage(ZVGDC*, int32_t, int32_t) {}
-
-void copyRecord(ZVGDC* dc, const ZVGModeRecord& m) {
-  dc->maxX = m.maxX;
-  dc->maxY = m.maxY;
-  dc->bitsPerPixel = m.bitsPerPixel;
-  dc->numberOfPlanes = m.numberOfPlanes;
-  dc->maxColor = m.maxColor;
-  dc->maxPage = m.maxPage;
-  dc->bytesPerLine = m.bytesPerLine;
-  dc->aspectRatio = m.aspectRatio;
-  dc->deviceWords53[0] = m.pageSize;
-  dc->deviceWords53[1] = m.deviceWords[0];
-  dc->deviceWords53[2] = m.deviceWords[1];
-  dc->redMaskSize = m.layout[0];
-  dc->redFieldPosition = m.layout[1];
-  dc->greenMaskSize = m.layout[2];
-  dc->greenFieldPosition = m.layout[3];
-  dc->blueMaskSize = m.layout[4];
-  dc->blueFieldPosition = m.layout[5];
-  dc->rsvdMaskSize = m.layout[6];
-  dc->rsvdFieldPosition = m.layout[7];
-}
-
-ZVGDDDeviceRecord* attach(ZVGDC* dc, int32_t k, void (*close)(ZVGDC*), int32_t driverClass,
-                          int32_t mode) {
-  if (!gDevice[k]) {
-    gDevice[k] = static_cast<ZVGDDDeviceRecord*>(ZVG_calloc(1, sizeof(ZVGDDDeviceRecord)));
-    if (!gDevice[k]) {
-      ZVG_setResult(ZVG_RESULT_NO_MEMORY);
-      return nullptr;
-    }
-  }
-  ZVGDDDeviceRecord* rec = gDevice[k];
-  dc->v = rec;
-  rec->useCount++;
-  rec->close = close;
-  rec->driverClass = driverClass;
-  rec->mode = mode;
-  rec->hardwareCursor = 0;
-  rec->reenterGraphics = noOp;
-  rec->makeOffscreenDC = nullptr;
-  rec->afterOffscreen = 0;
-  dc->deviceWords168[0] = 9000;
-  dc->deviceWords168[1] = 7000;
-  return rec;
-}
 
 template <int K>
 void destroy(ZVGDC* dc) {
@@ -143,8 +96,8 @@ int32_t oglInit(ZVGDC* dc, int32_t driverClass, int32_t mode, ZVGHandle, int32_t
     ZVG_setResult(ZVG_RESULT_INVALID_MODE);
     return 0;
   }
-  copyRecord(dc, *ZVG_glModeRecord(false, mode));
-  ZVGDDDeviceRecord* rec = attach(dc, 0, destroy<0>, driverClass, mode);
+  ZVG_ddCopyModeRecord(dc, *ZVG_glModeRecord(false, mode));
+  ZVGDDDeviceRecord* rec = ZVG_ddAttachDevice(&gDevice[0], dc, destroy<0>, driverClass, mode);
   if (!rec) return 0;
   rec->leaveGraphics = ZVG_ddRestoreTextMode;
   dc->type = ZVG_DC_DISPLAY_GL;
@@ -195,8 +148,8 @@ int32_t fxInit(ZVGDC* dc, int32_t driverClass, int32_t mode, ZVGHandle window, i
     ZVG_setResult(ZVG_RESULT_INVALID_MODE);
     return 0;
   }
-  copyRecord(dc, *ZVG_glModeRecord(true, mode));
-  ZVGDDDeviceRecord* rec = attach(dc, 1 + K, destroy<1 + K>, driverClass, mode);
+  ZVG_ddCopyModeRecord(dc, *ZVG_glModeRecord(true, mode));
+  ZVGDDDeviceRecord* rec = ZVG_ddAttachDevice(&gDevice[1 + K], dc, destroy<1 + K>, driverClass, mode);
   if (!rec) return 0;
   rec->window = window;
   rec->leaveGraphics = ZVG_fxRestoreTextMode;
