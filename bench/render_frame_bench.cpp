@@ -6,6 +6,9 @@
 // - BM_FrameOurs: whole frames (clear, sky, city, flush, present) as the
 //   Direct3D framework runs them; frames per second against the game's own
 //   30 are in the "x30" counter.
+// - BM_FrameWall: the same frames by the wall clock, "fps" per second of
+//   real time: run with VORANTIS_RASTER_THREADS=N to draw on N threads
+//   (one by default).
 // - BM_FramePipe: the same frames into a null back end: the pipe's share.
 //   The rest of a whole frame is the back end and the rasterizer.
 // - BM_FrameLlvmpipe: Mesa's llvmpipe with one thread drawing the screen
@@ -219,7 +222,8 @@ bool setUp() {
   if (!compiled) return false;
 
   setenv("VORANTIS_HEADLESS", "1", 1);
-  setenv("VORANTIS_RASTER_THREADS", "1", 1);
+  // One thread unless the run asks for more (VORANTIS_RASTER_THREADS=N).
+  setenv("VORANTIS_RASTER_THREADS", "1", 0);
   SetRenderFatal(fatal);
   SLAPI::Init(20, 4);
   SLAPI::LogCurrentDirectory();
@@ -276,6 +280,26 @@ void BM_FrameOurs(benchmark::State& st) {
   counters(st);
 }
 BENCHMARK(BM_FrameOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same frames timed by the clock on the wall: frames per second a
+// player sees when the rasterizer draws on several threads.
+void BM_FrameWall(benchmark::State& st) {
+  if (!setUp()) {
+    st.SkipWithError("the sample city could not be set up");
+    return;
+  }
+  gCamera = int32_t(st.range(0));
+  D3DAppRenderFrame();
+  for (auto _ : st) {
+    if (!D3DAppRenderFrame()) {
+      st.SkipWithError("frame failed");
+      break;
+    }
+  }
+  counters(st);
+  st.counters["threads"] = double(std::atoi(std::getenv("VORANTIS_RASTER_THREADS")));
+}
+BENCHMARK(BM_FrameWall)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FramePipe(benchmark::State& st) {
   if (!setUp()) {

@@ -64,6 +64,7 @@ inline constexpr float kGuardBand = 16384.0f;
 
 struct Rect {
   int x0, y0, x1, y1;  // x1, y1 exclusive
+  bool operator==(const Rect&) const = default;
 };
 
 enum class Compare { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
@@ -155,6 +156,8 @@ struct State {
   Cull cull = Cull::None;
   bool halfPixelCenters = false;
   Rect clip = {0, 0, kMaxTargetSize, kMaxTargetSize};  // intersected with the target
+
+  bool operator==(const State&) const = default;
 };
 
 enum class TextureFormat { Rgb565, Argb1555, Argb4444, Argb8888, Palette8 };

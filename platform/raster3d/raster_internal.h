@@ -91,13 +91,25 @@ inline int64_t firstBandRow(int64_t y, int count, int index) {
   return (band + (index - mod + count) % count) << kBandShift;
 }
 
+// Moves the edges down by rows rows. q stays floor(K / D), as the row
+// steps keep it, so a later first row gives exactly the edges that
+// stepping row by row would.
+inline void advanceEdges(EdgeStep* e, int64_t rows) {
+  for (int i = 0; i < 3; ++i) {
+    EdgeStep& E = e[i];
+    E.K += E.step * rows;
+    if (E.A != 0) {
+      E.q = floorDiv(E.K, E.D);
+      E.r = E.K - E.q * E.D;
+    }
+  }
+}
+
 // A triangle ready for its rows: the rows and columns to visit, the edges
-// at the first row, and the attribute planes.
+// at the first row, and the attribute planes. Set up once and only read
+// while drawing, so that every thread drawing a band of it can share it.
 struct TriSetup {
   int64_t py0, py1, px0, px1;
-  // Rows drawn: every row when bandCount is 1, else only rows whose band
-  // (row >> kBandShift) is bandIndex modulo bandCount.
-  int bandCount = 1, bandIndex = 0;
   EdgeStep e[3];
   double cof;  // sample offset inside the pixel
   Plane pq, pu, pv, pz, pc[8];
@@ -108,7 +120,9 @@ struct TriSetup {
 
 struct Ctx;
 using SpanFn = uint64_t (*)(const Ctx&, const Span&);
-using RowsFn = uint64_t (*)(const Ctx&, TriSetup&);
+// Draws the rows of a triangle: every row when bandCount is 1, else only
+// rows whose band (row >> kBandShift) is bandIndex modulo bandCount.
+using RowsFn = uint64_t (*)(const Ctx&, const TriSetup&, int bandCount, int bandIndex);
 
 // Safe float to 16.16 colour channel.
 inline int32_t toColorFixed(float v) {

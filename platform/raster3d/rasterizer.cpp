@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -113,6 +115,7 @@ struct Command {
   uint32_t pass = 0;
   uint32_t firstVertex = 0, vertexCount = 0;
   uint32_t firstIndex = 0, indexCount = 0;
+  uint32_t triangles = 0;  // of a triangle list, strip or fan
   Rect rect{};
   uint32_t argb = 0;
   float depthValue = 0;
@@ -198,6 +201,11 @@ int threadsFromEnvironment() {
   return n;
 }
 
+// Triangles set up before their rows are drawn; about 600 bytes each.
+constexpr std::size_t kSetupChunk = std::size_t(1) << 14;
+// Triangles a thread takes at a time while setting up.
+constexpr std::size_t kSetupGrab = 64;
+
 // Queued work is drawn at once below this many vertices (plus cleared
 // pixels / 256): waking the threads would cost more than it saves.
 constexpr std::size_t kSmallFlush = 48;
@@ -255,7 +263,26 @@ struct Rasterizer::Impl {
   void compile(const State& st);
   Result queueDraw(Primitive prim, std::span<const Vertex> v, std::span<const uint16_t> idx);
   void flush(DrawStats& stats);
-  void execute(const Pass& band, DrawStats& stats) const;
+  // Everything queued, on the calling thread.
+  void execute(DrawStats& stats) const;
+
+  // A scene drawn by several threads: its triangles are set up once, in
+  // parallel, then every thread draws its bands of them. A queue with many
+  // triangles goes in segments of at most kSetupChunk triangles.
+  struct Piece {
+    uint32_t command;
+    uint32_t from, to;  // triangles of the command in this segment
+    uint32_t setup;     // where the first one is set up
+  };
+  struct SetupRows {
+    int32_t y0, y1;  // rows of the set-up triangle; y0 > y1 when it draws nothing
+  };
+  std::vector<Piece> pieces;
+  std::vector<detail::TriSetup> setups;
+  std::vector<SetupRows> setupRows;
+  void runSegment(int n, std::size_t triangles, DrawStats& stats);
+  void setUpRange(std::size_t from, std::size_t to, DrawStats& stats);
+  void drawBands(int n, int index, DrawStats& stats) const;
 };
 
 Rasterizer::Rasterizer(int threads) : impl_(std::make_unique<Impl>()) {
@@ -320,6 +347,9 @@ void Rasterizer::clearTarget() {
 }
 
 void Rasterizer::setState(const State& s) {
+  // Callers set the whole state before each draw; the same state again
+  // keeps the compiled one.
+  if (s == state_) return;
   state_ = s;
   impl_->dirty = true;
 }
@@ -686,9 +716,11 @@ bool vertexOk(const Vertex& v) {
          std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
 }
 
-void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
-              const Vertex& flat, DrawStats& stats) {
-  if (!vertexOk(va) || !vertexOk(vb) || !vertexOk(vc)) return;
+// Sets a triangle up for its rows; false when it is dropped, culled or
+// misses the clip rectangle.
+bool setupTriangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
+                   const Vertex& flat, detail::TriSetup& t) {
+  if (!vertexOk(va) || !vertexOk(vb) || !vertexOk(vc)) return false;
   const Vertex* v[3] = {&va, &vb, &vc};
   int64_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
@@ -696,9 +728,9 @@ void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& v
     Y[i] = std::lrint(v[i]->y * kSub);
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return;
-  if (p.cull == Cull::Clockwise && area > 0) return;
-  if (p.cull == Cull::CounterClockwise && area < 0) return;
+  if (area == 0) return false;
+  if (p.cull == Cull::Clockwise && area > 0) return false;
+  if (p.cull == Cull::CounterClockwise && area < 0) return false;
   if (area < 0) {
     std::swap(v[1], v[2]);
     std::swap(X[1], X[2]);
@@ -714,28 +746,15 @@ void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& v
   int64_t py1 = std::min<int64_t>(floorDiv(ymax - co, kSub), p.clipY1 - 1);
   int64_t px0 = std::max<int64_t>(-floorDiv(co - xmin, kSub), p.clipX0);
   int64_t px1 = std::min<int64_t>(floorDiv(xmax - co, kSub), p.clipX1 - 1);
-  if (py0 > py1 || px0 > px1) return;
-  // With the rows shared among threads, the thread of the first row counts
-  // the triangle, and a thread with no rows in it stops here.
-  if (p.bandCount > 1) {
-    const int64_t first = detail::firstBandRow(py0, p.bandCount, p.bandIndex);
-    if (first == py0) ++stats.triangles;
-    if (first > py1) return;
-    py0 = first;
-  } else {
-    ++stats.triangles;
-  }
+  if (py0 > py1 || px0 > px1) return false;
 
   // Edge i runs from vertex i to vertex i+1; inside is E >= 0, and on the
   // edge only for top and left edges. K is E at column 0 of the current row
   // minus the tie bias.
-  detail::TriSetup t;
   t.py0 = py0;
   t.py1 = py1;
   t.px0 = px0;
   t.px1 = px1;
-  t.bandCount = p.bandCount;
-  t.bandIndex = p.bandIndex;
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     int64_t A = Y[i] - Y[j], B = X[j] - X[i];
@@ -802,7 +821,15 @@ void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& v
     }
   }
   t.cof = double(co) / kSub;
-  stats.pixels += c.rows(c, t);
+  return true;
+}
+
+void triangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vertex& vc,
+              const Vertex& flat, DrawStats& stats) {
+  detail::TriSetup t;
+  if (!setupTriangle(p, va, vb, vc, flat, t)) return;
+  ++stats.triangles;
+  stats.pixels += p.ctx.rows(p.ctx, t, 1, 0);
 }
 
 // Attributes of a single pixel: q, u, v, z, then 8 colour channels.
@@ -928,6 +955,43 @@ void assemble(const Pass& p, Primitive prim, std::size_t count, Fetch fetch, Dra
   }
 }
 
+bool isTriangles(Primitive prim) {
+  return prim == Primitive::TriangleList || prim == Primitive::TriangleStrip ||
+         prim == Primitive::TriangleFan;
+}
+
+// Triangles that assemble makes of count vertices.
+std::size_t triangleCount(Primitive prim, std::size_t count) {
+  switch (prim) {
+    case Primitive::TriangleList:
+      return count / 3;
+    case Primitive::TriangleStrip:
+    case Primitive::TriangleFan:
+      return count >= 3 ? count - 2 : 0;
+    default:
+      return 0;
+  }
+}
+
+// Sets up triangle k as assemble would draw it.
+template <typename Fetch>
+bool setupTriangleAt(const Pass& p, Primitive prim, std::size_t k, Fetch fetch,
+                     detail::TriSetup& t) {
+  switch (prim) {
+    case Primitive::TriangleList: {
+      const std::size_t i = 3 * k;
+      return setupTriangle(p, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), t);
+    }
+    case Primitive::TriangleStrip:
+      if (k & 1) return setupTriangle(p, fetch(k + 1), fetch(k), fetch(k + 2), fetch(k), t);
+      return setupTriangle(p, fetch(k), fetch(k + 1), fetch(k + 2), fetch(k), t);
+    case Primitive::TriangleFan:
+      return setupTriangle(p, fetch(0), fetch(k + 1), fetch(k + 2), fetch(k + 1), t);
+    default:
+      return false;
+  }
+}
+
 bool validPrimitive(Primitive p) {
   switch (p) {
     case Primitive::TriangleList:
@@ -963,24 +1027,24 @@ Result Rasterizer::Impl::queueDraw(Primitive prim, std::span<const Vertex> v,
     c.indexCount = uint32_t(idx.size());
     indices.insert(indices.end(), idx.begin(), idx.end());
   }
+  c.triangles = uint32_t(triangleCount(prim, c.indexed ? idx.size() : v.size()));
   commands.push_back(c);
   queuedWork += c.indexed ? idx.size() : v.size();
   return Result::Ok;
 }
 
-void Rasterizer::Impl::execute(const Pass& band, DrawStats& stats) const {
+void Rasterizer::Impl::execute(DrawStats& stats) const {
+  const Pass all;
   for (const Command& c : commands) {
     switch (c.kind) {
       case Command::Kind::ClearColor:
-        fillColor(target, c.rect, c.argb, band);
+        fillColor(target, c.rect, c.argb, all);
         break;
       case Command::Kind::ClearDepth:
-        fillDepth(target, c.rect, c.depthValue, c.depthW, band);
+        fillDepth(target, c.rect, c.depthValue, c.depthW, all);
         break;
       case Command::Kind::Draw: {
-        Pass p = passes[c.pass];
-        p.bandCount = band.bandCount;
-        p.bandIndex = band.bandIndex;
+        const Pass& p = passes[c.pass];
         const Vertex* vs = vertices.data() + c.firstVertex;
         if (c.indexed) {
           const uint16_t* is = indices.data() + c.firstIndex;
@@ -998,21 +1062,134 @@ void Rasterizer::Impl::execute(const Pass& band, DrawStats& stats) const {
   }
 }
 
+void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& stats) {
+  // The piece holding triangle from: the last whose first set-up is at or
+  // before it, among those with triangles.
+  auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
+                             [](std::size_t k, const Piece& q) { return k < q.setup; });
+  std::size_t k = from;
+  for (--it; k < to; ++it) {
+    const Piece& piece = *it;
+    const std::size_t count = piece.to - piece.from;
+    if (count == 0 || k >= piece.setup + count) continue;
+    const Command& c = commands[piece.command];
+    const Pass& p = passes[c.pass];
+    const Vertex* vs = vertices.data() + c.firstVertex;
+    const uint16_t* is = indices.data() + c.firstIndex;
+    for (; k < to && k < piece.setup + count; ++k) {
+      const std::size_t tri = piece.from + (k - piece.setup);
+      detail::TriSetup& t = setups[k];
+      const bool drawn =
+          c.indexed
+              ? setupTriangleAt(
+                    p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[is[i]]; },
+                    t)
+              : setupTriangleAt(
+                    p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
+      if (drawn) {
+        ++stats.triangles;
+        setupRows[k] = {int32_t(t.py0), int32_t(t.py1)};
+      } else {
+        setupRows[k] = {1, 0};
+      }
+    }
+  }
+}
+
+void Rasterizer::Impl::drawBands(int n, int index, DrawStats& stats) const {
+  Pass band;
+  band.bandCount = n;
+  band.bandIndex = index;
+  for (const Piece& piece : pieces) {
+    const Command& c = commands[piece.command];
+    switch (c.kind) {
+      case Command::Kind::ClearColor:
+        fillColor(target, c.rect, c.argb, band);
+        break;
+      case Command::Kind::ClearDepth:
+        fillDepth(target, c.rect, c.depthValue, c.depthW, band);
+        break;
+      case Command::Kind::Draw: {
+        const Pass& shared = passes[c.pass];
+        if (isTriangles(c.primitive)) {
+          const Ctx& ctx = shared.ctx;
+          const std::size_t end = piece.setup + (piece.to - piece.from);
+          for (std::size_t k = piece.setup; k < end; ++k) {
+            const SetupRows r = setupRows[k];
+            if (r.y0 > r.y1 || detail::firstBandRow(r.y0, n, index) > r.y1) continue;
+            stats.pixels += ctx.rows(ctx, setups[k], n, index);
+          }
+          break;
+        }
+        Pass p = shared;
+        p.bandCount = n;
+        p.bandIndex = index;
+        const Vertex* vs = vertices.data() + c.firstVertex;
+        if (c.indexed) {
+          const uint16_t* is = indices.data() + c.firstIndex;
+          assemble(
+              p, c.primitive, c.indexCount,
+              [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, stats);
+        } else {
+          assemble(
+              p, c.primitive, c.vertexCount, [&](std::size_t i) -> const Vertex& { return vs[i]; },
+              stats);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
+  if (setups.size() < triangles) {
+    setups.resize(triangles);
+    setupRows.resize(triangles);
+  }
+  std::array<DrawStats, kMaxRasterThreads> part{};
+  std::atomic<std::size_t> next{0};
+  std::barrier setUp(n);
+  WorkerPool::instance().run(n, [&](int i) {
+    for (;;) {
+      const std::size_t from = next.fetch_add(kSetupGrab, std::memory_order_relaxed);
+      if (from >= triangles) break;
+      setUpRange(from, std::min(from + kSetupGrab, triangles), part[i]);
+    }
+    setUp.arrive_and_wait();
+    drawBands(n, i, part[i]);
+  });
+  for (int i = 0; i < n; ++i) {
+    stats.triangles += part[i].triangles;
+    stats.pixels += part[i].pixels;
+  }
+}
+
 void Rasterizer::Impl::flush(DrawStats& stats) {
   const int n = queuedWork < kSmallFlush ? 1 : threads;
   if (n == 1) {
-    execute(Pass{}, stats);
+    execute(stats);
   } else {
-    std::array<DrawStats, kMaxRasterThreads> part{};
-    WorkerPool::instance().run(n, [&](int i) {
-      Pass band;
-      band.bandCount = n;
-      band.bandIndex = i;
-      execute(band, part[i]);
-    });
-    for (int i = 0; i < n; ++i) {
-      stats.triangles += part[i].triangles;
-      stats.pixels += part[i].pixels;
+    // Segments of whole commands and, for a long draw, parts of one.
+    std::size_t command = 0, done = 0;
+    while (command < commands.size()) {
+      pieces.clear();
+      std::size_t triangles = 0;
+      while (command < commands.size() && triangles < kSetupChunk) {
+        const Command& c = commands[command];
+        if (c.kind == Command::Kind::Draw && c.triangles > 0) {
+          const std::size_t take = std::min<std::size_t>(c.triangles - done, kSetupChunk - triangles);
+          pieces.push_back({uint32_t(command), uint32_t(done), uint32_t(done + take),
+                            uint32_t(triangles)});
+          triangles += take;
+          done += take;
+          if (done < c.triangles) continue;
+        } else {
+          pieces.push_back({uint32_t(command), 0, 0, uint32_t(triangles)});
+        }
+        ++command;
+        done = 0;
+      }
+      runSegment(n, triangles, stats);
     }
   }
   commands.clear();

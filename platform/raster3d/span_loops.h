@@ -928,9 +928,18 @@ inline bool isCommon(const Ctx& c) {
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON>
-uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
+uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
   const Ctx c = ctx;
   uint64_t written = 0;
+  EdgeStep e[3] = {t.e[0], t.e[1], t.e[2]};
+  int64_t py = t.py0;
+  if (bandCount > 1) {
+    const int64_t first = firstBandRow(py, bandCount, bandIndex);
+    if (first > t.py1) return 0;
+    if (first != py) advanceEdges(e, first - py);
+    py = first;
+  }
+  const int64_t py0 = py;
   Span s{};
   s.dq = float(t.pq.dx);
   s.du = float(t.pu.dx);
@@ -940,26 +949,20 @@ uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
     if (t.used[k] && !t.gouraud) s.c[k] = t.flatValue[k];
     if (t.used[k] && t.gouraud && c.perspectiveColor) s.dcf[k] = float(t.pc[k].dx);
   }
-  for (int64_t py = t.py0; py <= t.py1; ++py) {
-    if (t.bandCount > 1 && (py & ((1 << kBandShift) - 1)) == 0 && py != t.py0) {
+  for (; py <= t.py1; ++py) {
+    if (bandCount > 1 && (py & ((1 << kBandShift) - 1)) == 0 && py != py0) {
       // A band of another thread: move the edges straight to this thread's
-      // next band. q stays floor(K / D), as the row steps keep it.
-      const int64_t next = firstBandRow(py, t.bandCount, t.bandIndex);
+      // next band.
+      const int64_t next = firstBandRow(py, bandCount, bandIndex);
       if (next > t.py1) break;
       if (next != py) {
-        for (EdgeStep& E : t.e) {
-          E.K += E.step * (next - py);
-          if (E.A != 0) {
-            E.q = floorDiv(E.K, E.D);
-            E.r = E.K - E.q * E.D;
-          }
-        }
+        advanceEdges(e, next - py);
         py = next;
       }
     }
     int64_t lo = t.px0, hi = t.px1;
     bool empty = false;
-    for (const EdgeStep& E : t.e) {
+    for (const EdgeStep& E : e) {
       if (E.A > 0) {
         lo = std::max(lo, -E.q);
       } else if (E.A < 0) {
@@ -997,7 +1000,7 @@ uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
       }
       written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON>(c, s);
     }
-    for (EdgeStep& E : t.e) {
+    for (EdgeStep& E : e) {
       E.K += E.step;
       if (E.A != 0) {
         E.q += E.qs;
@@ -1013,11 +1016,12 @@ uint64_t rowsBody(const Ctx& ctx, TriSetup& t) {
 }
 
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
-uint64_t drawRows(const Ctx& ctx, TriSetup& t) {
+uint64_t drawRows(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
   if constexpr (TEX != kNoTex && D != DepthFormat::None) {
-    if (isCommon(ctx)) return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t);
+    if (isCommon(ctx))
+      return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t, bandCount, bandIndex);
   }
-  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t);
+  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t, bandCount, bandIndex);
 }
 
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>

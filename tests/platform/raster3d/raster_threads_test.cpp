@@ -255,6 +255,57 @@ TEST(RasterThreads, LargeScenesAndTargetChanges) {
   EXPECT_TRUE(draw(7) == one);
 }
 
+// Scenes of more triangles than the threads set up at once: a strip and an
+// indexed fan long enough to be split between set-up rounds, with lines, a
+// clear and a state change between them, give the bytes and the counts of
+// one thread.
+TEST(RasterThreads, ScenesLongerThanOneSetUpRound) {
+  struct Drawn {
+    std::vector<uint8_t> bytes;
+    uint64_t triangles, pixels;
+  };
+  auto draw = [](int threads) {
+    Surface surf(320, 240, ColorFormat::Rgb565, DepthFormat::U16);
+    Rasterizer r(threads);
+    EXPECT_EQ(r.setTarget(surf.target()), Result::Ok);
+    std::mt19937 rng(7);
+    State s;
+    s.depthTest = s.depthWrite = true;
+    s.depthFunc = Compare::LessEqual;
+    s.cull = Cull::Clockwise;
+    r.setState(s);
+    r.clearDepth({0, 0, 320, 240}, 1.0f);
+    std::vector<Vertex> strip(20003);
+    for (Vertex& v : strip) v = randomVertex(rng, 320, 240, false);
+    r.draw(Primitive::TriangleStrip, strip);
+    std::vector<Vertex> lines(64);
+    for (Vertex& v : lines) v = randomVertex(rng, 320, 240, true);
+    r.draw(Primitive::LineStrip, lines);
+    r.clearColor({40, 30, 200, 100}, 0x123456);
+    s.shade = Shade::Flat;
+    s.cull = Cull::None;
+    r.setState(s);
+    std::vector<Vertex> fan(30000);
+    for (Vertex& v : fan) v = randomVertex(rng, 320, 240, false);
+    std::vector<uint16_t> indices(40000);
+    for (uint16_t& i : indices) i = uint16_t(rng() % fan.size());
+    r.drawIndexed(Primitive::TriangleFan, fan, indices);
+    Drawn out;
+    out.triangles = r.stats().triangles;
+    out.pixels = r.stats().pixels;
+    out.bytes = surf.color;
+    out.bytes.insert(out.bytes.end(), surf.depth.begin(), surf.depth.end());
+    return out;
+  };
+  const auto one = draw(1);
+  for (int threads : {2, 5}) {
+    const auto many = draw(threads);
+    EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads";
+    EXPECT_EQ(many.triangles, one.triangles);
+    EXPECT_EQ(many.pixels, one.pixels);
+  }
+}
+
 TEST(RasterThreads, ErrorsAreReportedAtOnceWhileQueueing) {
   std::vector<uint16_t> color(32 * 32);
   Rasterizer r(4);
