@@ -15,6 +15,7 @@
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
 #include "client/render/hud/hud_panels.h"
+#include "client/hud_link/panel_link.h"
 #include "client/render/direct_settings.h"
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   InstallPerfCounters(&PerfStats::CounterCalls());
   PodAi::Install();
   InstallHud(&Hud::EntryPoints());
+  PanelLink::Install();
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);
   // Applying the settings reaches the renderer's chipset and filter.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/core/least_layer.h"
+#include "client/core/power_grid_link.h"
 #include "client/core/orbit_link.h"
 #include "client/core/sim_least.h"
 
@@ -73,7 +74,16 @@ void AppSetEnvMapMode(int32_t) {
   leastLayerCall("AppSetEnvMapMode");
 }
 
+namespace {
+int32_t (*gPowerGridCount)() = nullptr;
+}  // namespace
+
+void InstallPowerGridCount(int32_t (*count)()) {
+  gPowerGridCount = count;
+}
+
 int32_t PowerGridCount() {
+  if (gPowerGridCount) return gPowerGridCount();
   return leastLayerCall("PowerGridCount", 0);
 }
 

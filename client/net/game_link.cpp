@@ -1,5 +1,7 @@
 #include "client/net/game_link.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,9 @@
 #include "client/net/comm.h"
 #include "client/net/game_events.h"
 #include "client/net/game_link_least.h"
+#include "client/render/hud/panel_world.h"
+#include "client/render/hud/power_hud.h"
+#include "client/render/hud/score_hud.h"
 #include "client/render/hud/command_menu.h"
 #include "client/render/hud/message_hud.h"
 #include "client/sim/ground/net_motion.h"
@@ -123,10 +128,10 @@ class ClientGame final : public GameActions {
   }
   void SetTypeEnabled(int type) override { ::SetTypeEnabled(type, true); }
   void SetPowerGridCellA(int column, int row, int value) override {
-    AppSetPowerGridCellA(column, row, value);
+    gPowerHud.SetGridCellA(column, row, value);
   }
   void SetPowerGridCellB(int column, int row, int value) override {
-    AppSetPowerGridCellB(column, row, value);
+    gPowerHud.SetGridCellB(column, row, value);
   }
   // The single counter of the counters packet lives in the pod's last
   // free remote slot (the pair takes the two after it).
@@ -138,15 +143,20 @@ class ClientGame final : public GameActions {
     std::snprintf(line, sizeof line, "Score received: %u * %f = %lld", points, multiplier / 10.0,
                   static_cast<long long>(total));
     GameMessage(line);
-    ScoreHud::QueueLine(text.c_str());
+    ScoreLine score;
+    score.bonus = int32_t(std::min<uint32_t>(points, INT32_MAX));
+    score.multiplier = multiplier;
+    score.creditFactor = panelWorld().CreditFactor();
+    score.text = text;
+    gScoreHud.QueueLine(std::move(score));
   }
-  void SetTimeLeft(int seconds) override { ScoreHud::SetTimeLeft(seconds); }
+  void SetTimeLeft(int seconds) override { gScoreHud.SetTimeLeft(seconds); }
   void OnRemotePodMove(int id, int age, int32_t x, int32_t y, int32_t z, int heading) override {
     ::OnRemotePodMove(id, age, x, y, z, heading);
   }
   void UpdatePlayers(int key, const std::string& name, int x, int y, int font,
                      int colour) override {
-    PowerHud::UpdatePlayers(key, name.c_str(), x, y, font, colour);
+    gPowerHud.UpdatePlayers(key, name.c_str(), x, y, font, colour);
   }
   void SetPodCounterPair(int pod, int p, int q) override { ::SetPodCounterPair(pod, p, q); }
   bool SetPodClass(int pod, int type) override {
@@ -169,7 +179,7 @@ int32_t connect(const char* host, int32_t port, const char* key) {
   hooks.shutdown = [](const char* reason, const char* detail, int line) {
     ShutdownGame(reason, detail, "GameClient\\comm\\comm", line);
   };
-  hooks.setLinkQuality = [](int percent) { ScoreHud::SetLinkQuality(percent); };
+  hooks.setLinkQuality = [](int percent) { gScoreHud.SetLinkQuality(percent); };
   hooks.game = &ClientGameActions();
   hooks.loginTimeout = gValues.login_timeout;
   hooks.playTimeout = gValues.play_timeout;

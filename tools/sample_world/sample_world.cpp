@@ -15,6 +15,7 @@
 #include "tools/sample_world/mission_scripts.h"
 #include "tools/sample_world/hud_fonts.h"
 #include "tools/sample_world/hud_pictures.h"
+#include "tools/sample_world/cockpit_pictures.h"
 #include "tools/sample_world/frontend_files.h"
 #include "tools/sample_world/periphery_files.h"
 #include "tools/sample_world/shop_files.h"
@@ -184,6 +185,7 @@ bool build(const std::string& directory) {
     NamedFile menu = menuPicture();
     art.push_back({menu.name, std::move(menu.bytes)});
   }
+  for (NamedFile& picture : cockpitPictures()) art.push_back({picture.name, std::move(picture.bytes)});
   for (auto& sound : sound_writer::sampleSounds())
     sounds.push_back({sound.name, std::move(sound.image)});
 

@@ -5,7 +5,7 @@
 #include "client/render/hud/command_menu.h"
 #include "client/render/hud/hud_world.h"
 #include "client/render/hud/message_hud.h"
-#include "client/render/hud/panels_least.h"
+#include "client/render/hud/cockpit_panels.h"
 
 namespace {
 
