@@ -44,10 +44,10 @@ constexpr Resolution kSvgaResolutions[15] = {
 };
 constexpr Resolution k4BitResolutions[6] = {{320, 200}, {640, 200}, {640, 350},
                                             {640, 400}, {640, 480}, {800, 600}};
-// The VGA drivers give 320x200 standard VGA as mode 6 and mode X as 7..10;
-// the answers here are what the library has always reported for them.
+// The VGA drivers give 320x200 standard VGA as mode 6 and mode X at
+// 320x200, 320x240, 320x400 and 320x480 as 7..10.
 constexpr Resolution kVgaResolutions[5] = {
-    {320, 200}, {320, 240}, {320, 400}, {320, 480}, {320, 200}};
+    {320, 200}, {320, 200}, {320, 240}, {320, 400}, {320, 480}};
 constexpr int32_t kSvgaDepths[5] = {8, 15, 16, 24, 32};
 
 }  // namespace

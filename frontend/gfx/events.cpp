@@ -5,6 +5,7 @@
 
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/draw_state.h"
+#include "frontend/gfx/full_direct.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/win_platform.h"
@@ -338,6 +339,7 @@ void ZVG_pumpEvents() {
   ensureQueue();
   platform::Message m;
   while (platform::peekMessage(m, nullptr, true)) convert(m);
+  ZVG_fdRefreshDisplay();
 }
 
 int32_t ZVG_getEvent(ZVGEvent* evt, uint32_t mask) {

@@ -7,6 +7,7 @@
 #include "frontend/gfx/dc.h"
 #include "frontend/gfx/ddraw_state.h"
 #include "frontend/gfx/events.h"
+#include "frontend/gfx/full_direct.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/windc.h"
@@ -145,7 +146,8 @@ void ZVG_bindFullDirect() {
   s.fullDirectPresent = false;
   if (auto v = platform::getEnv("ZVG_NO_FULLDIRECT"); v && std::atoi(v->c_str()) != 0) return;
   if (s.isNT) return;
-  // No full-screen helper library exists on this platform.
+  if (!ZVG_fdLoad()) return;
+  s.fullDirectPresent = true;
 }
 
 bool ZVG_bindGDI() {
@@ -174,6 +176,14 @@ void ZVG_initPlatform() {
   ZVG_bindDirectDraw();
   ZVG_bindFullDirect();
   ZVG_bindGDI();
+  if (ZVG_platformState.fullDirectPresent) {
+    ZVG_fd.setSuspendAppCallback(ZVG_fdSuspendHandler);
+    if (!ZVG_biosSelector) {
+      ZVG_biosSelector = uint16_t(ZVG_fd.getBIOSSelector());
+      if (ZVG_vesaInitHook) ZVG_vesaInitHook();
+      ZVG_fd.saveDS();
+    }
+  }
   ZVG_restoreFPU();
 }
 
@@ -183,6 +193,7 @@ void ZVG_pumpMessages() {
     platform::translateMessage(m);
     platform::dispatchMessage(m);
   }
+  ZVG_fdRefreshDisplay();
 }
 
 void ZVG_disableAutorun() {
@@ -563,6 +574,7 @@ void ZVG_resetPlatform() {
   ZVG_dd = {};
   ZVG_platformState = {};
   ZVG_mouseScale = {};
+  ZVG_fdUnload();
   if (gClassRegistered) platform::unregisterWindowClass(kWindowClass);
   gClassRegistered = false;
 }

@@ -169,6 +169,10 @@ std::vector<AdapterProfile> buildProfiles() {
   // software only (adapterGlBoard, adapterAcceleratedGl).
   p.push_back({"glboard", {primary3d(8 * kMegabyte, fullTextureFormats())}});
   p.push_back({"nogl", {primary3d(8 * kMegabyte, fullTextureFormats())}});
+  // The VGA and VBE cards of the emulated full-screen machine, beside the
+  // default display.
+  for (const char* vga : {"vbe3", "vga", "old", "vbe12", "vbe20-novendor", "no-dac8"})
+    p.push_back({vga, {primary3d(8 * kMegabyte, fullTextureFormats())}});
   return p;
 }
 

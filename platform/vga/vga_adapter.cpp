@@ -58,18 +58,18 @@ void VgaAdapter::loadRegisters(uint8_t misc, const uint8_t* seq, const uint8_t* 
 }
 
 void VgaAdapter::outb(uint16_t port, uint8_t value) {
-  log_.push_back({port, value, 1});
+  if (logWrites_) log_.push_back({port, value, 1});
   portWrite(port, value);
 }
 
 void VgaAdapter::outw(uint16_t port, uint16_t value) {
-  log_.push_back({port, value, 2});
+  if (logWrites_) log_.push_back({port, value, 2});
   portWrite(port, static_cast<uint8_t>(value));
   portWrite(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void VgaAdapter::outd(uint16_t port, uint32_t value) {
-  log_.push_back({port, value, 4});
+  if (logWrites_) log_.push_back({port, value, 4});
   for (int i = 0; i < 4; ++i)
     portWrite(static_cast<uint16_t>(port + i), static_cast<uint8_t>(value >> (8 * i)));
 }

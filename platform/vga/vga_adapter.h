@@ -129,6 +129,8 @@ class VgaAdapter {
 
   const std::vector<VgaPortWrite>& writeLog() const { return log_; }
   void clearWriteLog() { log_.clear(); }
+  // Whether port writes are logged (on after construction).
+  void setLogWrites(bool on) { logWrites_ = on; }
   // Status reads since reset (the beam position is this modulo a frame).
   uint64_t statusReads() const { return statusReads_; }
 
@@ -156,6 +158,7 @@ class VgaAdapter {
   uint64_t statusReads_ = 0;
   uint64_t generation_ = 0;
   std::vector<VgaPortWrite> log_;
+  bool logWrites_ = true;
 };
 
 }  // namespace platform

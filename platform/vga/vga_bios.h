@@ -46,10 +46,23 @@ inline constexpr uint32_t BDA_VIDEO_CONTROL = 0x87;
 
 inline constexpr uint32_t REAL_MODE_MEMORY = 0x100000;
 
+// What the card offers.
+struct VgaCardProfile {
+  bool vga = true;            // answers the display-combination call
+  uint16_t vbeVersion = 0x300;  // 0: no VBE
+  bool vendorName = true;     // the 2.0+ controller block names its vendor
+  bool dac8 = true;           // the DAC can switch to 8 bits
+  uint32_t memoryKB = 4096;   // video memory of the VBE modes
+  // Over-long strings and mode lists in the controller block (tests).
+  bool overlong = false;
+};
+
+
 class VgaBios {
  public:
   // vga false: an older adapter that does not answer the VGA calls.
   VgaBios(VgaAdapter& vga, bool vga_present = true);
+  VgaBios(VgaAdapter& vga, const VgaCardProfile& profile);
 
   void int10(BiosRegisters& regs);
 
@@ -57,14 +70,47 @@ class VgaBios {
   uint8_t bda(uint32_t offset) const { return memory_[0x400 + offset]; }
   void setBda(uint32_t offset, uint8_t value) { memory_[0x400 + offset] = value; }
 
+  // The VBE side: video memory, the mode set last (0 in a VGA mode), its
+  // geometry and where the display starts in it.
+  std::vector<uint8_t>& videoMemory() { return vram_; }
+  uint16_t vbeMode() const { return vbeMode_; }
+  int vbeWidth() const { return vbeWidth_; }
+  int vbeHeight() const { return vbeHeight_; }
+  int vbeBits() const { return vbeBits_; }
+  uint32_t vbeBytesPerLine() const { return vbePitch_; }
+  uint32_t vbeDisplayStart() const { return vbeStart_; }
+  int vbeBank() const { return vbeBank_; }
+  bool vbeStereo() const { return vbeStereo_; }
+  uint64_t vbeGeneration() const { return vbeGeneration_; }
+  void touchVideoMemory() { ++vbeGeneration_; }
+  // Real-mode address of the protected-mode table (tests patch it).
+  static constexpr uint32_t kPmTableAddress = 0xC8000;
+  // The closest clock the card makes: the nearest 0.25 MHz step between
+  // 12 MHz and the mode's maximum, -1 outside.
+  static int32_t closestClock(uint32_t hz, uint32_t maxHz);
+  static constexpr uint32_t kMaxPixelClock = 230000000;
+
  private:
   bool setMode(uint8_t mode);
+  void vbe(BiosRegisters& regs);
+  void writeRomData();
+  bool vbeModeInfo(uint16_t mode, uint8_t* block);
+  bool setVbeMode(uint16_t mode, const uint8_t* crtc);
+  uint8_t* realAt(uint16_t segment, uint32_t offset);
   void loadTextFont(int charHeight);
 
   VgaAdapter& vga_;
   bool vgaPresent_;
   int textScanLines_ = 400;
   std::vector<uint8_t> memory_;
+  VgaCardProfile profile_;
+  std::vector<uint8_t> vram_;
+  uint16_t vbeMode_ = 0;
+  int vbeWidth_ = 0, vbeHeight_ = 0, vbeBits_ = 0;
+  uint32_t vbePitch_ = 0, vbeStart_ = 0, vbeStereoRight_ = 0;
+  int vbeBank_ = 0;
+  bool vbeStereo_ = false;
+  uint64_t vbeGeneration_ = 0;
 };
 
 }  // namespace platform

@@ -42,6 +42,9 @@ class VgaScreen {
   explicit VgaScreen(VgaAdapter& vga) : vga_(vga) {}
   // True when a new frame was presented.
   bool pump();
+  // The next pump decodes even without a register or port change (memory
+  // written straight through a chain-4 window).
+  void invalidate() { shown_ = ~uint64_t{0}; }
 
  private:
   VgaAdapter& vga_;

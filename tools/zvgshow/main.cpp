@@ -34,6 +34,7 @@
 #include "frontend/gfx/driver.h"
 #include "frontend/gfx/drivers/register.h"
 #include "frontend/gfx/drivers/software.h"
+#include "frontend/gfx/drivers/vga_palette.h"
 #include "frontend/gfx/events.h"
 #include "frontend/gfx/fix_point.h"
 #include "frontend/gfx/font.h"
@@ -70,6 +71,9 @@ struct Options {
 };
 
 bool gClosed = false;
+// The display's DAC keeps 6 bits of each palette component (the VGA
+// drivers): the reference widens them back as the screen does.
+bool gDac6 = false;
 
 intptr_t showProc(platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == platform::WM_CLOSE) {
@@ -147,9 +151,13 @@ ZVGColor px(int32_t r, int32_t g, int32_t b) {
   return ZVG_rgbColor(ZVG_currentDC, r, g, b);
 }
 
+// A rectangle through the fill entry, cut to the DC (the 320-pixel modes
+// are smaller than the scene).
 void fill(int32_t l, int32_t t, int32_t r, int32_t b, ZVGColor c) {
   ZVG_setColor(c);
-  ZVG_dc.r.active.fillRect(l, t, r, b);
+  r = std::min(r, ZVG_dc.maxX + 1);
+  b = std::min(b, ZVG_dc.maxY + 1);
+  if (l < r && t < b) ZVG_dc.r.active.fillRect(l, t, r, b);
 }
 
 void prepare(ZVGDC* dc) {
@@ -185,7 +193,8 @@ void scene2d(ZVGDC* dc, ZVGDC* sprite, const Assets& assets, int32_t frame) {
   ZVG_useFont(nullptr);
   prepare(dc);
   // The sprite's black pixels are its colour key.
-  dc->r.srcTransBlt(dc, sprite, 0, 0, 48, 48, 380, 360, 0, ZVG_rgbColor(sprite, 0, 0, 0));
+  if (w >= 428 && h >= 408)
+    dc->r.srcTransBlt(dc, sprite, 0, 0, 48, 48, 380, 360, 0, ZVG_rgbColor(sprite, 0, 0, 0));
   const int32_t span = w - 80;
   int32_t x = (frame * 37) % (2 * span);
   if (x > span) x = 2 * span - x;
@@ -334,14 +343,26 @@ void scene3d(ZVGDC* dc, int32_t frame) {
   ZVG_dc.r.rgbTriangle(&g[0], &g[1], &g[2], 0, 0);
 }
 
-// A memory DC of the given format; 8 bits get the halftone palette.
+// The palette of a palette display: the halftone cube at 8 bits, the 16
+// VGA colours at 4.
+std::vector<ZVGPaletteEntry> showPalette(int32_t bits) {
+  if (bits == 4) {
+    std::vector<ZVGPaletteEntry> pal(ZVG_vgaDefaultPalette16(), ZVG_vgaDefaultPalette16() + 16);
+    pal.resize(256);
+    return pal;
+  }
+  return std::vector<ZVGPaletteEntry>(ZVG_halftonePalette(), ZVG_halftonePalette() + 256);
+}
+
+// A memory DC of the given format; 8 bits get the halftone palette, 4 bits
+// the 16 VGA colours.
 ZVGDC* memoryDC(int32_t w, int32_t h, int32_t bits, const ZVGPixelFormat* pf, bool zbuffer) {
   ZVGDC* dc = ZVG_createMemoryDC(w, h, bits, pf);
   if (!dc) return nullptr;
-  if (bits == 8) {
-    std::vector<ZVGPaletteEntry> pal(ZVG_halftonePalette(), ZVG_halftonePalette() + 256);
-    ZVG_setPalette(dc, pal.data(), 256, 0);
-    ZVG_realizePalette(dc, 256, 0, 0);
+  if (bits == 8 || bits == 4) {
+    std::vector<ZVGPaletteEntry> pal = showPalette(bits);
+    ZVG_setPalette(dc, pal.data(), bits == 4 ? 16 : 256, 0);
+    ZVG_realizePalette(dc, bits == 4 ? 16 : 256, 0, 0);
   }
   if (zbuffer && dc->r.zbufferAlloc(dc, 16) != 1) {
     ZVG_destroyDC(dc);
@@ -403,11 +424,17 @@ bool writeReference(const char* path, ZVGDC* dc) {
     const auto* row = static_cast<const uint8_t*>(dc->surface) + size_t(y) * dc->bytesPerLine;
     for (int32_t x = 0; x < w; x++) {
       uint32_t p = 0;
-      std::memcpy(&p, row + size_t(x) * bytes, size_t(bytes));
+      if (dc->bitsPerPixel == 4)
+        p = (x & 1) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+      else
+        std::memcpy(&p, row + size_t(x) * bytes, size_t(bytes));
       uint32_t rgb;
-      if (bytes == 1) {
+      if (bytes <= 1) {
         const ZVGPaletteEntry& e = dc->palette[p];
-        rgb = uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+        auto dac = [](uint8_t v) -> uint32_t {
+          return gDac6 ? uint32_t(((v >> 2) << 2) | (v >> 6)) : v;
+        };
+        rgb = dac(e.red) << 16 | dac(e.green) << 8 | dac(e.blue);
       } else {
         rgb = channel(p, f.redPos, f.redMask) << 16 | channel(p, f.greenPos, f.greenMask) << 8 |
               channel(p, f.bluePos, f.blueMask);
@@ -594,6 +621,7 @@ struct Show {
     if (!dc) return fail("cannot open the display DC");
     bits = dc->bitsPerPixel;
     pf = bits > 8 ? &dc->pf : nullptr;
+    gDac6 = strncasecmp(o.driver.c_str(), "VGA", 3) == 0;
     if (!assets.load(bits)) return fail("cannot make the font or the picture");
     if (!(sprite = makeSprite(bits, pf))) return fail("cannot make the sprite");
     if (dc->type == ZVG_DC_DISPLAY_GL || dc->type == ZVG_DC_DISPLAY_FSGL) {
@@ -620,11 +648,14 @@ struct Show {
     if (o.pages < 2 || dc->maxPage < 1) {
       back = memoryDC(w, h, bits, pf, o.scene3d);
       if (!back) return fail("cannot make the back buffer");
-      if (bits <= 8) ZVG_setPalette(dc, back->palette, 256, 0);
+      if (bits <= 8) {
+        ZVG_setPalette(dc, back->palette, 256, 0);
+        ZVG_realizePalette(dc, bits == 4 ? 16 : 256, 0, 0);
+      }
     } else if (bits <= 8) {
-      std::vector<ZVGPaletteEntry> pal(ZVG_halftonePalette(), ZVG_halftonePalette() + 256);
-      ZVG_setPalette(dc, pal.data(), 256, 0);
-      ZVG_realizePalette(dc, 256, 0, 0);
+      std::vector<ZVGPaletteEntry> pal = showPalette(bits);
+      ZVG_setPalette(dc, pal.data(), bits == 4 ? 16 : 256, 0);
+      ZVG_realizePalette(dc, bits == 4 ? 16 : 256, 0, 0);
     }
     if (!back && o.scene3d && dc->r.zbufferAlloc(dc, 16) != 1)
       return fail("cannot make the z-buffer");

@@ -7,6 +7,7 @@
 #include "frontend/gfx/drivers/fullscreen_drivers.h"
 #include "frontend/gfx/drivers/gl_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/vga/vga_drivers.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const BuiltIn kBuiltIn[] = {
     {"FSOGL32.DRV", &ZVG_fsogl32Header},
     {"ACCEL8.DRV", &ZVG_accel8Header},   {"ACCEL16.DRV", &ZVG_accel16Header},
     {"ACCEL24.DRV", &ZVG_accel24Header}, {"ACCEL32.DRV", &ZVG_accel32Header},
+    {"VGA4.DRV", &ZVG_vga4Header},       {"VGA8.DRV", &ZVG_vga8Header},
+    {"VGAX.DRV", &ZVG_vgaxHeader},
 };
 
 int32_t registerBuiltIn(const char* name) {

@@ -204,4 +204,47 @@ TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
       << r.stderrText;
 }
 
+// The VGA drivers over the emulated adapter: each last frame, decoded from
+// the adapter's planes, equals its reference at the mode's own size; without
+// the full-screen helper library or on an older adapter they are absent.
+TEST(ZvgShow, VgaDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  struct Case {
+    std::string driver, mode, pages;
+    int width, height;
+  };
+  const Case cases[] = {{"VGA4", "4", "1", 640, 480},
+                        {"VGA4", "0", "2", 320, 200},
+                        {"VGAX", "8", "3", 320, 240},
+                        {"VGAX", "10", "1", 320, 480},
+                        {"VGA8", "6", "1", 320, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver + " " + c.mode);
+    const std::string name = c.driver + "-" + c.mode;
+    const auto capture = dir / ("frames-" + name);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + name + ".png");
+    auto r = test_support::runProgram(
+        test_support::binDir() / "zvgshow",
+        {"--driver", c.driver, "--mode", c.mode, "--pages", c.pages, "--frames", "2",
+         "--reference", ref.string()},
+        dir.path(), {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    const auto last = test_support::readPngRgb(frames.back());
+    EXPECT_EQ(last.width, c.width);
+    EXPECT_EQ(last.height, c.height);
+    EXPECT_TRUE(last.bytes == test_support::readPngRgb(ref).bytes);
+  }
+  for (const char* env : {"ZVG_NO_FULLDIRECT=1", "VORANTIS_ADAPTER=old"}) {
+    auto r = test_support::runProgram(test_support::binDir() / "zvgshow",
+                                      {"--driver", "VGAX", "--mode", "8", "--frames", "1"},
+                                      dir.path(), {"VORANTIS_HEADLESS=1", env});
+    EXPECT_EQ(r.exitCode, 3) << env;
+  }
+}
+
 }  // namespace

@@ -39,6 +39,13 @@ void VGA_outpd(uint16_t port, uint32_t value) {
   if (g_ports) g_ports->outd(port, value);
 }
 
+uint8_t VGA_readMem(uint32_t offset) {
+  return g_ports && g_ports->readMem ? g_ports->readMem(offset) : 0xFF;
+}
+void VGA_writeMem(uint32_t offset, uint8_t value) {
+  if (g_ports && g_ports->writeMem) g_ports->writeMem(offset, value);
+}
+
 uint8_t VGA_readReg(uint16_t port, uint8_t index) {
   if (port == 0x3C0) VGA_inp(kStatus);
   VGA_outp(port, index);

@@ -17,6 +17,11 @@ struct VGAPortAccess {
   void (*outd)(uint16_t port, uint32_t value);
   void (*disableInterrupts)();  // may be null
   void (*enableInterrupts)();   // may be null
+  // Video memory through the 0xA0000 window as the CPU sees it under the
+  // current sequencer and graphics-controller set-up (latches, map mask,
+  // read and write modes); null: reads give 0xFF, writes go nowhere.
+  uint8_t (*readMem)(uint32_t offset);
+  void (*writeMem)(uint32_t offset, uint8_t value);
 };
 
 // Binds the port operations (null unbinds; then reads give 0xFF and writes
@@ -30,6 +35,8 @@ uint32_t VGA_inpd(uint16_t port);
 void VGA_outp(uint16_t port, uint8_t value);
 void VGA_outpw(uint16_t port, uint16_t value);
 void VGA_outpd(uint16_t port, uint32_t value);
+uint8_t VGA_readMem(uint32_t offset);
+void VGA_writeMem(uint32_t offset, uint8_t value);
 
 // Indexed registers: index to port, data at port + 1. Reading the
 // attribute controller (0x3C0) first resets its flip-flop through 0x3DA.

@@ -37,6 +37,8 @@ const VGAPortAccess kAccess = {
     [](uint16_t port, uint32_t v) { g_bench->vga.outd(port, v); },
     nullptr,
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 class VgaPorts : public ::testing::Test {
