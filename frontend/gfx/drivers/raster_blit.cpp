@@ -194,22 +194,42 @@ void expandRow(uint8_t* d, const uint8_t* s, int32_t n, const Count* counts, int
   }
 }
 
+// Destination pixel k takes source pixel columns[k] (a byte offset into the
+// row): the same pixels as expandRow, walked by the destination, so that a
+// shrink reads only the columns it keeps and has no branch per pixel.
+template <int DB, Conv C>
+void gatherRow(uint8_t* d, const uint8_t* s, int32_t n, const uint32_t* columns, int32_t x,
+               int32_t y) {
+  if constexpr (C == Conv::Copy && DB == 2) {
+    auto* out = reinterpret_cast<uint16_t*>(d);
+    for (int32_t k = 0; k < n; k++) {
+      uint16_t v;
+      std::memcpy(&v, s + columns[k], 2);
+      std::memcpy(out + k, &v, 2);
+    }
+  } else if constexpr (C == Conv::Copy && DB == 4) {
+    for (int32_t k = 0; k < n; k++) std::memcpy(d + 4 * k, s + columns[k], 4);
+  } else {
+    for (int32_t k = 0; k < n; k++, d += DB) store<DB>(d, fetch<DB, C>(s + columns[k], x + k, y));
+  }
+}
+
 template <int DB>
 using RowFn = void (*)(uint8_t* d, const uint8_t* s, int32_t n, int32_t x, int32_t y);
 template <int DB>
-using ExpandFn = void (*)(uint8_t* d, const uint8_t* s, int32_t n, const uint32_t* counts,
+using GatherFn = void (*)(uint8_t* d, const uint8_t* s, int32_t n, const uint32_t* columns,
                           int32_t x, int32_t y);
 
 template <int DB>
 struct RowSet {
   RowFn<DB> convert = nullptr;
   RowFn<DB> doubled = nullptr;
-  ExpandFn<DB> expand = nullptr;
+  GatherFn<DB> gather = nullptr;
 };
 
 template <int DB, Conv C>
 constexpr RowSet<DB> rowSet() {
-  return {convertRow<DB, C>, doubleRow<DB, C>, expandRow<DB, C, uint32_t>};
+  return {convertRow<DB, C>, doubleRow<DB, C>, gatherRow<DB, C>};
 }
 
 // The row routines of a conversion that the depth DB supports.
@@ -549,37 +569,49 @@ void stretchBlt(ZVGDC* dst, ZVGDC* src, int32_t left, int32_t top, int32_t right
                 const ZVGPaletteEntry* pal, int32_t sameColors) {
   Conv c = chooseConv(dst, src, sameColors);
   RowSet<B> rows = rowsFor<B>(c);
-  if (!rows.expand) {
+  if (!rows.gather) {
     ZVG_swStretchBlit(dst, src, left, top, right, bottom, dstX, dstY, xScale, yScale, pal,
                       sameColors);
     return;
   }
   int32_t w = right - left;
   if (w <= 0 || bottom <= top) return;
-  int32_t sb = srcBytesOf(c, B);
-  // The column table lives in the scratch buffer; wider sources go in pieces.
+  const int32_t sb = srcBytesOf(c, B);
+  // Source pixel i covers destination columns [extent(i), extent(i + 1)).
+  const int64_t width = ZVG_stretchExtent(w, xScale);
+  // The column table lives in the scratch buffer; wider spans go in pieces.
   constexpr int32_t kChunk = 8192;
-  auto* counts = static_cast<uint32_t*>(ZVG_scratchBuffer(kChunk * sizeof(uint32_t)));
-  for (int32_t c0 = 0; c0 < w; c0 += kChunk) {
-    int32_t n = std::min(kChunk, w - c0);
-    for (int32_t i = 0; i < n; i++) {
-      counts[i] = static_cast<uint32_t>(std::max(0, ZVG_stretchRepeat(int64_t{c0} + i, xScale)));
+  auto* columns = static_cast<uint32_t*>(ZVG_scratchBuffer(kChunk * sizeof(uint32_t)));
+  int64_t i = 0;
+  for (int64_t k0 = 0; k0 < width; k0 += kChunk) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(kChunk, width - k0));
+    for (int32_t k = 0; k < n; k++) {
+      while (i + 1 < w && ZVG_stretchExtent(i + 1, xScale) <= k0 + k) i++;
+      columns[k] = static_cast<uint32_t>(i * sb);
     }
-    int32_t x0 = dstX + ZVG_stretchExtent(c0, xScale);
-    int32_t span = ZVG_stretchExtent(int64_t{c0} + n, xScale) - ZVG_stretchExtent(c0, xScale);
-    if (span <= 0) continue;
+    const int32_t x0 = static_cast<int32_t>(dstX + k0);
+    // The source bytes this piece of each row reads, for fetching ahead.
+    const uint32_t first = columns[0] & ~63u, last = columns[n - 1];
     int32_t y = dstY;
     for (int32_t j = 0; j < bottom - top; j++) {
       int32_t repeat = ZVG_stretchRepeat(j, yScale);
       if (repeat <= 0) continue;
       const uint8_t* s = static_cast<const uint8_t*>(src->surface) +
-                         intptr_t{top + j} * src->bytesPerLine + intptr_t{left + c0} * sb;
-      rows.expand(address<B>(*dst, x0, y), s, n, counts, x0, y);
+                         intptr_t{top + j} * src->bytesPerLine + intptr_t{left} * sb;
+      // A shrink skips whole rows, which the hardware does not foresee: ask
+      // for the next row read while this one is gathered.
+      int32_t next = j + 1;
+      while (next < bottom - top && ZVG_stretchRepeat(next, yScale) <= 0) next++;
+      if (next < bottom - top) {
+        const uint8_t* ahead = s + intptr_t{next - j} * src->bytesPerLine;
+        for (uint32_t o = first; o <= last; o += 64) __builtin_prefetch(ahead + o);
+      }
+      rows.gather(address<B>(*dst, x0, y), s, n, columns, x0, y);
       for (int32_t k = 1; k < repeat; k++) {
         if (c == Conv::ToHalftone) {
-          rows.expand(address<B>(*dst, x0, y + k), s, n, counts, x0, y + k);
+          rows.gather(address<B>(*dst, x0, y + k), s, n, columns, x0, y + k);
         } else {
-          std::memcpy(address<B>(*dst, x0, y + k), address<B>(*dst, x0, y), size_t(span) * B);
+          std::memcpy(address<B>(*dst, x0, y + k), address<B>(*dst, x0, y), size_t(n) * B);
         }
       }
       y += repeat;
