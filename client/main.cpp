@@ -4,7 +4,9 @@
 #include "client/ai/ai_tools_link.h"
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
+#include "client/ai/pvs_shots.h"
 #include "client/core/app_connect.h"
+#include "client/core/city_link.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
@@ -20,6 +22,7 @@
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/app_sim_link.h"
+#include "client/sim/city_world_link.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/glows.h"
 #include "client/sim/feedback_link.h"
@@ -46,6 +49,9 @@ int main(int argc, char** argv) {
   InstallGround(&CityGround::EntryPoints());
   InstallNav(&NavGraphLink::EntryPoints());
   InstallAiTools(&AiToolsEntry::EntryPoints());
+  InstallCityVisibility(&CityVisibilityEntry::EntryPoints());
+  InstallCityWorld(&CityWorldEntry::EntryPoints());
+  Pvs::SetShotRenderer(PvsShots::Installed());
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
   InstallThreats(&Threat::EntryPoints());

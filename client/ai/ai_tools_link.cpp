@@ -5,6 +5,8 @@
 #include "client/ai/ai_points.h"
 #include "client/ai/path_editor.h"
 #include "client/ai/pvs.h"
+#include "client/ai/pvz.h"
+#include "client/core/city_link.h"
 #include "client/core/sim_least.h"
 
 namespace {
@@ -47,3 +49,19 @@ constexpr AiToolEntryPoints kEntries{&pathCommand,  &pathDraw,      &drawCircles
 namespace AiToolsEntry {
 const AiToolEntryPoints& EntryPoints() { return kEntries; }
 }  // namespace AiToolsEntry
+
+namespace CityVisibilityEntry {
+const CityVisibilityEntryPoints& EntryPoints() {
+  static constexpr CityVisibilityEntryPoints kVisibility{
+      [](const char* name) { Pvs::LoadAlt(name ? name : ""); },
+      [](const char* name, Object3D* mesh) { Pvz::LoadForCity(name, mesh); },
+      &Pvs::UpdateForCamera,
+      &Pvs::ResetCamera,
+      [] {
+        Pvz::Free();
+        Pvs::ResetCamera();
+      },
+  };
+  return kVisibility;
+}
+}  // namespace CityVisibilityEntry

@@ -86,10 +86,7 @@ int32_t BehaveWorld::TowersWithin(int32_t team, const WorldPoint& point, int32_t
   return BehaveTowers::CountNear(team, point, radius);
 }
 void BehaveWorld::RequestItem(Robot& pod, int32_t item) { PodRequestItem(pod, item); }
-int32_t BehaveWorld::Readiness(const Robot& pod) {
-  leastCall("Pod::Readiness", const_cast<Robot*>(&pod));
-  return 0;
-}
+int32_t BehaveWorld::Readiness(const Robot& pod) { return pod.readiness; }
 int32_t BehaveWorld::StatWord(const Robot& pod) { return PodStatWord(pod); }
 
 BehaveWorld& behaveWorld() { return *gWorld; }

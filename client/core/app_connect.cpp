@@ -52,6 +52,10 @@ struct Flow {
   int32_t viewPod = -1;
   uint32_t netStatsTick = 0;
   bool netStatsWritten = false;
+  // The zoom view (the zoom key toggles it).
+  bool zoomView = false;
+  // The first mouse button was down at the last read.
+  bool firstButtonDown = false;
 };
 Flow gFlow;
 
@@ -182,12 +186,23 @@ void connectionStep() {
   }
 }
 
+// The path editor's points are entered where the player's pod stands.
+void addPathPointAtPlayer() {
+  const PodEye at = PodEyeOf(PlayerPodId());
+  AiToolsLink::AddPoint(at.x, at.y, at.z);
+}
+
 // The player's controls of this frame; true when they changed.
 bool readControls() {
   if (gGame.multiplayer && !gAppState.droppedIn) return false;
   InputState state = gInputState;
   Input::Poll(&state, 30, AppInputBusy() != 0);
   gInputState = state;
+  // While the path editor is active the first button adds a point, as ]
+  // does (once per press).
+  const bool firstButton = (state.mouseButtons & 1) != 0;
+  if (firstButton && !gFlow.firstButtonDown && AiToolsLink::EditorActive()) addPathPointAtPlayer();
+  gFlow.firstButtonDown = firstButton;
   PodLink::ApplyControls(-1, state);
   const InputState& last = gFlow.controls;
   const bool changed = state.controlFlags != last.controlFlags || state.turn != last.turn ||
@@ -238,9 +253,22 @@ void quit(bool shift) {
 }
 
 void bracketKey(int32_t key) {
-  // The path editor's points come with the editor; until then the brackets
-  // zoom the planner panel.
+  // In single player the active path editor takes the brackets: ] adds a
+  // point, [ removes the last one. Otherwise they zoom the planner panel.
+  if (!gGame.multiplayer && AiToolsLink::EditorActive()) {
+    if (key == ']')
+      addPathPointAtPlayer();
+    else
+      AiToolsLink::RemoveLastPoint();
+    return;
+  }
   leastLayerCall(key == ']' ? "PlannerHud::ZoomIn" : "PlannerHud::ZoomOut");
+}
+
+// The zoom key: the view eases to the zoomed distance scale and back.
+void toggleZoomView() {
+  gFlow.zoomView = !gFlow.zoomView;
+  AiToolsLink::ZoomSetTarget(gFlow.zoomView ? 5.0f : 0.0f);
 }
 
 void showView(int32_t podId) {
@@ -470,7 +498,16 @@ void AppKeyDown(int32_t key) {
       break;
     case 'n':
     case 'N':
-      gSim->sendActionEvent(PlayerPodId(), 2);
+      if (AiToolsLink::EditorActive()) {
+        const PodEye at = PodEyeOf(PlayerPodId());
+        AiToolsLink::AdjustNearestPoint(at.x, at.y, at.z);
+      } else {
+        gSim->sendActionEvent(PlayerPodId(), 2);
+      }
+      break;
+    case 'g':
+    case 'G':
+      toggleZoomView();
       break;
     case 'd':
     case 'D':
@@ -500,12 +537,11 @@ void AppKeyDown(int32_t key) {
     case 'X':
       if (gSim->playerAboardDropship()) {
         GameMessage("No external view from dropship.");
-      } else if (OrbitCamera::Active()) {
-        OrbitCamera::Attach(-1);
-        GameMessage("Pilot view.");
       } else {
-        OrbitCamera::Attach(PlayerPodId());
-        GameMessage("External camera view.");
+        // The orbit camera follows the player's pod; the key switches the
+        // external view over it on and off.
+        if (!OrbitCamera::Active()) OrbitCamera::Attach(PlayerPodId());
+        GameMessage(OrbitCamera::Toggle() ? "External camera view." : "Pilot view.");
       }
       break;
     case 'v':
@@ -656,7 +692,7 @@ void AppPostMenuChoice(int32_t value) {
 }
 
 bool AppIsZoomMode() {
-  return false;
+  return gFlow.zoomView;
 }
 
 void ResetAppConnectState() {

@@ -104,6 +104,9 @@ void oncePerSecond(uint32_t now) {
     HudPanels::Invalidate(HudPanelId::Power);
 }
 
+// The pod's eye point stands this far above its position (y grows down).
+constexpr int32_t kPodEyeHeight = 640;
+
 void chooseCamera() {
   const int32_t followed = FollowPodView();
   if (followed >= 0) {
@@ -117,8 +120,11 @@ void chooseCamera() {
     // Only the own eye asks: asking ends a shake whose time is over.
     ShakeOffsets shake;
     ScreenEffect::GetShake(&shake);
+    // The pilot looks from the pod's eye point, above where the pod stands
+    // (the pod's position stays what the position report and the drop
+    // point read).
     const PodEye eye = PodEyeOf(PlayerPodId());
-    gCamera.SetPosition(eye.x + shake.x, eye.y + shake.y, eye.z + shake.z);
+    gCamera.SetPosition(eye.x + shake.x, eye.y - kPodEyeHeight + shake.y, eye.z + shake.z);
     gCamera.SetRotation(eye.pitch + shake.pitch, 0, (eye.heading + shake.heading) & 4095);
   }
   RenderPipe::SetCameraPos(gCamera.position[0], gCamera.position[1], gCamera.position[2]);

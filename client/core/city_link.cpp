@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
+#include "client/core/city_link.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
+#include "client/core/id_registry.h"
 #include "client/core/least_layer.h"
 #include "client/core/render_least.h"
 #include "client/core/settings.h"
@@ -40,11 +43,23 @@ void loadNavigation(const char* cityName) {
   NavLink::LoadForMap(map.c_str());
 }
 
-// The city's visibility cells (.ALT) and zones (.PVZ) bound to its mesh:
-// their loaders come with the visibility builder.
-void loadVisibility(const char*) {
-  leastLayerCall("Pvs::LoadAlt");
-  leastLayerCall("Pvz::LoadForCity");
+const CityVisibilityEntryPoints* gVisibility = nullptr;
+const CityWorldEntryPoints* gCityWorld = nullptr;
+
+// The city's visibility cells (.ALT), then its zones (.PVZ) bound to its
+// mesh.
+void loadVisibility(const char* cityName, Object3D* cityMesh) {
+  if (!gVisibility) {
+    leastLayerCall("Pvs::LoadAlt");
+    leastLayerCall("Pvz::LoadForCity");
+    return;
+  }
+  gVisibility->loadAlt(cityName);
+  gVisibility->loadZones(cityName, cityMesh);
+}
+
+void freeVisibility() {
+  if (gVisibility) gVisibility->free();
 }
 
 CityEnvironment::Hooks cityHooks() {
@@ -58,10 +73,38 @@ CityEnvironment::Hooks cityHooks() {
   // collision hash.
   h.loadGround = [](int32_t city, Object3D&) { GroundLink::LoadCity(city); };
   h.loadGlows = [](const char* name) { GlowsLink::Load(name); };
-  h.loadVisibility = [](const char* name, Object3D&) { loadVisibility(name); };
+  h.loadVisibility = [](const char* name, Object3D& mesh) { loadVisibility(name, &mesh); };
+  h.updateVisibility = [](int32_t x, int32_t y, int32_t z) {
+    if (gVisibility) gVisibility->updateForCamera(x, y, z);
+  };
+  h.resetVisibility = [] {
+    if (gVisibility) gVisibility->resetCamera();
+  };
   h.loadNavigation = [](const char* name) { loadNavigation(name); };
   h.loadBuildings = [](const char*) { CityBuildingsLink::Load(gGame.city); };
   h.clipNavigation = [](int32_t height, int32_t mode) { NavLink::ClipByHeight(height, mode); };
+  // The per-city objects go to the world, for the player's team.
+  h.worldEnvironment = [](int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag) {
+    if (gCityWorld) return gCityWorld->environment(colour, a, b, c, flag);
+    leastLayerCall("World::SetEnvironment");
+  };
+  h.createElevator = [](int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
+                        int32_t secondHeight) {
+    if (gCityWorld)
+      return gCityWorld->createElevator(type, heading, x, y, z, secondHeight, PlayerTeam());
+    return leastLayerCall("World::CreateEntity", -1);
+  };
+  h.message = [](int32_t id, int32_t kind, int32_t argument) {
+    IdRegistry::SendToId(id, kind, argument);
+  };
+  h.createEffect = [](int32_t type, int32_t x, int32_t y, int32_t z) {
+    if (gCityWorld) return gCityWorld->createEffect(type, x, y, z);
+    leastLayerCall("World::SpawnEffect");
+  };
+  h.createStatic = [](int32_t type, int32_t maxHull, int32_t value, int32_t team) {
+    if (gCityWorld) return gCityWorld->createStatic(type, maxHull, value, team);
+    leastLayerCall("World::CreateStaticObject");
+  };
   h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
     GlowsLink::MakeRunwayLights(int32_t(from.x), int32_t(from.y), int32_t(from.z), int32_t(to.x),
                                 int32_t(to.y), int32_t(to.z));
@@ -79,10 +122,20 @@ bool cityMeshPresent(int32_t city) {
 
 }  // namespace
 
+void InstallCityVisibility(const CityVisibilityEntryPoints* visibility) {
+  gVisibility = visibility;
+}
+
+void InstallCityWorld(const CityWorldEntryPoints* world) {
+  gCityWorld = world;
+}
+
 namespace CityEnvironment {
 
 void Load(int32_t cityNumber) {
   if (!cityMeshPresent(cityNumber)) {
+    // No mesh to bind zones to: the last city's are forgotten.
+    freeVisibility();
     // A data set without the city's art still has its ground.
     DebugPrint("No mesh for city %d: the city is not drawn\n", cityNumber);
     const std::string name = "city" + std::to_string(cityNumber);
@@ -98,6 +151,7 @@ void Draw(const Transform& camera, bool) {
   DrawOptions options;
   options.multiplayerBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
   options.canopies = gJungleCanopy;
+  options.viewedObject = GetViewPod();
   Draw(camera, camera.position[0], camera.position[1], camera.position[2], options);
 }
 

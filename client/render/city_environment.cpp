@@ -1,6 +1,7 @@
 #include "client/render/city_environment.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,9 +65,11 @@ struct Loaded {
   std::unique_ptr<Object3D> city, sky, altSky;
   std::unique_ptr<Object3D> canopies[3];
   Transform skyTransform;
-  int32_t lastViewed = -1;
+  int32_t lastViewed = INT32_MIN;  // none drawn yet
   int32_t lastElevator = -1;
   std::vector<Point> points;
+  void (*updateVisibility)(int32_t x, int32_t y, int32_t z) = nullptr;
+  void (*resetVisibility)() = nullptr;
 };
 
 Globals gGlobals;
@@ -129,6 +132,9 @@ void CollectPoints() {
 
 bool Load(int32_t city, const Hooks& hooks) {
   gGlobals.city = city;
+  gLoaded.updateVisibility = hooks.updateVisibility;
+  gLoaded.resetVisibility = hooks.resetVisibility;
+  gLoaded.lastViewed = INT32_MIN;
   char name[32];
   std::snprintf(name, sizeof name, "city%d", city);
   Object3D::SetLoadScale(gGlobals.specialLoadScale);
@@ -311,7 +317,11 @@ bool SetupEnvMaps(const Hooks& hooks) {
 
 void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
           const DrawOptions& options) {
-  if (options.viewedObject != gLoaded.lastViewed) gLoaded.lastViewed = options.viewedObject;
+  if (options.viewedObject != gLoaded.lastViewed) {
+    gLoaded.lastViewed = options.viewedObject;
+    if (gLoaded.resetVisibility) gLoaded.resetVisibility();
+  }
+  if (gLoaded.city && gLoaded.updateVisibility) gLoaded.updateVisibility(camX, camY, camZ);
   if (options.displayState0 && gGlobals.skyShown) {
     Object3D* sky = gGlobals.useAltSky && gLoaded.altSky && gLoaded.altSky->LevelMesh(0)
                         ? gLoaded.altSky.get()
@@ -357,8 +367,10 @@ void Free() {
   gLoaded.altSky.reset();
   for (auto& c : gLoaded.canopies) c.reset();
   gLoaded.points.clear();
-  gLoaded.lastViewed = -1;
+  gLoaded.lastViewed = INT32_MIN;
   gLoaded.lastElevator = -1;
+  gLoaded.updateVisibility = nullptr;
+  gLoaded.resetVisibility = nullptr;
   gGlobals = Globals{};
 }
 

@@ -68,6 +68,10 @@ struct Hooks {
   // A chain of runway lights over the glows between two points.
   void (*makeRunwayLights)(const Point& from, const Point& to) = nullptr;
   void (*flushLog)() = nullptr;
+  // The camera's visibility row, every frame of Draw; and forgetting the
+  // camera's zone when the viewed object changed. Kept from the last Load.
+  void (*updateVisibility)(int32_t x, int32_t y, int32_t z) = nullptr;
+  void (*resetVisibility)() = nullptr;
 };
 
 // The values other parts read.
@@ -113,7 +117,8 @@ struct DrawOptions {
   bool drawCity = true;
   int32_t canopies = 1;
 };
-// Once a frame before the entities: sky into the sky bucket at the camera,
+// Once a frame before the entities: the camera's visibility row (reset
+// when the viewed object changed), sky into the sky bucket at the camera,
 // then the city (and its canopies).
 void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
           const DrawOptions& options);

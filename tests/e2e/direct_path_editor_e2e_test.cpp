@@ -1,6 +1,7 @@
 // The path editor in a real run: typed at the chat line in cheat mode, a
 // path circled around the viewer is saved as a path file in the working
 // directory and read back; a name that leaves the directory writes nothing.
+// The ] key adds the pod's position to it, and x switches the external view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,13 @@ TEST(DirectPathEditorE2e, CircledPathIsSavedAndReadBack) {
   for (const char* line : lines) {
     input += console(pass, line);
     pass += 40;
+    // After the circle, ] adds the pod's position as the 14th point (saved
+    // with the rest); x switches the external view on and back off.
+    if (std::string(line) == "/pcircle alpha 2000") {
+      input += std::to_string(pass) + " text ]\n" + std::to_string(pass + 10) + " text x\n" +
+               std::to_string(pass + 20) + " text x\n";
+      pass += 40;
+    }
   }
   input += std::to_string(pass + 40) + " close\n";
   dir.write("keys.txt", input);
@@ -38,11 +46,15 @@ TEST(DirectPathEditorE2e, CircledPathIsSavedAndReadBack) {
   const std::string log = test_support::readText(dir / "bug.lst");
   ASSERT_TRUE(std::filesystem::exists(dir / "route1.PTH")) << log;
   const std::string text = test_support::readText(dir / "route1.PTH");
-  EXPECT_EQ(text.find("path PATH_ALPHA = // 13\n"), text.find("path "));
+  EXPECT_EQ(text.find("path PATH_ALPHA = // 14\n"), text.find("path "));
   EXPECT_EQ(text.find("point POINT_", 1), std::string::npos);  // one block
   int points = 0;
   for (size_t at = text.find("\n    ("); at != std::string::npos; at = text.find("\n    (", at + 1)) ++points;
-  EXPECT_EQ(points, 13) << text;
+  EXPECT_EQ(points, 14) << text;
+  EXPECT_NE(log.find("GameMessage: Point: 14 ("), std::string::npos) << log;
+  const size_t external = log.find("GameMessage: External camera view.");
+  EXPECT_NE(external, std::string::npos) << log;
+  EXPECT_NE(log.find("GameMessage: Pilot view.", external), std::string::npos) << log;
   EXPECT_NE(log.find("GameMessage: Path file route1.PTH saved."), std::string::npos) << log;
   EXPECT_NE(log.find("GameMessage: Usage: psave <pathname>"), std::string::npos) << log;
   EXPECT_NE(log.find("GameMessage: Path file route1.PTH loaded."), std::string::npos) << log;

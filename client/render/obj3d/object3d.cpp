@@ -249,10 +249,14 @@ MeshPoly** Object3D::query(int32_t* count) {
 }
 
 namespace {
-bool inZone(const uint8_t* zone, const MeshPoly& p) {
+// Rows have a bit per polygon number up to the mesh's polygon count; a
+// number past the row (the numbers are the file's, not indices) is not
+// described by it and is drawn.
+bool inZone(const uint8_t* zone, int32_t bytes, const MeshPoly& p) {
   if (!zone) return true;
   const int32_t n = p.number;
-  return n >= 0 && (zone[n >> 3] & (1u << (n & 7))) != 0;
+  if (n < 0 || (n >> 3) >= bytes) return true;
+  return (zone[n >> 3] & (1u << (n & 7))) != 0;
 }
 }  // namespace
 
@@ -269,9 +273,10 @@ void Object3D::DrawCity(const Transform& transform, int32_t mode) {
   RenderPipe::SetSkinSlots(skins_[0], skins_[1], skins_[2], skins_[3]);
   int32_t count = 0;
   MeshPoly** polys = query(&count);
+  const int32_t zoneBytes = visZone_ ? GetPolyBitsetSize() : 0;
   for (int32_t i = 0; i < count; ++i) {
     MeshPoly& p = *polys[i];
-    if (!inZone(visZone_, p)) continue;
+    if (!inZone(visZone_, zoneBytes, p)) continue;
     ColourSwap swap(p, (p.flags & kPolySkinColour) && skins_[0] ? skins_[0]->corners : nullptr);
     RenderPipe::SubmitPoly(p, (p.flags & kPolyTranslucent) ? RenderPipe::kModeTranslucent : mode);
   }

@@ -111,4 +111,10 @@ class PodBody : public Pod {
   Sprite* skySprite = nullptr;
   Sprite* shieldSprite = nullptr;
   WorldPoint memberDrop[kPartsPerSet] = {};
+  // Readiness: the slow steps (every 16th tick) the pod has spent in play
+  // since it was last placed, outside a dropship and alive, up to
+  // kReadinessMax. The AI asks for towers only once it exceeds 10, so a pod
+  // just dropped in settles first.
+  static constexpr int32_t kReadinessMax = 255;
+  int32_t readiness = 0;
 };

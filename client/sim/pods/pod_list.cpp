@@ -459,6 +459,7 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   pod->shotType = E_BULLET;
   pod->ResetControls();
   pod->stanceCounter = 0;
+  pod->readiness = 0;
   pod->liftPosition = pod->liftVelocity = pod->liftTarget = 0;
   RefreshWeapon(*pod);
   HoverOff(*pod);

@@ -169,6 +169,11 @@ bool PodTick(Robot* pod) {
   if (p.isPlayer && !mp && s.AiPointMode()) p.SetEnergy(p.EnergyMax());
   if (p.effects.shakeActive) s.ShakeStep(p);
 
+  if (p.insideDropship)
+    p.readiness = 0;
+  else if ((p.ticks & 15) == 0 && p.readiness < PodBody::kReadinessMax)
+    ++p.readiness;
+
   const bool remote = mp && !p.isPlayer;
   if (!remote) {
     if ((p.ticks & 15) == 0) slowSteps(p);

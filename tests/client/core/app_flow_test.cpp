@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/app_connect.h"
+#include "client/core/game.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "platform/os/system.h"
@@ -256,6 +257,52 @@ TEST(NetStatsTest, TheOverlaysLines) {
   EXPECT_STREQ(lines[6], "2%lossin 3%lossout");
   FormatNetStats(f, false, lines);
   EXPECT_STREQ(lines[4], "");
+}
+
+// The path editor's tools and the zoom ramp, recorded.
+std::vector<std::string> gToolCalls;
+bool gEditorActive = false;
+const AiToolEntryPoints kTools{
+    [](const char*) { return false; },
+    [] {},
+    [] {},
+    [](int32_t, int32_t, int32_t) {},
+    [](const char*) { return false; },
+    [](float) { return false; },
+    [](float t) { gToolCalls.push_back("zoom " + std::to_string(static_cast<int>(t))); },
+    [](int32_t, int32_t, int32_t) { gToolCalls.push_back("add"); },
+    [] { gToolCalls.push_back("remove"); },
+    [](int32_t, int32_t, int32_t) { gToolCalls.push_back("adjust"); },
+    [] { return gEditorActive; },
+};
+
+// With the path editor active the brackets and n enter points (the
+// brackets only in single player); otherwise they keep their game meaning.
+// The zoom key eases the view in and back out.
+TEST_F(AppFlowTest, PathEditorPointKeysAndTheZoomKey) {
+  InstallAiTools(&kTools);
+  gToolCalls.clear();
+  gEditorActive = false;
+  AppKeyDown('N');
+  AppHandleAction(']', 0);
+  EXPECT_TRUE(gToolCalls.empty());
+  EXPECT_EQ(gSimCalls, (std::vector<std::string>{"action 7 2"}));
+  gEditorActive = true;
+  AppHandleAction(']', 0);
+  AppKeyDown('[');
+  AppKeyDown('N');
+  gGame.multiplayer = true;
+  AppKeyDown(']');
+  gGame.multiplayer = false;
+  EXPECT_FALSE(AppIsZoomMode());
+  AppKeyDown('G');
+  EXPECT_TRUE(AppIsZoomMode());
+  AppKeyDown('g');
+  EXPECT_FALSE(AppIsZoomMode());
+  EXPECT_EQ(gToolCalls,
+            (std::vector<std::string>{"add", "remove", "adjust", "zoom 5", "zoom 0"}));
+  EXPECT_EQ(gSimCalls, (std::vector<std::string>{"action 7 2"}));
+  InstallAiTools(nullptr);
 }
 
 }  // namespace

@@ -180,15 +180,15 @@ TEST_F(FrameTest, CameraChoice) {
        0,
        1},
       {"orbit camera", -1, true, true, {0, 0, 0}, {0, 0, 0}, 0, 1},
-      {"screen shake: the eye plus the offsets",
+      {"screen shake: the eye (640 above the pod) plus the offsets",
        -1,
        false,
        true,
-       {30, -20, 7},
+       {30, -660, 7},
        {16, 0, 4090},
        1,
        0},
-      {"the player's eye", -1, false, false, {0, 0, 0}, {0, 0, 0}, 1, 0},
+      {"the player's eye, 640 above the pod", -1, false, false, {0, -640, 0}, {0, 0, 0}, 1, 0},
   };
   InstallScreenEffect(&kFixedShake);
   for (const CameraRow& row : rows) {
@@ -218,7 +218,7 @@ TEST_F(FrameTest, ViewIsTheInverseCameraComposed) {
   // The view takes the eye to the origin and a point ahead of the eye to the
   // same distance in front of it.
   const Transform& camera = AppCamera();
-  const float eye[3] = {30, -20, 7};
+  const float eye[3] = {30, -660, 7};
   float local[3];
   TransformPoint(eye, local, AppView().world);
   for (float v : local) EXPECT_NEAR(v, 0.0f, 1e-3f);

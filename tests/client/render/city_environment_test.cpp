@@ -49,6 +49,10 @@ CityEnvironment::Hooks recordingHooks() {
   h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
     gCalls.push_back("runway " + std::to_string(int(from.x)) + " " + std::to_string(int(to.z)));
   };
+  h.updateVisibility = [](int32_t x, int32_t y, int32_t z) {
+    gCalls.push_back("row " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+  };
+  h.resetVisibility = [] { gCalls.push_back("reset"); };
   return h;
 }
 
@@ -166,6 +170,25 @@ TEST_F(CityEnvironmentTest, TheLoadsFollowTheMeshesInOrderAndCity23LaysItsRunway
   EXPECT_EQ(runways, (std::vector<std::string>{"runway -66228 71537", "runway -73988 -17266",
                                                "runway 71447 -11048"}));
   EXPECT_EQ(CityEnvironment::State().environment, 4);
+}
+
+// Every frame hands the camera to the visibility zones; a change of the
+// viewed object first makes them look the camera's zone up again.
+TEST_F(CityEnvironmentTest, DrawAsksForTheCamerasRowAndResetsOnAnotherView) {
+  for (const char* name : {"city7", "skydome", "newsky"}) writeBox(name, 100);
+  slb_writer::ScopedResources resources(dir.str());
+  EXPECT_TRUE(CityEnvironment::Load(7, recordingHooks()));
+  gCalls.clear();
+  Transform camera;
+  CityEnvironment::DrawOptions options;
+  options.viewedObject = 5;
+  RenderPipe::BeginFrame();
+  CityEnvironment::Draw(camera, 10, -640, 20, options);
+  CityEnvironment::Draw(camera, 11, -640, 20, options);
+  options.viewedObject = 6;
+  CityEnvironment::Draw(camera, 12, -640, 20, options);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"reset", "row 10 -640 20", "row 11 -640 20", "reset",
+                                              "row 12 -640 20"}));
 }
 
 }  // namespace

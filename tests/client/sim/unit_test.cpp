@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/core/city_link.h"
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
+#include "client/sim/city_world_link.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
 #include "world_fixture.h"
@@ -235,6 +237,30 @@ TEST_F(UnitTest, ElevatorsMoveBetweenTheirStops) {
   OutpostUnit* slow =
       unit<OutpostUnit>(World::CreateEntity(E_ELEVATOR, 0, -1, 0, 100, 0, 0, 0, 0, -1, 0, 1));
   EXPECT_EQ(slow->elevatorSpeed, 1);
+}
+
+// The city load's objects: a platform between two points rides between
+// their heights, smoke rings are emitters, fires effects, and the static
+// car takes its hull and team.
+TEST_F(UnitTest, TheCityLoadsObjectsGoToTheWorld) {
+  const CityWorldEntryPoints& city = CityWorldEntry::EntryPoints();
+  OutpostUnit* platform = unit<OutpostUnit>(city.createElevator(E_ELEVATOR_TRIPLAT, 1024, 100, 0,
+                                                                 200, -2000, 1));
+  ASSERT_NE(platform, nullptr);
+  EXPECT_EQ(platform->type, E_ELEVATOR);
+  EXPECT_EQ(platform->subtype, E_ELEVATOR_TRIPLAT);
+  EXPECT_EQ(platform->heading, 1024);
+  EXPECT_EQ(platform->topStop, -2000);
+  EXPECT_EQ(platform->bottomStop, 0);
+  const int32_t smoke = World::SmokeEmitters()->count();
+  const int32_t effects = World::Effects()->count();
+  city.createEffect(E_BLACKSMOKERING, 0, 800, 0);
+  city.createEffect(E_FIRE, 0, 0, 0);
+  EXPECT_EQ(World::SmokeEmitters()->count(), smoke + 1);
+  EXPECT_EQ(World::Effects()->count(), effects + 1);
+  const int32_t outposts = World::Outposts()->count();
+  city.createStatic(E_FRAILCAR, 20000, 0, 3);
+  ASSERT_EQ(World::Outposts()->count(), outposts + 1);
 }
 
 TEST_F(UnitTest, TheCity16ChainFallsOnce) {

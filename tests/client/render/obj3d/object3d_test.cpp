@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "client/render/obj3d/sprite.h"
@@ -165,6 +166,24 @@ TEST_F(Object3DTest, TintDrawsTranslucentInOneColour) {
   EXPECT_EQ(RenderPipe::Bucket(RenderPipe::kKindMain).count, 0);
   // The polygons' own colours are back.
   EXPECT_NE(o.GetLodMesh(0)->polygons[0].colours[0]->packed, 0x80FF0000u);
+}
+
+// A zone row has bits for polygon numbers up to the polygon count; a
+// number past it is drawn, never looked up outside the row.
+TEST_F(Object3DTest, ZoneRowsLeaveNumbersPastTheirBitsDrawn) {
+  writeBox("zoned", 100);
+  slb_writer::ScopedResources resources(dir.str());
+  Object3D o;
+  o.LoadMesh("zoned", 0, false);
+  o.LoadOctree(0);
+  ASSERT_EQ(o.GetPolyBitsetSize(), 1);
+  const auto row = std::make_unique<uint8_t[]>(1);  // no bit set
+  o.SetVisZone(row.get());
+  RenderPipe::BeginFrame();
+  Transform t = at(1000);
+  o.DrawCity(t, 0);
+  EXPECT_GT(RenderPipe::Bucket(RenderPipe::kKindMain).count, 0);
+  o.SetVisZone(nullptr);
 }
 
 }  // namespace

@@ -298,4 +298,21 @@ TEST_F(PodTest, TheOwnLogoutEndsTheGameAndKeepsTheRecord) {
   EXPECT_EQ(FindPod(-1), me);
 }
 
+// Readiness grows by one every 16th tick in play, stops at its cap, and
+// starts again from 0 inside a dropship and when the pod is placed again.
+TEST_F(PodTest, ReadinessCountsSlowStepsInPlay) {
+  Robot* p = pod(1);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 16 * 11; ++i) PodTick(p);
+  EXPECT_EQ(p->readiness, 11);
+  p->insideDropship = 1;
+  PodTick(p);
+  EXPECT_EQ(p->readiness, 0);
+  p->insideDropship = 0;
+  for (int i = 0; i < 16 * 300; ++i) PodTick(p);
+  EXPECT_EQ(p->readiness, PodBody::kReadinessMax);
+  PlacePod(p, 100, 0, 100);
+  EXPECT_EQ(p->readiness, 0);
+}
+
 }  // namespace
