@@ -71,11 +71,26 @@ constexpr uint32_t kArcColour = 0xFFFFFFFF;
 constexpr int32_t kArcFrames = 23;
 constexpr int32_t kTeamCity = 6;
 
-// A mesh coordinate as a world integer; false for one that is not finite.
-bool worldCoordinate(float v, int32_t* out) {
+// A float vertex coordinate as a world coordinate: rounded to the nearest
+// whole number, halves to even (the default rounding of nearbyint), and
+// held to the 32-bit range; false for an infinity or NaN. Inline and
+// without a library call: a destroyed building rounds every vertex.
+[[gnu::always_inline]] inline bool worldCoordinate(float v, int32_t* out) {
   if (!std::isfinite(v)) return false;
-  const double r = std::nearbyint(static_cast<double>(v));
-  *out = static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+  // Floats from 2^31 on (and from -2^31 down) are past the range; the
+  // largest float below 2^31 is 2^31 - 128, whole and in range.
+  if (v >= 2147483648.0f) {
+    *out = INT32_MAX;
+  } else if (v <= -2147483648.0f) {
+    *out = INT32_MIN;
+  } else if (!(std::fabs(v) < 8388608.0f)) {
+    *out = static_cast<int32_t>(v);  // from 2^23 on a float is whole
+  } else {
+    // Below 2^23, adding and taking away 2^23 with the value's sign leaves
+    // it rounded to a whole number in the current rounding mode.
+    const float m = std::copysign(8388608.0f, v);
+    *out = static_cast<int32_t>((v + m) - m);
+  }
   return true;
 }
 
@@ -188,6 +203,13 @@ void CityBuildings::Destroyed(int32_t b) {
       for (int32_t s = 0; s < 3; ++s)
         if (b == spires_[s]) services_->ArcSpireOff(s + 1);
     }
+  }
+  // A building's polygons lie apart in a mesh far larger than the caches:
+  // ask for all of them before the first is read.
+  for (int32_t p : PolygonsOf(b)) {
+    const char* at = reinterpret_cast<const char*>(&polygons_[static_cast<size_t>(p)]);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + 63, 1);
   }
   int32_t thrown = 0;
   for (int32_t p : PolygonsOf(b)) {

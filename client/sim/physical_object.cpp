@@ -314,26 +314,24 @@ bool PhysicalObject::HasSpeedLevel() const {
   return isPlayer && !multiplayer() && gSpeedLevel != 0;
 }
 
+int32_t PhysicalObject::pitchTo(const PhysicalObject& other) const {
+  const double dx = static_cast<double>(other.position.x) - position.x;
+  const double dz = static_cast<double>(other.position.z) - position.z;
+  const double dy = static_cast<double>(position.y) - other.position.y;  // y grows downward
+  return roundToInt32(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 651.8984) & kAngleMask;
+}
+
 int32_t PhysicalObject::BearingTo(const PhysicalObject* other, int32_t* pitchDelta) const {
   if (!other) return 0;
-  if (pitchDelta) {
-    const double dx = static_cast<double>(other->position.x) - position.x;
-    const double dz = static_cast<double>(other->position.z) - position.z;
-    const double dy = static_cast<double>(position.y) - other->position.y;  // y grows downward
-    const int32_t wanted =
-        roundToInt32(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 651.8984) & kAngleMask;
-    *pitchDelta = AngleDelta(pitch, wanted);
-  }
+  if (pitchDelta) *pitchDelta = AngleDelta(pitch, pitchTo(*other));
   return AngleDelta(heading, HeadingTo(position, other->position));
 }
 
 bool PhysicalObject::IsFacing(const PhysicalObject* other, int32_t limit) const {
   if (!other) return false;
   // The heading first: the pitch needs a square root and an arc tangent.
-  if (std::abs(BearingTo(other, nullptr)) >= limit) return false;
-  int32_t pd = 0;
-  BearingTo(other, &pd);
-  return std::abs(pd) < limit;
+  if (std::abs(AngleDelta(heading, HeadingTo(position, other->position))) >= limit) return false;
+  return std::abs(AngleDelta(pitch, pitchTo(*other))) < limit;
 }
 
 int32_t PhysicalObject::TeamIndex(int32_t t) {
@@ -496,17 +494,8 @@ bool PhysicalObject::DestroyIfInBox(const int32_t box[6]) {
   return true;
 }
 
-void PhysicalObject::Alert(int32_t alertHandle, const WorldPoint& point, int32_t radius,
-                           int64_t maxSquare, int32_t sourceId, uint32_t mask) {
-  // Every object of a list hears each alert and most are out of range: the
-  // box test, on the position near the record's start, goes first.
-  int64_t measure = 0;
-  if (radius != 0) {
-    const int64_t dx = std::llabs(int64_t{position.x} - point.x);
-    const int64_t dz = std::llabs(int64_t{position.z} - point.z);
-    if (dx > radius || dz > radius) return;
-    measure = (dx >> 4) * (dx >> 4) + (dz >> 4) * (dz >> 4);
-  }
+void PhysicalObject::AlertInBox(int32_t alertHandle, int64_t measure, int64_t maxSquare,
+                                int32_t sourceId, uint32_t mask) {
   if (id == sourceId || !alive) return;
   if (mask != 0 && (mask & searchFlags) == 0) return;
   if (measure <= maxSquare) {

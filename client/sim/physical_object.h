@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "client/core/message_kinds.h"
 #include "client/core/type_codes.h"
@@ -126,8 +127,23 @@ class PhysicalObject : public ListNode {
   void StepAlongHeading();
   // box: min x, y, z, max x, y, z.
   bool DestroyIfInBox(const int32_t box[6]);
+  // Every object of a list hears each alert and most are out of range: the
+  // box test, on the position near the record's start, runs in the caller's
+  // loop and only an object inside the box goes on to the other tests.
   void Alert(int32_t alertHandle, const WorldPoint& point, int32_t radius, int64_t maxSquare,
-             int32_t sourceId, uint32_t mask);
+             int32_t sourceId, uint32_t mask) {
+    int64_t measure = 0;
+    if (radius != 0) {
+      const int64_t dx = std::llabs(int64_t{position.x} - point.x);
+      const int64_t dz = std::llabs(int64_t{position.z} - point.z);
+      if (dx > radius || dz > radius) return;
+      measure = (dx >> 4) * (dx >> 4) + (dz >> 4) * (dz >> 4);
+    }
+    AlertInBox(alertHandle, measure, maxSquare, sourceId, mask);
+  }
+  // The rest of Alert for an object inside the box, at the squared measure.
+  void AlertInBox(int32_t alertHandle, int64_t measure, int64_t maxSquare, int32_t sourceId,
+                  uint32_t mask);
   static const char* PriorityFlagName(int32_t code);
   int32_t TargetPriority(const PhysicalObject* other) const;
 
@@ -226,6 +242,8 @@ class PhysicalObject : public ListNode {
 
  private:
   void lookUpTypeDesc();
+  // The pitch (0..4095) that looks at the other object's position.
+  int32_t pitchTo(const PhysicalObject& other) const;
 };
 
 // The shared table of wander headings (0..4095) and the ring of the last

@@ -153,9 +153,10 @@ inline int32_t PeriodicAccumulator(PowerRecord& p, int32_t drain) {
         shieldShare = shieldTotal;
         capShare = budget - shieldTotal;
       }
-      // The charge never passes its maximum.
+      // The charge never passes its maximum. Both shares are at least 0
+      // and at most what is lacking, so the sums below stay in range.
       capShare = std::min(capShare, capDeficit);
-      p.capacitor = clampToInt32(p.capacitor + capShare);
+      p.capacitor = static_cast<int32_t>(p.capacitor + capShare);
       pool -= capShare;
       const int64_t quarter = shieldShare / 4;
       int64_t moved = 0;
@@ -164,20 +165,20 @@ inline int32_t PeriodicAccumulator(PowerRecord& p, int32_t drain) {
         const int64_t take = std::min(quarter, shieldDeficit[i]);
         if (take < quarter) capped = true;
         shieldDeficit[i] -= take;
-        p.shields[i] = clampToInt32(p.shields[i] + take);
+        p.shields[i] = static_cast<int32_t>(p.shields[i] + take);
         moved += take;
       }
       for (int32_t i = 0; capped && i < 4 && moved < shieldShare; ++i) {
         const int64_t take = std::min(shieldShare - moved, shieldDeficit[i]);
         shieldDeficit[i] -= take;
-        p.shields[i] = clampToInt32(p.shields[i] + take);
+        p.shields[i] = static_cast<int32_t>(p.shields[i] + take);
         moved += take;
       }
       pool -= moved;
     }
   }
-  // 6.
-  p.pool = clampToInt32(std::min<int64_t>(pool, p.energyMax));
+  // 6. The pool is at least 1 here: the cap alone keeps it in range.
+  p.pool = static_cast<int32_t>(std::min<int64_t>(pool, p.energyMax));
   return p.pool;
 }
 
