@@ -4,6 +4,7 @@
 #include "client/ai/ai_tools_link.h"
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
+#include "client/ai/unit_ai_link.h"
 #include "client/core/app_connect.h"
 #include "client/core/glide_link.h"
 #include "client/core/mission_script.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   InstallAppSim(&AppSimLink::Calls());
   InstallPerfCounters(&PerfStats::CounterCalls());
   PodAi::Install();
+  UnitAiLink::Install();
+  FeedbackLink::InstallCockpitMarkers();
   InstallHud(&Hud::EntryPoints());
   InstallRenderAssets(true);
   ScreenBurst::SetEffectSprites(&World::EffectSprite);

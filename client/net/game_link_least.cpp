@@ -29,10 +29,3 @@ void AppSetPowerGridCellB(int32_t, int32_t, int32_t) {
   leastLayerCall("AppSetPowerGridCellB");
 }
 
-namespace Rules {
-void PodWeaponValues(int32_t, int32_t, int32_t* first, int32_t* second) {
-  leastLayerCall("Rules::PodWeaponValues");
-  if (first) *first = 0;
-  if (second) *second = 0;
-}
-}  // namespace Rules

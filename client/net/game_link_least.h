@@ -21,7 +21,3 @@ void UpdatePlayers(int32_t key, const char* name, int32_t x, int32_t y, int32_t 
 void AppSetPowerGridCellA(int32_t x, int32_t z, int32_t value);
 void AppSetPowerGridCellB(int32_t x, int32_t z, int32_t value);
 
-namespace Rules {
-// The weapon values of a shot of the projectile type with the value.
-void PodWeaponValues(int32_t projectileType, int32_t value, int32_t* first, int32_t* second);
-}  // namespace Rules

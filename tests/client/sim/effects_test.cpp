@@ -13,6 +13,7 @@
 #include "client/sim/glows.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/particle_system.h"
+#include "client/sim/pulse_record.h"
 #include "client/sim/weather.h"
 #include "world_fixture.h"
 
@@ -510,3 +511,32 @@ TEST_F(WeatherTest, NightSkyBodiesFollowTheClock) {
 }
 
 }  // namespace
+
+TEST(PulseRecord, LongAndShortPulsesEndByThemselves) {
+  PulseRecord pulse;
+  EXPECT_FALSE(pulse.Running());
+  pulse.Start(false);
+  int32_t point[3] = {0, 0, 0};
+  int ticks = 0;
+  while (pulse.Step(point)) ++ticks;
+  EXPECT_EQ(ticks, 25);
+  EXPECT_FALSE(pulse.Running());
+  EXPECT_EQ(pulse.level, 1.0f) << "a short pulse does not swell";
+  pulse.Start(true);
+  const int32_t drift = pulse.drift[0];
+  pulse.Step(nullptr);
+  pulse.Step(nullptr);
+  EXPECT_FLOAT_EQ(pulse.level, 1.0f + 0.01f + 0.05f);
+  pulse.Start(true);  // restarted while running: the same drift
+  EXPECT_EQ(pulse.drift[0], drift);
+  EXPECT_GE(drift, -40);
+  EXPECT_LE(drift, 40);
+  // Bright while much remains, by kind.
+  pulse.remaining = 100;
+  EXPECT_EQ(pulse.Colour(0), 0xFFFF0000u);
+  EXPECT_EQ(pulse.Colour(1), 0xFFFFFF00u);
+  EXPECT_EQ(pulse.Colour(3), 0xFF00FF1Fu);
+  pulse.remaining = 2;
+  EXPECT_EQ(pulse.Colour(2), 0xFF002000u);
+  EXPECT_EQ(pulse.Colour(9), 0xFF202020u);
+}
