@@ -540,3 +540,35 @@ TEST(PulseRecord, LongAndShortPulsesEndByThemselves) {
   EXPECT_EQ(pulse.Colour(2), 0xFF002000u);
   EXPECT_EQ(pulse.Colour(9), 0xFF202020u);
 }
+
+TEST_F(EffectsTest, ALaunchRayThatHitACityBuildingReportsTheBuilding) {
+  // Building 5: a box 1000 on a side straddling the line north of the origin.
+  std::vector<CityPolygon> polygons(1);
+  polygons[0].material = 1005;
+  polygons[0].flags = 0x100;
+  const float corners[4][3] = {
+      {-500, -1000, 2000}, {500, -1000, 2000}, {500, 0, 3000}, {-500, 0, 3000}};
+  for (int v = 0; v < 4; ++v)
+    for (int k = 0; k < 3; ++k) polygons[0].vertices[v][k] = corners[v][k];
+  TheCityBuildings().Init(polygons, 7, &CityBuildingWorldServices());
+  ASSERT_NE(TheCityBuildings().ObjectId(5), -1);
+  struct Case {
+    int32_t distance;
+    int32_t report;
+  };
+  for (const Case c : {Case{2500, MSG_BHIT}, Case{1500, MSG_BMISS}}) {
+    Projectile* shot = fire(E_B1FLASH, -1, 0, {0, -500, 0}, 300);
+    ASSERT_NE(shot, nullptr);
+    shot->ReportTo(reportHandle);
+    MessageSystem::Send(shot->handle, MSG_RAYHIT, 0, 0, c.distance, 0, 0);
+    reports.messages.clear();
+    for (int i = 0; i < 40 && World::Projectiles()->count() > 0; ++i) World::UpdateAll();
+    ASSERT_EQ(reports.messages.size(), 1u) << c.distance;
+    EXPECT_EQ(reports.messages[0].first, c.report) << c.distance;
+    if (c.report == MSG_BHIT) {
+      EXPECT_EQ(reports.messages[0].second[1], 5) << "the building's index";
+      EXPECT_EQ(reports.messages[0].second[2], 1000);
+    }
+  }
+  TheCityBuildings().Init({}, 0, nullptr);
+}
