@@ -6,6 +6,7 @@
 
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/pipe/dynamic_light.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/awareness_link.h"
@@ -496,6 +497,31 @@ TEST(VehicleTilt, FlatLevelAndSlopes) {
   // A probe over nothing leaves the wanted angles alone.
   EXPECT_FALSE(tilt(0, 0, GroundProbe::kNothing, 0));
   EXPECT_EQ(tank.wantedPitch, 12345);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitTest, TowersLightUpUntilTheyLeech) {
+  DynamicLight::InitPool();
+  TowerUnit* t = unit<TowerUnit>(World::CreateEntity(E_TOWER, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1));
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->light, nullptr);
+  EXPECT_EQ(t->light->red, 256) << "team 1's red";
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 0);
+  EXPECT_EQ(t->light, nullptr);
+  DynamicLight::FreePool();
+}
+
+TEST_F(AircraftTest, SaucersSpinTheirModel) {
+  AircraftUnit* ufo = craft(E_UFO);
+  ASSERT_NE(ufo, nullptr);
+  for (int i = 0; i < 41; ++i) World::UpdateAll();
+  EXPECT_EQ(ufo->spin, (41 * AircraftUnit::kUfoSpin) & 4095);
+  AircraftUnit* fighter = craft(E_FIGHTER);
+  World::UpdateAll();
+  EXPECT_EQ(fighter->spin, 0);
 }
 
 }  // namespace
