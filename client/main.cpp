@@ -5,6 +5,7 @@
 #include "client/ai/nav_link.h"
 #include "client/ai/pod_ai.h"
 #include "client/ai/pvs_shots.h"
+#include "client/ai/unit_ai_link.h"
 #include "client/core/app_connect.h"
 #include "client/core/city_link.h"
 #include "client/core/glide_link.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   InstallAppSim(&AppSimLink::Calls());
   InstallPerfCounters(&PerfStats::CounterCalls());
   PodAi::Install();
+  UnitAiLink::Install();
+  FeedbackLink::InstallCockpitMarkers();
   InstallHud(&Hud::EntryPoints());
   PanelLink::Install();
   InstallRenderAssets(true);

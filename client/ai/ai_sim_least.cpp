@@ -7,10 +7,13 @@
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/perf_stats.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/rules.h"
 #include "client/sim/power_record.h"
 #include "client/sim/projectile.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
+#include "client/util/game_values.h"
 
 namespace {
 ShotSink gWorldSink;
@@ -25,13 +28,34 @@ int32_t Since(int32_t tick) {
 }  // namespace AiClock
 
 namespace AiRules {
-PodWeapon PodWeaponValues(void* weaponStats, int32_t) {
+namespace {
+// The cost of one shot of the entity's weapon, with its refire interval and
+// muzzle speed: a pod's class and fitted modules change them.
+int32_t weaponCost(int32_t kind, const PhysicalObject* entity, int32_t* interval, int32_t* speed) {
+  const int32_t type = entity ? entity->type : 0;
+  const int32_t podClass =
+      entity && type == E_VORANPOD ? static_cast<const Robot*>(entity)->podType : 0;
+  const uint32_t flags = entity ? entity->status : 0;
+  return Rules::PodWeaponValues(kind, flags, interval, speed, gValues, type, podClass);
+}
+}  // namespace
+
+PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType,
+                          const PhysicalObject* entity) {
   PodWeapon values;
-  values.hasValues = leastCall("Rules::PodWeaponValues", weaponStats, false);
+  if (!weaponStats) return values;
+  int32_t interval = 0, speed = 0;
+  weaponCost(projectileType, entity, &interval, &speed);
+  values.hasValues = true;
+  values.refire = interval;
+  values.muzzleSpeed = speed;
   return values;
 }
-bool SpendShotCost(void* weaponStats, int32_t) {
-  return leastCall("Rules::SpendShotCost", weaponStats, true);
+bool SpendShotCost(void* weaponStats, int32_t projectileType, const PhysicalObject* entity) {
+  if (!weaponStats) return true;
+  int32_t interval = 0, speed = 0;
+  const int32_t cost = weaponCost(projectileType, entity, &interval, &speed);
+  return Rules::SpendShotCost(&static_cast<PowerRecord*>(weaponStats)->pool, cost) != 0;
 }
 // A pod's statistics record is its power record; its energy is the pool.
 // Units carry none, and their weapons cost nothing.
@@ -54,6 +78,15 @@ void ShotSink::ReportTo(Projectile* shot, int32_t handle) {
 void ShotSink::Expire(int32_t id, int32_t handle) {
   auto* shot = static_cast<Projectile*>(MessageSystem::objectOf(handle));
   if (shot && shot->id == id) shot->Cancel();
+}
+
+const Projectile* ShotSink::Find(MsgWord word) {
+  PooledList<Projectile>* shots = World::Projectiles();
+  if (!shots || word == 0) return nullptr;
+  for (Projectile* p = shots->head(); p; p = PooledList<Projectile>::after(p)) {
+    if (reinterpret_cast<MsgWord>(p) == word) return p;
+  }
+  return nullptr;
 }
 
 void ShotSink::CountShot(PhysicalObject* entity) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
 
 class PhysicalObject;
@@ -23,9 +24,13 @@ struct PodWeapon {
   int32_t refire = 10;  // ticks, before fire control's factor of 4
   int32_t muzzleSpeed = 400;
 };
-PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType);
-// Pays the shot from the energy pool; false when it cannot.
-bool SpendShotCost(void* weaponStats, int32_t projectileType);
+// The rules' values of the entity's weapon; an entity without a statistics
+// record (a unit) has none.
+PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType,
+                          const PhysicalObject* entity);
+// Pays the shot from the energy pool; false when it cannot. A unit's shots
+// cost nothing.
+bool SpendShotCost(void* weaponStats, int32_t projectileType, const PhysicalObject* entity);
 // The energy the statistics record (a pod's power record, null for units)
 // holds; a unit has energy for every weapon.
 int32_t Energy(const void* weaponStats);
@@ -43,6 +48,9 @@ class ShotSink {
   virtual void Expire(int32_t id, int32_t handle);
   // The shot is counted for the statistics; the entity marked as firing.
   virtual void CountShot(PhysicalObject* entity);
+  // The live shot a report's pointer-wide word names, or null: the word is
+  // compared against the shots, never read through.
+  virtual const Projectile* Find(MsgWord word);
 };
 ShotSink& shotSink();
 // Null restores the world's. The caller keeps the sink alive.

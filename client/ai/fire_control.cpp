@@ -48,9 +48,24 @@ bool LobbedOrRanged(int32_t type) {
   }
 }
 
-const Projectile* ReportedShot(int32_t kind, const MsgArgs& a) {
+// What a hit or miss report says of its shot. The report names the shot in
+// a pointer-wide word; it is believed only when it is one of the live shots,
+// and only the shot's id, handle and status are taken from it.
+struct ShotReport {
+  int32_t id = -1;
+  int32_t handle = 0;
+  uint32_t status = 0;
+};
+ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
   const MsgWord word = kind == MSG_BHIT ? a[8] : kind == MSG_BMISS ? a[4] : a[0];
-  return word == 0 || word == -1 ? nullptr : reinterpret_cast<const Projectile*>(word);
+  ShotReport report;
+  if (word == 0 || word == -1) return report;
+  if (const Projectile* p = shotSink().Find(word)) {
+    report.id = p->id;
+    report.handle = p->handle;
+    report.status = p->status;
+  }
+  return report;
 }
 
 }  // namespace
@@ -88,7 +103,7 @@ FireControl::~FireControl() {
 
 void FireControl::SetWeaponType(int32_t projectileType) {
   projectileType_ = projectileType;
-  const AiRules::PodWeapon values = AiRules::PodWeaponValues(stats_, projectileType);
+  const AiRules::PodWeapon values = AiRules::PodWeaponValues(stats_, projectileType, entity_);
   weaponValues_ = values.hasValues;
   muzzleSpeed_ = values.muzzleSpeed;
   refire_ = values.refire * 4;
@@ -226,7 +241,7 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
     if (Since(lastFire_) < refire_) return false;
     lastFire_ = Now();
     if (!stats_) return true;
-    if (AiRules::SpendShotCost(stats_, projectileType_)) return true;
+    if (AiRules::SpendShotCost(stats_, projectileType_, entity_)) return true;
     if (entity_ && entity_ == gPlayerPod) HudFlash::Set(kShotCostFlash, 120);
     return false;
   }
@@ -321,11 +336,11 @@ bool FireControl::Fire() {
   return true;
 }
 
-int32_t FireControl::PhantomSlot(const Projectile* shot) const {
-  if (!shot) return -1;
+int32_t FireControl::PhantomSlot(int32_t shotId, int32_t shotHandle) const {
+  if (shotId == -1) return -1;
   for (int32_t i = 0; i < kPhantomSlots; ++i) {
     const Phantom& slot = phantoms_[i];
-    if (slot.id != -1 && slot.id == shot->id && slot.handle == shot->handle) return i;
+    if (slot.id != -1 && slot.id == shotId && slot.handle == shotHandle) return i;
   }
   return -1;
 }
@@ -333,8 +348,8 @@ int32_t FireControl::PhantomSlot(const Projectile* shot) const {
 MsgWord FireControl::OnMessage(int32_t kind, const MsgArgs& a) {
   if (userControl_) return 0;
   if (kind != MSG_BHIT && kind != MSG_BMISS && kind != MSG_BGONE) return 0;
-  const Projectile* shot = ReportedShot(kind, a);
-  const int32_t slot = PhantomSlot(shot);
+  const ShotReport shot = ReportedShot(kind, a);
+  const int32_t slot = PhantomSlot(shot.id, shot.handle);
   if (kind == MSG_BGONE) {
     if (slot < 0) return 0;
     DebugPrint("He's not gone!!\n");
@@ -349,7 +364,7 @@ MsgWord FireControl::OnMessage(int32_t kind, const MsgArgs& a) {
   } else if (kind == MSG_BHIT && static_cast<int32_t>(a[1]) != targetId_) {
     kind = MSG_BMISS;
   }
-  const bool phantom = shot && (shot->status & kPhantomFlag);
+  const bool phantom = shot.id != -1 && (shot.status & kPhantomFlag);
   if (kind == MSG_BHIT) {
     AiEvent(EntityId(), "hit", static_cast<int32_t>(a[1]), phantom ? 1 : 0);
   } else {

@@ -96,7 +96,8 @@ class FireControl {
   void PhantomVolley();
   void FirePhantom(int32_t type, int32_t pitchOffset);
   // The slot of the reported shot, or -1.
-  int32_t PhantomSlot(const Projectile* shot) const;
+  // The phantom slot that keeps this shot, -1 for none.
+  int32_t PhantomSlot(int32_t shotId, int32_t shotHandle) const;
   bool RangeOk(const PhysicalObject* target, int32_t distance) const;
   WorldPoint Muzzle() const;
   int32_t EntityId() const;

@@ -19,10 +19,10 @@
 #include "client/core/type_codes.h"
 #include "client/net/comm.h"
 #include "client/net/game_events.h"
-#include "client/net/game_link_least.h"
 #include "client/render/hud/panel_world.h"
 #include "client/render/hud/power_hud.h"
 #include "client/render/hud/score_hud.h"
+#include "client/sim/rules.h"
 #include "client/render/hud/command_menu.h"
 #include "client/render/hud/message_hud.h"
 #include "client/sim/ground/net_motion.h"
@@ -63,9 +63,12 @@ class ClientGame final : public GameActions {
   uint32_t GameTick() override { return GetGameTicks(nullptr); }
   bool RecordSession() override { return gRecordSession != 0; }
   int ShotSpeed(int projectileType, int value) override {
-    int32_t first = 0, second = 0;
-    Rules::PodWeaponValues(projectileType, value, &first, &second);
-    return second;
+    // The speed the rules give a shot of the type with the shooter's module
+    // bits, before the owner's own speed is added.
+    int32_t interval = 0, speed = 0;
+    Rules::PodWeaponValues(projectileType, static_cast<uint32_t>(value), &interval, &speed, gValues,
+                           0, 0);
+    return speed;
   }
   int PodStatusByte3(int pod) override {
     const Robot* robot = FindPod(pod);

@@ -44,4 +44,11 @@ void CancelGoal(AICORE* core) {
 int32_t Trait(const AICORE* core, int32_t trait) {
   return core && gUnitCalls.trait ? gUnitCalls.trait(core, trait) : 0;
 }
+bool RandomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, WorldPoint* node) {
+  return gUnitCalls.randomNodeNear && node &&
+         gUnitCalls.randomNodeNear(point, nearest, farthest, node);
+}
+bool FireIdle(const AICORE* core) {
+  return core && gUnitCalls.fireIdle ? gUnitCalls.fireIdle(core) : true;
+}
 }  // namespace AICoreLink

@@ -39,6 +39,12 @@ struct UnitCalls {
   void (*cancelGoal)(AICORE* core) = nullptr;
   // The personality trait's value (bravery: 100 stays put).
   int32_t (*trait)(const AICORE* core, int32_t trait) = nullptr;
+  // The core's fire control has nothing to aim at.
+  bool (*fireIdle)(const AICORE* core) = nullptr;
+  // A random navigation node between the two distances from the point;
+  // false when there is none.
+  bool (*randomNodeNear)(const WorldPoint& point, int32_t nearest, int32_t farthest,
+                         WorldPoint* node) = nullptr;
 };
 void RegisterUnitCalls(const UnitCalls& calls);
 const UnitCalls& unitCalls();
@@ -53,6 +59,10 @@ void SetBehavior(AICORE* core, int32_t behavior);
 bool HasOwnGoal(const AICORE* core);
 void CancelGoal(AICORE* core);
 int32_t Trait(const AICORE* core, int32_t trait);
+// True without a core.
+bool FireIdle(const AICORE* core);
+// False without a navigation graph.
+bool RandomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, WorldPoint* node);
 }  // namespace AICoreLink
 
 struct AICoreDeleter {

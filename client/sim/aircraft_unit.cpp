@@ -123,6 +123,7 @@ void AircraftUnit::Register(int32_t newId) {
 }
 
 void AircraftUnit::Activate() {
+  spin = 0;
   goal = -1;
   hasGoal = 0;
   drops = type == E_RAVEN ? DropRequests::CreateDropRequest(team, id, this) : nullptr;
@@ -504,6 +505,7 @@ MsgWord AircraftUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
 }
 
 bool AircraftUnit::Update() {
+  if (type == E_UFO) spin = (spin + kUfoSpin) & 4095;
   AICoreLink::Tick(aiCore.get(), true);
   if (!started) {
     started = 1;

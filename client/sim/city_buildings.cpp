@@ -7,7 +7,10 @@
 #include "client/core/client_services.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/sim/angle_math.h"
+#include "client/sim/handg.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/sim_state_least.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/rules.h"
@@ -22,6 +25,13 @@ int32_t CityPolygonVertexCount(uint32_t flags) {
 }
 
 // --- the real services ----------------------------------------------------------
+
+namespace {
+constexpr int32_t kHandCity = 6;
+int32_t midpoint(int32_t a, int32_t b) {
+  return static_cast<int32_t>((int64_t{b} - a) / 2 + a);
+}
+}  // namespace
 
 PhysicalObject* CityBuildingServices::CreateStaticObject(int32_t type, int32_t x, int32_t y,
                                                          int32_t z, int32_t maxHull,
@@ -44,16 +54,41 @@ void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
   leastCall("CityBuildings::LaySprite", nullptr);
 }
 bool CityBuildingServices::MakeArcEffect() {
-  return leastCall("ArcEffect::Create", nullptr, false);
+  if (gCityNumber != kHandCity) return false;
+  delete hand_;
+  hand_ = new Handg();
+  return true;
 }
 void CityBuildingServices::EndArcEffect() {
-  leastCall("ArcEffect::End", nullptr);
+  delete hand_;
+  hand_ = nullptr;
 }
-void CityBuildingServices::ArcSpireOff(int32_t) {
-  leastCall("ArcEffect::SpireOff", nullptr);
+void CityBuildingServices::ArcSpireOff(int32_t spire) {
+  if (hand_) hand_->PartOff(spire);
 }
 void CityBuildingServices::UpdateArcEffect() {
-  leastCall("ArcEffect::Update", nullptr);
+  if (!hand_) return;
+  // The spires feed the arc from their tops; it strikes at the foot of its
+  // anchor. A spire not named yet feeds nothing.
+  const CityBuildings& city = TheCityBuildings();
+  const int32_t anchor = city.ArcAnchor();
+  if (anchor >= 0) {
+    const int32_t* box = city.At(anchor).box;
+    const WorldPoint strike{midpoint(box[0], box[3]), box[4], midpoint(box[2], box[5])};
+    std::vector<WorldPoint> points;
+    for (int32_t s = 1; s <= 3; ++s) {
+      const int32_t b = city.Spire(s);
+      if (b < 0) {
+        points.push_back(strike);
+        continue;
+      }
+      const int32_t* sb = city.At(b).box;
+      points.push_back(WorldPoint{midpoint(sb[0], sb[3]), sb[1], midpoint(sb[2], sb[5])});
+    }
+    points.push_back(strike);
+    hand_->SetPoints(points);
+  }
+  hand_->Update();
 }
 bool CityBuildingServices::Paused() {
   return gAppState.paused;
@@ -105,6 +140,7 @@ int32_t CityBuildings::BuildingOfMaterial(int32_t material) {
 
 void CityBuildings::Init(std::span<CityPolygon> polygons, int32_t city,
                          CityBuildingServices* services) {
+  if (services_ && arcEffect_) services_->EndArcEffect();
   polygons_ = polygons;
   services_ = services;
   for (int32_t i = 0; i < kCount; ++i) buildings_[i] = Building{i, {}, 0, false};
@@ -181,6 +217,20 @@ std::span<const int32_t> CityBuildings::PolygonsOf(int32_t building) const {
   return std::span<const int32_t>(polygonIndex_)
       .subspan(static_cast<size_t>(first_[building]),
                static_cast<size_t>(first_[building + 1] - first_[building]));
+}
+
+int32_t CityBuildings::BuildingAt(const WorldPoint& p, int32_t margin) const {
+  if (!services_) return -1;
+  const int64_t m = margin;
+  const int64_t c[3] = {p.x, p.y, p.z};
+  for (int32_t b = 0; b < kCount; ++b) {
+    if (objectIds_[b] == -1) continue;
+    const int32_t* box = buildings_[b].box;
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; ++k) inside = c[k] >= box[k] - m && c[k] <= box[k + 3] + m;
+    if (inside) return b;
+  }
+  return -1;
 }
 
 int32_t CityBuildings::ObjectId(int32_t building) const {

@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+class Handg;
 class PhysicalObject;
+struct WorldPoint;
 
 // A polygon of the city mesh as the buildings see it.
 struct CityPolygon {
@@ -31,7 +33,6 @@ int32_t CityPolygonVertexCount(uint32_t flags);
 // real ones go to the simulation, tests record them.
 class CityBuildingServices {
  public:
-  virtual ~CityBuildingServices() = default;
   // The building's static object, or null.
   virtual PhysicalObject* CreateStaticObject(int32_t type, int32_t x, int32_t y, int32_t z,
                                              int32_t maxHull, uint32_t value, int32_t team);
@@ -50,6 +51,16 @@ class CityBuildingServices {
   virtual void UpdateArcEffect();
   virtual bool Paused();
   virtual uint32_t Ticks();
+  virtual ~CityBuildingServices() = default;
+  CityBuildingServices() = default;
+  CityBuildingServices(const CityBuildingServices&) = delete;
+  CityBuildingServices& operator=(const CityBuildingServices&) = delete;
+
+ private:
+  // The hand of god the arc effect is, in the one city that has it. Ended
+  // with the arc; one still standing when the program ends is left to it
+  // (the message system may be gone by then).
+  Handg* hand_ = nullptr;
 };
 
 class CityBuildings {
@@ -83,7 +94,15 @@ class CityBuildings {
   // The building's object id, or -1 (none, or destroyed).
   int32_t ObjectId(int32_t building) const;
   int32_t EffectState() const { return effect_; }
+  // The arc's anchor building and spire 1..3's building, -1 for none.
+  int32_t ArcAnchor() const { return anchors_[0]; }
+  int32_t Spire(int32_t spire) const {
+    return spire >= 1 && spire <= 3 ? spires_[spire - 1] : -1;
+  }
   int32_t ArcFrame() const { return arcFrame_; }
+  // The standing building whose box, grown by the margin, holds the point;
+  // -1 for none.
+  int32_t BuildingAt(const WorldPoint& point, int32_t margin) const;
   // Polygons of a building, in mesh order.
   std::span<const int32_t> PolygonsOf(int32_t building) const;
 

@@ -7,6 +7,8 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
+#include "client/render/cockpit_markers_hook.h"
+#include "client/sim/feedback_link.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 
@@ -217,3 +219,10 @@ void OrbitPoint::Get(int32_t* x, int32_t* y, int32_t* z, int32_t* outAngle,
   *outAngle = angle;
   *outExtra = extra;
 }
+
+namespace FeedbackLink {
+void InstallCockpitMarkers() {
+  // The ladders' colour; each marker's arrow has its own.
+  HudHooks::SetCockpitMarkers([] { CockpitOverlay::DrawMarkers(0xFF40FF40u); });
+}
+}  // namespace FeedbackLink

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "client/core/client_services.h"
+#include "client/render/obj3d/hierarchy.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/unit.h"
 
@@ -42,6 +43,20 @@ void DefenceUnit::AdvanceMuzzle() {
   }
 }
 
+void DefenceUnit::AimMuzzle() {
+  // The guns are posed where the turret points; without a posed model the
+  // muzzle is the body raised by its height.
+  if (visible && !AICoreLink::FireIdle(aiCore.get()) && hierarchy) {
+    const int32_t turn = static_cast<int32_t>(static_cast<uint32_t>(turretHeading) + 2048u);
+    const int32_t tilt = static_cast<int32_t>(0u - static_cast<uint32_t>(turretPitch));
+    hierarchy->SetMemberRotation(1, turn, 0, 0);
+    hierarchy->SetMemberRotation(2, turn, tilt, 0);
+    hierarchy->SetMemberRotation(3, turn, tilt, 0);
+    if (PosedPoint(muzzle, &muzzlePoint)) return;
+  }
+  muzzlePoint = {position.x, position.y + heightOffset, position.z};
+}
+
 bool DefenceUnit::Update() {
   if (!Unit::Update()) return false;
   if (clientServices().Multiplayer()) {
@@ -51,8 +66,7 @@ bool DefenceUnit::Update() {
     turretPitch = ::TurnToward(turretPitch, wantedTurretPitch, 60, &flag, 0);
     return true;
   }
-  // Without a posed model the muzzle is the body raised by its height.
-  muzzlePoint = {position.x, position.y + heightOffset, position.z};
+  AimMuzzle();
   if (AICoreLink::Tick(aiCore.get(), true)) AdvanceMuzzle();
   AICoreLink::AimTurret(aiCore.get());
   return true;

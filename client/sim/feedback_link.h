@@ -6,4 +6,6 @@ struct FeedbackEntryPoints;
 
 namespace FeedbackLink {
 const FeedbackEntryPoints& EntryPoints();
+// The cockpit's direction markers and ladders draw with the HUD.
+void InstallCockpitMarkers();
 }  // namespace FeedbackLink

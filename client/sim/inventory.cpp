@@ -14,9 +14,11 @@
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
+#include "client/sim/info_box.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
@@ -69,7 +71,7 @@ void InventoryWorld::SetPilotValues(Robot* pod, const int32_t values[7]) {
   std::copy(values, values + kPilotValueCount, pod->pilot);
   // The AI's personality traits and the info box's label follow the pilot.
   if (pod->ai) pod->ai->TakePilotValues(pod->pilot);
-  leastCall("InfoBox::SetLabel", pod);
+  if (InfoBox* box = podServices().InfoBoxOf(pod->infoBox)) box->SetLabel(pod->pilotName);
 }
 void InventoryWorld::SetSlotFilled(Robot* pod) {
   pod->slotFilled = 1;

@@ -220,7 +220,8 @@ void ObjectFx::ShellPuffs() {
 
 void ObjectFx::Exhaust() {
   if (!owner) return;
-  World::SpawnSmoke(E_EXHAUST1, owner->position.x, owner->position.y, owner->position.z, 0);
+  World::SpawnSmoke(E_EXHAUST1, owner->position.x, owner->position.y, owner->position.z, 0,
+                    owner->id);
 }
 
 void ObjectFx::BlackSmoke() {

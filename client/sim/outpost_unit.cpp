@@ -6,6 +6,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/city_buildings.h"
 #include "client/sim/flight_aids.h"
 #include "client/sim/rail_follower.h"
 #include "client/sim/sim_state_least.h"
@@ -24,6 +25,10 @@ constexpr int32_t kRailSegmentWait = 240;
 constexpr int32_t kPlatformReaction = 1;
 constexpr int32_t kCityChainFirst = 258;
 constexpr int32_t kCityChainLast = 263;
+// The damage kind that brings city buildings down (a quake), and the city
+// whose script handles its buildings' hits itself.
+constexpr int32_t kQuakeDamage = 59;
+constexpr int32_t kScriptedBuildingsCity = 11;
 
 bool gCityChainFired = false;
 
@@ -106,7 +111,7 @@ void OutpostUnit::Unregister() {
 void OutpostUnit::Explode() {
   if (spawnType == E_OUTPOST) {
     World::SpawnEffect(E_FIRE, position.x, position.y - 600, position.z, 0, 0);
-    World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0);
+    World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0, id);
   }
   fx.OnHit(false, true, 0);
   if (gCityNumber == 16 && id >= kCityChainFirst && id <= kCityChainLast && !gCityChainFired) {
@@ -131,13 +136,30 @@ MsgWord OutpostUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
       // A scheduled destruction has come.
       if (alive) IdRegistry::SendToId(id, MSG_DESTROY, -1);
       return 0;
+    case MSG_DAMAGE:
+    case MSG_EDAMAGE:
+      if (spawnType == E_XMESH && type != E_SHIELDBARRIER) BuildingHit(a);
+      break;
     case MSG_DESTROY:
-      if (spawnType == E_XMESH) CityBuildingsLink::MarkDestroyed();
+      if (spawnType == E_XMESH) TheCityBuildings().Destroyed(static_cast<int32_t>(value));
       break;
     default:
       break;
   }
   return r;
+}
+
+void OutpostUnit::BuildingHit(const MsgArgs& a) {
+  if (gCityNumber == kScriptedBuildingsCity) {
+    // That city's script decides what its buildings' hits do.
+    MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_DESTROY, id, a[0]);
+    return;
+  }
+  if (static_cast<int32_t>(a[1]) != kQuakeDamage) return;
+  position.x = sat(int64_t{position.x} + randomNext() % 4000 - 2000);
+  position.z = sat(int64_t{position.z} + randomNext() % 4000 - 2000);
+  scheduleDestroy(id, gBuildingStagger);
+  gBuildingStagger += 8;
 }
 
 void OutpostUnit::ElevatorStep() {
@@ -218,6 +240,12 @@ bool OutpostUnit::Update() {
   if (type == E_SHIELDGENERATOR) heading = (heading + 20) & 4095;
   turretHeading = (turretHeading + 20) & 4095;
   if (type == E_ELEVATOR) {
+    // Whatever stands in the shaft is crushed.
+    if (gridEntry && (age & 3) == 0) {
+      int32_t box[6];
+      gridEntry->Bounds(box);
+      World::DestroyStaticsInBox(box);
+    }
     ElevatorStep();
     sound.Update(true);
   }

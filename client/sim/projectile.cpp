@@ -2,6 +2,7 @@
 #include "client/sim/projectile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "client/core/message_system.h"
 #include "client/core/sfx.h"
 #include "client/render/pipe/dynamic_light.h"
+#include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/render_assets.h"
@@ -73,6 +75,25 @@ DynamicLight::Light* makeLight(const WorldPoint& p, int32_t colourIndex, float r
   return DynamicLight::Create(&p.x, colourIndex, radius, 256.0f, 0, 0xFFFFFF);
 }
 
+// A ray hit this close to a building's box counts as the building's.
+constexpr int32_t kBuildingHitMargin = 64;
+// The damage a building hit reports to the shooter.
+constexpr int32_t kBuildingHitReport = 1000;
+
+// The point the distance along the segment from a to b.
+WorldPoint alongRay(const WorldPoint& a, const WorldPoint& b, int32_t distance) {
+  const double dx = double{static_cast<double>(b.x)} - a.x;
+  const double dy = double{static_cast<double>(b.y)} - a.y;
+  const double dz = double{static_cast<double>(b.z)} - a.z;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!(length > 0.0)) return a;
+  const double t = distance / length;
+  auto at = [](double v) {
+    return static_cast<int32_t>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+  };
+  return WorldPoint{at(a.x + dx * t), at(a.y + dy * t), at(a.z + dz * t)};
+}
+
 bool localShooterOrSingle(int32_t owner) {
   return !clientServices().Multiplayer() || owner == gPlayerId;
 }
@@ -123,6 +144,7 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   reportPending = 0;
   reportHandle = 0;
   rayHitRecord = 0;
+  rayBuilding = -1;
   armed = 0;
   fuse = 0;
   trail = 0;
@@ -223,6 +245,8 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
                          sat(position.y + int64_t{velocity[1]} * life),
                          sat(position.z + int64_t{velocity[2]} * life)};
     rayState = kRayWaiting;
+    rayStart = position;
+    rayEnd = end;
     if (!RayQueue::Request(id, handle, position, end, 0, 0, 0, 0, nullptr)) rayState = kRayNone;
   } else {
     rayState = kRayNone;
@@ -238,6 +262,8 @@ MsgWord Projectile::OnMessage(int32_t kind, const MsgArgs& args) {
     const int32_t distance = static_cast<int32_t>(args[2]);
     if (speed > 0) lifetime = distance / speed;
     rayHitRecord = args[4];
+    rayBuilding = TheCityBuildings().BuildingAt(alongRay(rayStart, rayEnd, distance),
+                                                kBuildingHitMargin);
   } else if (kind == MSG_RAYMISS) {
     rayState = kRayNone;
   }
@@ -366,8 +392,13 @@ void Projectile::trailStep() {
 void Projectile::Detonate() {
   Glows::RemoveIfListed(glow);
   if (reportPending) {
-    MessageSystem::Send(reportHandle, MSG_BMISS, subtype, position.x, position.y, position.z,
-                        reinterpret_cast<MsgWord>(this));
+    if (rayState == kRayHit && rayBuilding >= 0 && TheCityBuildings().ObjectId(rayBuilding) != -1) {
+      MessageSystem::Send(reportHandle, MSG_BHIT, subtype, rayBuilding, kBuildingHitReport, 0,
+                          saved.x, saved.y, saved.z, reinterpret_cast<MsgWord>(this));
+    } else {
+      MessageSystem::Send(reportHandle, MSG_BMISS, subtype, position.x, position.y, position.z,
+                          reinterpret_cast<MsgWord>(this));
+    }
     reportPending = 0;
   }
   if (!IsCopy()) burst();
@@ -427,8 +458,17 @@ void Projectile::burst() {
       break;
     default:
       fx.OnHit(rayState == kRayHit, false, 1);
+      if (rayState == kRayHit && rayBuilding >= 0) tellBuilding();
       break;
   }
+}
+
+void Projectile::tellBuilding() {
+  const int32_t buildingId = TheCityBuildings().ObjectId(rayBuilding);
+  if (buildingId == -1 || !IdRegistry::Find(buildingId)) return;
+  const auto* building =
+      reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(buildingId, MSG_RPHYSICS));
+  if (building) TheCityBuildings().OnHit(*building, subtype, owner);
 }
 
 void Projectile::ReleaseParts() {

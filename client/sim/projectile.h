@@ -59,6 +59,10 @@ class Projectile : public PhysicalObject {
   int32_t reportHandle = 0;
   // The ground record the launch ray hit (compared, never read through).
   MsgWord rayHitRecord = 0;
+  // The launch ray's ends, and the city building it hit (-1 for none).
+  WorldPoint rayStart{0, 0, 0};
+  WorldPoint rayEnd{0, 0, 0};
+  int32_t rayBuilding = -1;
   int32_t modelRoll = 0;
   DynamicLight::Light* light = nullptr;
   Glow* glow = nullptr;
@@ -68,6 +72,7 @@ class Projectile : public PhysicalObject {
   void trailStep();
   void hit(int32_t subStep);
   void burst();
+  void tellBuilding();
   void freeParts();
 };
 

@@ -69,6 +69,26 @@ const RangeCache& rangeCache(const GameValues& v) {
   return c;
 }
 
+// A tower's strength at squared distance d2 within range, for a pod of the
+// team (and its flags).
+inline int32_t strengthAt(const RangeCache& c, float d2, int32_t towerState, int32_t towerTeam,
+                          int32_t team, uint32_t flags) {
+  float s = c.p2 / std::max(d2, 0.001f);
+  if (!(s <= 1000000.0f)) s = 1000000.0f;
+  const int32_t strength = static_cast<int32_t>(s);
+  if (towerTeam == team) {
+    switch (towerState) {
+      case kTowerMega: return 2 * strength;
+      case kTowerLeech: return 0;
+      case kTowerShield: return 2 * strength / 3;
+      default: return strength;
+    }
+  }
+  if (towerState == kTowerLeech) return strength / -2;
+  if (flags & kFlagTowerTap) return strength / 4;
+  return 0;
+}
+
 int32_t radiusForMode(int32_t mode) {
   int32_t r = 0;
   switch (mode) {
@@ -93,20 +113,7 @@ int32_t TowerRange(int32_t px, int32_t pz, int32_t towerState, int32_t towerTeam
   const float dz = static_cast<float>(pz) - static_cast<float>(tz);
   const float d2 = dx * dx + dz * dz;
   if (!(d2 < c.r2)) return 0;
-  float s = c.p2 / std::max(d2, 0.001f);
-  if (!(s <= 1000000.0f)) s = 1000000.0f;
-  const int32_t strength = static_cast<int32_t>(s);
-  if (towerTeam == team) {
-    switch (towerState) {
-      case kTowerMega: return 2 * strength;
-      case kTowerLeech: return 0;
-      case kTowerShield: return 2 * strength / 3;
-      default: return strength;
-    }
-  }
-  if (towerState == kTowerLeech) return strength / -2;
-  if (flags & kFlagTowerTap) return strength / 4;
-  return 0;
+  return strengthAt(c, d2, towerState, towerTeam, team, flags);
 }
 
 }  // namespace Rules
@@ -307,11 +314,20 @@ void Influence(int32_t x, int32_t z, int32_t out[4]) {
 
 int32_t Power(int32_t x, int32_t z, int32_t team, uint32_t flags, bool withBonus) {
   const int32_t t = PhysicalObject::TeamIndex(team);
+  // Every pod asks this each tick: the range rule is applied inline with the
+  // cache looked at once.
+  const RangeCache& c = rangeCache(gValues);
+  const float px = static_cast<float>(x);
+  const float pz = static_cast<float>(z);
   int64_t sum = 0;
   if (PooledList<TowerRecord>* list = state().list) {
     for (TowerRecord* r = list->head(); r; r = PooledList<TowerRecord>::after(r)) {
       if (!r->active) continue;
-      sum += Rules::TowerRange(x, z, r->state, r->team, r->x, r->z, t, flags);
+      const float dx = px - static_cast<float>(r->x);
+      const float dz = pz - static_cast<float>(r->z);
+      const float d2 = dx * dx + dz * dz;
+      if (!(d2 < c.r2)) continue;
+      sum += strengthAt(c, d2, r->state, r->team, t, flags);
     }
   }
   if (withBonus && !clientServices().Multiplayer()) sum += gValues.base_power;

@@ -1,5 +1,7 @@
 #include <cstdint>
 
+#include "client/render/pipe/dynamic_light.h"
+#include "client/sim/physical_object.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
 #include "client/util/game_values.h"
@@ -7,6 +9,11 @@
 namespace {
 // How long a shield tower's flash runs when it is hit.
 constexpr int32_t kFlashTicks = 24;
+// The tower's light: the team's colour (black's towers glow magenta, as
+// they are drawn).
+constexpr int32_t kLightPresets[4] = {5, 1, 2, 3};
+constexpr float kLightRadius = 1024.0f;
+constexpr float kLightFalloff = 256.0f;
 
 int32_t clampHull(int64_t v) {
   return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < 0 ? 0 : v));
@@ -16,6 +23,7 @@ int32_t clampHull(int64_t v) {
 void TowerUnit::Register(int32_t newId) {
   Unit::Register(newId);
   flashing = 0;
+  light = nullptr;
 }
 
 void TowerUnit::Activate() {
@@ -25,12 +33,16 @@ void TowerUnit::Activate() {
   active = 0;
   landed = 0;
   lastY = position.y;
+  const int32_t t = PhysicalObject::TeamIndex(team);
+  light = DynamicLight::Create(&position.x, kLightPresets[t >= 0 && t < 4 ? t : 0], kLightRadius,
+                               kLightFalloff, 0, 0);
   TowerList::Add(id, position.x, position.z, status);
   ApplyStatus(status);
 }
 
 void TowerUnit::Unregister() {
   TowerList::Remove(id);
+  DynamicLight::Release(light);
   flashing = 0;
   flashTicks = 0;
   Unit::Unregister();
@@ -43,6 +55,7 @@ void TowerUnit::ApplyStatus(uint32_t word) {
   beamOffset = -1780;
   if (State() == kTowerLeech) {
     glowStep = 10;
+    DynamicLight::Release(light);
   } else if (State() == kTowerMega) {
     glowStep = 30;
     beamOffset = -2020;

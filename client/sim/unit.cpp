@@ -1,11 +1,14 @@
 #include "client/sim/unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/render/obj3d/hierarchy.h"
+#include "client/render/transform.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/world.h"
@@ -313,6 +316,24 @@ void Unit::Unregister() {
   IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
+}
+
+bool Unit::PosedPoint(int32_t joint, WorldPoint* out) {
+  if (!hierarchy || !out) return false;
+  Transform placement;
+  placement.SetPosition(position.x, position.y, position.z);
+  placement.SetRotation(pitch, 0, heading);
+  hierarchy->ApplyTransform(placement);
+  float p[3];
+  if (!hierarchy->AttachPointPos(joint, p)) return false;
+  int32_t c[3];
+  for (int k = 0; k < 3; ++k) {
+    if (!std::isfinite(p[k])) return false;
+    c[k] = static_cast<int32_t>(std::clamp(std::nearbyint(static_cast<double>(p[k])),
+                                           -2147483648.0, 2147483647.0));
+  }
+  *out = {c[0], c[1], c[2]};
+  return true;
 }
 
 void Unit::Explode() {

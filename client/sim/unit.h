@@ -18,6 +18,11 @@
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/sound_emitter.h"
 
+class GroundProbe;
+namespace DynamicLight {
+struct Light;
+}  // namespace DynamicLight
+
 // Pod status bit of an object riding on a dropship.
 inline constexpr uint32_t kStatusOnDropship = 1u << 21;
 
@@ -111,6 +116,11 @@ class Unit : public PhysicalObject {
   // Shown once the age has reached 1 (a staggered module waits unseen).
   bool Visible() const { return visible != 0; }
 
+  // The world position of the model's attachment point as the model is
+  // posed now, placed at the unit; false without a jointed model or that
+  // point.
+  bool PosedPoint(int32_t joint, WorldPoint* out);
+
   ObjectFx fx;
   uint8_t placed = 0;
   uint8_t visible = 0;
@@ -139,6 +149,8 @@ class DefenceUnit : public Unit {
   bool Update();
   // The muzzle after a shot: an air defence cycles 1..8, a dual one 1, 2.
   void AdvanceMuzzle();
+  // The muzzle point: the posed gun's muzzle of the current index.
+  void AimMuzzle();
 
   int32_t wantedTurretHeading = 0;
   int32_t wantedTurretPitch = 0;
@@ -156,6 +168,10 @@ class VehicleUnit : public Unit {
   bool Update();
   // A turret pitch within the gun's range -110..796.
   static int32_t ClampTurretPitch(int32_t pitch);
+  // The wanted pitch and roll from the four ground probes: the body lies
+  // flat on even ground and follows slopes. False when a probe found no
+  // ground.
+  bool GroundTilt(const GroundProbe& ground);
 
   SoundEmitter engine;
   int32_t hoverOffset = 0;
@@ -185,6 +201,7 @@ class TowerUnit : public Unit {
   int32_t State() const { return static_cast<int32_t>(towerStatus >> 30); }
 
   uint32_t towerStatus = 0;
+  DynamicLight::Light* light = nullptr;
   uint8_t flashing = 0;
   int32_t flashTicks = 0;
   int32_t glowPhase = 0;
@@ -272,6 +289,9 @@ class AircraftUnit : public Unit {
   int32_t ticks = 0;
   int32_t probeHeight = 999999999;
   uint8_t started = 0;
+  // A saucer's model turns about its axis, apart from its heading.
+  int32_t spin = 0;
+  static constexpr int32_t kUfoSpin = 100;
   // Marked by the world when it was made for a pending drop.
   uint8_t pending = 0;
 };
@@ -296,6 +316,9 @@ class OutpostUnit : public Unit {
   void Retrigger();
   // One step of the elevator's stops and waits.
   void ElevatorStep();
+  // A city building's hit: a quake shakes it and brings it down after the
+  // buildings already falling.
+  void BuildingHit(const MsgArgs& a);
 
   int32_t spawnType = 0;
   SoundEmitter sound;

@@ -6,7 +6,10 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/sim/angle_math.h"
+#include "client/render/obj3d/hierarchy.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/ground/ground_probe.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
 
@@ -107,8 +110,11 @@ MsgWord VehicleUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
 bool VehicleUnit::Update() {
   if (carrierId >= 0) {
     if (AircraftUnit* ship = carrierOf(carrierId)) {
-      // The hold hangs under the craft's middle.
-      position = {ship->position.x, ship->position.y + 400, ship->position.z};
+      // The craft's carry point; a craft without a posed model carries
+      // under its middle.
+      WorldPoint carry;
+      if (!ship->PosedPoint(1, &carry)) carry = {ship->position.x, ship->position.y + 400, ship->position.z};
+      position = carry;
       heading = ship->heading;
       pitch = ship->age < 4 ? -512 : ship->pitch;
       return true;
@@ -125,7 +131,7 @@ bool VehicleUnit::Update() {
       wreck = 1;
       aiCore.reset();
       World::SpawnEffect(E_FIRE, position.x, position.y - 600, position.z, 0, 0);
-      World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0);
+      World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0, id);
       hoverOffset = 0;
       engine.Stop();
     }
@@ -142,11 +148,54 @@ bool VehicleUnit::Update() {
     turretHeading = turnBy(turretHeading, wantedTurretHeading, rate);
     turretPitch = turnBy(turretPitch, wantedTurretPitch, rate);
   } else {
-    if (type == E_HTANK) turretPitch = ClampTurretPitch(turretPitch);
-    muzzlePoint = {position.x, position.y + heightOffset, position.z};
+    if (type == E_HTANK) {
+      turretPitch = ClampTurretPitch(turretPitch);
+      if (hierarchy) {
+        hierarchy->SetMemberRotation(1, turretHeading,
+                                     static_cast<int32_t>(0u - static_cast<uint32_t>(turretPitch)), 0);
+      }
+    }
+    if (type != E_HTANK || !PosedPoint(1, &muzzlePoint)) {
+      muzzlePoint = {position.x, position.y + heightOffset, position.z};
+    }
     AICoreLink::Tick(aiCore.get(), true);
     if (type == E_HTANK) AICoreLink::AimTurret(aiCore.get());
   }
+  if (probe) GroundTilt(*probe);
   engine.Update(alive != 0);
+  return true;
+}
+
+bool VehicleUnit::GroundTilt(const GroundProbe& ground) {
+  if (ground.probeCount < 4) return false;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (!(ground.samples[i] < GroundProbe::kNothing)) return false;
+  }
+  // The body rests on the higher ground (the smaller y) of each diagonal
+  // pair of probes; the plane runs through those two points and the centre,
+  // all in the body's frame (x to the right, z forward, y down).
+  const double reference = (double{ground.samples[0]} + ground.samples[3]) / 2.0;
+  const double s = TableSin(heading);
+  const double c = TableCos(heading);
+  auto local = [&](int32_t i, double out[3]) {
+    const double ox = ground.probes[i][0];
+    const double oz = ground.probes[i][1];
+    out[0] = ox * c - oz * s;
+    out[1] = ground.samples[i] - reference;
+    out[2] = ox * s + oz * c;
+  };
+  double a[3], b[3];
+  local(ground.samples[0] <= ground.samples[3] ? 0 : 3, a);
+  local(ground.samples[1] <= ground.samples[2] ? 1 : 2, b);
+  double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  if (n[1] > 0) {
+    for (double& v : n) v = -v;
+  }
+  if (!(n[1] < 0) || !std::isfinite(n[0]) || !std::isfinite(n[2])) return false;
+  constexpr double kUnitsPerRadian = 651.8984;
+  wantedRoll = static_cast<int32_t>(std::lround(std::atan2(n[0], -n[1]) * kUnitsPerRadian)) & 4095;
+  wantedPitch = static_cast<int32_t>(
+                    std::lround(std::atan2(-n[2], std::hypot(n[0], n[1])) * kUnitsPerRadian)) &
+                4095;
   return true;
 }

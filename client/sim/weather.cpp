@@ -12,6 +12,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/render/pipe/dynamic_light.h"
+#include "client/render/renderer.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
 #include "client/sim/effect.h"
@@ -34,8 +35,15 @@ void WeatherRenderer::SetLightColour(int32_t r, int32_t g, int32_t b) {
   const auto c = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
   RenderPipe::SetLightColour((c(r) << 16) | (c(g) << 8) | c(b));
 }
-void WeatherRenderer::SetFog(int32_t, int32_t, int32_t, float) {}
-void WeatherRenderer::SetAmbient(int32_t) {}
+void WeatherRenderer::SetFog(int32_t r, int32_t g, int32_t b, float density) {
+  const auto c = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  // The Direct3D back end's fog is a hundred times thinner for the same look.
+  const float d = GlideRendererChosen() ? density : density / 100.0f;
+  ActiveRenderer().SetFog((c(r) << 16) | (c(g) << 8) | c(b), d);
+}
+void WeatherRenderer::SetAmbient(int32_t level) {
+  RenderPipe::SetAmbientLevel(level);
+}
 void WeatherRenderer::SetEnvMapMode(int32_t mode) {
   AppSetEnvMapMode(mode);
 }
@@ -197,7 +205,6 @@ void Flash() {
     colour[0] = 30;
     colour[1] = 28;
     colour[2] = 40;
-    renderer().SetAmbient(-1);
   } else {
     s.flashStart = now;
     std::snprintf(s.saved, sizeof s.saved, "%s", s.relight);
@@ -206,9 +213,10 @@ void Flash() {
     s.flash = true;
     relight("FFFFFF");
     colour[0] = colour[1] = colour[2] = 255;
-    renderer().SetAmbient(0);
   }
   renderer().SetLightColour(colour[0], colour[1], colour[2]);
+  // The light colour resets the ambient level: the flash's goes after it.
+  renderer().SetAmbient(s.flash ? 0 : -1);
   renderer().SetFog(colour[0], colour[1], colour[2], 0.003f);
 }
 

@@ -38,6 +38,8 @@ constexpr uint32_t kThreeShotsFlag = 0x2000;
 constexpr int32_t kFlarePitch = 796;
 
 // Teams as either numbering, and the observer team.
+constexpr int32_t kCityBuildingTeam = 6;
+
 bool validTeam(int32_t team) {
   return (team >= 0 && team <= 4) || (team >= 7 && team <= 10);
 }
@@ -362,7 +364,8 @@ int32_t CreateEntity(int32_t type, int32_t subtype, int32_t id, int32_t x, int32
 
 OutpostUnit* CreateStaticObject(int32_t type, int32_t subtype, const WorldPoint& position,
                                 int32_t maxHull, uint32_t value, int32_t team) {
-  if (!validTeam(team)) return nullptr;
+  // The city's buildings belong to a team of their own.
+  if (!validTeam(team) && team != kCityBuildingTeam) return nullptr;
   OutpostUnit* unit = nullptr;
   if (spawnUnit(state().outposts, type, subtype, -1, position.x, position.y, position.z, 0, 0, 0, 0,
                 value, team, &unit) == -1) {
@@ -521,7 +524,8 @@ Effect* SpawnSpecialEffect(int32_t type, int32_t x, int32_t y, int32_t z, int32_
   return e;
 }
 
-SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t seconds) {
+SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t seconds,
+                         int32_t attachedId) {
   WorldState& s = state();
   int32_t lifetime;
   float size;
@@ -557,6 +561,7 @@ SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t 
     if (!e) return nullptr;
   }
   e->Init(type, x, y, z, lifetime, size);
+  e->Attach(attachedId);
   return e;
 }
 

@@ -73,7 +73,10 @@ Effect* SpawnEffect(int32_t type, int32_t x, int32_t y, int32_t z, int32_t headi
 Effect* SpawnSpecialEffect(int32_t type, int32_t x, int32_t y, int32_t z, int32_t lifetime,
                            float size);
 // `seconds` non-zero overrides the type's lifetime (see world.cpp).
-SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t seconds);
+// The emitter stops with the attached object (by id; -1 for none), but a
+// black smoke ring keeps going.
+SmokeEmitter* SpawnSmoke(int32_t type, int32_t x, int32_t y, int32_t z, int32_t seconds,
+                         int32_t attachedId = -1);
 
 void UpdateAll();
 void DrawAll(const Transform& camera, int32_t view);

@@ -52,9 +52,13 @@ void setCount(PooledList<T>* list, int32_t type, int32_t n) {
   for (int32_t i = seen; i < n; ++i) Pod::RequestDelivery(type, gPlayerId);
 }
 
-void place(PhysicalObject* o, const Transform& camera) {
-  o->transform.SetPosition(o->position.x, o->position.y, o->position.z);
-  o->transform.SetRotation(o->pitch, 0, o->heading);
+// A model may turn about its own axis (spin) apart from the heading, roll,
+// and sit some units above the object's position.
+void place(PhysicalObject* o, const Transform& camera, int32_t spin = 0, int32_t roll = 0,
+           int32_t up = 0) {
+  o->transform.SetPosition(o->position.x, static_cast<int32_t>(int64_t{o->position.y} - up),
+                           o->position.z);
+  o->transform.SetRotation(o->pitch, roll & 4095, (o->heading + spin) & 4095);
   o->transform.Compose(camera);
 }
 
@@ -63,10 +67,47 @@ void defer(PhysicalObject* o, bool culled) {
 }
 
 void drawObject(PhysicalObject* o, Object3D* m, Hierarchy* h, int32_t skin, const Transform& camera,
-                uint32_t members = kAllHierarchyMembers) {
+                uint32_t members = kAllHierarchyMembers, int32_t spin = 0) {
   if (!m && !h) return;
-  place(o, camera);
+  place(o, camera, spin);
   defer(o, m ? DrawObject(m, o->transform, skin) : DrawHierarchy(h, o->transform, skin, members));
+}
+
+// Shots turn about their flight line as they fly; debris sits 40 above
+// where it lies and tumbles.
+void drawRolled(PhysicalObject* o, Object3D* m, int32_t skin, int32_t roll, int32_t up,
+                const Transform& camera) {
+  if (!m) return;
+  place(o, camera, 0, roll, up);
+  defer(o, DrawObject(m, o->transform, skin));
+}
+
+// The effects drawn as models: shock waves flatten as they grow, the
+// mass and proton rings turn, the drop marker spins.
+bool drawEffectModel(Effect* e, const Transform& camera) {
+  const float s = e->size;
+  float scale[3] = {s, s, s};
+  int32_t up = 0;
+  const char* name = nullptr;
+  switch (e->type) {
+    case E_TINYSHOCKWAVE: name = "shock"; scale[1] = 0.02f * s + 0.1f; up = 20; break;
+    case E_SHOCKWAVE: name = "shock"; scale[1] = 0.8f * s + 1.0f; up = 200; break;
+    case E_SMALLSHOCKWAVE: name = "shock"; scale[1] = 0.05f * s + 0.1f; up = 20; break;
+    case E_MEDIUMSHOCKWAVE: name = "shock"; scale[1] = 0.1f * s + 0.1f; up = 20; break;
+    case E_MSHOCK:
+    case E_MPROTON: name = "mshock"; break;
+    case E_DROP: name = "marker"; scale[0] = scale[1] = scale[2] = 1.0f; break;
+    default: return false;
+  }
+  Object3D* m = mesh(name);
+  if (!m) return false;
+  Transform t;
+  t.SetPosition(e->position.x, static_cast<int32_t>(int64_t{e->position.y} - up), e->position.z);
+  t.SetRotation(e->pitch, e->roll & 4095, e->heading & 4095);
+  t.SetScale(scale[0], scale[1], scale[2]);
+  t.Compose(camera);
+  if (DrawObject(m, t, 0) && e->visEntry) VisTest::Defer(e->visEntry);
+  return true;
 }
 
 void drawTinted(PhysicalObject* o, Object3D* m, uint32_t colour, const Transform& camera) {
@@ -98,6 +139,8 @@ void drawTower(TowerUnit* u, const Transform& camera) {
   if (Object3D* dome = state == 3 ? mesh("shock") : nullptr) DrawObject(dome, u->transform, 0);
   defer(u, culled);
 }
+
+constexpr int32_t kDebrisLift = 40;
 
 // A dropship's second hierarchy member is its cargo hold, shown only while
 // something rides in it.
@@ -337,8 +380,8 @@ void DrawAll(const Transform& camera, int32_t view) {
       }
     } else if (kind == 131) {
       drawObject(p, mesh("proton"), nullptr, 0, camera);
-    } else if (p->model) {
-      drawObject(p, p->model, nullptr, 0, camera);
+    } else if (p->model && p->modelShown) {
+      drawRolled(p, p->model, 0, p->modelRoll, 0, camera);
     }
   });
   auto drawUnit = [&](Unit* u) {
@@ -346,6 +389,11 @@ void DrawAll(const Transform& camera, int32_t view) {
     drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera);
   };
   drawList(s.aircraft.list, [&](AircraftUnit* u) {
+    if (u->type == E_UFO) {
+      if (u->age < 0 || VisTest::Waiting(u->visEntry)) return;
+      return drawObject(u, u->model, u->hierarchy, PhysicalObject::TeamIndex(u->team), camera,
+                        kAllHierarchyMembers, u->spin);
+    }
     if (u->type != E_DROPSHIP) return drawUnit(u);
     if (u->age < 0 || VisTest::Waiting(u->visEntry)) return;
     const uint32_t members = loaded(u) ? kAllHierarchyMembers : ~kDropshipHold;
@@ -385,10 +433,11 @@ void DrawAll(const Transform& camera, int32_t view) {
     drawUnit(u);
   });
   drawList(s.debris.list, [&](Debris* d) {
-    if (d->age >= 0) drawObject(d, d->model, nullptr, 0, camera);
+    if (d->age >= 0) drawRolled(d, d->model, 0, d->roll, kDebrisLift, camera);
   });
   drawList(s.effects.list, [&](Effect* e) {
     if (e->hidden) return;
+    if (drawEffectModel(e, camera)) return;
     const int32_t spriteType = e->type == E_SPECIALEFFECT ? e->value : e->type;
     drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size, 3);
   });

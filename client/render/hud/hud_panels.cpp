@@ -2,6 +2,7 @@
 
 #include "client/core/console.h"
 #include "client/core/settings.h"
+#include "client/render/cockpit_markers_hook.h"
 #include "client/render/hud/command_menu.h"
 #include "client/render/hud/hud_world.h"
 #include "client/render/hud/message_hud.h"
@@ -250,6 +251,7 @@ void DrawHud(bool cockpit) {
     else if (mode == 4)
       draw(HudPanelId::Planner);
     world.DrawTargetMarker();
+    HudHooks::DrawCockpitMarkers();
     world.DrawHudFlashes();
   }
   HudEnd2D();

@@ -362,6 +362,18 @@ void SetLightColour(uint32_t rgb) {
   gLightColour.b = float(rgb & 0xFF) / 128.0f;
   gAmbientColour.r = gAmbientColour.g = gAmbientColour.b = 40.0f;
 }
+void SetAmbientLevel(int32_t level) {
+  static float saved = 0.0f;
+  static bool held = false;
+  if (level < 0) {
+    if (held) gAmbientColour.r = gAmbientColour.g = gAmbientColour.b = saved;
+    held = false;
+    return;
+  }
+  if (!held) saved = gAmbientColour.r;
+  held = true;
+  gAmbientColour.r = gAmbientColour.g = gAmbientColour.b = static_cast<float>(std::min(level, 255));
+}
 const ColourRecord& GetLightColour() {
   return gLightSnapshot;
 }

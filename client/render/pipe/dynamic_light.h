@@ -82,6 +82,9 @@ void SnapshotColours();
 namespace RenderPipe {
 // Light colour = channels / 128; ambient = 40 each.
 void SetLightColour(uint32_t rgb);
+// The ambient level of every channel (0..255); -1 puts back the level that
+// the first change replaced.
+void SetAmbientLevel(int32_t level);
 const ColourRecord& GetLightColour();
 const ColourRecord& GetAmbientColour();
 }  // namespace RenderPipe

@@ -7,12 +7,15 @@
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
 #include "client/core/type_codes.h"
+#include "client/sim/drop_requests.h"
 #include "client/sim/ground/height_grid.h"
+#include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
+#include "client/sim/tower_list.h"
 #include "client/util/game_values.h"
 
 bool DeliveryServices::Paused() {
@@ -29,15 +32,17 @@ WorldPoint DeliveryServices::PlayerDropPosition() {
   leastCall("AppGetDropPosition", nullptr);
   return WorldPoint{0, 0, 0};
 }
-int32_t DeliveryServices::InventoryCount(int32_t, int32_t) {
-  return leastCall("Inventory::Count", nullptr, true) ? 1 : 0;
+int32_t DeliveryServices::InventoryCount(int32_t team, int32_t type) {
+  // Without a mission inventory nothing limits the deliveries.
+  const Inventory* inventory = TheInventory();
+  return inventory ? inventory->Count(type, team, 0) : 1;
 }
-int32_t DeliveryServices::TowerCount(int32_t) {
-  leastCall("TowerList::CountForTeam", nullptr);
-  return 0;
+int32_t DeliveryServices::TowerCount(int32_t team) {
+  return TowerList::CountForTeam(team);
 }
-bool DeliveryServices::TowerWithin(const WorldPoint&, int32_t) {
-  return leastCall("TowerList::AnyWithin", nullptr, false);
+bool DeliveryServices::TowerWithin(const WorldPoint& point, int32_t radius) {
+  const float r = static_cast<float>(radius);
+  return TowerList::AnyWithin(point.x, point.z, r * r);
 }
 bool DeliveryServices::IsArtifact(int32_t) {
   return leastCall("IsArtifact", nullptr, false);
@@ -51,8 +56,9 @@ void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t) {
 void DeliveryServices::SendRequestToServer(int32_t, const WorldPoint&) {
   leastCall("Net::SendAction", nullptr);
 }
-void DeliveryServices::MakeDropRequest(int32_t, int32_t, int32_t, const WorldPoint&) {
-  leastCall("DropRequests::Request", nullptr);
+void DeliveryServices::MakeDropRequest(int32_t type, int32_t team, int32_t podId,
+                                       const WorldPoint& point) {
+  DropRequests::CheckDropPoint(type, team, podId, point);
 }
 
 namespace {

@@ -37,7 +37,7 @@ int32_t teamSkin(int32_t team) {
 
 }  // namespace
 
-uint32_t PulseRecord::Colour(int32_t team) {
+uint32_t ShieldPulse::Colour(int32_t team) {
   return PhysicalObject::TeamColour(team);
 }
 
@@ -273,7 +273,7 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
   bool culled = DrawHierarchy(&body, at, skin, MembersFor(st, plain));
   if (CloakTintFor(st, gGlideActive)) leastCall("ArticulatedBody::Tint", this);
   if (pulse.Running() && shieldSprite) {
-    shieldSprite->SetColour(PulseRecord::Colour((st & S_GRACE) ? kObserverTeam : forTeam));
+    shieldSprite->SetColour(ShieldPulse::Colour((st & S_GRACE) ? kObserverTeam : forTeam));
     // A normal camera-facing quad, turned by the pulse.
     shieldSprite->orientation = pulse.rotation;
     culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, 1.0f,

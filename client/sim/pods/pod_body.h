@@ -13,8 +13,8 @@
 
 class Sprite;
 
-// The hit pulse of the shield (the object effects' record).
-struct PulseRecord {
+// The hit pulse of the shield as the body draws it: its ticks and turn.
+struct ShieldPulse {
   int32_t ticks = 0;
   int32_t rotation = 0;
   bool Running() const { return ticks > 0; }
@@ -80,7 +80,7 @@ class PodBody : public Pod {
   const char* ModelName() const;
   const PartSet* parts = nullptr;
   int32_t skin = 0;
-  PulseRecord pulse;
+  ShieldPulse pulse;
   int32_t gaitSpeed = 8;
   int32_t wobble[3] = {};
   int32_t wobbleVelocity[3] = {8, 8, 8};

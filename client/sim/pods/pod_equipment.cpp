@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/core/sfx.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
@@ -122,7 +123,7 @@ void smokeBurst(Robot& pod) {
     for (int32_t point : {18, 19}) {
       const WorldPoint at = BodyAttachPoint(pod, point);
       for (int32_t puff = 0; puff < 2; ++puff) {
-        SmokeEmitter* smoke = World::SpawnSmoke(kJetSmokeType, at.x, at.y, at.z, 1);
+        SmokeEmitter* smoke = World::SpawnSmoke(kJetSmokeType, at.x, at.y, at.z, 1, pod.id);
         if (!smoke) continue;
         smoke->drift[0] = dx;
         smoke->drift[2] = dz;
@@ -305,7 +306,7 @@ void UsePowerAction(Robot& pod, int32_t bay) {
       towers(1, "One tower converted.", "%d towers converted.", "No towers converted.");
       break;
     case M_BLESSING:
-      leastCall("Sfx::PlayWave", &pod);
+      Sfx::PlayWave("bless.wav", true, 127);
       break;
     case M_RETRIBUTION:
       pod.retributionTimer = kRetributionTicks;

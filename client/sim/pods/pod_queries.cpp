@@ -10,6 +10,7 @@
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
 #include "client/sim/eforce.h"
+#include "client/sim/info_box.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
@@ -152,7 +153,7 @@ bool GetPodStatus(PodStatusRecord* record, int32_t id, bool full) {
           r.hull[i] = std::max(r.hull[i], kMinLivePercent);
       }
     }
-    r.towerPower = podServices().TowerEnergyAt(pod->position, pod->team);
+    r.towerPower = podServices().TowerEnergyAt(pod->position, pod->team, pod->status);
     r.energyPercent = mp ? pod->remote.energy : percent(pod->Energy(), pod->EnergyMax());
     // The capacitor's charge and its spare, over the capacitor's maximum.
     r.counterPercent[0] = percent(pod->power.capacitor, pod->power.capacitorMax);
@@ -280,7 +281,7 @@ void SayPodDamageWarnings(Robot& pod) {
   for (int32_t i : {2, 3, 0, 1}) {
     if (pod.Shield(i) < 1000) PodRules::SayWarning(i);
   }
-  if (podServices().TowerEnergyAt(pod.position, pod.team) < 120) PodRules::SayWarning(8);
+  if (podServices().TowerEnergyAt(pod.position, pod.team, pod.status) < 120) PodRules::SayWarning(8);
   if (pod.Energy() < 100)
     PodRules::SayWarning(14);
   else if (pod.Energy() < 2000)
@@ -534,8 +535,12 @@ void SetPodInfoDistance(int32_t id, int32_t distance) {
   if (!pod) return;
   const int32_t band = distanceBand(distance);
   if (band == pod->infoBand) return;
-  if (pod->ai) pod->ai->StateText();
-  leastCall("InfoBox::SetLabel", pod);
+  if (InfoBox* box = podServices().InfoBoxOf(pod->infoBox)) {
+    const char* state = pod->ai ? pod->ai->StateText() : nullptr;
+    box->SetLabel(state ? state : pod->pilotName);
+    box->distance = std::max(distance, 0) / 10;
+    box->colourStep = band;
+  }
   pod->infoBand = band;
   pod->infoColour = kTeamColours[pod->team & 3];
 }
@@ -548,7 +553,7 @@ int32_t UpdatePodInfoBoxes() {
     const int64_t bandMoved = std::llabs(int64_t{p->infoBand} - p->infoDrawnBand);
     const int64_t valueMoved = std::llabs(int64_t{value} - p->infoDrawnValue);
     if (bandMoved <= 2 && valueMoved < 101) continue;
-    leastCall("InfoBox::Draw", p);
+    if (InfoBox* box = podServices().InfoBoxOf(p->infoBox)) box->Draw();
     p->infoDrawnBand = p->infoBand;
     p->infoDrawnValue = value;
     result |= 1;

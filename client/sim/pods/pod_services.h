@@ -12,6 +12,7 @@
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
 
+class InfoBox;
 class Robot;
 
 // A pod's AI core. The least core observes and never fires.
@@ -83,7 +84,9 @@ class PodServices {
 
   // Rules block and tower energy.
   virtual void FillRules(Robot& pod);
-  virtual int32_t TowerEnergyAt(const WorldPoint& point, int32_t team);
+  // The towers' energy at the point for the team; the pod's status tells
+  // whether it draws on enemy towers too.
+  virtual int32_t TowerEnergyAt(const WorldPoint& point, int32_t team, uint32_t status);
   // A random navigation node between the distances from the point; false
   // when there is none.
   virtual bool NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest,
@@ -100,6 +103,8 @@ class PodServices {
   virtual void SfxAt(int32_t sound, const WorldPoint& position);
   virtual int32_t CreateInfoBox(int32_t id, const char* name);
   virtual void RemoveInfoBox(int32_t box);
+  // The info box of a handle CreateInfoBox gave, null for none.
+  virtual InfoBox* InfoBoxOf(int32_t box);
   virtual void SquadAck(int32_t voice, int32_t a, int32_t b, uint32_t colour);
 
   // Game end and records.

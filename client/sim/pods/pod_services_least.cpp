@@ -1,10 +1,14 @@
 // The least pod services: each call reports its name through the least-call
 // seam and answers as if nothing happened.
 #include <algorithm>
+#include <array>
 
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
+#include "client/core/sfx.h"
+#include "client/sim/ai_core_link.h"
+#include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
@@ -13,6 +17,7 @@
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/rules.h"
+#include "client/sim/tower_list.h"
 #include "client/util/game_values.h"
 
 namespace {
@@ -112,12 +117,12 @@ void PodServices::FillRules(Robot& pod) {
   pod.bayCount = std::clamp(bays, 0, kBayCount);
   pod.baseJumpCost = pod.power.jumpEnergy;
 }
-int32_t PodServices::TowerEnergyAt(const WorldPoint&, int32_t) {
-  leastCall("TowerEnergyAt", nullptr);
-  return 0;
+int32_t PodServices::TowerEnergyAt(const WorldPoint& point, int32_t team, uint32_t status) {
+  return TowerList::Power(point.x, point.z, team, status, true);
 }
-bool PodServices::NavNodeNear(const WorldPoint&, int32_t, int32_t, WorldPoint*) {
-  return leastCall("NavGraph::RandomNodeNear", nullptr, false);
+bool PodServices::NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest,
+                              WorldPoint* node) {
+  return AICoreLink::RandomNodeNear(point, nearest, farthest, node);
 }
 void PodServices::ShakeStep(Robot& pod) {
   leastCall("ObjectEffects::Shake", &pod);
@@ -125,25 +130,46 @@ void PodServices::ShakeStep(Robot& pod) {
 void PodServices::StartShake(Robot& pod) {
   leastCall("ObjectEffects::StartShake", &pod);
 }
-int32_t PodServices::Sfx3DPlay(int32_t, const WorldPoint&) {
-  leastCall("Sfx::Play3D", nullptr);
+// Emitters loop their sound until they stop it; single sounds play once.
+int32_t PodServices::Sfx3DPlay(int32_t sound, const WorldPoint& p) {
+  return Sfx::Play3D(sound, p.x, p.y, p.z, true);
+}
+bool PodServices::SfxUpdate(int32_t channel, const WorldPoint& p) {
+  return Sfx::UpdatePosition(channel, p.x, p.y, p.z) != 0;
+}
+void PodServices::SfxStop(int32_t channel) {
+  Sfx::Stop(channel);
+}
+void PodServices::SfxAt(int32_t sound, const WorldPoint& p) {
+  Sfx::Play3D(sound, p.x, p.y, p.z, false);
+}
+namespace {
+// The pods' info boxes; a pod holds its box by handle (index + 1, 0 none).
+constexpr int32_t kInfoBoxes = 64;
+std::array<InfoBox, kInfoBoxes> gInfoBoxes;
+std::array<bool, kInfoBoxes> gInfoBoxUsed{};
+}  // namespace
+
+int32_t PodServices::CreateInfoBox(int32_t id, const char* name) {
+  for (int32_t i = 0; i < kInfoBoxes; ++i) {
+    if (gInfoBoxUsed[static_cast<size_t>(i)]) continue;
+    gInfoBoxUsed[static_cast<size_t>(i)] = true;
+    InfoBox& box = gInfoBoxes[static_cast<size_t>(i)];
+    box = InfoBox{};
+    box.Create(0, id, name);
+    return i + 1;
+  }
   return 0;
 }
-bool PodServices::SfxUpdate(int32_t, const WorldPoint&) {
-  return leastCall("Sfx::Update3D", nullptr, false);
+void PodServices::RemoveInfoBox(int32_t box) {
+  InfoBox* b = InfoBoxOf(box);
+  if (!b) return;
+  b->Release();
+  gInfoBoxUsed[static_cast<size_t>(box - 1)] = false;
 }
-void PodServices::SfxStop(int32_t) {
-  leastCall("Sfx::Stop", nullptr);
-}
-void PodServices::SfxAt(int32_t, const WorldPoint&) {
-  leastCall("Sfx::PlayAt", nullptr);
-}
-int32_t PodServices::CreateInfoBox(int32_t, const char*) {
-  leastCall("InfoBox::Create", nullptr);
-  return 0;
-}
-void PodServices::RemoveInfoBox(int32_t) {
-  leastCall("InfoBox::Remove", nullptr);
+InfoBox* PodServices::InfoBoxOf(int32_t box) {
+  if (box < 1 || box > kInfoBoxes || !gInfoBoxUsed[static_cast<size_t>(box - 1)]) return nullptr;
+  return &gInfoBoxes[static_cast<size_t>(box - 1)];
 }
 void PodServices::SquadAck(int32_t, int32_t, int32_t, uint32_t) {
   leastCall("SquadAck", nullptr);

@@ -84,7 +84,7 @@ void slowSteps(Robot& pod) {
     }
     s.SquadSteps(pod);
   }
-  pod.towerEnergy = s.TowerEnergyAt(pod.position, pod.team);
+  pod.towerEnergy = s.TowerEnergyAt(pod.position, pod.team, pod.status);
   if (!paused()) {
     int64_t feed = 0;
     if (!(pod.status & (S_HOVERJET | S_JUMPJET))) {

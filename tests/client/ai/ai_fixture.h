@@ -53,6 +53,11 @@ class FakeShots : public ShotSink {
       if (s.projectile->id == id) s.expired = true;
   }
   void CountShot(PhysicalObject*) override { ++counted; }
+  const Projectile* Find(MsgWord word) override {
+    for (const auto& p : owned)
+      if (reinterpret_cast<MsgWord>(p.get()) == word) return p.get();
+    return nullptr;
+  }
 
   int Phantoms() const {
     int n = 0;

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "client/ai/unit_ai_link.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/rail_follower.h"
+#include "client/util/slapi.h"
+#include "tests/support/temp_dir.h"
 #include "tools/navtool/nav_writer.h"
 
 namespace {
@@ -102,3 +106,23 @@ TEST_F(PathWalkerTest, ShortPathsTargetTheLastPointAndEmptyOnesStay) {
 }
 
 }  // namespace
+
+TEST(PathTest, RailCarsReadTheirPathThroughTheInstalledLoader) {
+  test_support::TempDir dir;
+  const std::vector<WorldPoint> points{{0, 0, 0}, {4000, 0, 0}, {4000, 0, 4000}};
+  dir.write("rail.pth", nav_writer::PathText("RAIL", points));
+  test_support::TempDir empty;
+  empty.write("other.pth", "");
+  ASSERT_TRUE(SLAPI::Init(2, 2));
+  setRailPathLoader(nullptr);
+  ASSERT_GE(SLAPI::LogDirectory(dir.str()), 0);
+  EXPECT_FALSE(RailFollower().HasPath()) << "no loader: no path";
+  UnitAiLink::Install();
+  EXPECT_TRUE(RailFollower().HasPath());
+  SLAPI::Shutdown();
+  ASSERT_TRUE(SLAPI::Init(2, 2));
+  ASSERT_GE(SLAPI::LogDirectory(empty.str()), 0);
+  EXPECT_FALSE(RailFollower().HasPath()) << "a missing file leaves the car without a path";
+  SLAPI::Shutdown();
+  setRailPathLoader(nullptr);
+}

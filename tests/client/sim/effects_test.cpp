@@ -13,6 +13,7 @@
 #include "client/sim/glows.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/particle_system.h"
+#include "client/sim/pulse_record.h"
 #include "client/sim/weather.h"
 #include "world_fixture.h"
 
@@ -510,3 +511,64 @@ TEST_F(WeatherTest, NightSkyBodiesFollowTheClock) {
 }
 
 }  // namespace
+
+TEST(PulseRecord, LongAndShortPulsesEndByThemselves) {
+  PulseRecord pulse;
+  EXPECT_FALSE(pulse.Running());
+  pulse.Start(false);
+  int32_t point[3] = {0, 0, 0};
+  int ticks = 0;
+  while (pulse.Step(point)) ++ticks;
+  EXPECT_EQ(ticks, 25);
+  EXPECT_FALSE(pulse.Running());
+  EXPECT_EQ(pulse.level, 1.0f) << "a short pulse does not swell";
+  pulse.Start(true);
+  const int32_t drift = pulse.drift[0];
+  pulse.Step(nullptr);
+  pulse.Step(nullptr);
+  EXPECT_FLOAT_EQ(pulse.level, 1.0f + 0.01f + 0.05f);
+  pulse.Start(true);  // restarted while running: the same drift
+  EXPECT_EQ(pulse.drift[0], drift);
+  EXPECT_GE(drift, -40);
+  EXPECT_LE(drift, 40);
+  // Bright while much remains, by kind.
+  pulse.remaining = 100;
+  EXPECT_EQ(pulse.Colour(0), 0xFFFF0000u);
+  EXPECT_EQ(pulse.Colour(1), 0xFFFFFF00u);
+  EXPECT_EQ(pulse.Colour(3), 0xFF00FF1Fu);
+  pulse.remaining = 2;
+  EXPECT_EQ(pulse.Colour(2), 0xFF002000u);
+  EXPECT_EQ(pulse.Colour(9), 0xFF202020u);
+}
+
+TEST_F(EffectsTest, ALaunchRayThatHitACityBuildingReportsTheBuilding) {
+  // Building 5: a box 1000 on a side straddling the line north of the origin.
+  std::vector<CityPolygon> polygons(1);
+  polygons[0].material = 1005;
+  polygons[0].flags = 0x100;
+  const float corners[4][3] = {
+      {-500, -1000, 2000}, {500, -1000, 2000}, {500, 0, 3000}, {-500, 0, 3000}};
+  for (int v = 0; v < 4; ++v)
+    for (int k = 0; k < 3; ++k) polygons[0].vertices[v][k] = corners[v][k];
+  TheCityBuildings().Init(polygons, 7, &CityBuildingWorldServices());
+  ASSERT_NE(TheCityBuildings().ObjectId(5), -1);
+  struct Case {
+    int32_t distance;
+    int32_t report;
+  };
+  for (const Case c : {Case{2500, MSG_BHIT}, Case{1500, MSG_BMISS}}) {
+    Projectile* shot = fire(E_B1FLASH, -1, 0, {0, -500, 0}, 300);
+    ASSERT_NE(shot, nullptr);
+    shot->ReportTo(reportHandle);
+    MessageSystem::Send(shot->handle, MSG_RAYHIT, 0, 0, c.distance, 0, 0);
+    reports.messages.clear();
+    for (int i = 0; i < 40 && World::Projectiles()->count() > 0; ++i) World::UpdateAll();
+    ASSERT_EQ(reports.messages.size(), 1u) << c.distance;
+    EXPECT_EQ(reports.messages[0].first, c.report) << c.distance;
+    if (c.report == MSG_BHIT) {
+      EXPECT_EQ(reports.messages[0].second[1], 5) << "the building's index";
+      EXPECT_EQ(reports.messages[0].second[2], 1000);
+    }
+  }
+  TheCityBuildings().Init({}, 0, nullptr);
+}

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "client/core/city_link.h"
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/pipe/dynamic_light.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/city_world_link.h"
+#include "client/sim/awareness_link.h"
+#include "client/sim/ground/ground_probe.h"
+#include "client/sim/handg.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
 #include "world_fixture.h"
@@ -389,6 +394,160 @@ TEST_F(AircraftTest, ACarriedVehicleWhoseCarrierDiesIsLetGo) {
   EXPECT_EQ(object(shipId), nullptr);
   EXPECT_EQ(tank->carrierId, -1);
   EXPECT_EQ(tank->status & kStatusOnDropship, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers an area alert with the objects it was given, as the awareness
+// does: each lent to the sender for the length of its MSG_INRANGE.
+std::vector<PhysicalObject*> gInRange;
+void alertWithGiven(int32_t handle, const WorldPoint&, int32_t, uint32_t, int32_t) {
+  for (PhysicalObject* o : gInRange) {
+    MessageSystem::Send(handle, MSG_INRANGE, reinterpret_cast<MsgWord>(o));
+  }
+}
+
+class HandTest : public UnitTest {
+ protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    calls.areaAlert = &alertWithGiven;
+    InstallAwareness(&calls);
+  }
+  void TearDown() override {
+    InstallAwareness(nullptr);
+    gInRange.clear();
+    UnitTest::TearDown();
+  }
+  AwarenessCalls calls{};
+};
+
+TEST_F(HandTest, StrikesTheNearestOutsiderAndForgetsItWhenGone) {
+  const int32_t near = make(E_HTANK, 0, 1, 300);
+  const int32_t spared = make(E_HTANK, 0, 2, 10);
+  const int32_t far = make(E_HTANK, 0, 3, 500);
+  const int32_t riding = make(E_HTANK, 0, 1, 20);
+  object(riding)->status |= kStatusOnDropship;
+  for (int32_t id : {near, spared, far, riding}) gInRange.push_back(object(id));
+  Handg hand;
+  hand.SetPoints({{0, -9000, 0}, {5000, -9000, 0}, {0, -9000, 5000}, {0, 0, 0}});
+  EXPECT_EQ(hand.Interval(), Handg::kStartInterval);
+  const int32_t damageBefore = object(near)->damage;
+  // The first hold, then the interval of three live parts: 240 ticks.
+  int32_t ticks = 0;
+  while (hand.Target() < 0 && ticks < 1000) {
+    hand.Update();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, Handg::kHold + 240);
+  EXPECT_EQ(hand.Target(), near);
+  EXPECT_EQ(object(near)->damage - damageBefore, gValues.hand_damage);
+  EXPECT_TRUE(hand.Holding());
+  // The struck object is kept by id: once it is gone the hand forgets it.
+  MessageSystem::BroadcastAll(MSG_OBJECTGONE, near);
+  EXPECT_EQ(hand.Target(), -1);
+  // A fallen spire slows the strikes.
+  hand.PartOff(2);
+  hand.PartOff(7);
+  hand.Update();
+  EXPECT_EQ(hand.LiveParts(), 2);
+  EXPECT_EQ(hand.Interval(), 360);
+}
+
+TEST_F(HandTest, NoStrikePointNoStrikes) {
+  gInRange.push_back(object(make(E_HTANK, 0, 1, 0)));
+  Handg hand;
+  for (int i = 0; i < 2000; ++i) hand.Update();
+  EXPECT_EQ(hand.Target(), -1);
+}
+
+TEST(PointListStep, WrapsBothWays) {
+  const std::vector<WorldPoint> points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  int32_t index = 0;
+  EXPECT_EQ(PointListStep(points, &index, -1).x, 3);
+  EXPECT_EQ(PointListStep(points, &index, 4).x, 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(PointListStep({}, &index, 1).x, 0);
+}
+
+TEST_F(UnitTest, AQuakeBringsACityBuildingDownAfterTheOthers) {
+  OutpostUnit* hit = World::CreateStaticObject(E_XMESH, 0, {0, 0, 0}, 4000, 7, 6);
+  OutpostUnit* other = World::CreateStaticObject(E_XMESH, 0, {9000, 0, 0}, 4000, 8, 6);
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(other, nullptr);
+  const int32_t hitId = hit->id;
+  gBuildingStagger = 16;
+  IdRegistry::SendToId(other->id, MSG_DAMAGE, 1, 58, 10);  // another kind: only damage
+  IdRegistry::SendToId(hitId, MSG_DAMAGE, 1, 59, 10);
+  EXPECT_EQ(gBuildingStagger, 24);
+  const int32_t dx = hit->position.x;
+  EXPECT_GE(dx, -2000);
+  EXPECT_LT(dx, 2000);
+  for (int i = 0; i < 12; ++i) step();
+  EXPECT_TRUE(object(hitId) && object(hitId)->alive) << "it waits for those already falling";
+  for (int i = 0; i < 16; ++i) step();
+  EXPECT_TRUE(!object(hitId) || !object(hitId)->alive);
+  EXPECT_TRUE(other->alive);
+}
+
+TEST(VehicleTilt, FlatLevelAndSlopes) {
+  SinCosTables::Build();
+  GroundProbe probe(E_HTANK, false);
+  probe.Update(10, 0);
+  ASSERT_EQ(probe.probeCount, 4);
+  VehicleUnit tank;
+  tank.heading = 0;
+  auto tilt = [&](float fl, float fr, float bl, float br) {
+    // Probe 0 front left, 1 front right, 2 back left, 3 back right.
+    probe.samples[0] = fl;
+    probe.samples[1] = fr;
+    probe.samples[2] = bl;
+    probe.samples[3] = br;
+    tank.wantedPitch = tank.wantedRoll = 12345;
+    return tank.GroundTilt(probe);
+  };
+  ASSERT_TRUE(tilt(-500, -500, -500, -500));
+  EXPECT_EQ(tank.wantedPitch, 0);
+  EXPECT_EQ(tank.wantedRoll, 0);
+  // Ground rising ahead (smaller y in front) lifts the nose.
+  ASSERT_TRUE(tilt(-300, -300, 0, 0));
+  EXPECT_GT(tank.wantedPitch, 0);
+  EXPECT_LT(tank.wantedPitch, 1024);
+  EXPECT_EQ(tank.wantedRoll, 0);
+  // A side slope rolls the body and leaves the pitch level.
+  ASSERT_TRUE(tilt(0, -300, 0, -300));
+  EXPECT_EQ(tank.wantedPitch, 0);
+  EXPECT_NE(tank.wantedRoll, 0);
+  // A probe over nothing leaves the wanted angles alone.
+  EXPECT_FALSE(tilt(0, 0, GroundProbe::kNothing, 0));
+  EXPECT_EQ(tank.wantedPitch, 12345);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitTest, TowersLightUpUntilTheyLeech) {
+  DynamicLight::InitPool();
+  TowerUnit* t = unit<TowerUnit>(World::CreateEntity(E_TOWER, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1));
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->light, nullptr);
+  EXPECT_EQ(t->light->red, 256) << "team 1's red";
+  IdRegistry::SendToId(t->id, MSG_CHANGE, 0);
+  EXPECT_EQ(t->light, nullptr);
+  DynamicLight::FreePool();
+}
+
+TEST_F(AircraftTest, SaucersSpinTheirModel) {
+  AircraftUnit* ufo = craft(E_UFO);
+  ASSERT_NE(ufo, nullptr);
+  for (int i = 0; i < 41; ++i) World::UpdateAll();
+  EXPECT_EQ(ufo->spin, (41 * AircraftUnit::kUfoSpin) & 4095);
+  AircraftUnit* fighter = craft(E_FIGHTER);
+  World::UpdateAll();
+  EXPECT_EQ(fighter->spin, 0);
 }
 
 }  // namespace
