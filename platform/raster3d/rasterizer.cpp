@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <atomic>
-#include <barrier>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -12,6 +11,10 @@
 #include <mutex>
 #include <new>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ddraw/pixel_rows.h"
 #include "platform/os/system.h"
@@ -131,36 +134,35 @@ void point(const Pass& p, const Vertex& a, DrawStats& stats);
 void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band);
 void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band);
 
-// Threads that draw the bands of a queued scene. One scene at a time; the
-// caller's thread draws band 0 and the workers the others.
+// Threads that help draw queued scenes. A job is posted and the caller
+// works on it at once; helpers join when they wake. A job must never need
+// a helper: whatever work it holds is taken by whoever comes first, so a
+// helper the system has not scheduled yet holds nothing up, and one that
+// wakes after the work is gone finds nothing to do. The job stays alive for
+// as long as a helper holds it.
 class WorkerPool {
  public:
+  using Job = std::function<void(int)>;
+
   static WorkerPool& instance() {
     // Never destroyed: workers may still sleep on it while the program exits.
     static WorkerPool* pool = new WorkerPool;
     return *pool;
   }
 
-  template <typename Fn>
-  void run(int n, Fn&& fn) {
-    std::lock_guard<std::mutex> one(runMutex_);
-    std::function<void(int)> job(std::forward<Fn>(fn));
+  // Offers the job to helpers 1 .. helpers; the caller is index 0.
+  void post(int helpers, std::shared_ptr<const Job> job) {
     {
-      std::unique_lock<std::mutex> lk(m_);
-      while (int(threads_.size()) < n - 1) {
+      std::lock_guard<std::mutex> lk(m_);
+      while (int(threads_.size()) < helpers) {
         const int index = int(threads_.size()) + 1;
         threads_.emplace_back([this, index] { work(index); });
       }
-      job_ = &job;
-      jobThreads_ = n;
-      remaining_ = n - 1;
+      job_ = std::move(job);
+      jobHelpers_ = helpers;
       ++generation_;
     }
     cv_.notify_all();
-    job(0);
-    std::unique_lock<std::mutex> lk(m_);
-    done_.wait(lk, [&] { return remaining_ == 0; });
-    job_ = nullptr;
   }
 
  private:
@@ -170,24 +172,36 @@ class WorkerPool {
     for (;;) {
       cv_.wait(lk, [&] { return generation_ != seen; });
       seen = generation_;
-      if (index >= jobThreads_) continue;
-      const std::function<void(int)>* job = job_;
+      if (index > jobHelpers_) continue;
+      std::shared_ptr<const Job> job = job_;
       lk.unlock();
       (*job)(index);
+      job.reset();
       lk.lock();
-      if (--remaining_ == 0) done_.notify_one();
     }
   }
 
-  std::mutex runMutex_;
   std::mutex m_;
-  std::condition_variable cv_, done_;
+  std::condition_variable cv_;
   std::vector<std::thread> threads_;
-  const std::function<void(int)>* job_ = nullptr;
-  int jobThreads_ = 0;
-  int remaining_ = 0;
+  std::shared_ptr<const Job> job_;
+  int jobHelpers_ = 0;
   uint64_t generation_ = 0;
 };
+
+// Waits for a count that other threads are finishing.
+template <typename T>
+void awaitCount(const std::atomic<T>& count, T target) {
+  for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
+    if (spins < 64) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
 
 int threadsFromEnvironment() {
   static const int n = [] {
@@ -1231,32 +1245,51 @@ void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats
     setupRows.resize(triangles);
     grabRows.resize((triangles + kSetupGrab - 1) / kSetupGrab);
   }
-  const int bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
-  // Each thread's counts on a cache line of its own.
+  // The work of the segment, shared with helpers that may come late or not
+  // at all. A thread touches the queue only for the triangles and bands it
+  // took, each of which is counted done after its work: once every band is
+  // done, no thread reads or writes the queue or the target any more.
   struct alignas(64) Part {
-    DrawStats stats;
+    DrawStats stats;  // each thread's counts on a cache line of its own
   };
-  std::array<Part, kMaxRasterThreads> part{};
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> nextBand{0};
-  std::barrier setUp(n);
-  WorkerPool::instance().run(n, [&](int i) {
-    DrawStats& mine = part[i].stats;
+  struct Work {
+    std::size_t triangles = 0;
+    int bands = 0;
+    std::atomic<std::size_t> next{0}, setUp{0};
+    std::atomic<int> nextBand{0}, bandsDone{0};
+    std::array<Part, kMaxRasterThreads> part{};
+  };
+  auto work = std::make_shared<Work>();
+  work->triangles = triangles;
+  work->bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
+  Impl* impl = this;
+  auto job = std::make_shared<const WorkerPool::Job>([work, impl](int i) {
+    Work& w = *work;
+    DrawStats& mine = w.part[i].stats;
     for (;;) {
-      const std::size_t from = next.fetch_add(kSetupGrab, std::memory_order_relaxed);
-      if (from >= triangles) break;
-      setUpRange(from, std::min(from + kSetupGrab, triangles), mine);
+      const std::size_t from = w.next.fetch_add(kSetupGrab, std::memory_order_relaxed);
+      if (from >= w.triangles) break;
+      const std::size_t to = std::min(from + kSetupGrab, w.triangles);
+      impl->setUpRange(from, to, mine);
+      w.setUp.fetch_add(to - from, std::memory_order_release);
     }
-    setUp.arrive_and_wait();
+    // Bands are drawn once every triangle is set up.
+    if (w.nextBand.load(std::memory_order_relaxed) >= w.bands) return;
+    awaitCount(w.setUp, w.triangles);
     for (;;) {
-      const int b = nextBand.fetch_add(1, std::memory_order_relaxed);
-      if (b >= bands) break;
-      drawBand(b, bands, mine);
+      const int b = w.nextBand.fetch_add(1, std::memory_order_relaxed);
+      if (b >= w.bands) break;
+      impl->drawBand(b, w.bands, mine);
+      w.bandsDone.fetch_add(1, std::memory_order_release);
     }
   });
+  WorkerPool::instance().post(n - 1, job);
+  (*job)(0);
+  awaitCount(work->setUp, triangles);
+  awaitCount(work->bandsDone, work->bands);
   for (int i = 0; i < n; ++i) {
-    stats.triangles += part[i].stats.triangles;
-    stats.pixels += part[i].stats.pixels;
+    stats.triangles += work->part[i].stats.triangles;
+    stats.pixels += work->part[i].stats.pixels;
   }
 }
 
