@@ -3,7 +3,9 @@
 // number of threads, and memset of the same frame as the bandwidth ceiling.
 // The frame is 640 x 480 or 800 x 600, 16-bit 565 colour with a 16-bit depth
 // buffer (the client's usual mode), or 640 x 480 in 32-bit colour on one
-// thread. Times are wall-clock times of a whole frame, the last pixel in.
+// thread. Times are wall-clock times of a whole frame, the last pixel in;
+// "cpu_ms" is the processor time of every thread of the drawing process per
+// frame, which a loaded machine disturbs far less.
 //
 // llvmpipe takes its thread count once per process, when its first context
 // is made, so each llvmpipe run happens in a child process of its own, which
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +127,14 @@ const std::vector<Vertex>& stream(Workload w, int size) {
   }
 }
 
+// Processor time of every thread of the process: on a loaded machine the
+// steadier measure of the work a frame takes.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 int threadsArg(int64_t arg) {
   return arg > 0 ? int(arg) : int(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -183,12 +194,15 @@ void BM_Raster3d(benchmark::State& st) {
   r.uploadTexture(tex, texels.data(), kTex * 2);
   r.setState(stateFor(w, tex));
   r.clearColor({0, 0, kW, kH}, 0);
+  const double cpu0 = processCpuSeconds();
   for (auto _ : st) {
     r.clearDepth({0, 0, kW, kH}, 0.0f);
     r.draw(Primitive::TriangleList, v);
     r.finish();
     benchmark::DoNotOptimize(color.data());
   }
+  st.counters["cpu_ms"] =
+      1e3 * (processCpuSeconds() - cpu0) / double(std::max<int64_t>(1, st.iterations()));
   st.counters["threads"] = threads;
   uint64_t pixelsPerIter = r.stats().pixels / std::max<uint64_t>(1, st.iterations());
   setCounters(st, w, pixelsPerIter);
@@ -332,12 +346,14 @@ void llvmpipeChild(Workload w, bool wide, int size, int in, int out) {
   char request = 0;
   while (read(in, &request, 1) == 1 && request != 0) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = processCpuSeconds();
     glClear(GL_DEPTH_BUFFER_BIT);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     glFinish();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (write(out, &seconds, sizeof seconds) != sizeof seconds) break;
+    const double seconds[2] = {
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+        processCpuSeconds() - cpu0};
+    if (write(out, seconds, sizeof seconds) != sizeof seconds) break;
   }
   glDeleteTextures(1, &tex);
 }
@@ -364,17 +380,20 @@ void BM_Llvmpipe(benchmark::State& st) {
   if (!ready || pixels < 0) {
     st.SkipWithError("OSMesa context not available");
   } else {
+    double cpu = 0;
     for (auto _ : st) {
       const char go = 1;
-      double seconds = 0;
+      double seconds[2] = {0, 0};
       if (write(toChild[1], &go, 1) != 1 ||
-          read(fromChild[0], &seconds, sizeof seconds) != sizeof seconds) {
+          read(fromChild[0], seconds, sizeof seconds) != sizeof seconds) {
         st.SkipWithError("llvmpipe child stopped");
         break;
       }
-      st.SetIterationTime(seconds);
+      st.SetIterationTime(seconds[0]);
+      cpu += seconds[1];
     }
     setCounters(st, w, uint64_t(pixels));
+    st.counters["cpu_ms"] = 1e3 * cpu / double(std::max<int64_t>(1, st.iterations()));
     st.counters["threads"] = threads;
   }
   const char stop = 0;

@@ -175,10 +175,10 @@ struct DrawStats {
 // Most threads one rasterizer draws with.
 inline constexpr int kMaxRasterThreads = 64;
 
-// With more than one thread, draws and clears are queued and drawn by all
-// threads together, each owning bands of 16 rows, when something needs the
-// result: finish(), stats(), a new target, a texture change, or a full
-// queue. Every pixel comes out exactly as with one thread.
+// With more than one thread, draws and clears are queued and drawn when the
+// result is needed (finish(), stats(), a new target, a full queue): each
+// triangle set up once, then bands of 16 rows taken one at a time, each drawn
+// whole by one thread in queue order; every pixel comes out as with one.
 class Rasterizer {
  public:
   // threads: 0 takes VORANTIS_RASTER_THREADS, else every core; 1 draws

@@ -1,6 +1,7 @@
 #include <algorithm>
+#include <climits>
 #include <atomic>
-#include <barrier>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include <new>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/ddraw/pixel_rows.h"
 #include "platform/os/system.h"
 #include "platform/raster3d/raster3d.h"
 #include "platform/raster3d/raster_internal.h"
@@ -128,36 +134,35 @@ void point(const Pass& p, const Vertex& a, DrawStats& stats);
 void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band);
 void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band);
 
-// Threads that draw the bands of a queued scene. One scene at a time; the
-// caller's thread draws band 0 and the workers the others.
+// Threads that help draw queued scenes. A job is posted and the caller
+// works on it at once; helpers join when they wake. A job must never need
+// a helper: whatever work it holds is taken by whoever comes first, so a
+// helper the system has not scheduled yet holds nothing up, and one that
+// wakes after the work is gone finds nothing to do. The job stays alive for
+// as long as a helper holds it.
 class WorkerPool {
  public:
+  using Job = std::function<void(int)>;
+
   static WorkerPool& instance() {
     // Never destroyed: workers may still sleep on it while the program exits.
     static WorkerPool* pool = new WorkerPool;
     return *pool;
   }
 
-  template <typename Fn>
-  void run(int n, Fn&& fn) {
-    std::lock_guard<std::mutex> one(runMutex_);
-    std::function<void(int)> job(std::forward<Fn>(fn));
+  // Offers the job to helpers 1 .. helpers; the caller is index 0.
+  void post(int helpers, std::shared_ptr<const Job> job) {
     {
-      std::unique_lock<std::mutex> lk(m_);
-      while (int(threads_.size()) < n - 1) {
+      std::lock_guard<std::mutex> lk(m_);
+      while (int(threads_.size()) < helpers) {
         const int index = int(threads_.size()) + 1;
         threads_.emplace_back([this, index] { work(index); });
       }
-      job_ = &job;
-      jobThreads_ = n;
-      remaining_ = n - 1;
+      job_ = std::move(job);
+      jobHelpers_ = helpers;
       ++generation_;
     }
     cv_.notify_all();
-    job(0);
-    std::unique_lock<std::mutex> lk(m_);
-    done_.wait(lk, [&] { return remaining_ == 0; });
-    job_ = nullptr;
   }
 
  private:
@@ -167,24 +172,36 @@ class WorkerPool {
     for (;;) {
       cv_.wait(lk, [&] { return generation_ != seen; });
       seen = generation_;
-      if (index >= jobThreads_) continue;
-      const std::function<void(int)>* job = job_;
+      if (index > jobHelpers_) continue;
+      std::shared_ptr<const Job> job = job_;
       lk.unlock();
       (*job)(index);
+      job.reset();
       lk.lock();
-      if (--remaining_ == 0) done_.notify_one();
     }
   }
 
-  std::mutex runMutex_;
   std::mutex m_;
-  std::condition_variable cv_, done_;
+  std::condition_variable cv_;
   std::vector<std::thread> threads_;
-  const std::function<void(int)>* job_ = nullptr;
-  int jobThreads_ = 0;
-  int remaining_ = 0;
+  std::shared_ptr<const Job> job_;
+  int jobHelpers_ = 0;
   uint64_t generation_ = 0;
 };
+
+// Waits for a count that other threads are finishing.
+template <typename T>
+void awaitCount(const std::atomic<T>& count, T target) {
+  for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
+    if (spins < 64) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
 
 int threadsFromEnvironment() {
   static const int n = [] {
@@ -258,6 +275,35 @@ struct Rasterizer::Impl {
     return s.tex.get();
   }
 
+  // Textures that queued draws still read after the caller changed or
+  // destroyed them: kept until the queue is drawn.
+  std::vector<std::unique_ptr<TextureData>> retired;
+  std::size_t retiredBytes = 0;
+
+  bool queuedReads(const TextureData* t) const {
+    for (const Pass& p : passes)
+      if (p.ctx.tex == t) return true;
+    return false;
+  }
+  // Moves the slot's texture to the retired ones; false when that would
+  // hold too much memory.
+  bool retire(Slot& slot) {
+    constexpr std::size_t kMaxRetiredBytes = std::size_t(64) << 20;
+    const std::size_t bytes = slot.tex->argb.size() * 8;
+    if (retiredBytes + bytes > kMaxRetiredBytes) return false;
+    try {
+      retired.push_back(std::move(slot.tex));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    retiredBytes += bytes;
+    return true;
+  }
+  // The texture of a valid handle, ready to be changed: when queued draws
+  // read it, they keep the old one and the slot gets a copy (of the texels
+  // too when keepTexels), or, failing that, the queue is drawn first.
+  TextureData* writable(TextureHandle h, bool keepTexels, DrawStats& stats);
+
   bool queueing() const { return threads > 1; }
   void buildFogTable(const State& st);
   void compile(const State& st);
@@ -267,22 +313,27 @@ struct Rasterizer::Impl {
   void execute(DrawStats& stats) const;
 
   // A scene drawn by several threads: its triangles are set up once, in
-  // parallel, then every thread draws its bands of them. A queue with many
-  // triangles goes in segments of at most kSetupChunk triangles.
+  // parallel, then the threads take bands of 16 rows one at a time, each
+  // band drawn whole by one thread in the order of the queue, so that a
+  // thread that falls behind holds up no band but its own. A queue with
+  // many triangles goes in segments of at most kSetupChunk triangles.
   struct Piece {
     uint32_t command;
     uint32_t from, to;  // triangles of the command in this segment
     uint32_t setup;     // where the first one is set up
   };
   struct SetupRows {
-    int32_t y0, y1;  // rows of the set-up triangle; y0 > y1 when it draws nothing
+    // Rows a set-up triangle draws; kNoRows when none.
+    int32_t y0, y1;
   };
+  static constexpr SetupRows kNoRows = {INT32_MAX, INT32_MIN};
   std::vector<Piece> pieces;
   std::vector<detail::TriSetup> setups;
   std::vector<SetupRows> setupRows;
+  std::vector<SetupRows> grabRows;  // rows of each kSetupGrab triangles together
   void runSegment(int n, std::size_t triangles, DrawStats& stats);
   void setUpRange(std::size_t from, std::size_t to, DrawStats& stats);
-  void drawBands(int n, int index, DrawStats& stats) const;
+  void drawBand(int band, int bands, DrawStats& stats) const;
 };
 
 Rasterizer::Rasterizer(int threads) : impl_(std::make_unique<Impl>()) {
@@ -300,6 +351,41 @@ int Rasterizer::threads() const {
 
 void Rasterizer::finish() {
   if (!impl_->commands.empty()) impl_->flush(stats_);
+}
+
+TextureData* Rasterizer::Impl::writable(TextureHandle h, bool keepTexels, DrawStats& stats) {
+  TextureData* t = lookup(h);
+  if (!queuedReads(t)) return t;
+  Slot& slot = slots[(h & ((1u << kSlotBits) - 1)) - 1];
+  auto copy = std::unique_ptr<TextureData>(new (std::nothrow) TextureData);
+  bool copied = copy != nullptr;
+  if (copied) {
+    try {
+      copy->format = t->format;
+      copy->width = t->width;
+      copy->height = t->height;
+      copy->hasAlpha = t->hasAlpha;
+      copy->pow2 = t->pow2;
+      copy->palette = t->palette;
+      if (keepTexels) {
+        copy->argb = t->argb;
+        copy->raw = t->raw;
+      } else {
+        copy->argb.resize(t->argb.size());
+        copy->raw.resize(t->raw.size());
+      }
+    } catch (const std::bad_alloc&) {
+      copied = false;
+    }
+  }
+  if (!copied || !retire(slot)) {
+    flush(stats);
+    return t;
+  }
+  slot.tex = std::move(copy);
+  // The compiled state points at the retired texture.
+  dirty = true;
+  return slot.tex.get();
 }
 
 const DrawStats& Rasterizer::stats() {
@@ -369,16 +455,14 @@ void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) 
   for (int y = r.y0; y < r.y1; ++y) {
     if (!band.ownsRow(y)) continue;
     uint8_t* row = static_cast<uint8_t*>(t.color) + y * t.pitch;
+    const std::size_t n = std::size_t(r.x1 - r.x0);
     if (t.format == ColorFormat::Xrgb8888) {
-      uint32_t v = 0xFF000000u | (argb & 0xFFFFFFu);
-      uint32_t* p = reinterpret_cast<uint32_t*>(row) + r.x0;
-      std::fill(p, p + (r.x1 - r.x0), v);
+      pixel_rows::fill32(row + std::size_t(r.x0) * 4, n, 0xFF000000u | (argb & 0xFFFFFFu));
     } else {
       uint16_t v = t.format == ColorFormat::Rgb565
                        ? uint16_t(((rr >> 3) << 11) | ((gg >> 2) << 5) | (bb >> 3))
                        : uint16_t(((rr >> 3) << 10) | ((gg >> 3) << 5) | (bb >> 3));
-      uint16_t* p = reinterpret_cast<uint16_t*>(row) + r.x0;
-      std::fill(p, p + (r.x1 - r.x0), v);
+      pixel_rows::fill16(row + std::size_t(r.x0) * 2, n, v);
     }
   }
 }
@@ -387,13 +471,11 @@ void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass
   for (int y = r.y0; y < r.y1; ++y) {
     if (!band.ownsRow(y)) continue;
     uint8_t* row = static_cast<uint8_t*>(t.depth) + y * t.depthPitch;
-    if (t.depthFormat == DepthFormat::U16) {
-      uint16_t* p = reinterpret_cast<uint16_t*>(row) + r.x0;
-      std::fill(p, p + (r.x1 - r.x0), detail::depth16(value, isW));
-    } else {
-      float* p = reinterpret_cast<float*>(row) + r.x0;
-      std::fill(p, p + (r.x1 - r.x0), value);
-    }
+    const std::size_t n = std::size_t(r.x1 - r.x0);
+    if (t.depthFormat == DepthFormat::U16)
+      pixel_rows::fill16(row + std::size_t(r.x0) * 2, n, detail::depth16(value, isW));
+    else
+      pixel_rows::fill32(row + std::size_t(r.x0) * 4, n, std::bit_cast<uint32_t>(value));
   }
 }
 
@@ -489,8 +571,7 @@ Result Rasterizer::uploadTexture(TextureHandle h, const void* pixels, std::ptrdi
   if (!t) return Result::InvalidHandle;
   int bpt = texelBytes(t->format);
   if (!pixels || pitch < std::ptrdiff_t(t->width) * bpt) return Result::InvalidArgument;
-  // Queued draws read the texels as they are now.
-  finish();
+  t = impl_->writable(h, false, stats_);
   const uint8_t* src = static_cast<const uint8_t*>(pixels);
   for (int y = 0; y < t->height; ++y) {
     const uint8_t* row = src + y * pitch;
@@ -517,17 +598,18 @@ Result Rasterizer::setTexturePalette(TextureHandle h, std::span<const uint32_t> 
   TextureData* t = impl_->lookup(h);
   if (!t) return Result::InvalidHandle;
   if (t->format != TextureFormat::Palette8 || palette.size() != 256) return Result::InvalidArgument;
-  finish();
+  t = impl_->writable(h, true, stats_);
   std::copy(palette.begin(), palette.end(), t->palette.begin());
   for (std::size_t i = 0; i < t->raw.size(); ++i) t->argb[i] = t->palette[t->raw[i] & 255];
   return Result::Ok;
 }
 
 Result Rasterizer::destroyTexture(TextureHandle h) {
-  if (!impl_->lookup(h)) return Result::InvalidHandle;
-  finish();
+  const TextureData* t = impl_->lookup(h);
+  if (!t) return Result::InvalidHandle;
   uint32_t index = h & ((1u << kSlotBits) - 1);
   Impl::Slot& slot = impl_->slots[index - 1];
+  if (impl_->queuedReads(t) && !impl_->retire(slot)) finish();
   slot.tex.reset();
   // Skip generation 0 so that no live handle is ever 0.
   if ((++slot.generation & 0xFFFF) == 0) ++slot.generation;
@@ -1068,6 +1150,7 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
   auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
                              [](std::size_t k, const Piece& q) { return k < q.setup; });
   std::size_t k = from;
+  SetupRows all = kNoRows;
   for (--it; k < to; ++it) {
     const Piece& piece = *it;
     const std::size_t count = piece.to - piece.from;
@@ -1089,17 +1172,23 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
       if (drawn) {
         ++stats.triangles;
         setupRows[k] = {int32_t(t.py0), int32_t(t.py1)};
+        all.y0 = std::min(all.y0, int32_t(t.py0));
+        all.y1 = std::max(all.y1, int32_t(t.py1));
       } else {
-        setupRows[k] = {1, 0};
+        setupRows[k] = kNoRows;
       }
     }
   }
+  grabRows[from / kSetupGrab] = all;
 }
 
-void Rasterizer::Impl::drawBands(int n, int index, DrawStats& stats) const {
+void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
+  // Band index of bands: every row of the target lies below bands * 16, so
+  // these are exactly the rows of the band.
   Pass band;
-  band.bandCount = n;
+  band.bandCount = bands;
   band.bandIndex = index;
+  const int32_t y0 = index << detail::kBandShift, y1 = y0 + (1 << detail::kBandShift) - 1;
   for (const Piece& piece : pieces) {
     const Command& c = commands[piece.command];
     switch (c.kind) {
@@ -1114,15 +1203,24 @@ void Rasterizer::Impl::drawBands(int n, int index, DrawStats& stats) const {
         if (isTriangles(c.primitive)) {
           const Ctx& ctx = shared.ctx;
           const std::size_t end = piece.setup + (piece.to - piece.from);
-          for (std::size_t k = piece.setup; k < end; ++k) {
-            const SetupRows r = setupRows[k];
-            if (r.y0 > r.y1 || detail::firstBandRow(r.y0, n, index) > r.y1) continue;
-            stats.pixels += ctx.rows(ctx, setups[k], n, index);
+          for (std::size_t k = piece.setup; k < end;) {
+            const std::size_t grab = k / kSetupGrab;
+            const std::size_t grabEnd = std::min(end, (grab + 1) * kSetupGrab);
+            const SetupRows g = grabRows[grab];
+            if (g.y0 > y1 || g.y1 < y0) {
+              k = grabEnd;
+              continue;
+            }
+            for (; k < grabEnd; ++k) {
+              const SetupRows r = setupRows[k];
+              if (r.y0 > y1 || r.y1 < y0) continue;
+              stats.pixels += ctx.rows(ctx, setups[k], bands, index);
+            }
           }
           break;
         }
         Pass p = shared;
-        p.bandCount = n;
+        p.bandCount = bands;
         p.bandIndex = index;
         const Vertex* vs = vertices.data() + c.firstVertex;
         if (c.indexed) {
@@ -1145,22 +1243,53 @@ void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats
   if (setups.size() < triangles) {
     setups.resize(triangles);
     setupRows.resize(triangles);
+    grabRows.resize((triangles + kSetupGrab - 1) / kSetupGrab);
   }
-  std::array<DrawStats, kMaxRasterThreads> part{};
-  std::atomic<std::size_t> next{0};
-  std::barrier setUp(n);
-  WorkerPool::instance().run(n, [&](int i) {
+  // The work of the segment, shared with helpers that may come late or not
+  // at all. A thread touches the queue only for the triangles and bands it
+  // took, each of which is counted done after its work: once every band is
+  // done, no thread reads or writes the queue or the target any more.
+  struct alignas(64) Part {
+    DrawStats stats;  // each thread's counts on a cache line of its own
+  };
+  struct Work {
+    std::size_t triangles = 0;
+    int bands = 0;
+    std::atomic<std::size_t> next{0}, setUp{0};
+    std::atomic<int> nextBand{0}, bandsDone{0};
+    std::array<Part, kMaxRasterThreads> part{};
+  };
+  auto work = std::make_shared<Work>();
+  work->triangles = triangles;
+  work->bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
+  Impl* impl = this;
+  auto job = std::make_shared<const WorkerPool::Job>([work, impl](int i) {
+    Work& w = *work;
+    DrawStats& mine = w.part[i].stats;
     for (;;) {
-      const std::size_t from = next.fetch_add(kSetupGrab, std::memory_order_relaxed);
-      if (from >= triangles) break;
-      setUpRange(from, std::min(from + kSetupGrab, triangles), part[i]);
+      const std::size_t from = w.next.fetch_add(kSetupGrab, std::memory_order_relaxed);
+      if (from >= w.triangles) break;
+      const std::size_t to = std::min(from + kSetupGrab, w.triangles);
+      impl->setUpRange(from, to, mine);
+      w.setUp.fetch_add(to - from, std::memory_order_release);
     }
-    setUp.arrive_and_wait();
-    drawBands(n, i, part[i]);
+    // Bands are drawn once every triangle is set up.
+    if (w.nextBand.load(std::memory_order_relaxed) >= w.bands) return;
+    awaitCount(w.setUp, w.triangles);
+    for (;;) {
+      const int b = w.nextBand.fetch_add(1, std::memory_order_relaxed);
+      if (b >= w.bands) break;
+      impl->drawBand(b, w.bands, mine);
+      w.bandsDone.fetch_add(1, std::memory_order_release);
+    }
   });
+  WorkerPool::instance().post(n - 1, job);
+  (*job)(0);
+  awaitCount(work->setUp, triangles);
+  awaitCount(work->bandsDone, work->bands);
   for (int i = 0; i < n; ++i) {
-    stats.triangles += part[i].triangles;
-    stats.pixels += part[i].pixels;
+    stats.triangles += work->part[i].stats.triangles;
+    stats.pixels += work->part[i].stats.pixels;
   }
 }
 
@@ -1195,6 +1324,8 @@ void Rasterizer::Impl::flush(DrawStats& stats) {
   commands.clear();
   passes.clear();
   passFog.clear();
+  retired.clear();
+  retiredBytes = 0;
   vertices.clear();
   indices.clear();
   queuedWork = 0;

@@ -169,6 +169,16 @@ SceneResult drawScene(int threads, uint32_t seed, int w, int h, ColorFormat f, D
       const TextureFormat tf = textureFormats[k];
       const int tw = k == 5 ? 12 : 8 << (k % 3), th = 16 >> (k % 2);
       upload(textures[k], tf, tw, th);
+    } else if (event == 4) {
+      // A texture destroyed while draws that use it are queued, and a new
+      // one made in its place.
+      const std::size_t k = rng() % textures.size();
+      const TextureFormat tf = textureFormats[k];
+      const int tw = k == 5 ? 12 : 8 << (k % 3), th = 16 >> (k % 2);
+      EXPECT_EQ(r.destroyTexture(textures[k]), Result::Ok);
+      textures[k] = r.createTexture(tf, tw, th);
+      EXPECT_NE(textures[k], 0u);
+      upload(textures[k], tf, tw, th);
     } else if (event == 3) {
       // A read in the middle of the scene.
       r.finish();
