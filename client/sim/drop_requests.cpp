@@ -12,6 +12,7 @@
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
@@ -256,6 +257,7 @@ void Deliver(DropSlot& slot, int32_t height, int32_t team, int32_t y) {
     GameMessage("Dropping requested modules.");
     clientServices().SfxPlay2D(74, 127);
   }
+  PerfStats::CountTowerDrop(slot.requester);
   ::SpawnByType(slot.type, slot.x, y, slot.z, team, slot.requester, false);
   slot = DropSlot{};
 }

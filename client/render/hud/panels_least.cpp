@@ -39,6 +39,9 @@ void ModsHud::Draw() {
 int32_t ModsHud::HandleKey(int32_t key) {
   return leastLayerCall("ModsHud::HandleKey", key);
 }
+void ModsHud::SetState(int32_t) {
+  leastLayerCall("ModsHud::SetState");
+}
 
 void ReticuleHud::Init(int32_t) {
   leastLayerCall("ReticuleHud::Init");
@@ -58,6 +61,15 @@ void PlannerHud::HandleInput(int32_t) {
 }
 void PlannerHud::ResetView() {
   leastLayerCall("PlannerHud::ResetView");
+}
+void PlannerHud::ScaleUp() {
+  leastLayerCall("PlannerHud::ScaleUp");
+}
+void PlannerHud::ScaleDown() {
+  leastLayerCall("PlannerHud::ScaleDown");
+}
+bool PlannerHud::PickedPoint(int32_t*, int32_t*) const {
+  return leastLayerCall("PlannerHud::PickedPoint", 0) != 0;
 }
 
 void TargetHud::Init(int32_t) {

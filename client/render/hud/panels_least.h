@@ -25,6 +25,8 @@ class ModsHud : public HudSurface {
   void Draw() override;
   // The bay keys; what is left of the key (0: taken).
   int32_t HandleKey(int32_t key);
+  // The state the mission script gives the panel.
+  void SetState(int32_t state);
 };
 
 class ReticuleHud : public HudSurface {
@@ -41,6 +43,10 @@ class PlannerHud : public HudSurface {
   void Draw() override;
   void HandleInput(int32_t viewPod);
   void ResetView();
+  void ScaleUp();
+  void ScaleDown();
+  // The world point picked on the map; false while none is.
+  bool PickedPoint(int32_t* x, int32_t* z) const;
 };
 
 class TargetHud : public HudSurface {
