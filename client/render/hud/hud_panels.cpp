@@ -101,10 +101,10 @@ void plannerReset() {
   gPlannerHud.ResetView();
 }
 bool pickedPoint(int32_t* x, int32_t* z) {
-  return gCommandMenu.InChoiceMenu() && gPlannerHud.PickedPoint(x, z);
+  return gCommandMenu.InChoiceMenu() && gPlannerHud.PickPoint(x, z);
 }
 void modulesSetState(int32_t state) {
-  gModsHud.SetState(state);
+  gModsHud.SetBayList(state);
 }
 int32_t addMenuCommand(const char* text, int32_t value) {
   return gCommandMenu.AddCustomCommand(text, value);

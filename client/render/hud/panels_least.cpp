@@ -39,8 +39,8 @@ void ModsHud::Draw() {
 int32_t ModsHud::HandleKey(int32_t key) {
   return leastLayerCall("ModsHud::HandleKey", key);
 }
-void ModsHud::SetState(int32_t) {
-  leastLayerCall("ModsHud::SetState");
+void ModsHud::SetBayList(int32_t) {
+  leastLayerCall("ModsHud::SetBayList");
 }
 
 void ReticuleHud::Init(int32_t) {
@@ -68,8 +68,8 @@ void PlannerHud::ScaleUp() {
 void PlannerHud::ScaleDown() {
   leastLayerCall("PlannerHud::ScaleDown");
 }
-bool PlannerHud::PickedPoint(int32_t*, int32_t*) const {
-  return leastLayerCall("PlannerHud::PickedPoint", 0) != 0;
+bool PlannerHud::PickPoint(int32_t*, int32_t*) const {
+  return leastLayerCall("PlannerHud::PickPoint", 0) != 0;
 }
 
 void TargetHud::Init(int32_t) {

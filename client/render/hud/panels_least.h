@@ -25,8 +25,9 @@ class ModsHud : public HudSurface {
   void Draw() override;
   // The bay keys; what is left of the key (0: taken).
   int32_t HandleKey(int32_t key);
-  // The state the mission script gives the panel.
-  void SetState(int32_t state);
+  // The pod whose bays are listed (the state the mission script gives the
+  // panel).
+  void SetBayList(int32_t podId);
 };
 
 class ReticuleHud : public HudSurface {
@@ -46,7 +47,7 @@ class PlannerHud : public HudSurface {
   void ScaleUp();
   void ScaleDown();
   // The world point picked on the map; false while none is.
-  bool PickedPoint(int32_t* x, int32_t* z) const;
+  bool PickPoint(int32_t* x, int32_t* z) const;
 };
 
 class TargetHud : public HudSurface {
