@@ -1,5 +1,7 @@
 #include "client/core/app_connect.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -55,7 +57,6 @@ struct Flow {
   // The zoom view (the zoom key toggles it).
   bool zoomView = false;
   // The first mouse button was down at the last read.
-  bool firstButtonDown = false;
 };
 Flow gFlow;
 
@@ -186,10 +187,14 @@ void connectionStep() {
   }
 }
 
-// The path editor's points are entered where the player's pod stands.
-void addPathPointAtPlayer() {
-  const PodEye at = PodEyeOf(PlayerPodId());
-  AiToolsLink::AddPoint(at.x, at.y, at.z);
+// The console path editor takes points in single-player games only.
+bool pathEditing() {
+  return !gGame.multiplayer && AiToolsLink::EditorActive();
+}
+
+void addPathPoint() {
+  const PodEye eye = PodEyeOf(PlayerPodId());
+  AiToolsLink::AddPoint(eye.x, eye.y, eye.z);
 }
 
 // The player's controls of this frame; true when they changed.
@@ -198,11 +203,9 @@ bool readControls() {
   InputState state = gInputState;
   Input::Poll(&state, 30, AppInputBusy() != 0);
   gInputState = state;
-  // While the path editor is active the first button adds a point, as ]
-  // does (once per press).
-  const bool firstButton = (state.mouseButtons & 1) != 0;
-  if (firstButton && !gFlow.firstButtonDown && AiToolsLink::EditorActive()) addPathPointAtPlayer();
-  gFlow.firstButtonDown = firstButton;
+  // The first button lays a path point in the editor, once a press.
+  if ((state.mouseButtons & 1) && !(gFlow.controls.mouseButtons & 1) && pathEditing())
+    addPathPoint();
   PodLink::ApplyControls(-1, state);
   const InputState& last = gFlow.controls;
   const bool changed = state.controlFlags != last.controlFlags || state.turn != last.turn ||
@@ -252,17 +255,17 @@ void quit(bool shift) {
   DebugPrint("Quit multiplayer game\n");
 }
 
+// In the path editor ] adds the player's position and [ takes the last
+// point back; otherwise they zoom the planner map in and out.
 void bracketKey(int32_t key) {
-  // In single player the active path editor takes the brackets: ] adds a
-  // point, [ removes the last one. Otherwise they zoom the planner panel.
-  if (!gGame.multiplayer && AiToolsLink::EditorActive()) {
+  if (pathEditing()) {
     if (key == ']')
-      addPathPointAtPlayer();
+      addPathPoint();
     else
       AiToolsLink::RemoveLastPoint();
     return;
   }
-  leastLayerCall(key == ']' ? "PlannerHud::ZoomIn" : "PlannerHud::ZoomOut");
+  HudPanels::PlannerZoom(key == ']' ? 1 : -1);
 }
 
 // The zoom key: the view eases to the zoomed distance scale and back.
@@ -316,6 +319,10 @@ void InstallAppSim(const AppSimCalls* calls) {
   gSim = calls ? calls : &kLeastSim;
 }
 
+bool AppPlayerObserves() {
+  return gSim->playerObserves();
+}
+
 void AppConnectState() {
   if (!gAppState.gameRunning) return;
   if (readControls()) gFlow.forceSend = true;
@@ -353,8 +360,7 @@ int32_t AppEndGame(int32_t code, int32_t argument, const char* text) {
       HudPanels::Invalidate(HudPanelId::Power);
       break;
     case 3:
-      (void)argument;
-      leastLayerCall("ModulesHud::SetState");
+      HudPanels::ModulesSetState(argument);
       break;
     case 7:
       GameMessage(text ? text : "Game over.");
@@ -462,9 +468,9 @@ void AppKeyDown(int32_t key) {
       SelectNearestTarget(shiftHeld() ? 2 : 1);
       break;
     case kKeyEscape:
-      if (gAppState.menuOpen)
+      if (gAppState.menuOpen || (HudPanels::OpenMenuId() != 0 && HudPanels::OpenMenuId() != 1001))
         CommandsMenu::Open();
-      else if (leastLayerCall("MessageHud::CloseHelp", 0) == 0)
+      else if (!HudPanels::ClosePopup())
         GameMessage("Press Shift-Q to quit game.");
       break;
     case ':':
@@ -498,9 +504,9 @@ void AppKeyDown(int32_t key) {
       break;
     case 'n':
     case 'N':
-      if (AiToolsLink::EditorActive()) {
-        const PodEye at = PodEyeOf(PlayerPodId());
-        AiToolsLink::AdjustNearestPoint(at.x, at.y, at.z);
+      if (pathEditing()) {
+        const PodEye eye = PodEyeOf(PlayerPodId());
+        AiToolsLink::AdjustNearestPoint(eye.x, eye.y, eye.z);
       } else {
         gSim->sendActionEvent(PlayerPodId(), 2);
       }
@@ -662,7 +668,13 @@ void DrawNetStats() {
   figures.framesPerSecond = AppFramesPerSecond();
   DirectGetTextureStats(&figures.textureSelections, &figures.textureUploads);
   RenderPipe::GetStats(&figures.triangles, &figures.pieces);
-  if (gGame.multiplayer) leastLayerCall("CommGetStats");
+  if (gGame.multiplayer) {
+    uint32_t in = 0, out = 0;
+    CommGetStats(&figures.srtt, &figures.sinceDelivery, &figures.incomingLoss, &figures.peerLoss,
+                 &in, &out);
+    figures.bytesIn = static_cast<int32_t>(std::min<uint32_t>(in, INT32_MAX));
+    figures.bytesOut = static_cast<int32_t>(std::min<uint32_t>(out, INT32_MAX));
+  }
   char lines[7][64];
   FormatNetStats(figures, gGame.multiplayer, lines);
   for (int32_t i = 0; i < 7; ++i)
@@ -670,10 +682,16 @@ void DrawNetStats() {
 }
 
 void AppResetPlanner() {
-  leastLayerCall("PlannerHud::Reset");
+  HudPanels::PlannerReset();
 }
 
 void AppGetDropPosition(int32_t* x, int32_t* z) {
+  int32_t px = 0, pz = 0;
+  if (HudPanels::PickedPoint(&px, &pz)) {
+    *x = px;
+    *z = pz;
+    return;
+  }
   const PodEye eye = PodEyeOf(PlayerPodId());
   const int32_t origin[3] = {eye.x, eye.y, eye.z};
   int32_t out[3] = {eye.x, eye.y, eye.z};
@@ -689,6 +707,46 @@ void AppSendPlayerToScript() {
 
 void AppPostMenuChoice(int32_t value) {
   if (gGame.script) gGame.script->PostMenuChoice(value);
+}
+
+int32_t AppAddMenuCommand(const char* text, int32_t value) {
+  return text ? HudPanels::AddMenuCommand(text, value) : 0;
+}
+
+void AppRemoveMenuCommand(int32_t id) {
+  HudPanels::RemoveMenuCommand(id);
+}
+
+void AppMenuOpen(int32_t id) {
+  HudPanels::MenuOpen(id);
+}
+
+void HudPanelPoint(int32_t anchor, int32_t x, int32_t y, int32_t* outX, int32_t* outY) {
+  switch (anchor) {
+    case 0:
+      HudPanels::PanelPoint(HudPanelId::Message, &x, &y);
+      break;
+    case 1:
+      HudPanels::PanelPoint(HudPanelId::Status, &x, &y);
+      break;
+    case 2:
+    case 5:
+      HudPanels::PanelPoint(HudPanelId::Planner, &x, &y);
+      break;
+    case 3:
+      HudPanels::PanelPoint(HudPanelId::Modules, &x, &y);
+      break;
+    case 4:
+      HudPanels::PanelPoint(HudPanelId::Target, &x, &y);
+      break;
+    case 6:
+      HudPanels::PanelPoint(HudPanelId::Reticule, &x, &y);
+      break;
+    default:
+      break;
+  }
+  if (outX) *outX = x;
+  if (outY) *outY = y;
 }
 
 bool AppIsZoomMode() {

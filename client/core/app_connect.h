@@ -30,6 +30,8 @@ struct AppSimCalls {
 };
 // Null puts the reporting stand-ins back. The caller keeps the calls alive.
 void InstallAppSim(const AppSimCalls* calls);
+// The player only watches (a multi-player observer).
+bool AppPlayerObserves();
 
 // Connection states. 0 connecting, 1 connected (logon to send), 2 logon
 // sent, 3 waiting for the player id, 4 waiting for the drop-in, 5 playing.
@@ -90,6 +92,15 @@ void AppGetDropPosition(int32_t* x, int32_t* z);
 // MSG_MYID with the player's id to the script; a skirmish starts here.
 void AppSendPlayerToScript();
 void AppPostMenuChoice(int32_t value);
+// The commands menu's custom entries: the action of a new one (0 when all
+// are taken), and its removal; a menu opened in the message panel by id.
+int32_t AppAddMenuCommand(const char* text, int32_t value);
+void AppRemoveMenuCommand(int32_t id);
+void AppMenuOpen(int32_t id);
+// A point of the 640 x 480 layout anchored to a HUD panel (0 message, 1
+// status, 2 and 5 planner, 3 modules, 4 target, 6 reticule), moved with the
+// panel's placement; other anchors keep it.
+void HudPanelPoint(int32_t anchor, int32_t x, int32_t y, int32_t* outX, int32_t* outY);
 bool AppIsZoomMode();
 
 // Back to state 0 with no target, view or end pending (a new game, tests).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/audio.h"
 #include "client/core/client_services.h"
@@ -54,6 +55,10 @@ class GameServices : public ClientServices {
   bool MenuOpen() override { return gAppState.menuOpen; }
   void ConsoleCommand(const char* line, bool privileged) override {
     ::ConsoleCommand(line, privileged);
+  }
+  void HudPanelPoint(int32_t anchor, int32_t x, int32_t y, int32_t* outX,
+                     int32_t* outY) override {
+    ::HudPanelPoint(anchor, x, y, outX, outY);
   }
   void ToggleTeamPodModel() override { PodLink::ToggleTeamModel(); }
   int32_t PodTicksSincePacket(int32_t podId) override { return PodLink::TicksSincePacket(podId); }

@@ -35,6 +35,19 @@ void NetStatsSecond() {
   if (gNet) gNet->statsSecond();
 }
 
+void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
+                  uint32_t* bytesIn, uint32_t* bytesOut) {
+  int32_t a = 0, c = 0, d = 0;
+  uint32_t b = 0, in = 0, out = 0;
+  if (gNet && gNet->stats) gNet->stats(&a, &b, &c, &d, &in, &out);
+  if (srtt) *srtt = a;
+  if (sinceDelivery) *sinceDelivery = b;
+  if (incomingLoss) *incomingLoss = c;
+  if (peerLoss) *peerLoss = d;
+  if (bytesIn) *bytesIn = in;
+  if (bytesOut) *bytesOut = out;
+}
+
 namespace NetLink {
 void SendChat(int32_t recipient, int32_t type, const char* text) {
   if (gNet) gNet->sendChat(recipient, type, text ? text : "");

@@ -17,6 +17,10 @@ struct NetEntryPoints {
   void (*closeSessionLog)();
   bool (*receiveStalled)(uint32_t tick);
   void (*statsSecond)();
+  // The transport's four connection counters and the bytes received and
+  // sent in the last period.
+  void (*stats)(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
+                uint32_t* bytesIn, uint32_t* bytesOut);
 };
 // Null puts the do-nothing network back.
 void InstallNet(const NetEntryPoints* net);
@@ -34,6 +38,10 @@ void CloseSessionLog();
 bool NetReceiveStalled();
 // Moves the per-second counters into their shown copies and clears them.
 void NetStatsSecond();
+// The connection counters and the shown byte counts; all 0 without a
+// network.
+void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
+                  uint32_t* bytesIn, uint32_t* bytesOut);
 
 namespace NetLink {
 void SendChat(int32_t recipient, int32_t type, const char* text);

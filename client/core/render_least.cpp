@@ -14,15 +14,6 @@ int32_t DirectDeviceClass() {
   return leastLayerCall("DirectDeviceClass", 1);
 }
 
-namespace ScreenImage {
-void Load(const char*, const char*) {
-  leastLayerCall("ScreenImage::Load");
-}
-void Draw(int32_t, int32_t, int32_t, int32_t) {
-  leastLayerCall("ScreenImage::Draw");
-}
-}  // namespace ScreenImage
-
 namespace CityEnvironment {
 void LoadArt(const char*) {
   leastLayerCall("CityEnvironment::LoadArt");
@@ -125,8 +116,47 @@ void ClearPageLine() {
   if (gHud) return gHud->clearPageLine();
   leastLayerCall("HudPanels::ClearPageLine");
 }
-void SetPageLine(int32_t, const char*) {
+void SetPageLine(int32_t line, const char* text) {
+  if (gHud) return gHud->setPageLine(line, text);
   leastLayerCall("HudPanels::SetPageLine");
+}
+bool ClosePopup() {
+  if (gHud) return gHud->closePopup();
+  return leastLayerCall("MessageHud::ClosePopup", 0) != 0;
+}
+void PlannerZoom(int32_t step) {
+  if (gHud) return gHud->plannerZoom(step);
+  leastLayerCall("PlannerHud::Zoom");
+}
+void PlannerReset() {
+  if (gHud) return gHud->plannerReset();
+  leastLayerCall("PlannerHud::ResetView");
+}
+bool PickedPoint(int32_t* x, int32_t* z) {
+  if (gHud) return gHud->pickedPoint(x, z);
+  return leastLayerCall("PlannerHud::PickedPoint", 0) != 0;
+}
+void ModulesSetState(int32_t state) {
+  if (gHud) return gHud->modulesSetState(state);
+  leastLayerCall("ModsHud::SetState");
+}
+int32_t AddMenuCommand(const char* text, int32_t value) {
+  if (gHud) return gHud->addMenuCommand(text, value);
+  return leastLayerCall("CommandMenu::AddCustomCommand", 0);
+}
+void RemoveMenuCommand(int32_t action) {
+  if (gHud) return gHud->removeMenuCommand(action);
+  leastLayerCall("CommandMenu::RemoveCustomCommand");
+}
+void MenuOpen(int32_t id) {
+  if (gHud) return gHud->menuOpen(id);
+  leastLayerCall("CommandMenu::Open");
+}
+int32_t OpenMenuId() {
+  return gHud ? gHud->openMenuId() : 0;
+}
+void PanelPoint(HudPanelId panel, int32_t* x, int32_t* y) {
+  if (gHud) gHud->panelPoint(panel, x, y);
 }
 int32_t ModulesKey(int32_t key) {
   if (gHud) return gHud->modulesKey(key);

@@ -33,10 +33,8 @@ int32_t DirectDeviceClass();
 // ProfilerShutdown and the statistics table.
 #include "client/render/stat_table.h"
 
-namespace ScreenImage {
-void Load(const char* library, const char* texture);
-void Draw(int32_t left, int32_t top, int32_t right, int32_t bottom);
-}  // namespace ScreenImage
+// The loading picture.
+#include "client/render/screen_image.h"
 
 #include "client/render/city_environment.h"
 namespace CityEnvironment {
@@ -83,6 +81,19 @@ void ClearDisplayMode();
 void ClearPageLine();
 // A page line of the message panel (the network statistics overlay).
 void SetPageLine(int32_t line, const char* text);
+// Closes the message panel's pop-up; false when none was shown.
+bool ClosePopup();
+void PlannerZoom(int32_t step);
+void PlannerReset();
+bool PickedPoint(int32_t* x, int32_t* z);
+void ModulesSetState(int32_t state);
+int32_t AddMenuCommand(const char* text, int32_t value);
+void RemoveMenuCommand(int32_t action);
+void MenuOpen(int32_t id);
+// The id of the open menu; 0 without a HUD.
+int32_t OpenMenuId();
+// The layout point mapped by the panel's placement; kept without a HUD.
+void PanelPoint(HudPanelId panel, int32_t* x, int32_t* y);
 // The modules panel may consume a key; returns what is left (0: taken).
 int32_t ModulesKey(int32_t key);
 }  // namespace HudPanels
@@ -105,6 +116,25 @@ struct HudEntryPoints {
   void (*openCommands)();
   void (*updateCommands)();
   int32_t (*commandsHandleKey)(int32_t key);
+  // The message window's page line (null text hides the page) and its
+  // pop-up: closing is true when one was shown.
+  void (*setPageLine)(int32_t line, const char* text);
+  bool (*closePopup)();
+  // The planner map: zoom in (1) or out (-1), the view reset, and the point
+  // picked on it (false while none is being picked).
+  void (*plannerZoom)(int32_t step);
+  void (*plannerReset)();
+  bool (*pickedPoint)(int32_t* x, int32_t* z);
+  void (*modulesSetState)(int32_t state);
+  // The commands menu's custom commands (the action, 0 when full) and a
+  // menu opened by its id.
+  int32_t (*addMenuCommand)(const char* text, int32_t value);
+  void (*removeMenuCommand)(int32_t action);
+  void (*menuOpen)(int32_t id);
+  // A point of the 640 x 480 layout moved with the panel's placement.
+  void (*panelPoint)(HudPanelId panel, int32_t* x, int32_t* y);
+  // The id of the menu the commands menu shows (1001 the commands menu).
+  int32_t (*openMenuId)();
 };
 // Null puts the do-nothing calls back.
 void InstallHud(const HudEntryPoints* hud);

@@ -215,6 +215,12 @@ const NetEntryPoints kEntryPoints = {
     [] { CloseSessionLog(); },
     [](uint32_t tick) { return NetReceiveStalled(tick); },
     statsSecond,
+    [](int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
+       uint32_t* bytesIn, uint32_t* bytesOut) {
+      CommGetStats(srtt, sinceDelivery, incomingLoss, peerLoss);
+      if (bytesIn) *bytesIn = gRates.shownReceived;
+      if (bytesOut) *bytesOut = gRates.shownSent;
+    },
 };
 
 }  // namespace

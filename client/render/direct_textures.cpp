@@ -284,10 +284,59 @@ int32_t DirectCreateTexture(const uint8_t* pixels, int32_t width, int32_t height
   return slot;
 }
 
+int32_t DirectCreateBlitTexture(int32_t width, int32_t height, uint32_t* mode) {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return -1;
+  const DdSurface back = DirectBackBuffer();
+  DdSurfaceDesc backDesc;
+  if (back == DdSurface::none || ddFailed(surfaceGetDesc(back, backDesc))) return -1;
+  const DdPixelFormat& pf = backDesc.pixelFormat;
+  if (pf.bitCount != 16) return -1;
+  const uint32_t conversion =
+      pf.redMask == 0x7C00 && pf.greenMask == 0x03E0 && pf.blueMask == 0x001F
+          ? PaletteTable::kArgb1555
+          : PaletteTable::kRgb565;
+  int32_t slot = -1;
+  for (int32_t i = 0; i < kDirectTextureSlots; ++i) {
+    if (gSlots[i].source == DdSurface::none && gSlots[i].device == DdSurface::none) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) return -1;
+  DdSurfaceDesc desc;
+  desc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+  desc.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  desc.width = width;
+  desc.height = height;
+  desc.pixelFormat = pf;
+  DdSurface source;
+  if (ddFailed(ddCreateSurface(DirectState().ddraw, desc, source))) return -1;
+  DdColorKey key{0, 0};
+  surfaceSetColorKey(source, DDCKEY_SRCBLT, &key);
+  DdSurfaceDesc locked;
+  if (ddFailed(lockWithRetry(source, locked))) {
+    surfaceRelease(source);
+    return -1;
+  }
+  for (int32_t y = 0; y < height; ++y)
+    std::memset(locked.surface + size_t(y) * size_t(locked.pitch), 0, size_t(width) * 2);
+  unlockWithRetry(source);
+  DirectTextureSlot& t = gSlots[slot];
+  t = DirectTextureSlot{};
+  t.source = source;
+  t.width = width;
+  t.height = height;
+  t.lastUse = -1;
+  t.blitOnly = true;
+  if (mode) *mode = conversion;
+  return slot;
+}
+
 bool DirectRecreateTextureSurface(int32_t slot) {
   if (!validSlot(slot)) return false;
   DirectTextureSlot& t = gSlots[slot];
   if (t.source == DdSurface::none) return false;
+  if (t.blitOnly) return true;
   if (!DirectState().hardware) return t.device != DdSurface::none;
   releaseDeviceSurface(t);
   // The device's texture state may name the handle just let go.
@@ -327,7 +376,7 @@ void DirectSetTexture(int32_t slot) {
     return;
   }
   DirectTextureSlot& t = gSlots[slot];
-  if (t.source == DdSurface::none) {
+  if (t.source == DdSurface::none || t.blitOnly) {
     selectNone();
     return;
   }
@@ -392,6 +441,7 @@ void DirectReleaseTexture(int32_t slot) {
   t.source = DdSurface::none;
   if (t.palette != DdPalette::none) paletteRelease(t.palette);
   t.palette = DdPalette::none;
+  t.blitOnly = false;
 }
 
 void DirectReleaseAllTextures() {

@@ -20,6 +20,7 @@ struct DirectTextureSlot {
   int32_t lastUse = 0;
   bool alphaFormat = false;
   bool needsUpload = false;
+  bool blitOnly = false;  // a 2D HUD picture: no device surface, ever
 };
 
 struct DirectTextureFormats {
@@ -42,6 +43,13 @@ const DirectTextureFormats& DirectTextureFormatInfo();
 int32_t DirectCreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
                             const uint8_t* palette, int32_t alpha, bool discardSource, bool opaque,
                             const char* sourceFile, int32_t sourceLine);
+// A picture the chipsets that draw the HUD in 2D copy into the back buffer
+// with DirectBlitTexture: a system-memory surface in the back buffer's own
+// 16-bit format (a blit cannot convert between formats), keyed on 0 and
+// cleared to it, never drawn as a texture. `mode` receives the conversion
+// of its pixels (PaletteTable 565 or 1555). -1 when the back buffer is not
+// 16-bit or the surface cannot be made.
+int32_t DirectCreateBlitTexture(int32_t width, int32_t height, uint32_t* mode);
 // Gives a slot with a source a new device surface of its size and format,
 // with its palette and handle, and uploads the source into it (a device
 // surface it still held is let go first). False when the slot has no source

@@ -9,12 +9,6 @@ void AreaAlert(int32_t, const int32_t*, int32_t, uint32_t, int32_t) {
 }
 }  // namespace Awareness
 
-int32_t AppAddMenuCommand(const char* text, int32_t) {
-  return leastCall("AppAddMenuCommand", const_cast<char*>(text), false) ? 1069 : 0;
-}
-void AppRemoveMenuCommand(int32_t) {
-  leastCall("AppRemoveMenuCommand", nullptr);
-}
 void ReceiveChatText(int32_t, int32_t, const char* text) {
   leastCall("ReceiveChatText", const_cast<char*>(text));
 }

@@ -14,9 +14,6 @@ void AreaAlert(int32_t handle, const int32_t position[3], int32_t radius, uint32
                int32_t source);
 }  // namespace Awareness
 
-// The client's command menu and game end.
-int32_t AppAddMenuCommand(const char* text, int32_t value);
-void AppRemoveMenuCommand(int32_t id);
 void ReceiveChatText(int32_t sender, int32_t flag, const char* text);
 // The client's time of day in seconds.
 void SetTimeOfDay(int32_t seconds);

@@ -14,7 +14,6 @@
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
@@ -78,9 +77,7 @@ void SkirmishWorld::ScriptEvent(int32_t id, int32_t a, int32_t b, int32_t c) {
   IdRegistry::SendToId(id, MSG_SCRIPTEVENT, a, b, c);
 }
 void SkirmishWorld::ApplyArmament(int32_t id, int32_t level) {
-  (void)id;
-  (void)level;
-  leastCall("ApplyArmament", nullptr);
+  if (Robot* pod = FindPod(id)) RandomLoadout(*pod, level);
 }
 void SkirmishWorld::AddInventory(int32_t team, int32_t type, int32_t count) {
   if (Inventory* inventory = TheInventory()) inventory->Add(type, team, count, 0, 0);

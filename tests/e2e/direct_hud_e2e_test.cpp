@@ -36,10 +36,11 @@ bool buildWorld(test_support::TempDir& dir) {
 }
 
 // Runs the sample world with the input and returns its last captured frame.
-test_support::RgbImage lastFrame(const std::string& input, std::string* log) {
+test_support::RgbImage lastFrame(const std::string& input, std::string* log,
+                                 const std::string& config = "") {
   test_support::TempDir dir;
   if (!buildWorld(dir)) return {};
-  dir.write("GAME.CFG", "logfile 1\r\n");
+  dir.write("GAME.CFG", "logfile 1\r\n" + config);
   dir.write("keys.txt", input);
   fs::create_directories(dir / "capture");
   const auto run = test_support::runProgram(
@@ -84,6 +85,20 @@ TEST(DirectHudE2e, TheMessageWindowShowsTheMenuAndATypedChatLine) {
   EXPECT_GT(meanBlue(quiet, 0, 12, 128, 140), meanBlue(quiet, 450, 12, 578, 140) + 30);
   // The chat line changes the window.
   EXPECT_GT(differing(quiet, chat, 0, 0, 256, 256), 20);
+}
+
+// The chipsets that copy the HUD into the back buffer after the scene show
+// the same window, keyed over the sky: its rows replace the sky (darker
+// there, as the copy does not add to it) at the top left only.
+TEST(DirectHudE2e, TwoDimensionalHudChipsetsShowTheWindow) {
+  for (const char* chipset : {"9", "10", "12"}) {
+    std::string log;
+    const test_support::RgbImage frame =
+        lastFrame("60 close\n", &log, std::string("chipset ") + chipset + "\r\n");
+    ASSERT_GT(frame.width, 256) << chipset;
+    EXPECT_LT(meanBlue(frame, 0, 12, 128, 140) + 30, meanBlue(frame, 450, 12, 578, 140))
+        << chipset;
+  }
 }
 
 }  // namespace

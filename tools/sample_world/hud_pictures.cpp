@@ -44,16 +44,17 @@ NamedFile menuPicture() {
       if (y == 8) shade = 1;
       at(x, y) = uint8_t(16 + std::clamp(shade, 1, 15));
     }
-  // Row background: a key cap on the left, a dark plate for the text.
+  // Row background: a key cap on the left (columns 0..26, centred on 13, as
+  // wide as the window's key labels may be), a dark plate for the text.
   for (int y = 10; y < 20; ++y)
     for (int x = 0; x < 128; ++x) {
       const int row = y - 10;
       uint8_t c;
-      if (x >= 2 && x <= 24) {
-        const bool edge = row == 0 || row == 9 || x == 2 || x == 24;
+      if (x <= 26) {
+        const bool edge = row == 0 || row == 9 || x == 0 || x == 26;
         c = uint8_t(32 + (edge ? 6 : 2 + (row < 5 ? 1 : 0)));
-      } else if (x >= 27) {
-        const int fade = std::max(0, (x - 27) / 20);
+      } else if (x >= 28) {
+        const int fade = std::max(0, (x - 28) / 20);
         c = uint8_t(16 + std::clamp(4 - fade + (row == 0 ? 3 : 0), 1, 15));
       } else {
         c = 0;

@@ -188,6 +188,10 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
   } else if (name == "glow") {
     t.push_back(tex("glow01", sheet(64, 64, 1, 0, Ramp::Gold, false, scale)));
     t.push_back(tex("glow02", sheet(64, 64, 1, 0, Ramp::White, false, scale)));
+  } else if (name == "logo") {
+    // The loading pictures: single player, multi-player.
+    t.push_back(tex("logo1", sheet(256, 256, 1, 0, Ramp::Blue, true, scale)));
+    t.push_back(tex("logo2", sheet(256, 256, 1, 0, Ramp::Fire, true, scale)));
   } else if (name == "clans") {
     const Ramp ramps[4] = {Ramp::Fire, Ramp::Blue, Ramp::Green, Ramp::Gold};
     for (int32_t i = 0; i < 4; ++i)
@@ -223,7 +227,7 @@ aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> marker
 
 std::vector<slb_writer::Member> textureDatabases() {
   std::vector<slb_writer::Member> out;
-  for (const char* name : {"game", "clans", "help", "glow", "anim", "city", "city7"}) {
+  for (const char* name : {"game", "clans", "help", "glow", "anim", "city", "city7", "logo"}) {
     std::string upper;
     for (const char* c = name; *c; ++c) upper += char(std::toupper(static_cast<unsigned char>(*c)));
     out.push_back({upper + "A.TX3", database(name, 2)});

@@ -9,6 +9,7 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
+#include "client/core/input.h"
 #include "client/core/least_layer.h"
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
@@ -17,10 +18,25 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/render/hud/message_hud.h"
+#include "client/sim/drop_requests.h"
+#include "client/sim/inventory.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/pods/pod.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/robot.h"
 
 CommandMenu gCommandMenu;
 
+// The ground's height at a point (client/sim/ground/ground_hash.h, whose
+// polygon flags clash with the renderer's mesh header).
+namespace GroundHash {
+int32_t HeightAt(int32_t x, int32_t z);
+}  // namespace GroundHash
+
 namespace {
+
+constexpr int kShiftKey = 0x10;
 
 // Menu ids.
 constexpr int32_t kCommands = 1001;
@@ -110,7 +126,7 @@ bool CommandMenuWorld::DroppedIn() {
   return gAppState.droppedIn;
 }
 bool CommandMenuWorld::Observing() {
-  return false;
+  return AppPlayerObserves();
 }
 bool CommandMenuWorld::RadioBlocked() {
   return leastLayerCall("RadioBlocked", 0) != 0;
@@ -125,10 +141,15 @@ int32_t CommandMenuWorld::CurrentTarget() {
   return ::CurrentTarget();
 }
 bool CommandMenuWorld::RavenAvailable() {
-  return leastLayerCall("DropRequests::FindRaven", 0) != 0;
+  const PhysicalObject* player = gPlayerPod;
+  if (!player) return false;
+  return DropRequests::FindRaven(player->team, player->position) != nullptr;
 }
-int32_t CommandMenuWorld::InventoryCount(int32_t) {
-  return leastLayerCall("Inventory::Count", 0);
+int32_t CommandMenuWorld::InventoryCount(int32_t type) {
+  const Inventory* inventory = TheInventory();
+  const PhysicalObject* player = gPlayerPod;
+  if (!inventory || !player) return 0;
+  return inventory->Count(type, player->team, 0);
 }
 int32_t CommandMenuWorld::TypeCost(int32_t type) {
   return TypeDesc(type).price;
@@ -137,21 +158,39 @@ std::string CommandMenuWorld::TypeName(int32_t type) {
   return TypeDisplayName(type);
 }
 std::vector<CommandMenuWorld::Pod> CommandMenuWorld::SquadPods() {
-  leastLayerCall("CollectSquadPods");
-  return {};
+  SquadEntry entries[kMaxSquadEntries];
+  const int32_t n = CollectSquadPods(entries, kMaxSquadEntries);
+  std::vector<Pod> pods;
+  for (int32_t i = 0; i < n; ++i) {
+    Pod pod;
+    pod.id = entries[i].id;
+    pod.name = entries[i].pod ? entries[i].pod->pilotName : "";
+    pods.push_back(std::move(pod));
+  }
+  return pods;
 }
-bool CommandMenuWorld::ResolveRadioTarget(int32_t, Pod*) {
-  return leastLayerCall("ResolveRadioTarget", 0) != 0;
+bool CommandMenuWorld::ResolveRadioTarget(int32_t id, Pod* out) {
+  TargetEntry entry;
+  if (!::ResolveRadioTarget(id, &entry)) return false;
+  if (out) {
+    out->id = entry.id;
+    out->name = entry.name ? entry.name : "";
+    out->notPod = entry.pod == nullptr;
+  }
+  return true;
 }
 int32_t CommandMenuWorld::PodHandle(int32_t id) {
   const IdEntry* entry = IdRegistry::Find(id);
   return entry ? static_cast<int32_t>(entry->handle) : 0;
 }
-void CommandMenuWorld::HandleAction(int32_t key, int32_t) {
-  AppKeyDown(key);
+void CommandMenuWorld::HandleAction(int32_t key, int32_t extra) {
+  // The menu matches keys in upper case; Shift tells which was typed.
+  const bool shift = extra != 0 || Input::KeyDown(kShiftKey);
+  if (!shift && key >= 'A' && key <= 'Z') key += 'a' - 'A';
+  AppHandleAction(key, shift ? kActionShift : 0);
 }
-void CommandMenuWorld::PostMenuChoice(int32_t) {
-  leastLayerCall("AppPostMenuChoice");
+void CommandMenuWorld::PostMenuChoice(int32_t action) {
+  AppPostMenuChoice(action);
 }
 void CommandMenuWorld::RequestModulePackage(int32_t index) {
   ::RequestModulePackage(PlayerPodId(), index);
@@ -159,18 +198,23 @@ void CommandMenuWorld::RequestModulePackage(int32_t index) {
 void CommandMenuWorld::SaveModulePackage(int32_t index) {
   ::SaveModulePackage(PlayerPodId(), index);
 }
-void CommandMenuWorld::RequestDelivery(int32_t) {
-  leastLayerCall("Pod::RequestDelivery");
+void CommandMenuWorld::RequestDelivery(int32_t type) {
+  ::Pod::RequestDelivery(type, PlayerPodId());
 }
 void CommandMenuWorld::ResetPlanner() {
-  leastLayerCall("AppResetPlanner");
+  AppResetPlanner();
 }
 CommandMenuWorld::Point CommandMenuWorld::DropPosition() {
-  leastLayerCall("AppGetDropPosition");
-  return {};
+  Point p;
+  AppGetDropPosition(&p.x, &p.z);
+  p.y = GroundHash::HeightAt(p.x, p.z);
+  return p;
 }
-bool CommandMenuWorld::MarkedPoint(Point*) {
-  return leastLayerCall("GetMarkedPoint", 0) != 0;
+bool CommandMenuWorld::MarkedPoint(Point* out) {
+  WorldPoint point{0, 0, 0};
+  if (!GetMarkedPoint(&point)) return false;
+  if (out) *out = Point{point.x, point.y, point.z};
+  return true;
 }
 void CommandMenuWorld::SendToHandle(int32_t handle, int32_t kind, int32_t subject,
                                     const Point* position) {
@@ -601,6 +645,26 @@ int32_t CommandMenu::Choose(int32_t key, int32_t action, int32_t extra) {
   }
   w.RequestDelivery(action);
   return 0;
+}
+
+void CommandMenu::OpenById(int32_t id) {
+  lastChange_ = commandMenuWorld().Ticks();
+  if (id == kCommands) {
+    OpenCommands();
+  } else if (id == kModuleRequest) {
+    buildModuleRequest();
+  } else if (id == kRadio) {
+    RebuildRecipients();
+    buildRadio();
+  } else if (id == kRadioCommands) {
+    buildRadioCommands();
+  } else if (id == kOpenChannel) {
+    buildOpenChannel();
+  } else if (id == kSavePackages || id == kLoadPackages) {
+    buildPackages(id);
+  } else if (id >= kBasic && id <= kTest && id != 1011) {
+    buildModuleList(id);
+  }
 }
 
 void CommandMenu::SelectNext() {

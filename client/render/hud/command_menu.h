@@ -89,6 +89,9 @@ class CommandMenu : public MenuList, private MenuWindow {
   CommandMenu();
 
   void OpenCommands();
+  // Opens the menu of the id (the commands menu, a request, radio or
+  // package list); other ids change nothing.
+  void OpenById(int32_t id);
   // Starts a menu: the list is emptied; a new id resets the selection and
   // the planner view.
   void SetMenu(const char* title, int32_t id);

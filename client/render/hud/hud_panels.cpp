@@ -84,6 +84,44 @@ void updateCommands() {
 int32_t commandsHandleKey(int32_t key) {
   return gCommandMenu.HandleKey(key);
 }
+void setPageLine(int32_t line, const char* text) {
+  gMessageHud.SetPageLine(text, line);
+}
+bool closePopup() {
+  if (!gMessageHud.IsPopupShown()) return false;
+  gMessageHud.ClosePopup();
+  return true;
+}
+void plannerZoom(int32_t step) {
+  if (step > 0)
+    gPlannerHud.ScaleUp();
+  else if (step < 0)
+    gPlannerHud.ScaleDown();
+}
+void plannerReset() {
+  gPlannerHud.ResetView();
+}
+bool pickedPoint(int32_t* x, int32_t* z) {
+  return gCommandMenu.InChoiceMenu() && gPlannerHud.PickPoint(x, z);
+}
+void modulesSetState(int32_t state) {
+  gModsHud.SetBayList(state);
+}
+int32_t addMenuCommand(const char* text, int32_t value) {
+  return gCommandMenu.AddCustomCommand(text, value);
+}
+void removeMenuCommand(int32_t action) {
+  gCommandMenu.RemoveCustomCommand(action);
+}
+void menuOpen(int32_t id) {
+  gCommandMenu.OpenById(id);
+}
+int32_t openMenuId() {
+  return gCommandMenu.menuId();
+}
+void panelPoint(HudPanelId id, int32_t* x, int32_t* y) {
+  if (const HudSurface* panel = Hud::Panel(id)) panel->MapFrom640x480(x, y);
+}
 
 }  // namespace
 
@@ -264,7 +302,10 @@ const HudEntryPoints& EntryPoints() {
                                       &InvalidatePanel, &clearPageLine,    &modulesKey,
                                       &DrawHud,         &messageAddLine,   &messageSetHeader,
                                       &messageSetHotKey, &openCommands,    &updateCommands,
-                                      &commandsHandleKey};
+                                      &commandsHandleKey, &setPageLine,     &closePopup,
+                                      &plannerZoom,      &plannerReset,     &pickedPoint,
+                                      &modulesSetState,  &addMenuCommand,   &removeMenuCommand,
+                                      &menuOpen,         &panelPoint,       &openMenuId};
   return entries;
 }
 

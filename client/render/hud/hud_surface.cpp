@@ -21,6 +21,10 @@ int32_t gForcedMode = -1;
 // The filter last given to the back end by a HUD surface.
 int32_t gFilterState = 0;
 
+bool drawsIn2D() {
+  return !GlideRendererChosen() && DirectChipsetDrawsHud2D();
+}
+
 // What the 8-bit pictures become in the texture: Glide keeps them
 // palettized; Direct3D uses the device's 16-bit format, or on chipsets that
 // copy the HUD into the back buffer the back buffer's packing.
@@ -28,7 +32,7 @@ uint32_t chosenConversionMode() {
   if (gForcedMode >= 0) return static_cast<uint32_t>(gForcedMode);
   if (GlideRendererChosen()) return PaletteTable::kNone;
   const DirectTextureFormats& formats = DirectTextureFormatInfo();
-  const uint32_t code = DirectChipsetDrawsHud2D() ? formats.clearPacking : formats.formatCode;
+  const uint32_t code = drawsIn2D() ? formats.clearPacking : formats.formatCode;
   return code <= PaletteTable::kArgb4444 ? code : PaletteTable::kNone;
 }
 
@@ -64,7 +68,19 @@ bool HudSurface::CreateFromImage(int32_t width, int32_t height, int32_t screenWi
                                  int32_t screenHeight, int32_t x, int32_t y,
                                  const uint8_t* palette, int32_t refreshInterval) {
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
-  const uint32_t mode = chosenConversionMode();
+  // Chipsets that copy the HUD into the back buffer need the picture in the
+  // back buffer's own format; its packing is the conversion.
+  const bool blitted = gForcedMode < 0 && drawsIn2D();
+  uint32_t mode = chosenConversionMode();
+  int32_t blitTexture = -1;
+  if (blitted) {
+    blitTexture = DirectCreateBlitTexture(width, height, &mode);
+    if (blitTexture == -1) {
+      created_ = false;
+      texture_ = -1;
+      return false;
+    }
+  }
   if (palette)
     std::memcpy(palette_, palette, sizeof palette_);
   else
@@ -78,8 +94,10 @@ bool HudSurface::CreateFromImage(int32_t width, int32_t height, int32_t screenWi
     convertSize_ = size;
   }
   std::memset(convert_.get(), 0, size);
-  const int32_t texture = ActiveRenderer().CreateTexture(convert_.get(), width, height, palette_, 1,
-                                                         false, true, kSource, __LINE__);
+  const int32_t texture =
+      blitted ? blitTexture
+              : ActiveRenderer().CreateTexture(convert_.get(), width, height, palette_, 1, false,
+                                               true, kSource, __LINE__);
   if (!converting_) {
     convert_.reset();
     convertSize_ = 0;
@@ -133,7 +151,8 @@ bool HudSurface::CreateFromTexture(int32_t width, int32_t height, int32_t screen
   return true;
 }
 
-bool HudSurface::Lock() {
+bool HudSurface::Lock(bool clip) {
+  view_ = RasterView{};
   if (!created_) return false;
   uint8_t* texels = nullptr;
   int32_t pitch = 0;
@@ -154,6 +173,12 @@ bool HudSurface::Lock() {
     drawPitch_ = pitch;
   }
   if (fontSelected_) GFont::SetTarget(draw_, width_, height_, drawPitch_, 1);
+  if (clip) {
+    // The bitmap's rows are the pitch apart; the view keeps drawing inside
+    // the picture's width.
+    RasterView::SetSurface(&bitmap_, draw_, drawPitch_, height_);
+    RasterView::SetViewport(&view_, &bitmap_, width_, height_);
+  }
   return true;
 }
 
@@ -166,6 +191,8 @@ bool HudSurface::Unlock() {
   }
   draw_ = nullptr;
   texels_ = nullptr;
+  view_ = RasterView{};
+  bitmap_ = RasterBitmap{};
   // The font must not keep drawing into pixels that are no longer ours.
   if (fontSelected_) GFont::SetTarget(nullptr, 0, 0, 0, 1);
   return ActiveRenderer().UnlockTexture(texture_);
@@ -175,7 +202,7 @@ bool HudSurface::drawQuad(uint32_t colour, int32_t rows) {
   if (!created_) return false;
   ApplyFilter();
   rows = std::clamp(rows, 0, screenHeight_);
-  if (!GlideRendererChosen() && DirectChipsetDrawsHud2D()) {
+  if (drawsIn2D()) {
     DirectBlitTexture(texture_, x_, y_, screenWidth_, rows);
     return true;
   }
@@ -244,7 +271,7 @@ void HudSurface::MapFrom640x480(int32_t* x, int32_t* y) const {
 }
 
 void HudSurface::ApplyFilter() {
-  if (!GlideRendererChosen() && DirectChipsetDrawsHud2D()) return;
+  if (drawsIn2D()) return;
   if (filter_ == gFilterState) return;
   gFilterState = filter_;
   ActiveRenderer().SetFilter(filter_);
@@ -424,7 +451,7 @@ int32_t PaletteBrightest(const uint8_t* palette) {
 
 void HudBegin2D() {
   gFilterState = 0;
-  if (!GlideRendererChosen() && DirectChipsetDrawsHud2D()) return;
+  if (drawsIn2D()) return;
   Renderer& renderer = ActiveRenderer();
   renderer.SetDepthMode(0);
   renderer.SetAlphaState(1);
@@ -433,7 +460,7 @@ void HudBegin2D() {
 }
 
 void HudEnd2D() {
-  if (!GlideRendererChosen() && DirectChipsetDrawsHud2D()) return;
+  if (drawsIn2D()) return;
   Renderer& renderer = ActiveRenderer();
   renderer.SetAlphaState(0);
   renderer.SetDepthMode(1);

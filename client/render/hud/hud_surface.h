@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/render/kit/raster_kit.h"
 #include "client/render/palette_table.h"
 
 class HudSurface {
@@ -38,7 +39,10 @@ class HudSurface {
                          int32_t x, int32_t y, int32_t refreshInterval, int32_t textureHandle,
                          const uint8_t* paletteSource);
 
-  bool Lock();
+  // With clip set, viewport() is the clipped 8-bit drawing target over the
+  // locked picture until Unlock (the raster kit's operations draw through
+  // it); without, it stays empty.
+  bool Lock(bool clip = false);
   bool Unlock();
   bool Blit(uint32_t colour);
   bool BlitRows(uint32_t colour, int32_t rows);
@@ -101,6 +105,7 @@ class HudSurface {
   const uint8_t* palette() const { return palette_; }
   // The locked drawing pixels and their pitch.
   uint8_t* pixels() const { return draw_; }
+  const RasterView& viewport() const { return view_; }
   int32_t pitch() const { return drawPitch_; }
 
   // The tick clock of NeedsRedraw (the game ticks unless a test sets one).
@@ -121,6 +126,8 @@ class HudSurface {
   bool drawQuad(uint32_t colour, int32_t rows);
 
   PaletteTable table_;
+  RasterBitmap bitmap_;
+  RasterView view_;
   int32_t width_ = 0, height_ = 0;
   int32_t placeWidth_ = 0, placeHeight_ = 0;
   int32_t screenWidth_ = 0, screenHeight_ = 0;

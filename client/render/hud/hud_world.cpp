@@ -15,7 +15,7 @@ int32_t HudWorld::DisplayState() {
   return 0;
 }
 bool HudWorld::Observing() {
-  return false;
+  return AppPlayerObserves();
 }
 bool HudWorld::Multiplayer() {
   return gGame.multiplayer;

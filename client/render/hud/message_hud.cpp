@@ -221,28 +221,71 @@ void MessageHud::pictureRows(int32_t sourceRow, int32_t rows, int32_t x, int32_t
             x, y);
 }
 
+int32_t MessageHud::printLabel(const char* label, int32_t centre, int32_t y, uint8_t colour) {
+  const int32_t width = TextWidth(label);
+  if (width <= kKeyCapWidth) {
+    PrintAt(label, centre - width / 2, y, colour);
+    return width;
+  }
+  // Too wide for the key cap: the letters without the gap between them.
+  char one[2] = {0, 0};
+  int32_t condensed = 0;
+  for (const char* p = label; *p; ++p) {
+    one[0] = *p;
+    condensed += std::max(0, TextWidth(one));
+  }
+  int32_t x = centre - condensed / 2;
+  for (const char* p = label; *p; ++p) {
+    one[0] = *p;
+    PrintAt(one, x, y, colour);
+    x += std::max(0, TextWidth(one));
+  }
+  return condensed;
+}
+
 int32_t MessageHud::drawMenu() {
   const bool echo = hudWorld().DisplayState() != 0;
+  // The places suit a font up to 9 rows high (its letters reach from the
+  // row below the top to the one above the font's height). A taller one is
+  // lifted by the rows it has more, so that its letters stay on the title
+  // strip (rows 0-8) and on their row's background (10 rows), the key label
+  // on the text's line.
+  const int32_t fontHeight = SetFont(font_) ? GFont::Height() : 0;
+  const int32_t titleLift = std::max(0, fontHeight - 9);
+  const int32_t labelLift = std::max(0, fontHeight - 9);
+  const int32_t textLift = std::max(0, fontHeight - 10);
   pictureRows(0, 9, 0, 0);
-  PrintAt(title_.c_str(), 30, 0, 8);
+  PrintAt(title_.c_str(), 30, -titleLift, 8);
+
+  struct Row {
+    int32_t slot, x, y;
+  };
+  Row rows[kSlots];
+  int32_t count = 0;
   int32_t bottom = 9;
   int32_t y = 9;
   for (int32_t i = 0; i < kSlots && y < 449; ++i, y += kRowStep) {
-    const Slot& s = slots_[i];
-    if (!s.hasText) continue;
+    if (!slots_[i].hasText) continue;
     const int32_t x = y < 229 ? 0 : 128;
     const int32_t rowY = y < 229 ? y : y - 220;
-    pictureRows(10, 10, x, rowY);
+    rows[count++] = Row{i, x, rowY};
+    bottom = rowY + 12;
+  }
+  // Every background first, so that a letter reaching below its row is not
+  // covered by the next row's background.
+  for (int32_t n = 0; n < count; ++n) pictureRows(10, 10, rows[n].x, rows[n].y);
+  for (int32_t n = 0; n < count; ++n) {
+    const Slot& s = slots_[rows[n].slot];
+    const int32_t x = rows[n].x, rowY = rows[n].y;
     if (s.labelled) {
       const std::string label = KeyLabel(s.key);
-      PrintCentered(label.c_str(), x + 13, rowY + 1, 9);
-      PrintAt(s.text.c_str(), x + 30, rowY, i == highlight_ ? 11 : 10);
+      printLabel(label.c_str(), x + 13, rowY + 1 - labelLift, 9);
+      PrintAt(s.text.c_str(), x + 30, rowY - textLift, rows[n].slot == highlight_ ? 11 : 10);
       if (echo) std::printf("%s ", label.c_str());
     } else {
-      PrintAt(s.text.c_str(), x + 30, rowY, 12);
+      PrintAt(s.text.c_str(), x + 30, rowY - textLift, 12);
     }
     if (echo) std::printf("%s\n", s.text.c_str());
-    bottom = rowY + 12;
   }
   return bottom;
 }

@@ -18,6 +18,8 @@ class MessageHud : public HudSurface {
   static constexpr int32_t kSlots = 40;
   static constexpr size_t kPopupLimit = 4096;
   static constexpr int32_t kPictureWidth = 128;
+  // The key cap of a menu row: columns 0..26, centred on 13.
+  static constexpr int32_t kKeyCapWidth = 27;
 
   struct Slot {
     std::string text;
@@ -48,6 +50,7 @@ class MessageHud : public HudSurface {
   static std::string KeyLabel(uint32_t key);
 
   const char* ringLine(int32_t i) const { return ring_[i]; }
+  const char* pageLine(int32_t i) const { return page_[i]; }
   int32_t writeIndex() const { return write_; }
   const Slot& slot(int32_t i) const { return slots_[i]; }
   bool menuShown() const { return menuShown_; }
@@ -59,6 +62,8 @@ class MessageHud : public HudSurface {
   // Draws a line with its colour escapes; the x after it.
   int32_t printEscaped(const char* text, int32_t x, int32_t y, uint8_t colour);
   int32_t drawMenu();
+  // A key label centred on its key cap; the width drawn.
+  int32_t printLabel(const char* label, int32_t centre, int32_t y, uint8_t colour);
   void drawPopup();
   void pictureRows(int32_t sourceRow, int32_t rows, int32_t x, int32_t y);
   void copyLine(char* target, const char* text);

@@ -196,15 +196,31 @@ void Init() {
   buildPool();
 }
 
-bool Load(const char* name, uint8_t flip, uint8_t creationFlags) {
-  State& s = state();
-  if (!s.poolBuilt) buildPool();
+namespace {
+// "GAME.TX3" for "game", "GAMEA.TX3" with "HiresTextures" 0.
+std::string databaseFileName(const char* name) {
   std::string fileName;
   for (const char* c = name ? name : ""; *c; ++c)
     fileName += char(std::toupper(static_cast<unsigned char>(*c)));
-  const bool city = fileName.rfind("CITY", 0) == 0;
   if (hires() == 0) fileName += "A";
   fileName += ".TX3";
+  return fileName;
+}
+}  // namespace
+
+bool DatabasePresent(const char* name) {
+  int32_t size = 0;
+  SLAPI::SlFilePtr file = SLAPI::FOPEN(databaseFileName(name), &size);
+  if (!file) return false;
+  SLAPI::FCLOSE(file);
+  return true;
+}
+
+bool Load(const char* name, uint8_t flip, uint8_t creationFlags) {
+  State& s = state();
+  if (!s.poolBuilt) buildPool();
+  const std::string fileName = databaseFileName(name);
+  const bool city = fileName.rfind("CITY", 0) == 0;
 
   int32_t size = 0;
   SLAPI::SlFilePtr file = SLAPI::FOPEN(fileName, &size);

@@ -48,6 +48,8 @@ void Init();
 // "HiresTextures" 0). A missing city database answers false; any other
 // missing or broken one ends the game.
 bool Load(const char* name, uint8_t flip, uint8_t creationFlags);
+// Whether the database file Load would read is there.
+bool DatabasePresent(const char* name);
 // The index of a texture by name; 0 (with a debug line) when it is not
 // there. found, when given, says which.
 int32_t Find(const char* name, int32_t* frameCount = nullptr, int32_t* width = nullptr,

@@ -44,6 +44,15 @@ const NetEntryPoints kScripted = {
     [] {},
     [](uint32_t) { return false; },
     [] {},
+    [](int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
+       uint32_t* bytesIn, uint32_t* bytesOut) {
+      *srtt = 120;
+      *sinceDelivery = 40;
+      *incomingLoss = 3;
+      *peerLoss = 7;
+      *bytesIn = 5120;
+      *bytesOut = 2048;
+    },
 };
 
 class ConnectStatesTest : public ClientTest {

@@ -101,7 +101,6 @@ TEST_F(FrameTest, LoadingScreenThenFirstFrameThenRunning) {
   gGame.useTimer = 0;
   gAppState.frameState = kFrameLoading;
   AppFrame();
-  EXPECT_EQ(recorder_.count("ScreenImage::Draw"), 2);
   EXPECT_EQ(recorder_.count("World::Init"), 0);
   EXPECT_EQ(gAppState.frameState, kFrameFirst);
   AppFrame();

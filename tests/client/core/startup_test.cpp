@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/render/pipe/render_pipe.h"
+#include "client/render/screen_image.h"
 #include "client/util/load_file.h"
 #include "platform/os/screen_saver.h"
 #include "platform/os/system.h"
@@ -60,7 +61,7 @@ class StartupTest : public ClientTest {
 TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   const std::vector<std::string> watched = {
       "GroundHash::Reset",        "HeightGrid::Reset",
-      "VRLScript::Start", "CityEnvironment::LoadArt", "ScreenImage::Load",
+      "VRLScript::Start", "CityEnvironment::LoadArt",
       "HeightGrid::Free",
       "GroundHash::Free", "HudPanels::ClearDisplayMode"};
   // What the real modules had done at each watched call.
@@ -74,7 +75,8 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
     if (name == "GroundHash::Reset")
       seen.push_back(std::string("render: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
-    if (name == "ScreenImage::Load")
+    // The loading picture is found right after the city's art.
+    if (name == "CityEnvironment::LoadArt")
       seen.push_back(std::string("loading screen: console ") + (gConsole.enabled ? "on" : "off"));
     if (name == "GroundHash::Free")
       seen.push_back(std::string("render ") + (RenderPipe::Initialised() ? "up" : "down") +
@@ -90,6 +92,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   EXPECT_STREQ(gGame.cityName, "Shield Generator");
   EXPECT_EQ(gAppState.frameState, kFrameLoading);
   EXPECT_EQ(gHiresTextures, 0);  // no HIRES.SLB
+  EXPECT_TRUE(ScreenImage::Loaded());  // the sample world's LOGOA.TX3
 
   platform::deleteFile("VR.CFG");
   GameShutdown();
@@ -101,7 +104,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   EXPECT_EQ(recorder_.only(watched),
             (std::vector<std::string>{
                 "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
-                "CityEnvironment::LoadArt", "ScreenImage::Load",
+                "CityEnvironment::LoadArt",
                 "HudPanels::ClearDisplayMode", "HeightGrid::Free",
                 "GroundHash::Free"}));
   EXPECT_FALSE(RenderPipe::Initialised());
@@ -138,7 +141,7 @@ TEST_F(StartupTest, InputStartsAfterTheCityBeforeTheConsoleAndStopsLast) {
   std::vector<std::string> seen;
   const auto note = [&](const char* what) {
     seen.push_back(std::string(what) + ": loading screen " +
-                   (recorder_.count("ScreenImage::Load") ? "loaded" : "not loaded") + ", console " +
+                   (recorder_.count("CityEnvironment::LoadArt") ? "loaded" : "not loaded") + ", console " +
                    (gConsole.enabled ? "on" : "off") + ", system keys " +
                    (platform::screenSaverRunning() ? "off" : "on") + ", resources " +
                    (FileExists("values.cmp") ? "logged" : "unlogged"));

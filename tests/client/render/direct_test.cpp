@@ -531,6 +531,38 @@ TEST_F(DirectTest, ASlotGetsANewDeviceSurfaceWithItsPictureUploaded) {
   EXPECT_FALSE(DirectRecreateTextureSurface(kDirectTextureSlots));
 }
 
+TEST_F(DirectTest, BlitTexturesTakeTheBackBufferFormatAndCopyKeyed) {
+  attach(32, 32, 9);
+  DirectClearBuffers(1, 0xF800);
+  uint32_t mode = 0;
+  const int32_t slot = DirectCreateBlitTexture(8, 8, &mode);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(mode, PaletteTable::kRgb565);
+  uint8_t* texels = nullptr;
+  int32_t pitch = 0;
+  ASSERT_TRUE(DirectLockTexture(slot, &texels, &pitch));
+  ASSERT_GE(pitch, 16);
+  // Made clear: every texel is the key.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(texels[y * pitch + x], 0) << x << "," << y;
+  const uint16_t blue = 0x001F;
+  for (int x = 0; x < 4; ++x) std::memcpy(texels + x * 2, &blue, 2);
+  ASSERT_TRUE(DirectUnlockTexture(slot));
+  DirectBlitTexture(slot, 4, 6, 8, 8);
+  EXPECT_EQ(px(back, 4, 6), 0x001F);
+  EXPECT_EQ(px(back, 7, 6), 0x001F);
+  EXPECT_EQ(px(back, 8, 6), 0xF800);  // keyed texel: the scene stays
+  EXPECT_EQ(px(back, 4, 7), 0xF800);
+  // Never a texture to draw with, and nothing to restore.
+  DirectSetTexture(slot);
+  EXPECT_EQ(DirectState().currentTexture, -1);
+  EXPECT_TRUE(DirectRecreateTextureSurface(slot));
+  EXPECT_EQ(DirectTextureSlotAt(slot)->device, DdSurface::none);
+  DirectReleaseTexture(slot);
+  EXPECT_FALSE(DirectTextureSlotAt(slot)->blitOnly);
+  EXPECT_EQ(DirectCreateBlitTexture(0, 8, &mode), -1);
+}
+
 TEST_F(DirectTest, TheTableHoldsTwoThousandSlots) {
   attach(32, 32, 0);
   const auto pixels = picture(1, 1);

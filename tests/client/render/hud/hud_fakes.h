@@ -83,11 +83,14 @@ class TextureRenderer final : public Renderer {
 };
 
 // Glyph width 4, height 7, no vertical offset; text at y fills rows
-// y + 1 .. y + 7.
-inline void loadBlockFont(int32_t n, int32_t height = 7) {
+// y + 1 .. y + 7. A glyph height and offset may be given apart from the
+// font's height: text at y then ends on row y + height + offset.
+inline void loadBlockFont(int32_t n, int32_t height = 7, int32_t width = 4,
+                          int32_t glyphHeight = -1, int32_t verticalOffset = 0) {
+  if (glyphHeight < 0) glyphHeight = height;
   const int32_t glyphs = 256 - 33;
   const size_t table = 1 + 3 * size_t(glyphs);
-  const size_t glyphBytes = 2 + size_t(height) * 2;
+  const size_t glyphBytes = 2 + size_t(glyphHeight) * size_t((width + 1) / 2);
   const size_t size = table + glyphBytes;
   auto bytes = std::make_unique<uint8_t[]>(size);
   std::memset(bytes.get(), 0, size);
@@ -96,8 +99,9 @@ inline void loadBlockFont(int32_t n, int32_t height = 7) {
     const size_t at = 1 + 3 * size_t(c - 33);
     bytes[at] = uint8_t(table & 0xFF);
     bytes[at + 1] = uint8_t(table >> 8);
+    bytes[at + 2] = uint8_t(int8_t(verticalOffset));
   }
-  bytes[table] = 4;
-  bytes[table + 1] = uint8_t(height);
+  bytes[table] = uint8_t(width);
+  bytes[table + 1] = uint8_t(glyphHeight);
   GFont::LoadFromBytes(n, std::move(bytes), int32_t(size));
 }

@@ -138,6 +138,24 @@ TEST_F(HudSurfaceTest, EightBitSurfacesDrawStraightIntoTheTexture) {
   EXPECT_EQ(renderer_.at(p.texture(), 16, 7), 0);  // the pitch's padding stays
 }
 
+TEST_F(HudSurfaceTest, AClippedLockGivesAViewInsideThePicture) {
+  renderer_.extraPitch = 3;
+  Panel p;
+  ASSERT_TRUE(p.CreateFromImage(16, 8, 16, 8, 0, 0, nullptr, 0));
+  ASSERT_TRUE(p.Lock());
+  EXPECT_EQ(RasterClear(p.viewport(), 5), kRasterBadBitmap);  // no clip asked for
+  ASSERT_TRUE(p.Unlock());
+  ASSERT_TRUE(p.Lock(true));
+  EXPECT_EQ(RasterClear(p.viewport(), 7), 0);
+  EXPECT_EQ(RasterPutPixel(p.viewport(), 16, 0, 9), kRasterOutside);
+  ASSERT_TRUE(p.Unlock());
+  EXPECT_EQ(renderer_.at(p.texture(), 0, 0), 7);
+  EXPECT_EQ(renderer_.at(p.texture(), 15, 7), 7);
+  EXPECT_EQ(renderer_.at(p.texture(), 16, 7), 0);  // the pitch's padding stays
+  EXPECT_TRUE(renderer_.textures[size_t(p.texture())].guardsIntact());
+  EXPECT_EQ(RasterClear(p.viewport(), 5), kRasterBadBitmap);  // gone at Unlock
+}
+
 TEST_F(HudSurfaceTest, NeedsRedrawByIntervalAndByFlag) {
   Panel timed;
   ASSERT_TRUE(timed.CreateFromImage(8, 8, 8, 8, 0, 0, nullptr, 30));

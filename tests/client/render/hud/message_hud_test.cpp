@@ -108,6 +108,32 @@ TEST_F(MessageHudTest, MenuRowsFillTwoColumns) {
   EXPECT_EQ(at(128 + 11, 53 + 2), 0);     // and without a key label
 }
 
+TEST_F(MessageHudTest, ATallFontStaysOnTheStripAndWideLabelsOnTheKeyCap) {
+  // Ten rows high with nine-row letters ending above the last, as the
+  // sample world's fonts draw, five wide: taller than the title strip, and
+  // "Enter" (29 pixels) wider than the key cap.
+  GFont::Reset();
+  loadBlockFont(9, 10, 5, 9, -1);
+  hud_.OpenMenu("Commands");
+  hud_.SetHotKey(13, "Request Tower", 0, "Commands", true);
+  hud_.SetHotKey('M', "Module", 1, "Commands", true);
+  redraw();
+  EXPECT_EQ(at(30, 0), 8);  // the title fills the strip
+  EXPECT_EQ(at(30, 8), 8);
+  EXPECT_EQ(at(30, 9), 0);
+  EXPECT_EQ(at(30, 10), 10);  // slot 0's text on its own row
+  EXPECT_EQ(at(30, 18), 10);
+  EXPECT_EQ(at(30, 19), 0);
+  // "Enter" without the gaps: 25 pixels centred on 13.
+  EXPECT_EQ(at(0, 12), 0);
+  EXPECT_EQ(at(1, 12), 9);
+  EXPECT_EQ(at(25, 12), 9);
+  EXPECT_EQ(at(26, 12), 0);
+  EXPECT_EQ(at(11, 20 + 9), 9);  // a one-letter label as it was, on the text's line
+  EXPECT_EQ(at(11, 20 + 10), 0);
+  EXPECT_EQ(at(11, 20), 0);
+}
+
 TEST_F(MessageHudTest, ThePopupDarkensOnlyInsideItsBox) {
   hud_.OpenMenu("Commands");
   for (int32_t slot = 0; slot < 40; ++slot) hud_.SetHotKey(0, "Item", slot, "Commands", true);

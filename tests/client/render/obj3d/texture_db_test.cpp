@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/render/obj3d/mesh.h"
+#include "client/render/screen_image.h"
 #include "tests/client/render/obj3d/obj3d_fixtures.h"
 #include "tools/slb/slb_writer.h"
 
@@ -169,6 +170,34 @@ TEST_F(TextureDbTest, LowResolutionSetAndMissingDatabases) {
   ASSERT_TRUE(log);
   EXPECT_EQ(text(*log), "begin city4\r\ntexture LOW\r\ntexture ROAD\r\nend\r\n");
   platform::deleteFile("CITY4.MSH");
+}
+
+TEST_F(TextureDbTest, TheLoadingPictureIsOneWhiteQuadOfItsTexture) {
+  put("LOGO.TX3", {texture("logo1"), texture("logo2")});
+  slb_writer::ScopedResources resources(dir.str());
+  initQuietly();
+  ScreenImage::Load("logo", "logo2");
+  ASSERT_TRUE(ScreenImage::Loaded());
+  EXPECT_EQ(ScreenImage::Slot(), 1);
+  renderer.calls.clear();
+  ScreenImage::Draw(0, 0, 639, 479);
+  ASSERT_FALSE(renderer.calls.empty());
+  EXPECT_EQ(renderer.calls.back().rfind("DrawPolygon 4", 0), 0u) << renderer.calls.back();
+  // Past the table's end nothing is drawn.
+  renderer.calls.clear();
+  ScreenImage::Draw(0, 0, 639, 479, 5000);
+  EXPECT_TRUE(renderer.calls.empty());
+
+  // A database that is not there, or a texture not in it, leaves no picture
+  // and the game going.
+  ScreenImage::Load("nologo", "logo1");
+  EXPECT_FALSE(ScreenImage::Loaded());
+  ScreenImage::Load("logo", "nothing");
+  EXPECT_FALSE(ScreenImage::Loaded());
+  renderer.calls.clear();
+  ScreenImage::Draw(0, 0, 639, 479);
+  EXPECT_TRUE(renderer.calls.empty());
+  ScreenImage::Reset();
 }
 
 TEST_F(TextureDbTest, VersionsAndBrokenDatabases) {
