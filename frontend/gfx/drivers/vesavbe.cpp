@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/gfx/drivers/vga/vga_ports.h"
+#include "frontend/gfx/frame_buffer.h"
 #include "frontend/gfx/full_direct.h"
 #include "platform/os/system.h"
 #include "platform/os/message_box.h"
@@ -349,4 +351,18 @@ int32_t VBE_getBankFunc32(const uint8_t** routine, int32_t* length, int32_t dual
   if (routine) *routine = g.bank;
   if (length) *length = int32_t(n + 12);
   return 1;
+}
+
+void VBE_bankSwitchA(int32_t bank) { PM_setBankA(ZVG_bankWindowPosition(bank)); }
+
+void VBE_bankSwitchAB(int32_t bank) { PM_setBankAB(ZVG_bankWindowPosition(bank)); }
+
+void VBE_displayStartXY(int32_t x, int32_t y, int32_t wait) {
+  if (g.version >= 0x200 || !wait) {
+    PM_setCRTStart(x, y, wait);
+    return;
+  }
+  VGA_waitDisplayActive();
+  PM_setCRTStart(x, y, 0);
+  VGA_waitRetraceStart();
 }

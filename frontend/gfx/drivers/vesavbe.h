@@ -82,6 +82,14 @@ uint32_t VBE_getPageSize(const VBEModeInfo* info);
 int32_t VBE_getBankFunc32(const uint8_t** routine, int32_t* length, int32_t dual, int32_t shift);
 inline constexpr int32_t VBE_BANK_ROUTINE_SIZE = 256;
 
+// Bank switches of a banked VBE display (the bank shifted by the
+// granularity shift into window A, or into both windows of a dual-window
+// adapter) and its display start as (x, y): the handlers the frame-buffer
+// code calls.
+void VBE_bankSwitchA(int32_t bank);
+void VBE_bankSwitchAB(int32_t bank);
+void VBE_displayStartXY(int32_t x, int32_t y, int32_t wait);
+
 // The version of the last successful detection and the memory it reported.
 int32_t VBE_version();
 uint32_t VBE_memoryKB();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/gfx/drivers/vesavbe.h"
+#include "frontend/gfx/frame_buffer.h"
 #include "frontend/gfx/full_direct.h"
 #include "frontend/gfx/win_platform.h"
 #include "platform/vga/full_direct.h"
@@ -175,6 +176,25 @@ TEST_F(VbeTest, ProtectedModeTableAndBankRoutine) {
   VBE_init();
   ASSERT_EQ(VBE_detect(&info), 0x300);
   EXPECT_EQ(VBE_getBankFunc32(&routine, &length, 0, 0), 0);
+}
+
+TEST_F(VbeTest, BankSwitchAndDisplayStartHandlers) {
+  VBEInfo info;
+  ASSERT_EQ(VBE_detect(&info), 0x300);
+  ASSERT_EQ(VBE_setVideoMode(0x101, nullptr), 1);
+  platform::VgaBios& bios = platform::vgaMachine().bios();
+  ZVG_setBankSwitch(VBE_bankSwitchA, 2);
+  ZVG_setBank(5);
+  EXPECT_EQ(ZVG_curBank, 5);
+  EXPECT_EQ(bios.vbeBank(), 5 << 2);
+  ZVG_setBankSwitch(VBE_bankSwitchAB, 0);
+  ZVG_setBank(7);
+  EXPECT_EQ(bios.vbeBank(), 7);
+  ZVG_setDisplayStartHandler(VBE_displayStartXY);
+  ZVG_setDisplayStart(640 * 100 + 8, 8, 640, 1);
+  EXPECT_EQ(bios.vbeDisplayStart(), 640u * 100u + 8u);
+  ZVG_setDisplayStartHandler(nullptr);
+  ZVG_setBankSwitch(nullptr, 0);
 }
 
 }  // namespace
