@@ -173,6 +173,23 @@ TEST_F(VgaTest, NoDriversWithoutTheHelperLibraryOrOnAnOlderAdapter) {
   EXPECT_EQ(open(8), nullptr);
 }
 
+// Switching away through the helper library's suspend handler puts the
+// text mode back; coming back sets mode X and its pages again.
+TEST_F(VgaTest, SuspendLeavesAndReentersTheMode) {
+  ZVGDC* dc = open(8);
+  ASSERT_NE(dc, nullptr);
+  ZVG_setVisualPage(dc, 1, 0);
+  EXPECT_EQ(ZVG_fdSuspendHandler(1), 1);
+  EXPECT_EQ(ZVG_fdSuspended, 1);
+  EXPECT_EQ(ZVG_biosByte(0x49), 3);
+  EXPECT_EQ(platform::visibleLayout(vgaMachine().vga()), platform::VgaLayout::Text);
+  EXPECT_EQ(ZVG_fdSuspendHandler(2), 1);
+  EXPECT_EQ(ZVG_fdSuspended, 0);
+  EXPECT_EQ(platform::visibleLayout(vgaMachine().vga()), platform::VgaLayout::Unchained);
+  EXPECT_EQ(vgaMachine().vga().startAddress(), 19200u);  // page 1 shown again
+  EXPECT_EQ(ZVG_fdSuspendHandler(7), 1);
+}
+
 // ---- random drawing against memory DCs ----
 
 uint32_t planarPixel(const platform::VgaAdapter& vga, uint32_t page, int32_t bpl, int32_t x, int32_t y) {
