@@ -226,22 +226,6 @@ void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, 
   const size_t n = size_t(bytesOf(bits_));
   const size_t bytes = size_t(r - l + 1) * n;
   uint8_t* first = memory_.data() + activeOffset_ + size_t(l) * n;
-  if (mix_ == 0 && (n == 4 || n == 2 || n == 1)) {
-    // Stores only: no source row to read.
-    const size_t count = size_t(r - l + 1);
-    for (int64_t y = t; y <= b; y++) {
-      uint8_t* row = first + size_t(y) * size_t(pitch_);
-      if (n == 1) {
-        std::memset(row, int(color & 0xFF), count);
-      } else if (n == 2) {
-        const uint16_t v = uint16_t(color);
-        for (size_t i = 0; i < count; i++) std::memcpy(row + 2 * i, &v, 2);
-      } else {
-        for (size_t i = 0; i < count; i++) std::memcpy(row + 4 * i, &color, 4);
-      }
-    }
-    return;
-  }
   if (mix_ == 0) {
     // One screen row of the colour, made once per colour and copied into
     // every row.
