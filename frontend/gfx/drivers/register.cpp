@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "frontend/gfx/driver.h"
+#include "frontend/gfx/full_direct.h"
 #include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/fullscreen_drivers.h"
 #include "frontend/gfx/drivers/gl_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/vesavbe.h"
 #include "frontend/gfx/drivers/vga/vga_drivers.h"
 
 namespace {
@@ -71,6 +73,8 @@ std::vector<const char*> ZVG_hardwareDriverNames(const ZVGHardwareFlags& f) {
 void ZVG_registerHardwareDrivers(int32_t useFullDirect, int32_t useDirectDraw, int32_t useVGA,
                                  int32_t useVGAX, int32_t useVBE, int32_t useLinear,
                                  int32_t useAccel, int32_t useDIB) {
+  // The VESA layer starts when the platform first binds the helper library.
+  ZVG_vesaInitHook = VBE_init;
   ZVGHardwareFlags flags = {useFullDirect, useDirectDraw, useVGA,   useVGAX,
                             useVBE,        useLinear,     useAccel, useDIB};
   // A driver this build does not carry fails to register, unreported.

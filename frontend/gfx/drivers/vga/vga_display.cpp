@@ -49,6 +49,11 @@ void VGA_bindMachine() {
 
 uint8_t* VGA_videoBase() { return gVideo; }
 
+void VGA_forgetMachine() {
+  gVideo = nullptr;
+  VGA_bindPorts(nullptr);
+}
+
 int32_t VGA_detect(int32_t* bestType) {
   ZVG_initPlatform();
   if (!ZVG_platformState.fullDirectPresent) return 0;

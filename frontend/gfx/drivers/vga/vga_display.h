@@ -54,3 +54,5 @@ void VGA_realizePaletteHook(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int3
 
 // Base of the mapped 0xA0000 window (null before the first display DC).
 uint8_t* VGA_videoBase();
+// Forgets the mapping and the port binding (tests that start a new machine).
+void VGA_forgetMachine();

@@ -99,3 +99,6 @@ void VGA_waitRetrace() {
   waitStatus(kDisplayOff, false);
   waitStatus(kRetrace, true);
 }
+
+void VGA_waitDisplayActive() { waitStatus(kDisplayOff, false); }
+void VGA_waitRetraceStart() { waitStatus(kRetrace, true); }

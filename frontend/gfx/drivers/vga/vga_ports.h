@@ -55,3 +55,7 @@ int VGA_statusTimeouts();
 void VGA_setPalette(const uint8_t* entries, int count, int first, int perRetrace, int wait);
 void VGA_setDisplayStart(uint32_t start, int page, int wait);
 void VGA_waitRetrace();
+// The two halves of a retrace wait: display active (bit 0 clear), then the
+// vertical retrace begun (bit 3 set).
+void VGA_waitDisplayActive();
+void VGA_waitRetraceStart();

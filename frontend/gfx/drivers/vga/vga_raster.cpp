@@ -60,7 +60,7 @@ ZVGColor xGetPixel(int32_t x, int32_t y) {
 
 void xPutPixel(int32_t x, int32_t y) {
   const uint32_t o = xOffset(&ZVG_dc, x, y);
-  const uint8_t c = uint8_t(ZVG_dc.color);
+  const uint8_t c = uint8_t(ZVG_dc.colorPixel);
   mapMask(uint8_t(1 << (x & 3)));
   if (ZVG_dc.writeMode == 0) {
     VGA_writeMem(o, c);
@@ -72,9 +72,9 @@ void xPutPixel(int32_t x, int32_t y) {
 
 void xPutPixelRGB(int32_t x, int32_t y) {
   const ZVGColor saved = ZVG_dc.color;
-  ZVG_dc.color = ZVG_vgaDitherIndex(saved, x, y);
+  ZVG_dc.r.setColor(ZVG_vgaDitherIndex(saved, x, y));
   ZVG_dc.r.putPixel(x, y);
-  ZVG_dc.color = saved;
+  ZVG_dc.r.setColor(saved);
 }
 
 void xGetScanLine(ZVGDC* dc, int32_t y, int32_t x1, int32_t x2, void* buffer, int32_t, int32_t op) {
@@ -166,7 +166,7 @@ void xScanLine(int32_t y, int32_t x1, int32_t x2) {
   }
   const int32_t wm = ZVG_dc.writeMode;
   if (wm) xLogicalSetUp(wm);
-  xSolidRow(pageOf(&ZVG_dc) + uint32_t(y) * 80, x1, x2, uint8_t(ZVG_dc.color), wm != 0);
+  xSolidRow(pageOf(&ZVG_dc) + uint32_t(y) * 80, x1, x2, uint8_t(ZVG_dc.colorPixel), wm != 0);
   if (wm) xLogicalRestore();
 }
 
@@ -177,12 +177,13 @@ void xFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return;
   }
   const uint32_t page = pageOf(&ZVG_dc);
-  const uint8_t c = uint8_t(ZVG_dc.color);
+  const uint8_t c = uint8_t(ZVG_dc.colorPixel);
   for (int32_t y = top; y < bottom; y++) xSolidRow(page + uint32_t(y) * 80, left, right, c, false);
 }
 
+// One span per row from y down.
 void spanList(int32_t y, int32_t count, const uint16_t* pairs) {
-  for (int32_t i = 0; i < count; i++) ZVG_dc.r.active.scanLine(y, pairs[2 * i], pairs[2 * i + 1]);
+  for (int32_t i = 0; i < count; i++) ZVG_dc.r.active.scanLine(y + i, pairs[2 * i], pairs[2 * i + 1]);
 }
 
 // ---- planar ----
@@ -211,7 +212,7 @@ void pWritePixel(uint32_t o, int32_t x, uint8_t color) {
 void pPutPixel(int32_t x, int32_t y) {
   gc(5, 0x02);
   gc(3, uint8_t(ZVG_dc.writeMode << 3));
-  pWritePixel(pOffset(&ZVG_dc, x, y), x, uint8_t(ZVG_dc.color & 15));
+  pWritePixel(pOffset(&ZVG_dc, x, y), x, uint8_t(ZVG_dc.colorPixel & 15));
   gc(8, 0xFF);
   gc(5, 0x00);
   gc(3, 0x00);
@@ -330,7 +331,7 @@ void pScanLine(int32_t y, int32_t x1, int32_t x2) {
     ZVG_scanLineGeneric(y, x1, x2);
     return;
   }
-  pSolidSetUp(uint8_t(ZVG_dc.color & 15), ZVG_dc.writeMode);
+  pSolidSetUp(uint8_t(ZVG_dc.colorPixel & 15), ZVG_dc.writeMode);
   pSolidRow(pOffset(&ZVG_dc, 0, y), x1, x2);
   restoreGCDefaults();
 }
@@ -341,7 +342,7 @@ void pFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     for (int32_t y = top; y < bottom; y++) ZVG_dc.r.active.scanLine(y, left, right);
     return;
   }
-  pSolidSetUp(uint8_t(ZVG_dc.color & 15), ZVG_dc.writeMode);
+  pSolidSetUp(uint8_t(ZVG_dc.colorPixel & 15), ZVG_dc.writeMode);
   for (int32_t y = top; y < bottom; y++) pSolidRow(pOffset(&ZVG_dc, 0, y), left, right);
   restoreGCDefaults();
 }
