@@ -158,6 +158,9 @@ void ReticuleHud::Update() {
   }
   CopyRemapped(extra_.get(), table_, pictureWidth_, pictureHeight_);
   Unlock();
+  // Nothing flags the pod's changes to this panel: it is redrawn on each
+  // of its turns in the panel rotation.
+  redraw_ = true;
 }
 
 void ReticuleHud::Draw() {
