@@ -157,3 +157,4 @@ void BM_StatusUpdateNaive(benchmark::State& state) {
 BENCHMARK(BM_StatusUpdateNaive);
 
 }  // namespace
+BENCHMARK_MAIN();

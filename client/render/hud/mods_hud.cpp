@@ -217,6 +217,9 @@ void ModsHud::Update() {
     }
   }
   Unlock();
+  // Nothing flags the pod's changes to this panel: it is redrawn on each
+  // of its turns in the panel rotation.
+  redraw_ = true;
 }
 
 void ModsHud::Draw() {

@@ -384,6 +384,9 @@ void PlannerHud::Update() {
     FillRect(markX_, markY_ - 2, markX_, markY_ + 2, colour);
   }
   Unlock();
+  // Nothing flags the pod's changes to this panel: it is redrawn on each
+  // of its turns in the panel rotation.
+  redraw_ = true;
 }
 
 void PlannerHud::Draw() {

@@ -185,6 +185,8 @@ void ScoreHud::drawClock(uint32_t now) {
 void ScoreHud::Update() {
   PanelWorld& world = panelWorld();
   if (!world.DroppedIn()) return;
+  // The first update after the drop-in activates the panel.
+  Activate();
   const uint32_t now = world.WallSeconds();
   SetFont(font_);
   if (Lock()) {

@@ -98,7 +98,13 @@ void StatusHud::Init(int32_t refreshInterval) {
   if (picture) {
     const int32_t w = picture.width, h = picture.height;
     SetPicture(std::move(picture.pixels), w, h);
-    CreateFromImage(256, 256, 256, 256, 320 - w / 2, 479 - h, picture.palette, refreshInterval);
+    // Only the picture's rows are ever shown: the texture is as tall as
+    // they need (a power of two up to 256), not a whole 256 x 256 square
+    // that Glide's texture memory would have to find room for.
+    int32_t texHeight = 1;
+    while (texHeight < std::min(h, 256)) texHeight *= 2;
+    CreateFromImage(256, texHeight, 256, texHeight, 320 - w / 2, 479 - h, picture.palette,
+                    refreshInterval);
     // Only the picture's rows are shown: placed by them, the panel keeps to
     // the bottom edge on every screen.
     setPlacementHeight(h);
@@ -158,6 +164,9 @@ void ReticuleHud::Update() {
   }
   CopyRemapped(extra_.get(), table_, pictureWidth_, pictureHeight_);
   Unlock();
+  // Nothing flags the pod's changes to this panel: it is redrawn on each
+  // of its turns in the panel rotation.
+  redraw_ = true;
 }
 
 void ReticuleHud::Draw() {
