@@ -2,11 +2,16 @@
 // sample world: `launch` starts the front end, the front end starts the
 // real client for a campaign mission and a skirmish and reads its results.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/png_read.h"
@@ -185,6 +190,51 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   const auto frontend = framesOf(dir / "frames", "frontend");
   ASSERT_FALSE(frontend.empty());
   EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
+}
+
+// Left alone on its main screen, with no input to replay, the front end
+// waits between its passes instead of taking a whole processor.
+TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {
+  std::vector<std::string> argStore{(dir / "frontend.fun").string(), "/W", "/NI"};
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore = test_support::environmentWith({});
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Start-up done, then a few idle seconds measured on their own.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  const auto cpu = [pid] {
+    std::string stat = test_support::readText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size()) {
+      const size_t end = stat.find(' ', at);
+      fields.push_back(stat.substr(at, end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    if (fields.size() < 13) return -1.0;
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(::sysconf(_SC_CLK_TCK));
+  };
+  const double start = cpu();
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  const double spent = cpu() - start;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_GE(start, 0);
+  EXPECT_LT(spent, 2.0) << "seconds of processor time in 4 idle seconds";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
