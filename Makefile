@@ -14,7 +14,7 @@ BENCH_FILTER ?=
 empty :=
 space := $(empty) $(empty)
 
-.PHONY: all deps test test-default fuzz bench play world clean
+.PHONY: all deps test test-default fuzz bench play world install-world clean
 .PHONY: tsan
 
 all:
@@ -61,9 +61,19 @@ world: all
 	  rm city7.ASE skydome.ASE newsky.ASE
 	# The city's visibility zones and levels, for its mesh's polygon count.
 	cd build/world && ../bin/pvztool city city7
+	# Every other city a skirmish map names has the sample city's streets.
+	cd build/world && for n in 1 2 3 5 6 8 9 11 12 13 14 15 16 17 18 19 20 21 23 24; do \
+	  for ext in 3DB ALT PVZ glo; do cp city7.$$ext city$$n.$$ext; done; done
 
-play: world
-	@echo "The game cannot be played yet: the client starts and runs headless, but shows only a test square." >&2; exit 1
+# The installation: the programs under the names they start each other by,
+# beside the data, and the game started from there as a player would.
+install-world: world
+	install -m 755 build/bin/launch build/world/launch
+	install -m 755 build/bin/frontend build/world/frontend.fun
+	install -m 755 build/bin/direct build/world/direct.fun
+
+play: install-world
+	cd build/world && ./launch
 
 clean:
 	rm -rf build build-asan build-fuzz build-tsan

@@ -285,22 +285,23 @@ bool LaunchHelper::RunMultiPlayer() {
   if (!multiPlayerAvailable) return false;
   if (hubMode) {
     const std::string launchDat = installDirectory + "\\launch.dat";
-    platform::File out = platform::File::open(launchDat, "w");
-    if (!out) FatalError(launchDat + ":" + std::strerror(out.openError()));
-    out.printf("UPPORT=5535\n");
-    out.printf("GAME=%s\n", gameCode.c_str());
-    out.printf("FULLGAMENAME=Vorantis II\n");
-    out.printf("GAMEFILE=DIRECT.FUN\n");
-    out.printf("GAMEHOST=%s\n", hubHost.c_str());
-    out.printf("GAMEPORT=%s\n", hubPort.c_str());
-    out.printf("GAMEPARAM=%s\n", "/W");
-    out.close();
+    // Written whole or not at all, with the line ends of a text-mode file:
+    // the hub program reads it.
+    const std::string text = "UPPORT=5535\r\n"
+                             "GAME=" + gameCode + "\r\n"
+                             "FULLGAMENAME=Vorantis II\r\n"
+                             "GAMEFILE=DIRECT.FUN\r\n"
+                             "GAMEHOST=" + hubHost + "\r\n"
+                             "GAMEPORT=" + hubPort + "\r\n"
+                             "GAMEPARAM=/W\r\n";
+    errno = 0;
+    if (!platform::writeFileAtomic(launchDat, text))
+      FatalError(launchDat + ":" + std::strerror(errno ? errno : EIO));
     multiPlayerArguments = launchDat;
 
     const std::string hubProc = installDirectory + "\\hubproc.dat";
-    platform::File empty = platform::File::open(hubProc, "w");
-    if (!empty) FatalError("Unable to write data file " + hubProc);
-    empty.close();
+    if (!platform::writeFileAtomic(hubProc, std::string_view()))
+      FatalError("Unable to write data file " + hubProc);
   } else {
     multiPlayerArguments = "/host=" + hubHost + " /port=" + hubPort;
   }

@@ -291,6 +291,9 @@ void FrontEndApp::Update(uint32_t elapsedMs) {
     CampaignTrace("LaunchTime: %d, Time: %d\n", launchAtMs, clockMs);
     if (clockMs >= launchAtMs) {
       launchAtMs = 0;
+      // Results left by an earlier client must not pass for this one's:
+      // a client killed before it clears them would return a stale success.
+      platform::deleteFile(".\\gamesout.cfg");
       if (!processLayer->Start(commandLine, workingDirectory)) {
         FatalError("Unable to launch game client");
       }

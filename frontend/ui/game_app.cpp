@@ -16,6 +16,7 @@
 #include "frontend/ui/gfx_facade.h"
 #include "platform/os/path.h"
 #include "platform/os/system.h"
+#include "platform/window/input_pending.h"
 #include "platform/window/keys.h"
 
 namespace {
@@ -28,6 +29,8 @@ uint32_t gFrameCounter = 0;
 uint32_t gSoundTimer = 0;
 int32_t gOutlineToggle = 0;
 
+// The shortest pass of an idle main loop (about 100 frames a second).
+constexpr uint32_t kPassMs = 10;
 constexpr int32_t kButtonLeft = 1;
 constexpr int32_t kButtonRight = 2;
 
@@ -339,10 +342,19 @@ void GameApp::ReleaseDisplay() {
 
 void GameApp::PumpLoop() {
   GF_clearQuit();
+  uint32_t passStart = platform::tickCountMs();
   do {
     GF_pollEvents();
     OnTick();
     OnDraw();
+    // Nothing here waits for the screen, so an unpaced loop would take a
+    // whole processor to repaint nothing. At most one pass every 10 ms,
+    // unless scripted input is driving the pump.
+    if (!platform::scriptedInputPending()) {
+      const uint32_t spent = platform::tickCountMs() - passStart;
+      if (spent < kPassMs) platform::sleepMs(kPassMs - spent);
+    }
+    passStart = platform::tickCountMs();
   } while (!GF_quitRequested());
   GF_shutdown();
 }

@@ -236,10 +236,29 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view name) {
   return bytes;
 }
 
+namespace {
+
+// A write that was cut short (the process killed between creating its
+// temporary file and the rename) leaves ".NAME.XXXXXX" behind. No reader
+// ever opens such a name; the next write of NAME clears them away.
+void removeLeftovers(const std::filesystem::path& dir, const std::string& fileName) {
+  const std::string prefix = "." + fileName + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        entry.is_regular_file(error))
+      std::filesystem::remove(entry.path(), error);
+  }
+}
+
+}  // namespace
+
 bool writeFileAtomic(std::string_view name, std::span<const uint8_t> bytes) {
   const std::filesystem::path target = resolvePath(name);
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
+  removeLeftovers(dir, target.filename().string());
   std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;

@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "platform/window/input_pending.h"
 
 #include <SDL.h>
 
@@ -1028,6 +1029,14 @@ uint32_t windowExposures() {
 
 uint32_t pumpPass() {
   return state().pass;
+}
+
+bool scriptedInputPending() {
+  State& s = state();
+  loadScript();
+  for (bool done : s.scriptDone)
+    if (!done) return true;
+  return false;
 }
 
 int16_t getAsyncKeyState(int vk) {

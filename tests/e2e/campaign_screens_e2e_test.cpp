@@ -114,7 +114,7 @@ TEST_F(CampaignScreensE2e, ShopArmingAndLaunchLeaveTheSquadFile) {
   // player's pod.
   const std::string save = readText(dir / "tempsave.sav");
   EXPECT_NE(save.find("SET_MONEY=116000"), std::string::npos) << save;
-  const std::string squad = readText(dir / "mission1.cfg");
+  const std::string squad = readText(dir / "terall61.cfg");
   const size_t first = squad.find("POD_SLOT_BEGIN"), end = squad.find("POD_SLOT_END");
   ASSERT_NE(first, std::string::npos) << squad;
   const std::string player = squad.substr(first, end - first);

@@ -109,6 +109,132 @@ kill_end:
 kills:  .word 0
 )";
 
+
+// The campaign of clan 0. Every mission asks for the player's pod first
+// and ends in the pilot's death when that pod is destroyed.
+const char* const kLostHandler = R"(
+        HANDLER lost_end, lost, 4
+        PUSH player
+        LOAD
+        PUSH 0x80000000
+        ISDESTROYED
+        HALT
+lost:   PUSHSTR "Your pod is down."
+        TEXTSTR
+        SHOWTEXT
+        DEATH
+        HALT
+lost_end:
+        HALT
+)";
+
+// The landing: two raider pods wait on the road north; the beacon past
+// them ends the mission.
+const char* const kLandingBody = R"(
+.string1 "The Landing"
+.string2 "Reach the beacon on the road north"
+
+        PUSHSTR "create_voranpod"
+        CONFIG
+        PUSH -1500
+        PUSH 0
+        PUSH 7000
+        PUSH 0
+        PUSH 1
+        PUSHSTR "Raider One"
+        CREATEPOD
+        DROP
+        PUSH 1500
+        PUSH 0
+        PUSH 7500
+        PUSH 0
+        PUSH 1
+        PUSHSTR "Raider Two"
+        CREATEPOD
+        DROP
+        PUSHSTR "Raiders on the road north. Reach the beacon."
+        TEXTSTR
+        SHOWTEXT
+        HANDLER beacon_end, beacon, 2
+        PUSH player
+        LOAD
+        PUSH 1200
+        PUSH 0
+        PUSH 0
+        PUSH 12000
+        NEARPOINT
+        HALT
+beacon: PUSHSTR "Beacon reached."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+beacon_end:
+)";
+
+// The river crossing: hold it for twenty seconds of game time.
+const char* const kCrossingBody = R"(
+.string1 "The River Crossing"
+.string2 "Hold the crossing"
+
+        PUSHSTR "create_voranpod"
+        CONFIG
+        PUSHSTR "Hold the crossing for twenty seconds."
+        TEXTSTR
+        SHOWTEXT
+        PUSH 20
+        PUSH timer
+        STARTTIMER
+        HANDLER held_end, held, 0x100
+        PUSH timer
+        ISTIMER
+        HALT
+held:   PUSHSTR "The crossing is held. Well done."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+held_end:
+)";
+
+// The north ridge: the relay tower a short walk ahead must fall.
+const char* const kRidgeBody = R"(
+.string1 "The North Ridge"
+.string2 "Destroy the relay tower"
+
+        PUSHSTR "create_voranpod"
+        CONFIG
+        PUSH 0
+        PUSH 0
+        PUSH 2400
+        PUSH 0
+        PUSH 1
+        PUSH 20                 ; E_TOWER
+        CREATE
+        PUSH tower
+        STORE
+        PUSHSTR "Destroy the relay tower ahead."
+        TEXTSTR
+        SHOWTEXT
+        HANDLER down_end, down, 4
+        PUSH tower
+        LOAD
+        PUSH 0x80000000
+        ISDESTROYED
+        HALT
+down:   PUSHSTR "The relay tower is down."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+down_end:
+)";
+
+const char* const kCampaignVariables = R"(
+timer:  .word -1
+tower:  .word -1
+)";
+
 }  // namespace
 
 std::string cityScript() {
@@ -117,6 +243,13 @@ std::string cityScript() {
 
 std::string skirmishScript() {
   return std::string(kHeader) + kSkirmishBody + kSpecialVariables;
+}
+
+std::string campaignScript(int number) {
+  const char* body = number == 24 ? kLandingBody : number == 61 ? kCrossingBody
+                   : number == 60 ? kRidgeBody : nullptr;
+  if (!body) return {};
+  return std::string(kHeader) + body + kLostHandler + kCampaignVariables + kSpecialVariables;
 }
 
 }  // namespace sample_world

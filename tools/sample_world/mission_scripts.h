@@ -1,5 +1,6 @@
 // The sample world's mission scripts, as vrxasm source: assembled into
-// CITY.VRX and SKIRMISH.VRX of MISSIONS.SLB.
+// CITY.VRX and SKIRMISH.VRX of MISSIONS.SLB, and the campaign missions
+// "TERALL<n>.VRX", each in its own library.
 #pragma once
 
 #include <string>
@@ -8,5 +9,7 @@ namespace sample_world {
 
 std::string cityScript();
 std::string skirmishScript();
+// Clan 0's missions 24, 61 and 60; empty for any other number.
+std::string campaignScript(int number);
 
 }  // namespace sample_world

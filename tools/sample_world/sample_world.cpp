@@ -48,6 +48,11 @@ bool compressedMember(const std::string& name, const std::string& text,
 
 bool writeLibrary(const std::filesystem::path& dir, const std::string& name,
                   std::vector<slb_writer::Member> members) {
+  // The note is named after its library: the front end refuses to run when
+  // two of its logged libraries hold one name.
+  const std::string stem = std::filesystem::path(name).stem().string();
+  for (slb_writer::Member& member : members)
+    if (member.name == "readme.txt") member.name = "about" + stem + ".txt";
   const std::string path = (dir / name).string();
   if (!slb_writer::writeLibrary(path, std::move(members))) {
     std::fprintf(stderr, "sample_world: cannot write %s\n", path.c_str());
@@ -81,11 +86,17 @@ std::string sampleSkirmishCfg() {
   return mission_files::skirmishCfg(entries);
 }
 
-slb_writer::Member cityNodeFile() {
+slb_writer::Member cityNodeFile(int city = 7) {
   NavGraph graph;
   nav_writer::Grid(graph, 8, 8, 2048);
-  return {"CITY7.AI", EncodeNodeFile(graph.Nodes(), graph.Links())};
+  return {"CITY" + std::to_string(city) + ".AI", EncodeNodeFile(graph.Nodes(), graph.Links())};
 }
+
+// The cities a skirmish map may name (map 0 to 20 of the skirmish
+// director's table) other than city 7: each gets the sample city's
+// navigation graph, so the director can place both sides.
+constexpr int kSkirmishCities[] = {5, 14, 20, 18, 16, 17, 15, 24, 9, 8, 23,
+                                   11, 21, 3, 19, 13, 1, 6, 2, 12};
 
 // The rail car's track: a loop round the middle of the city, walked back
 // and forth.
@@ -94,6 +105,17 @@ slb_writer::Member railPath() {
                                                             {12288, 0, 2048},
                                                             {12288, 0, 12288},
                                                             {2048, 0, 12288}}))};
+}
+
+bool writeSkirmishCities(const std::filesystem::path& dir) {
+  for (int city : kSkirmishCities) {
+    const std::string name = "CITY" + std::to_string(city);
+    if (!writeLibrary(dir, name + ".SLB",
+                      {note("City " + std::to_string(city) + " of the sample world's skirmishes"),
+                       cityNodeFile(city)}))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -213,8 +235,27 @@ bool build(const std::string& directory) {
     return false;
   }
   for (NamedFile& file : shop) over2.push_back({file.name, std::move(file.bytes)});
-  for (NamedFile& inventory : missionInventories())
-    missions.push_back({inventory.name, std::move(inventory.bytes)});
+  // Clan 0's campaign: one library a mission, holding its script, its
+  // inventory and its briefing.
+  std::vector<MissionLibrary> campaign = campaignMissions(&fontError);
+  if (campaign.empty()) {
+    std::fprintf(stderr, "sample_world: %s\n", fontError.c_str());
+    return false;
+  }
+  for (MissionLibrary& mission : campaign) {
+    const std::string name = "terall" + std::to_string(mission.number);
+    vrxasm::FileImage image;
+    std::string problem;
+    if (!vrxasm::assemble(campaignScript(mission.number), image, problem)) {
+      std::fprintf(stderr, "sample_world: %s.vrx: %s\n", name.c_str(), problem.c_str());
+      return false;
+    }
+    std::vector<slb_writer::Member> members{note("Mission " + std::to_string(mission.number) +
+                                                 " of the sample campaign"),
+                                            {name + ".vrx", vrxasm::writeFile(image)}};
+    for (NamedFile& file : mission.files) members.push_back({file.name, std::move(file.bytes)});
+    if (!writeLibrary(dir, name + ".slb", std::move(members))) return false;
+  }
   for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
   std::vector<NamedFile> periphery = peripheryFiles(&fontError);
   std::vector<NamedFile> videos = videoFiles(&fontError);
@@ -259,7 +300,8 @@ bool build(const std::string& directory) {
          writeLibrary(dir, "MULTIP.SLB", std::move(multip)) &&
          writeLibrary(dir, "CITY7.SLB",
                       {note("City 7 of the sample world"), cityNodeFile(), railPath()}) &&
-         writeLibrary(dir, "vropt.slb", std::move(options)) && writeDefaultConfig(dir) &&
+         writeLibrary(dir, "vropt.slb", std::move(options)) && writeSkirmishCities(dir) &&
+         writeDefaultConfig(dir) &&
          // The city's glows lie loose, where the glow editor writes them back.
          platform::writeFileAtomic((dir / "city7.glo").string(),
                                    glo_writer::Text(glo_writer::SampleCity())) &&

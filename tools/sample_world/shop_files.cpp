@@ -452,8 +452,6 @@ std::vector<NamedFile> shopFiles(std::string* error) {
   out.push_back({"miscon1.jpg", jpg(missionControlPicture(bold, small))});
   out.push_back({"missionbriefing.jpg", jpg(briefingPicture(bold, small))});
   out.push_back({"rukara.bmp", bmp(mapPicture(small))});
-  out.push_back({"map61.jpg", jpg(missionMap(small, 61, 300, "RUKARA VALLEY - RIVER CROSSING"))});
-  out.push_back({"map60.jpg", jpg(missionMap(small, 60, 420, "RUKARA VALLEY - NORTH RIDGE"))});
   struct Tape {
     const char* normal;
     const char* pressed;
@@ -655,9 +653,46 @@ std::string briefingEvents60() {
          "ENDEVENT\n";
 }
 
+// The landing: the squad comes down at the drop zone, raider pods wait
+// on the road north, the beacon ahead is the way out.
+std::string briefingEvents24() {
+  return "; the briefing of the landing\n"
+         "SOUNDFILE brief24.wav\n"
+         "MAPFILE map24.jpg\n"
+         "BRIEFINGTEXT\n"
+         "Welcome to the Rukara valley, commander. Your squad lands at the drop zone "
+         "in the south.\n"
+         "ENDTEXT\n"
+         "BRIEFINGTEXT\n"
+         "Raider pods patrol the road north. Fight through them and reach the beacon.\n"
+         "ENDTEXT\n"
+         "NEWPATH road\n140,520\n140,300\n260,180\nENDPATH\n"
+         "EVENT 0:01\n"
+         "  ADD WAYPOINT drop AT 140 530 ANGLE 0 COLOR 220 220 255 \"Drop zone\"\n"
+         "  ADD WAYPOINT beacon AT 260 170 ANGLE 0 COLOR 255 220 60 \"Beacon\"\n"
+         "  BLINKON beacon\n"
+         "ENDEVENT\n"
+         "EVENT 0:03 for 0:10\n"
+         "  ADD VORANPOD leader AT 140 540 ANGLE 90 COLOR 80 200 255\n"
+         "  TRACK leader WITH road PAN\n"
+         "ENDEVENT\n"
+         "EVENT 0:06\n"
+         "  NEXTPAGE\n"
+         "  ADD VORANPOD raider1 AT 200 260 ANGLE 270 COLOR 255 60 60\n"
+         "  ADD VORANPOD raider2 AT 230 240 ANGLE 270 COLOR 255 60 60\n"
+         "ENDEVENT\n"
+         "EVENT 0:11\n"
+         "  DELETE raider1 EXPLODE\n"
+         "  DELETE raider2 EXPLODE\n"
+         "  BLINKOFF beacon\n"
+         "ENDEVENT\n";
+}
+
 }  // namespace
 
-std::vector<NamedFile> missionInventories() {
+std::vector<MissionLibrary> campaignMissions(std::string* error) {
+  glyphs::BitmapFont small;
+  if (!loadFace("Lat15-Terminus12x6", small, error)) return {};
   // Market rows name catalogue positions (id - 1) or types, with a count
   // and a price; storage rows a count (and a price).
   const std::string head =
@@ -665,8 +700,6 @@ std::vector<NamedFile> missionInventories() {
       "NAME=New Player\n"
       "CLAN=0\n"
       "RANK=1\n"
-      "SCRIPTFILE=mission1.vrx\n"
-      "EVENTSFILE=terallbr61.txt\n"
       "CAN_SHOP=YES\n"
       "CAN_ARM=YES\n";
   // The money, the market and the storage of a new campaign.
@@ -725,26 +758,34 @@ std::vector<NamedFile> missionInventories() {
       "POD_SLOT_BEGIN\n"
       "EMPTY\n"
       "POD_SLOT_END\n";
-  std::vector<NamedFile> out;
-  for (const auto& [name, text] : {std::pair{"terallbr61.txt", briefingEvents61()},
-                                   std::pair{"terallbr60.txt", briefingEvents60()}}) {
-    const std::string lines = campaign_files::crlf(text);
-    out.push_back({name, {lines.begin(), lines.end()}});
-  }
-  out.push_back({"brief61.wav", briefingVoice(61)});
-  out.push_back({"brief60.wav", briefingVoice(60)});
-  // The first mission, and the two the hub's briefings open (missions 24
-  // and 23 of the clan's table).
-  // The later missions keep the squad's money and stock.
-  for (const char* name : {"terall24.inv", "terall61.inv", "terall60.inv"}) {
-    std::string own = head;
-    // Each briefing the hub opens plays its own Events file.
-    if (std::string(name) == "terall60.inv") {
-      own.replace(own.find("terallbr61"), 10, "terallbr60");
-    }
-    const std::string text =
-        campaign_files::crlf(own + (std::string(name) == "terall24.inv" ? stock : "") + slots);
-    out.push_back({name, {text.begin(), text.end()}});
+  struct Mission {
+    int32_t number;
+    std::string events;
+    int riverX;
+    const char* title;
+  };
+  const Mission missions[] = {
+      {24, briefingEvents24(), 200, "RUKARA VALLEY - LANDING ZONE"},
+      {61, briefingEvents61(), 300, "RUKARA VALLEY - RIVER CROSSING"},
+      {60, briefingEvents60(), 420, "RUKARA VALLEY - NORTH RIDGE"},
+  };
+  std::vector<MissionLibrary> out;
+  for (const Mission& m : missions) {
+    const std::string n = std::to_string(m.number);
+    MissionLibrary library{m.number, {}};
+    // Each mission names its own script and briefing; the first one also
+    // opens the campaign's market and storage, the later ones keep them.
+    const std::string own = head + "SCRIPTFILE=terall" + n + ".vrx\n" + "EVENTSFILE=terallbr" + n +
+                            ".txt\n";
+    const std::string inventory =
+        campaign_files::crlf(own + (m.number == 24 ? stock : "") + slots);
+    library.files.push_back({"terall" + n + ".inv", {inventory.begin(), inventory.end()}});
+    const std::string events = campaign_files::crlf(m.events);
+    library.files.push_back({"terallbr" + n + ".txt", {events.begin(), events.end()}});
+    library.files.push_back({"brief" + n + ".wav", briefingVoice(uint32_t(m.number))});
+    library.files.push_back(
+        {"map" + n + ".jpg", jpg(missionMap(small, uint32_t(m.number), m.riverX, m.title))});
+    out.push_back(std::move(library));
   }
   return out;
 }

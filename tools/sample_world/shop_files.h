@@ -4,6 +4,7 @@
 // mission inventory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,17 @@ namespace sample_world {
 // Empty (and an error text) when a console font cannot be read.
 std::vector<NamedFile> shopFiles(std::string* error);
 
-// The inventory files of clan 0's first mission ("terall24.inv") and of
-// the two missions the hub opens: every category on sale, a stocked
-// storage, pods, a tank and ravens.
-std::vector<NamedFile> missionInventories();
+// One mission of clan 0's sample campaign: the files of its library
+// "terall<number>.slb" other than the script (the inventory, the
+// briefing's Events file, its spoken track and its map).
+struct MissionLibrary {
+  int32_t number;
+  std::vector<NamedFile> files;
+};
+
+// The first mission ("terall24") and the two the hub opens ("terall61",
+// "terall60"); empty (and an error text) when a console font cannot be
+// read.
+std::vector<MissionLibrary> campaignMissions(std::string* error);
 
 }  // namespace sample_world

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -75,6 +76,8 @@ TEST_F(FrontEndAppTest, ClientLifeFromStartToReturn) {
   fe->clientProgram = "my client.fun";
   fe->clientDirectory = "/games/vorantis two";
   fe->SetReturnScreen(26);
+  // An earlier mission's results, whole and won.
+  dir.write("GamesOut.cfg", "PRIMARY_END_GAME=1\r\nEND_GAMESOUT.CFG\r\n");
   fe->LaunchSkirmish();
   fe->StartClient();
   EXPECT_EQ(fe->commandLine, "\"my client.fun\" skirmish");
@@ -94,6 +97,7 @@ TEST_F(FrontEndAppTest, ClientLifeFromStartToReturn) {
   EXPECT_EQ(process->started,
             std::vector<std::string>{"\"my client.fun\" skirmish @ /games/vorantis two"});
   EXPECT_EQ(fe->launchAtMs, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "GamesOut.cfg")) << "no stale results for this client";
 
   process->codes = {259, 259, 0};
   fe->Update(40);

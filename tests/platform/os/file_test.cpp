@@ -77,4 +77,18 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   EXPECT_FALSE(platform::writeFileAtomic(dir.str() + "/no/such/dir.cfg", "x"));
 }
 
+TEST(Files, AtomicWriteClearsTheLeftoversOfAnInterruptedWrite) {
+  TempDir dir;
+  // What a writer killed before its rename leaves, beside other files that
+  // only look alike.
+  dir.write(".Game.cfg.a1B2c3", "half");
+  dir.write(".Game.cfg.long", "keep");
+  dir.write(".Other.cfg.a1B2c3", "keep");
+  ASSERT_TRUE(platform::writeFileAtomic(dir.str() + "/Game.cfg", "whole"));
+  EXPECT_EQ(readText(dir / "Game.cfg"), "whole");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".Game.cfg.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".Game.cfg.long"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".Other.cfg.a1B2c3"));
+}
+
 }  // namespace

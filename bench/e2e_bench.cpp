@@ -1,0 +1,271 @@
+// The whole game as a player starts it, headless on the sample world: the
+// time from starting a program to its first presented frame (seen as its
+// first captured frame) and the child's peak resident memory (getrusage),
+// for `frontend /NI`, `direct script terall61` and `launch` up to the
+// front end's first frame, each closed by its input at the first pass
+// (launch's front end, full screen and without "/Q", by SIGTERM);
+// beside them the floor, a bare SDL2 window presenting one frame, and
+// zvgdemo. Then the client's frame times over terall61's 20 s at 640 x 480
+// on the software rasterizer: the mean and the 99th percentile of windows
+// of 20 frames (one frame in 20 is captured, so the capture's cost stays
+// out of the figure).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/pairs.h"
+#include "tools/sample_world/sample_world.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bench::Pairs pairs("Frontend Direct Launch", "Floor Zvgdemo");
+
+const fs::path kBin = VORANTIS_BENCH_BIN_DIR;
+
+void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Spawns program with args in dir; environment = ours plus extra.
+pid_t spawn(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+            const std::vector<std::string>& extra) {
+  std::vector<std::string> argStore{program.string()};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  envStore.emplace_back("VORANTIS_HEADLESS=1");
+  envStore.insert(envStore.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The sample world as `make world` builds it, with the programs installed
+// as `make play` installs them.
+struct World {
+  fs::path dir;
+  bool ok = false;
+  World() {
+    dir = fs::temp_directory_path() / ("vorantis-e2e-bench-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    if (!sample_world::build(dir.string())) return;
+    const fs::path scenes = fs::path(VORANTIS_BENCH_SOURCE_DIR) / "tools/asecompile/city";
+    const std::vector<std::vector<std::string>> runs = {
+        {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
+    for (const auto& args : runs) {
+      fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"));
+      int status = 0;
+      const pid_t pid = spawn(kBin / "asecompile", args, dir, {});
+      if (pid < 0 || ::waitpid(pid, &status, 0) != pid || status != 0) return;
+    }
+    for (const auto& [program, installed] :
+         {std::pair{"launch", "launch"}, {"frontend", "frontend.fun"}, {"direct", "direct.fun"}})
+      fs::create_symlink(kBin / program, dir / installed);
+    // One run leaves what a first run writes (the city's octree, VR.CFG).
+    ok = true;
+  }
+  ~World() { fs::remove_all(dir); }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+struct Run {
+  double firstFrameSeconds = 0;
+  double peakMiB = 0;
+  bool ok = false;
+};
+
+// Runs one program until it ends; its first frame is the first file of
+// its capture folder whose name begins with prefix, timed by the file's
+// modification time (written right after the frame was presented).
+Run runOnce(const fs::path& program, const std::vector<std::string>& args,
+            const std::string& input, const std::string& prefix, bool terminateChildren) {
+  Run r;
+  World& w = world();
+  const fs::path frames = w.dir / "frames";
+  fs::remove_all(frames);
+  fs::create_directory(frames);
+  writeText(w.dir / "input.txt", input);
+  timespec start{};
+  ::clock_gettime(CLOCK_REALTIME, &start);
+  const pid_t pid = spawn(program, args, w.dir,
+                          {"VORANTIS_INPUT=" + (w.dir / "input.txt").string(),
+                           "VORANTIS_CAPTURE=" + frames.string(),
+                           "VORANTIS_CAPTURE_EVERY=1000000"});
+  if (pid < 0) return r;
+  int status = 0;
+  rusage usage{};
+  // A program that cannot be closed by its input (launch's front end runs
+  // full screen without "/Q") is closed by SIGTERM once it has shown its
+  // first frame, as the system would close it; every run ends within 60 s.
+  bool closed = false;
+  for (int waited = 0;; waited++) {
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (waited > 60000) {
+      ::kill(pid, SIGKILL);
+      continue;
+    }
+    if (!closed && terminateChildren && waited % 20 == 0) {
+      bool shown = false;
+      for (const auto& e : fs::directory_iterator(frames))
+        shown = shown || e.path().filename().string().rfind(prefix, 0) == 0;
+      if (shown) {
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                               "/children");
+        for (pid_t child; children >> child;) ::kill(child, SIGTERM);
+        closed = true;
+      }
+    }
+    ::usleep(1000);
+  }
+  std::optional<timespec> first;
+  for (const auto& e : fs::directory_iterator(frames)) {
+    if (e.path().filename().string().rfind(prefix, 0) != 0) continue;
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) != 0) continue;
+    if (!first || st.st_mtim.tv_sec < first->tv_sec ||
+        (st.st_mtim.tv_sec == first->tv_sec && st.st_mtim.tv_nsec < first->tv_nsec))
+      first = st.st_mtim;
+  }
+  if (!first) return r;
+  r.firstFrameSeconds =
+      double(first->tv_sec - start.tv_sec) + double(first->tv_nsec - start.tv_nsec) / 1e9;
+  r.peakMiB = double(usage.ru_maxrss) / 1024.0;
+  r.ok = true;
+  return r;
+}
+
+void report(benchmark::State& state, const fs::path& program, const std::vector<std::string>& args,
+            const std::string& input, const std::string& prefix,
+            bool terminateChildren = false) {
+  if (!world().ok) {
+    state.SkipWithError("cannot build the sample world");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const Run r = runOnce(program, args, input, prefix, terminateChildren);
+    if (!r.ok) {
+      state.SkipWithError("no frame");
+      return;
+    }
+    state.SetIterationTime(r.firstFrameSeconds);
+    peak = std::max(peak, r.peakMiB);
+  }
+  state.counters["peak_MiB"] = peak;
+}
+
+void BM_StartFrontend(benchmark::State& state) {
+  report(state, world().dir / "frontend.fun", {"/NI", "/Q"}, "1 key ESCAPE\n", "frontend-");
+}
+BENCHMARK(BM_StartFrontend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartDirect(benchmark::State& state) {
+  report(state, world().dir / "direct.fun", {"script", "terall61.vrx"}, "1 close\n", "direct-");
+}
+BENCHMARK(BM_StartDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartLaunch(benchmark::State& state) {
+  report(state, world().dir / "launch", {}, "", "frontend-", true);
+}
+BENCHMARK(BM_StartLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor writes its own marker into the capture folder.
+void BM_StartFloor(benchmark::State& state) {
+  report(state, kBin / "sdl_floor", {(world().dir / "frames" / "floor-1").string()}, "",
+         "floor-");
+}
+BENCHMARK(BM_StartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartZvgdemo(benchmark::State& state) {
+  report(state, kBin / "zvgdemo", {"--run-ms", "0"}, "1 close\n", "zvgdemo-");
+}
+BENCHMARK(BM_StartZvgdemo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The client over the mission's 20 s: one frame in 20 captured, its file
+// times give the frame time of each window of 20 frames.
+void BM_DirectFramesTerall61(benchmark::State& state) {
+  World& w = world();
+  if (!w.ok) {
+    state.SkipWithError("cannot build the sample world");
+    return;
+  }
+  constexpr int kEvery = 20;
+  std::vector<double> windows;
+  for (auto _ : state) {
+    const fs::path frames = w.dir / "frames";
+    fs::remove_all(frames);
+    fs::create_directory(frames);
+    const pid_t pid = spawn(w.dir / "direct.fun", {"script", "terall61.vrx", "mode", "2"}, w.dir,
+                            {"VORANTIS_CAPTURE=" + frames.string(),
+                             "VORANTIS_CAPTURE_EVERY=" + std::to_string(kEvery)});
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+      state.SkipWithError("client did not run");
+      return;
+    }
+    std::vector<std::pair<std::string, int64_t>> shots;
+    for (const auto& e : fs::directory_iterator(frames)) {
+      struct stat st {};
+      if (::stat(e.path().c_str(), &st) != 0) continue;
+      shots.emplace_back(e.path().filename().string(),
+                         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    }
+    std::sort(shots.begin(), shots.end());
+    for (size_t i = 1; i < shots.size(); i++)
+      windows.push_back(double(shots[i].second - shots[i - 1].second) / kEvery / 1e6);
+    state.SetIterationTime(1);
+  }
+  if (windows.empty()) {
+    state.SkipWithError("no frames");
+    return;
+  }
+  double sum = 0;
+  for (double v : windows) sum += v;
+  std::sort(windows.begin(), windows.end());
+  state.counters["mean_ms"] = sum / double(windows.size());
+  state.counters["p99_ms"] = windows[std::min(windows.size() - 1, windows.size() * 99 / 100)];
+  state.counters["frames"] = double(windows.size() * kEvery);
+}
+BENCHMARK(BM_DirectFramesTerall61)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+// Whether the scripted input of VORANTIS_INPUT still holds events for this
+// program. A main loop that paces itself while idle keeps full speed while
+// a script drives it, so a script's passes come as fast as before.
+#pragma once
+
+namespace platform {
+
+bool scriptedInputPending();
+
+}  // namespace platform

@@ -1,0 +1,240 @@
+// The three programs as one game, headless, in an installation of the
+// sample world: `launch` starts the front end, the front end starts the
+// real client for a campaign mission and a skirmish and reads its results.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/png_read.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample world as `make world` builds it, with the programs installed
+// under the names they start each other by.
+bool installWorld(const test_support::TempDir& dir) {
+  if (!sample_world::build(dir.str())) return false;
+  const char* source = std::getenv("VORANTIS_SOURCE_DIR");
+  if (!source) return false;
+  const fs::path scenes = fs::path(source) / "tools/asecompile/city";
+  const std::vector<std::vector<std::string>> runs = {
+      {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
+  for (const auto& args : runs) {
+    fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"),
+                  fs::copy_options::overwrite_existing);
+    if (test_support::runProgram(test_support::binDir() / "asecompile", args, dir.path(), {})
+            .exitCode != 0)
+      return false;
+    fs::remove(dir / (args[0] + ".ASE"));
+  }
+  if (test_support::runProgram(test_support::binDir() / "pvztool", {"city", "city7"}, dir.path(),
+                               {})
+          .exitCode != 0)
+    return false;
+  for (const auto& [program, installed] :
+       {std::pair{"launch", "launch"}, {"frontend", "frontend.fun"}, {"direct", "direct.fun"}})
+    fs::create_symlink(test_support::binDir() / program, dir / installed);
+  return true;
+}
+
+// Captured frames of one program ("frontend", "direct"), in the order they
+// were shown.
+std::vector<fs::path> framesOf(const fs::path& folder, const std::string& program) {
+  std::vector<fs::path> out;
+  if (!fs::exists(folder)) return out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(program + "-", 0) == 0) out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Share of sampled pixels that two pictures have in common (the pointer
+// may stand elsewhere).
+double likeness(const test_support::RgbImage& a, const test_support::RgbImage& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+  int same = 0, all = 0;
+  for (int y = 0; y < a.height; y += 3)
+    for (int x = 0; x < a.width; x += 3, all++) same += a.rgb(x, y) == b.rgb(x, y);
+  return double(same) / all;
+}
+
+bool lit(const test_support::RgbImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height; y += 7)
+    for (int x = 0; x < image.width; x += 7) n += image.rgb(x, y) != 0;
+  return n > 1000;
+}
+
+class WholeRoadE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installWorld(dir));
+    fs::create_directory(dir / "frames");
+  }
+  test_support::RunResult run(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& input, int every) {
+    dir.write("input.txt", input);
+    return test_support::runProgram(
+        dir / program, args, dir.path(),
+        {"VORANTIS_INPUT=" + (dir / "input.txt").string(),
+         "VORANTIS_CAPTURE=" + (dir / "frames").string(),
+         "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)});
+  }
+  // The main screen as the front end shows it when started without videos
+  // (args hold "/Q": Escape ends it).
+  test_support::RgbImage mainScreen(const std::vector<std::string>& args) {
+    test_support::TempDir other;
+    EXPECT_TRUE(sample_world::build(other.str()));
+    fs::create_directory(other / "frames");
+    other.write("input.txt", "frontend: 20 key ESCAPE\n");
+    test_support::runProgram(test_support::binDir() / "frontend", args, other.path(),
+                             {"VORANTIS_INPUT=" + (other / "input.txt").string(),
+                              "VORANTIS_CAPTURE=" + (other / "frames").string()});
+    const auto frames = framesOf(other / "frames", "frontend");
+    return frames.empty() ? test_support::RgbImage{} : test_support::readPngRgb(frames.back());
+  }
+  test_support::TempDir dir;
+};
+
+// The player's first start: the logo videos, the main screen, "Exit", the
+// final picture and a key. Only the front end reads these lines.
+TEST_F(WholeRoadE2e, LaunchStartsTheFrontEndWhichQuitsFromItsMainScreen) {
+  const auto r = run("launch", {},
+                     "frontend: @15000 click left 100 450\n"
+                     "frontend: @18000 key SPACE\n",
+                     5);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto frames = framesOf(dir / "frames", "frontend");
+  ASSERT_GT(frames.size(), 10u);
+  const auto main = mainScreen({"/NI", "/Q"});
+  ASSERT_TRUE(lit(main));
+  size_t mainAt = frames.size();
+  for (size_t i = 0; i < frames.size() && mainAt == frames.size(); i++)
+    if (likeness(test_support::readPngRgb(frames[i]), main) > 0.95) mainAt = i;
+  ASSERT_LT(mainAt, frames.size()) << "the main screen was shown";
+  const auto last = test_support::readPngRgb(frames.back());
+  EXPECT_TRUE(lit(last));
+  EXPECT_LT(likeness(last, main), 0.5) << "the final picture came last";
+  EXPECT_TRUE(framesOf(dir / "frames", "launch").empty()) << "launch shows nothing";
+}
+
+// One campaign mission, the whole road: New Game, mission control, the
+// first briefing playing by itself, "arm" (a batch of missile racks into
+// the player's pod), back, "launch". The real client flies terall61 with
+// no input of its own until its script ends the mission 20 s in; the
+// front end reads the results and shows the debriefing.
+TEST_F(WholeRoadE2e, ACampaignMissionFromNewGameToTheDebriefing) {
+  const auto r = run("frontend.fun", {"/W", "/NI"},
+                     "frontend: 20 click left 400 350\n"   // main screen: new game
+                     "frontend: 40 click left 430 120\n"   // mission control: first briefing
+                     "frontend: 200 click left 526 461\n"  // briefing: arm
+                     "frontend: 220 click left 205 90\n"   // arming: the Explosive tab
+                     "frontend: 235 move 100 115\n"
+                     "frontend: 240 click left 100 115\n"  // storage: Missile Rack, twice
+                     "frontend: 242 click left 100 115\n"
+                     "frontend: 260 click left 740 563\n"  // back to the briefing
+                     "frontend: 280 click left 526 521\n"  // launch
+                     "frontend: 1200 close\n",
+                     10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  // The client played the mission to its end, and its frames are its own.
+  const auto client = framesOf(dir / "frames", "direct");
+  EXPECT_GT(client.size(), 5u);
+  if (!client.empty()) {
+    EXPECT_TRUE(lit(test_support::readPngRgb(client.back())));
+  }
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
+  const std::string end = "END_GAMESOUT.CFG\r\n";
+  ASSERT_GE(results.size(), end.size()) << r.stderrText;
+  EXPECT_EQ(results.substr(results.size() - end.size()), end);
+  EXPECT_FALSE(fs::exists(dir / "terall61.cfg")) << "the client took its loadout";
+  // The front end's frames go on after the client's: the debriefing.
+  const auto frontend = framesOf(dir / "frames", "frontend");
+  ASSERT_GT(frontend.size(), 40u);
+  const auto briefing = test_support::readPngRgb(frontend[15]);
+  const auto debriefing = test_support::readPngRgb(frontend.back());
+  EXPECT_TRUE(lit(debriefing));
+  EXPECT_LT(likeness(briefing, debriefing), 0.9);
+  // The campaign saved before the launch loads back.
+  const auto tool = test_support::runProgram(test_support::binDir() / "campaign_tool",
+                                             {"load", "tempsave.sav", "print"}, dir.path(), {});
+  EXPECT_EQ(tool.exitCode, 0) << tool.stderrText;
+}
+
+// A skirmish from the main menu: the real client plays it until its own
+// input closes it, and the front end comes back to its main screen.
+TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
+  const auto r = run("frontend.fun", {"/W", "/NI"},
+                     "frontend: 20 click left 680 270\n"  // main screen: skirmish
+                     "frontend: 50 click left 475 559\n"  // skirmish: launch
+                     "direct: @6000 close\n"
+                     "frontend: 600 close\n",
+                     10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(framesOf(dir / "frames", "direct").empty());
+  const auto frontend = framesOf(dir / "frames", "frontend");
+  ASSERT_FALSE(frontend.empty());
+  EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
+}
+
+// Left alone on its main screen, with no input to replay, the front end
+// waits between its passes instead of taking a whole processor.
+TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {
+  std::vector<std::string> argStore{(dir / "frontend.fun").string(), "/W", "/NI"};
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore = test_support::environmentWith({});
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Start-up done, then a few idle seconds measured on their own.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  const auto cpu = [pid] {
+    std::string stat = test_support::readText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size()) {
+      const size_t end = stat.find(' ', at);
+      fields.push_back(stat.substr(at, end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    if (fields.size() < 13) return -1.0;
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(::sysconf(_SC_CLK_TCK));
+  };
+  const double start = cpu();
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  const double spent = cpu() - start;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_GE(start, 0);
+  EXPECT_LT(spent, 2.0) << "seconds of processor time in 4 idle seconds";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
