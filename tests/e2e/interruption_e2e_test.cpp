@@ -179,7 +179,9 @@ TEST(ClientInterruptedE2e, AKillAroundTheResultsWriteLeavesWholeResults) {
     if (fs::exists(dir / "GamesOut.cfg")) {
       const std::string text = test_support::readText(dir / "GamesOut.cfg");
       EXPECT_GE(text.size(), end.size());
-      if (text.size() >= end.size()) EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+      if (text.size() >= end.size()) {
+        EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+      }
     }
     EXPECT_TRUE(absentOrOneOf(dir / "CITY.CFG", {loadout}));
   }
