@@ -89,14 +89,15 @@ TEST(DirectHudE2e, TheMessageWindowShowsTheMenuAndATypedChatLine) {
 
 // The chipsets that copy the HUD into the back buffer after the scene show
 // the same window, keyed over the sky: its rows replace the sky (darker
-// there, as the copy does not add to it) at the top left only.
+// there, as the copy does not add to it) at the top left, while the top
+// middle, between the window and the module bays, keeps the sky.
 TEST(DirectHudE2e, TwoDimensionalHudChipsetsShowTheWindow) {
   for (const char* chipset : {"9", "10", "12"}) {
     std::string log;
     const test_support::RgbImage frame =
         lastFrame("60 close\n", &log, std::string("chipset ") + chipset + "\r\n");
     ASSERT_GT(frame.width, 256) << chipset;
-    EXPECT_LT(meanBlue(frame, 0, 12, 128, 140) + 30, meanBlue(frame, 450, 12, 578, 140))
+    EXPECT_LT(meanBlue(frame, 0, 12, 128, 140) + 30, meanBlue(frame, 300, 12, 428, 140))
         << chipset;
   }
 }

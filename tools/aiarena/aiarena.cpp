@@ -175,6 +175,11 @@ class ArenaShots : public ShotSink {
       if (s->p->id == id && s->p->handle == handle) Finish(*s);
   }
   void CountShot(PhysicalObject*) override {}
+  const Projectile* Find(MsgWord word) override {
+    for (auto& s : shots_)
+      if (reinterpret_cast<MsgWord>(s->p.get()) == word) return s->p.get();
+    return nullptr;
+  }
 
   void Step() {
     for (size_t i = 0; i < shots_.size(); ++i) {
