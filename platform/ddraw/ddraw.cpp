@@ -957,8 +957,8 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
                       size_t(visible.left) * size_t(bytes);
       const size_t rows = size_t(visible.height());
       if (!keyed) {
-        for (size_t y = 0; y < rows; ++y, srow += s->pitch, drow += d->pitch)
-          pixel_rows::copyBytes(drow, srow, n * size_t(bytes));
+        pixel_rows::copyRect(drow, size_t(d->pitch), srow, size_t(s->pitch), n * size_t(bytes),
+                             rows);
       } else if (bytes == 4) {
         pixel_rows::keyedRect<32, uint32_t>(drow, size_t(d->pitch), srow, size_t(s->pitch), n,
                                             rows, key.low, key.high);

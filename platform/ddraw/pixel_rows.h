@@ -103,6 +103,30 @@ __attribute__((target("avx2"))) inline size_t keyedRunsAvx2(uint8_t* dst, const 
   return i;
 }
 
+// copyRect (below) for rows of 32 bytes or more: whole words, the last one
+// ending at the row's end.
+__attribute__((target("avx2"))) inline void copyRectAvx2(uint8_t* dst, size_t dstPitch,
+                                                         const uint8_t* src, size_t srcPitch,
+                                                         size_t total, size_t rows) {
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
+    size_t i = 0;
+    for (; i + 64 <= total; i += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+    }
+    if (i + 32 <= total) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+      i += 32;
+    }
+    if (i < total)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + total - 32),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + total - 32)));
+  }
+}
+
 // One 32-byte word of keyedRectAvx2.
 template <int Bits, bool Single>
 __attribute__((target("avx2"))) inline void keyedWordAvx2(uint8_t* d, const uint8_t* sp,
@@ -298,6 +322,19 @@ inline void keyedWords(uint8_t* dst, const uint8_t* src, size_t n, Word low, Wor
     std::memcpy(&v, src + kBytes * i, kBytes);
     if (v < low || v > high) std::memcpy(dst + kBytes * i, &v, kBytes);
   }
+}
+
+// Copies a rectangle of rows, total bytes each. Source and destination rows
+// must not overlap.
+inline void copyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                     size_t total, size_t rows) {
+#if VORANTIS_ROWS_AVX2
+  if (total >= 32 && total <= 4096 && haveAvx2()) {
+    copyRectAvx2(dst, dstPitch, src, srcPitch, total, rows);
+    return;
+  }
+#endif
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) copyBytes(dst, src, total);
 }
 
 // Copies a rectangle of n pixels by rows (Bits 16 or 32), keeping the
