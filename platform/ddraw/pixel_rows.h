@@ -164,8 +164,19 @@ __attribute__((target("avx2"))) inline void keyedRectAvx2(uint8_t* dst, size_t d
   for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
     size_t i = 0;
     for (; i + 64 <= total; i += 64) {
-      word(dst + i, src + i);
-      word(dst + i + 32, src + i + 32);
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+      const __m256i k0 = keyInsideAvx2<Bits, Single>(v0, lo, hi, bias);
+      const __m256i k1 = keyInsideAvx2<Bits, Single>(v1, lo, hi, bias);
+      __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+      const __m256i any = _mm256_or_si256(k0, k1);
+      if (_mm256_testz_si256(any, any)) {
+        _mm256_storeu_si256(dp, v0);
+        _mm256_storeu_si256(dp + 1, v1);
+      } else {
+        _mm256_storeu_si256(dp, _mm256_blendv_epi8(v0, _mm256_loadu_si256(dp), k0));
+        _mm256_storeu_si256(dp + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(dp + 1), k1));
+      }
     }
     if (i + 32 <= total) {
       word(dst + i, src + i);
