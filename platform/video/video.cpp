@@ -184,6 +184,13 @@ class FfmpegVideo final : public VideoFile {
     if (packets_.empty()) return fail(error, "no frames");
     info_.frameCount = int32_t(packets_.size());
     if (!pcm.empty()) sound_ = wavImage(pcm);
+    // The converter for the frames the stream announces is made now, not
+    // on the first frame (a frame of another format gets its own then).
+    if (video_->pix_fmt != AV_PIX_FMT_NONE) {
+      scaler_ = sws_getCachedContext(scaler_, info_.width, info_.height, video_->pix_fmt,
+                                     info_.width, info_.height, AV_PIX_FMT_BGRA, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
+    }
     return true;
   }
 
