@@ -4,6 +4,7 @@
 
 #include "client/util/slapi.h"
 #include "frontend/gfx/bitmap.h"
+#include "frontend/gfx/blit_clip.h"
 #include "frontend/gfx/dc.h"
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/ui/game_app.h"
@@ -87,14 +88,14 @@ void Smacker::Tick(uint32_t elapsedMs) {
   if (frameTicks++ == 0 && !done) SetFocus();
   clockMs += elapsedMs;
   if (done || !video || !video->frameDue(clockMs)) return;
-  const platform::VideoInfo& info = video->info();
-  if (!video->decodeNext(pixels.data(), info.width)) {
+  if (!video->decodeFrame()) {
     CampaignTrace("Smacker file %s ends early at frame %d\n", fileName.c_str(),
                   video->frameNumber() + 1);
     done = 1;
     return;
   }
   framesShown++;
+  pixelsHeld_ = false;
   // Only the frame's own rectangle is drawn again.
   const ZVGRect frame = FrameRect();
   const ZVGRect inside = {std::max(frame.left, 0), std::max(frame.top, 0),
@@ -122,10 +123,45 @@ void Smacker::Draw(const ZVGRect& clip) {
   if (fr < clip.right) Gfx::FillRect(fr, ft, clip.right, fb);
   if (fl >= fr || ft >= fb || !ZVG_currentDC) return;
   const platform::VideoInfo& info = video->info();
+  // A new frame shown whole on a memory DC of its own format is converted
+  // straight into the DC; otherwise it goes through the frame's pixels.
+  if (!pixelsHeld_ && fl == frame.left && ft == frame.top && fr == frame.right &&
+      fb == frame.bottom) {
+    if (uint32_t* at = directTarget(frame)) {
+      if (video->convertFrame(at, zvg_blit::live(ZVG_currentDC)->bytesPerLine / 4)) return;
+    }
+  }
+  if (!pixelsHeld_) {
+    video->convertFrame(pixels.data(), info.width);
+    pixelsHeld_ = true;
+  }
   ZVGBitmap bitmap{info.width, info.height, 32, info.width * 4, pixels.data(), nullptr,
                    &gFrameFormat};
   ZVG_putBitmapSection(ZVG_currentDC, fl - frame.left, ft - frame.top, fr - frame.left,
                        fb - frame.top, fl, ft, &bitmap, 0);
+}
+
+uint32_t* Smacker::directTarget(const ZVGRect& frame) const {
+  const ZVGDC& dc = *zvg_blit::live(ZVG_currentDC);
+  if (dc.type != ZVG_DC_MEMORY || dc.bitsPerPixel != 32 || !dc.surface ||
+      dc.pf.redPos != gFrameFormat.redPos || dc.pf.greenPos != gFrameFormat.greenPos ||
+      dc.pf.bluePos != gFrameFormat.bluePos || dc.bytesPerLine % 16 != 0) {
+    return nullptr;
+  }
+  const ZVGRect room = zvg_blit::drawable(&dc);
+  if (frame.left < room.left || frame.top < room.top || frame.right > room.right ||
+      frame.bottom > room.bottom) {
+    return nullptr;
+  }
+  const int64_t x = int64_t{frame.left} + zvg_blit::offsetX(&dc);
+  const int64_t y = int64_t{frame.top} + zvg_blit::offsetY(&dc);
+  if (x < 0 || y < 0 || x + (frame.right - frame.left) > int64_t{dc.maxX} + 1 ||
+      y + (frame.bottom - frame.top) > int64_t{dc.maxY} + 1) {
+    return nullptr;
+  }
+  auto* at = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dc.surface) +
+                                         y * dc.bytesPerLine + x * 4);
+  return reinterpret_cast<uintptr_t>(at) % 16 == 0 ? at : nullptr;
 }
 
 void Smacker::OnKeyUp(const KeyEvent& key) {

@@ -49,8 +49,12 @@ class Smacker : public Gadget {
  private:
   void closeAll();
   void startSound();
+  // Where a whole frame at frame goes when written straight into the
+  // current DC; null when it has to go through pixels.
+  uint32_t* directTarget(const ZVGRect& frame) const;
 
   bool opened_ = false;
   std::unique_ptr<platform::AudioDevice> audio_;
   int32_t soundHandle_ = 0;
+  bool pixelsHeld_ = false;  // pixels hold the frame last decoded
 };

@@ -955,14 +955,17 @@ DdResult surfaceBlt(DdSurface dh, const Rect* dstRect, DdSurface sh, const Rect*
                             size_t(sr.left + (visible.left - dr.left)) * size_t(bytes);
       uint8_t* drow = d->storage.data() + size_t(visible.top) * size_t(d->pitch) +
                       size_t(visible.left) * size_t(bytes);
-      for (int y = visible.top; y < visible.bottom; ++y, srow += s->pitch, drow += d->pitch) {
-        if (!keyed)
-          pixel_rows::copyBytes(drow, srow, n * size_t(bytes));
-        else if (bytes == 4)
-          pixel_rows::keyed32(drow, srow, n, key.low, key.high);
-        else
-          pixel_rows::keyed16(drow, srow, n, uint16_t(key.low),
-                              uint16_t(std::min<uint32_t>(key.high, 0xFFFF)));
+      const size_t rows = size_t(visible.height());
+      if (!keyed) {
+        pixel_rows::copyRect(drow, size_t(d->pitch), srow, size_t(s->pitch), n * size_t(bytes),
+                             rows);
+      } else if (bytes == 4) {
+        pixel_rows::keyedRect<32, uint32_t>(drow, size_t(d->pitch), srow, size_t(s->pitch), n,
+                                            rows, key.low, key.high);
+      } else {
+        pixel_rows::keyedRect<16, uint16_t>(drow, size_t(d->pitch), srow, size_t(s->pitch), n,
+                                            rows, uint16_t(key.low),
+                                            uint16_t(std::min<uint32_t>(key.high, 0xFFFF)));
       }
       d->version = newVersion();
       if (isPrimary(*d)) showPrimary(*d, visible);

@@ -102,6 +102,89 @@ __attribute__((target("avx2"))) inline size_t keyedRunsAvx2(uint8_t* dst, const 
   }
   return i;
 }
+
+// copyRect (below) for rows of 32 bytes or more: whole words, the last one
+// ending at the row's end.
+__attribute__((target("avx2"))) inline void copyRectAvx2(uint8_t* dst, size_t dstPitch,
+                                                         const uint8_t* src, size_t srcPitch,
+                                                         size_t total, size_t rows) {
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
+    size_t i = 0;
+    for (; i + 64 <= total; i += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+    }
+    if (i + 32 <= total) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+      i += 32;
+    }
+    if (i < total)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + total - 32),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + total - 32)));
+  }
+}
+
+// One 32-byte word of keyedRectAvx2.
+template <int Bits, bool Single>
+__attribute__((target("avx2"))) inline void keyedWordAvx2(uint8_t* d, const uint8_t* sp,
+                                                          __m256i lo, __m256i hi, __m256i bias) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
+  const __m256i k = keyInsideAvx2<Bits, Single>(v, lo, hi, bias);
+  __m256i* dp = reinterpret_cast<__m256i*>(d);
+  if (_mm256_testz_si256(k, k))
+    _mm256_storeu_si256(dp, v);
+  else
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(v, _mm256_loadu_si256(dp), k));
+}
+
+// keyedRect (below) for rows of at least one 32-byte word: whole words, then
+// one more word ending at the row's end (its pixels come out the same when
+// written twice), the broadcasts set up once for the whole rectangle.
+template <int Bits, bool Single>
+__attribute__((target("avx2"))) inline void keyedRectAvx2(uint8_t* dst, size_t dstPitch,
+                                                          const uint8_t* src, size_t srcPitch,
+                                                          size_t n, size_t rows, uint32_t low,
+                                                          uint32_t high) {
+  constexpr size_t kBytes = Bits / 8;
+  const __m256i bias =
+      Bits == 16 ? _mm256_set1_epi16(int16_t(0x8000)) : _mm256_set1_epi32(INT32_MIN);
+  __m256i lo = Bits == 16 ? _mm256_set1_epi16(int16_t(low)) : _mm256_set1_epi32(int32_t(low));
+  __m256i hi = Bits == 16 ? _mm256_set1_epi16(int16_t(high)) : _mm256_set1_epi32(int32_t(high));
+  if constexpr (!Single) {
+    lo = _mm256_xor_si256(lo, bias);
+    hi = _mm256_xor_si256(hi, bias);
+  }
+  const size_t total = n * kBytes;
+  auto word = [&](uint8_t* d, const uint8_t* sp) __attribute__((target("avx2"))) {
+    keyedWordAvx2<Bits, Single>(d, sp, lo, hi, bias);
+  };
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) {
+    size_t i = 0;
+    for (; i + 64 <= total; i += 64) {
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+      const __m256i k0 = keyInsideAvx2<Bits, Single>(v0, lo, hi, bias);
+      const __m256i k1 = keyInsideAvx2<Bits, Single>(v1, lo, hi, bias);
+      __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+      const __m256i any = _mm256_or_si256(k0, k1);
+      if (_mm256_testz_si256(any, any)) {
+        _mm256_storeu_si256(dp, v0);
+        _mm256_storeu_si256(dp + 1, v1);
+      } else {
+        _mm256_storeu_si256(dp, _mm256_blendv_epi8(v0, _mm256_loadu_si256(dp), k0));
+        _mm256_storeu_si256(dp + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(dp + 1), k1));
+      }
+    }
+    if (i + 32 <= total) {
+      word(dst + i, src + i);
+      i += 32;
+    }
+    if (i < total) word(dst + total - 32, src + total - 32);
+  }
+}
 #endif
 
 // Fills n pixels of `bytes` (2 or 4) bytes with the pixel. Rows of 16 bytes
@@ -252,12 +335,36 @@ inline void keyedWords(uint8_t* dst, const uint8_t* src, size_t n, Word low, Wor
   }
 }
 
-inline void keyed16(uint8_t* dst, const uint8_t* src, size_t n, uint16_t low, uint16_t high) {
-  keyedWords<16, uint16_t>(dst, src, n, low, high);
+// Copies a rectangle of rows, total bytes each. Source and destination rows
+// must not overlap.
+inline void copyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                     size_t total, size_t rows) {
+#if VORANTIS_ROWS_AVX2
+  if (total >= 32 && total <= 4096 && haveAvx2()) {
+    copyRectAvx2(dst, dstPitch, src, srcPitch, total, rows);
+    return;
+  }
+#endif
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) copyBytes(dst, src, total);
 }
 
-inline void keyed32(uint8_t* dst, const uint8_t* src, size_t n, uint32_t low, uint32_t high) {
-  keyedWords<32, uint32_t>(dst, src, n, low, high);
+// Copies a rectangle of n pixels by rows (Bits 16 or 32), keeping the
+// destination where the source lies inside low..high (unsigned). Source and
+// destination rows must not overlap.
+template <int Bits, typename Word>
+inline void keyedRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch,
+                      size_t n, size_t rows, Word low, Word high) {
+#if VORANTIS_ROWS_AVX2
+  if (n * (Bits / 8) >= 32 && haveAvx2()) {
+    if (low == high)
+      keyedRectAvx2<Bits, true>(dst, dstPitch, src, srcPitch, n, rows, low, high);
+    else
+      keyedRectAvx2<Bits, false>(dst, dstPitch, src, srcPitch, n, rows, low, high);
+    return;
+  }
+#endif
+  for (size_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+    keyedWords<Bits, Word>(dst, src, n, low, high);
 }
 
 }  // namespace platform::pixel_rows

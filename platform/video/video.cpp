@@ -184,6 +184,13 @@ class FfmpegVideo final : public VideoFile {
     if (packets_.empty()) return fail(error, "no frames");
     info_.frameCount = int32_t(packets_.size());
     if (!pcm.empty()) sound_ = wavImage(pcm);
+    // The converter for the frames the stream announces is made now, not
+    // on the first frame (a frame of another format gets its own then).
+    if (video_->pix_fmt != AV_PIX_FMT_NONE) {
+      scaler_ = sws_getCachedContext(scaler_, info_.width, info_.height, video_->pix_fmt,
+                                     info_.width, info_.height, AV_PIX_FMT_BGRA, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
+    }
     return true;
   }
 
@@ -201,6 +208,12 @@ class FfmpegVideo final : public VideoFile {
 
   bool decodeNext(uint32_t* pixels, int32_t pitch) override {
     if (ended_ || !pixels || pitch < info_.width) return false;
+    return decodeFrame() && convertFrame(pixels, pitch);
+  }
+
+  bool decodeFrame() override {
+    if (ended_) return false;
+    av_frame_unref(frame_);
     while (true) {
       const int got = avcodec_receive_frame(video_, frame_);
       if (got == 0) break;
@@ -216,22 +229,20 @@ class FfmpegVideo final : public VideoFile {
       return end();
     }
     const bool fits = frame_->width == info_.width && frame_->height == info_.height;
-    if (!fits) {
-      av_frame_unref(frame_);
-      return end();
-    }
+    if (!fits) return end();
     scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
                                    AVPixelFormat(frame_->format), info_.width, info_.height,
                                    AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!scaler_) {
-      av_frame_unref(frame_);
-      return end();
-    }
+    if (!scaler_) return end();
+    frameNumber_++;
+    return true;
+  }
+
+  bool convertFrame(uint32_t* pixels, int32_t pitch) override {
+    if (ended_ || !pixels || pitch < info_.width || !frame_->data[0] || !scaler_) return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
     int strides[4] = {pitch * 4, 0, 0, 0};
     sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-    av_frame_unref(frame_);
-    frameNumber_++;
     return true;
   }
 
@@ -244,6 +255,7 @@ class FfmpegVideo final : public VideoFile {
     return false;
   }
   bool end() {
+    av_frame_unref(frame_);
     ended_ = true;
     return false;
   }

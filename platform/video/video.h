@@ -40,6 +40,12 @@ class VideoFile {
   // pitch pixels apart. False at the end or on a decode error (the video
   // is then over).
   virtual bool decodeNext(uint32_t* pixels, int32_t pitch) = 0;
+  // decodeNext in two steps, for a caller that converts the frame straight
+  // into its destination: decodeFrame decodes the next frame and holds it
+  // (false at the end or on a decode error), convertFrame writes the held
+  // frame as decodeNext would, as often as asked, until the next decode.
+  virtual bool decodeFrame() = 0;
+  virtual bool convertFrame(uint32_t* pixels, int32_t pitch) = 0;
   // The number of the frame decodeNext last produced (-1 before the first).
   virtual int32_t frameNumber() const = 0;
   bool isLastFrame() const { return frameNumber() >= info().frameCount - 1; }

@@ -71,7 +71,10 @@ DdResult retryLost(Call call) {
 // Locks a surface to learn where its memory is; null when it cannot.
 uint8_t* addressOf(DdSurface s, int32_t* pitch = nullptr) {
   DdSurfaceDesc desc;
-  if (retryLost([&] { return surfaceLock(s, nullptr, desc, DDLOCK_WAIT); }) != DD_OK) {
+  // Only the first pixel is locked: unlocking a visible page shows again
+  // what was locked, and nothing here is written.
+  const Rect corner{0, 0, 1, 1};
+  if (retryLost([&] { return surfaceLock(s, &corner, desc, DDLOCK_WAIT); }) != DD_OK) {
     return nullptr;
   }
   uint8_t* address = desc.surface;

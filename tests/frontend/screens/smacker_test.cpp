@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frontend/screens/smacker.h"
 #include "frontend/ui/key_event.h"
@@ -119,6 +120,19 @@ TEST_F(SmackerTest, SmallVideosAreCentredAndDrawnExactly) {
   EXPECT_EQ(off, 0);
   EXPECT_EQ(pixel(159, 140), 0u) << "black around the frame";
   EXPECT_EQ(pixel(160, 139), 0u);
+  // The whole frame went straight into the screen; painting it again in
+  // parts, from the held frame, gives the same pixels.
+  auto grab = [&] {
+    const auto* rows = static_cast<const uint8_t*>(screen->surface);
+    return std::vector<uint8_t>(rows, rows + size_t(screen->bytesPerLine) * 480);
+  };
+  const std::vector<uint8_t> whole = grab();
+  ZVG_makeCurrentDC(screen);
+  ZVG_setColorRGB(255, 255, 255);
+  ZVG_fillRectClipped(0, 0, 640, 480);
+  fe->PaintRegion({0, 0, 640, 240});
+  fe->PaintRegion({0, 240, 640, 480});
+  EXPECT_TRUE(grab() == whole);
 }
 
 TEST_F(SmackerTest, MissingOrBrokenFilesAreDoneAtOnce) {
