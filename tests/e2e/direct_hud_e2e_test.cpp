@@ -8,38 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/city_world.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sample_world/sample_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The sample world as `make world` builds it: the city and its skies
-// compiled from their .ASE scenes, so the window shows over the sky.
-bool buildWorld(test_support::TempDir& dir) {
-  if (!sample_world::build(dir.str())) return false;
-  const char* source = std::getenv("VORANTIS_SOURCE_DIR");
-  if (!source) return false;
-  const fs::path scenes = fs::path(source) / "tools/asecompile/city";
-  const std::vector<std::vector<std::string>> runs = {
-      {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
-  for (const auto& args : runs) {
-    fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"),
-                  fs::copy_options::overwrite_existing);
-    const auto run =
-        test_support::runProgram(test_support::binDir() / "asecompile", args, dir.path(), {});
-    if (run.exitCode != 0) return false;
-  }
-  return true;
-}
-
 // Runs the sample world with the input and returns its last captured frame.
 test_support::RgbImage lastFrame(const std::string& input, std::string* log,
                                  const std::string& config = "") {
   test_support::TempDir dir;
-  if (!buildWorld(dir)) return {};
+  if (!e2e::buildCityWorld(dir)) return {};
   dir.write("GAME.CFG", "logfile 1\r\n" + config);
   dir.write("keys.txt", input);
   fs::create_directories(dir / "capture");

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/city_world.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
@@ -25,24 +26,7 @@ namespace fs = std::filesystem;
 // The sample world as `make world` builds it, with the programs installed
 // under the names they start each other by.
 bool installWorld(const test_support::TempDir& dir) {
-  if (!sample_world::build(dir.str())) return false;
-  const char* source = std::getenv("VORANTIS_SOURCE_DIR");
-  if (!source) return false;
-  const fs::path scenes = fs::path(source) / "tools/asecompile/city";
-  const std::vector<std::vector<std::string>> runs = {
-      {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
-  for (const auto& args : runs) {
-    fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"),
-                  fs::copy_options::overwrite_existing);
-    if (test_support::runProgram(test_support::binDir() / "asecompile", args, dir.path(), {})
-            .exitCode != 0)
-      return false;
-    fs::remove(dir / (args[0] + ".ASE"));
-  }
-  if (test_support::runProgram(test_support::binDir() / "pvztool", {"city", "city7"}, dir.path(),
-                               {})
-          .exitCode != 0)
-    return false;
+  if (!e2e::buildCityWorld(dir)) return false;
   for (const auto& [program, installed] :
        {std::pair{"launch", "launch"}, {"frontend", "frontend.fun"}, {"direct", "direct.fun"}})
     fs::create_symlink(test_support::binDir() / program, dir / installed);
