@@ -61,13 +61,42 @@ bool runAndKill(const fs::path& program, const std::vector<std::string>& args, c
   return true;
 }
 
-// Absent, or byte for byte one of the whole versions.
+// The lines of a text, split at line feeds.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(from));
+      break;
+    }
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// A text of the same shape as a whole version: as many lines, the same
+// first and last line, and a line end last. The front end's new campaign
+// draws its pilots at random, so two runs write different values in the
+// same lines; a torn write is a prefix and fails the test.
+bool sameShape(const std::string& text, const std::string& version) {
+  const std::vector<std::string> a = linesOf(text), b = linesOf(version);
+  return !text.empty() && text.back() == '\n' && a.size() == b.size() && a.front() == b.front() &&
+         a.back() == b.back();
+}
+
+// Absent, byte for byte one of the whole versions, or (for a version that
+// holds random values) of its shape.
 ::testing::AssertionResult absentOrOneOf(const fs::path& file,
-                                         const std::vector<std::string>& versions) {
+                                         const std::vector<std::string>& versions,
+                                         const std::string& shapeOf = "") {
   if (!fs::exists(file)) return ::testing::AssertionSuccess();
   const std::string text = test_support::readText(file);
   for (const std::string& v : versions)
     if (text == v) return ::testing::AssertionSuccess();
+  if (!shapeOf.empty() && sameShape(text, shapeOf)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << file.filename() << " is broken:\n" << text;
 }
 
@@ -114,8 +143,8 @@ TEST_F(FrontEndInterruptedE2e, AKillAroundTheLaunchLeavesWholeFiles) {
     const auto after = std::chrono::milliseconds(400 + random() % 2600);
     runAndKill(test_support::binDir() / "frontend", args(), dir.path(), env(kLaunch), after);
     SCOPED_TRACE("killed after " + std::to_string(after.count()) + " ms");
-    EXPECT_TRUE(absentOrOneOf(dir / "tempsave.sav", {oldSave, newSave}));
-    EXPECT_TRUE(absentOrOneOf(dir / "terall61.cfg", {oldLoadout, newLoadout}));
+    EXPECT_TRUE(absentOrOneOf(dir / "tempsave.sav", {oldSave}, newSave));
+    EXPECT_TRUE(absentOrOneOf(dir / "terall61.cfg", {oldLoadout}, newLoadout));
   }
   // With whatever the kills left behind, a new front end starts, and the
   // save loads.
