@@ -1,6 +1,6 @@
 // The bay-key settings texts and the server's feeds of the score and power
 // panels: the first byte picks what the rest becomes; the panels are then
-// redrawn into textures with guard rows after them.
+// redrawn into textures with guard bytes around them.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,40 +15,10 @@
 #include "client/render/hud/score_hud.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/renderer.h"
+#include "fuzz/hud_fuzz_fonts.h"
+#include "tests/client/render/hud/hud_fakes.h"
 
 namespace {
-
-class MemoryRenderer final : public Renderer {
- public:
-  std::vector<std::vector<uint8_t>> textures;
-  void BeginFrame(bool) override {}
-  void EndFrame() override {}
-  void SetTextureState(int32_t) override {}
-  void SetDepthMode(int32_t) override {}
-  void SetFilter(int32_t) override {}
-  void SetAlphaState(int32_t) override {}
-  void SetColorKey(int32_t) override {}
-  void SetFog(uint32_t, float) override {}
-  void SetFogActive(bool) override {}
-  void DrawPolygon(int32_t, DirectVertex*) override {}
-  void DrawLineStrip(int32_t, DirectVertex*) override {}
-  void DrawLine(uint32_t, float, float, float, float) override {}
-  void SetUntexturedMode(int32_t) override {}
-  int32_t CreateTexture(const uint8_t*, int32_t w, int32_t h, const uint8_t*, int32_t, bool, bool,
-                        const char*, int32_t) override {
-    textures.emplace_back(size_t(w) * size_t(h + 1), 0xA5);
-    widths.push_back(w);
-    return int32_t(textures.size() - 1);
-  }
-  void SelectTexture(int32_t) override {}
-  bool LockTexture(int32_t t, uint8_t** pixels, int32_t* pitch) override {
-    *pixels = textures[size_t(t)].data();
-    *pitch = widths[size_t(t)];
-    return true;
-  }
-  bool UnlockTexture(int32_t) override { return true; }
-  std::vector<int32_t> widths;
-};
 
 struct FuzzWorld : PanelWorld {
   uint32_t seconds = 100;
@@ -60,46 +30,27 @@ struct FuzzWorld : PanelWorld {
   void SaveSettings() override {}
 };
 
-void loadFonts() {
-  const size_t table = 1 + 3 * (256 - 33);
-  for (int32_t n = 0; n < 10; ++n) {
-    auto bytes = std::make_unique<uint8_t[]>(table + 16);
-    std::memset(bytes.get(), 0, table + 16);
-    bytes[0] = 7;
-    for (int c = 33; c < 256; ++c) {
-      bytes[1 + 3 * size_t(c - 33)] = uint8_t(table & 0xFF);
-      bytes[2 + 3 * size_t(c - 33)] = uint8_t(table >> 8);
-    }
-    bytes[table] = 4;
-    bytes[table + 1] = 7;
-    GFont::LoadFromBytes(n, std::move(bytes), int32_t(table + 16));
-  }
-}
-
 int32_t word(const uint8_t* data, size_t size, size_t at) {
   int32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = int32_t(uint32_t(v) << 8 | (at + i < size ? data[at + i] : 0));
   return v;
 }
 
-void checkGuards(const MemoryRenderer& renderer) {
-  for (size_t t = 0; t < renderer.textures.size(); ++t) {
-    const std::vector<uint8_t>& bytes = renderer.textures[t];
-    for (size_t i = bytes.size() - size_t(renderer.widths[t]); i < bytes.size(); ++i)
-      if (bytes[i] != 0xA5) __builtin_trap();
-  }
+void checkGuards(const TextureRenderer& renderer) {
+  for (const TextureRenderer::Texture& t : renderer.textures)
+    if (!t.guardsIntact()) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static MemoryRenderer renderer;
+  static TextureRenderer renderer;
   static FuzzWorld world;
   static bool ready = [] {
     SetRendererForTest(&renderer);
     HudSurface::SetConversionModeForTest(0);
     setPanelWorld(&world);
-    loadFonts();
+    for (int32_t n = 0; n < 10; ++n) loadEveryGlyphFont(n);
     return std::freopen("/dev/null", "w", stdout) != nullptr;
   }();
   (void)ready;
@@ -144,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t mode = 0; mode < 4; ++mode) power.DrawMode(mode);
   score.Update();
   checkGuards(renderer);
+  renderer.calls.clear();
   return 0;
 }

@@ -135,17 +135,19 @@ std::vector<NamedFile> peripheryFiles(std::string* error) {
   std::vector<NamedFile> out;
   out.push_back({"skirmish.dat", bytesOf(campaign_files::skirmishDat())});
   out.push_back({"debrief.jpg", debriefBackdrop(bold).jpeg()});
-  struct Spec {
+  struct ButtonPicture {
     const char* up;
     const char* down;
     const char* label;
     int w, h;
     uint32_t face;
   };
-  for (const Spec& s : {Spec{"replay_up.jpg", "replay_dn.jpg", "REPLAY", 150, 50, 0x2A6A34},
-                        Spec{"loadn.jpg", "loadp.jpg", "LOAD", 70, 34, 0x2C3A4C},
-                        Spec{"save_up.jpg", "save_dn.jpg", "SAVE", 70, 34, 0x2C3A4C},
-                        Spec{"exitn.jpg", "exitp.jpg", "EXIT", 70, 34, 0x8A2A22}}) {
+  const ButtonPicture buttons[] = {
+      {"replay_up.jpg", "replay_dn.jpg", "REPLAY", 150, 50, 0x2A6A34},
+      {"loadn.jpg", "loadp.jpg", "LOAD", 70, 34, 0x2C3A4C},
+      {"save_up.jpg", "save_dn.jpg", "SAVE", 70, 34, 0x2C3A4C},
+      {"exitn.jpg", "exitp.jpg", "EXIT", 70, 34, 0x8A2A22}};
+  for (const ButtonPicture& s : buttons) {
     out.push_back({s.up, button(bold, s.w, s.h, s.label, false, s.face).jpeg()});
     out.push_back({s.down, button(bold, s.w, s.h, s.label, true, s.face).jpeg()});
   }
