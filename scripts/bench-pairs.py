@@ -47,8 +47,13 @@ def load(directory):
             key = "real_time" if "/real_time" in name or "/manual_time" in name else "cpu_time"
             kind = b.get("aggregate_name")
             if b.get("run_type") == "iteration":
-                samples.setdefault(name, []).append(
-                    b[key] * UNIT_NS.get(b.get("time_unit", "ns"), 1))
+                if "cpu_ms" in b:
+                    # The program measured the processor time of all its
+                    # threads itself: the figure other load disturbs least.
+                    samples.setdefault(name, []).append(b["cpu_ms"] * 1e6)
+                else:
+                    samples.setdefault(name, []).append(
+                        b[key] * UNIT_NS.get(b.get("time_unit", "ns"), 1))
                 continue
             if kind == "median":
                 program["median"][name] = b[key] * UNIT_NS.get(b.get("time_unit", "ns"), 1)
@@ -65,6 +70,9 @@ def load(directory):
     return programs
 
 
+TIMED_BY_WALL = (("/manual_time", "/real_time"), ("/real_time", "/manual_time"))
+
+
 def pairs(program):
     """(ours name, reference name, reference word) for every pair present."""
     found = []
@@ -76,6 +84,12 @@ def pairs(program):
                 before, after = ref[:at], ref[at + len(word):]
                 for ours in program["ours"]:
                     name = before + ours + after
+                    if name not in names:
+                        # Wall-clock and hand-timed benchmarks both give real
+                        # time: one side may time itself by hand, the other not.
+                        for a, b in TIMED_BY_WALL:
+                            if name.endswith(a) and name[: -len(a)] + b in names:
+                                name = name[: -len(a)] + b
                     if name in names:
                         found.append((name, ref, word))
                     elif "/" not in ref:
@@ -91,7 +105,8 @@ def main(argv):
         return 2
     runs = [load(d) for d in argv[1:]]
     print("\n== pairs: reference time / our time (above 1, ours is faster)")
-    print("   (each time is the mean of a benchmark's fastest quarter of repetitions)")
+    print("   (each time is the mean of a benchmark's fastest quarter of repetitions;")
+    print("    a benchmark that reports cpu_ms is compared by that processor time)")
     if len(runs) > 1:
         print("   columns: " + "  ".join(argv[1:]) + "  spread")
     for program in sorted(runs[0]):
