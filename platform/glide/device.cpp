@@ -161,6 +161,7 @@ void Device::close() {
   for (auto& [key, cached] : cache_) raster_->destroyTexture(cached.handle);
   cache_.clear();
   open_ = false;
+  readLocked_ = writeLocked_ = false;
   color_.clear();
   depth_.clear();
   window_ = 0;
@@ -193,6 +194,35 @@ void Device::swap() {
     std::memcpy(frame + size_t(y) * pitch, color_.data() + size_t(y) * size_t(width_),
                 size_t(width_) * 2);
   presentDisplay();
+}
+
+bool Device::lockFrame(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin,
+                       GrLfbInfo* info) {
+  if (!open_ || !info || info->size < int32_t(sizeof(GrLfbInfo))) return false;
+  const bool write = (type & kLfbWrite) != 0;
+  if (buffer != kBufferBack) {
+    reportNotSupported("grLfbLock of a buffer other than the back buffer");
+    return false;
+  }
+  if (origin != kOriginUpperLeft ||
+      (write && writeMode != kLfbWriteMode565 && writeMode != kLfbWriteModeAny)) {
+    reportNotSupported("grLfbLock write mode or origin");
+    return false;
+  }
+  raster_->finish();
+  info->lfbPtr = color_.data();
+  info->strideInBytes = uint32_t(width_) * 2;
+  info->writeMode = kLfbWriteMode565;
+  info->origin = kOriginUpperLeft;
+  (write ? writeLocked_ : readLocked_) = true;
+  return true;
+}
+
+bool Device::unlockFrame(int32_t type, int32_t buffer) {
+  bool& held = (type & kLfbWrite) != 0 ? writeLocked_ : readLocked_;
+  if (!open_ || buffer != kBufferBack || !held) return false;
+  held = false;
+  return true;
 }
 
 void Device::setColorCombine(int32_t function, int32_t factor, int32_t local, int32_t other) {

@@ -74,6 +74,15 @@ class Device {
   template <typename At>
   void drawArray(uint32_t mode, uint32_t count, At vertexAt);
 
+  // Direct access to the frame being drawn (the back buffer, 565, rows
+  // from the top): drawing still in flight is finished first, so a read
+  // sees every draw made before the lock and a write lands after them.
+  // False for another buffer, write mode or origin, or a missing record.
+  bool lockFrame(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin,
+                 GrLfbInfo* info);
+  // False when that kind of lock is not held.
+  bool unlockFrame(int32_t type, int32_t buffer);
+
   int width() const { return width_; }
   int height() const { return height_; }
   // The frame as drawn so far (waits for drawing still in flight).
@@ -103,6 +112,7 @@ class Device {
   int width_ = 0, height_ = 0;
   uintptr_t window_ = 0;
   std::vector<uint16_t> color_;
+  bool readLocked_ = false, writeLocked_ = false;
   std::vector<float> depth_;
   std::unique_ptr<raster3d::Rasterizer> raster_;
 

@@ -253,6 +253,16 @@ struct GrTexInfo {
 
 using GrContext = uintptr_t;  // 0: the window could not be opened
 
+// What a frame buffer lock hands back: the caller sets size to
+// sizeof(GrLfbInfo) before the call.
+struct GrLfbInfo {
+  int32_t size = 0;
+  void* lfbPtr = nullptr;
+  uint32_t strideInBytes = 0;
+  int32_t writeMode = 0;
+  int32_t origin = 0;
+};
+
 // Entry points the client calls, by their version where the two differ.
 using GrGlideInitFn = void();
 using GrGlideShutdownFn = void();
@@ -305,6 +315,9 @@ using GrTexDownloadMipMapFn = void(int32_t tmu, uint32_t address, uint32_t evenO
 using Gr3TexDownloadTableFn = void(uint32_t type, const void* data);
 using Gr2TexDownloadTableFn = void(int32_t tmu, uint32_t type, const void* data);
 using GrTexSourceFn = void(int32_t tmu, uint32_t address, uint32_t evenOdd, const GrTexInfo* info);
+using GrLfbLockFn = int32_t(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin,
+                            int32_t pixelPipeline, GrLfbInfo* info);
+using GrLfbUnlockFn = int32_t(int32_t type, int32_t buffer);
 
 // Constants the client passes (numbers as the libraries define them).
 inline constexpr uint32_t kGetZDepthMinMax = 0x27;
@@ -313,6 +326,14 @@ inline constexpr int32_t kResolutionNone = 0xFF;
 inline constexpr int32_t kFormatPalette8 = 5;
 inline constexpr uint32_t kTablePalette = 2;
 inline constexpr uint32_t kMipmapBoth = 3;
+// Frame buffer locks: the type's low bit is write (else read); the other
+// bits (such as 0x10, "do not wait for the device") change nothing here.
+inline constexpr int32_t kLfbWrite = 1;
+inline constexpr int32_t kBufferFront = 0;
+inline constexpr int32_t kBufferBack = 1;
+inline constexpr int32_t kLfbWriteMode565 = 0;
+inline constexpr int32_t kLfbWriteModeAny = 0xFF;
+inline constexpr int32_t kOriginUpperLeft = 0;
 // The offset callers add to x and y so that the device snaps them to its
 // sub-pixel grid.
 inline constexpr float kSnapOffset = 786432.0f;

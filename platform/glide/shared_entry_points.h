@@ -63,6 +63,13 @@ struct Shared {
   static void grTexSource(int32_t, uint32_t address, uint32_t, const GrTexInfo* info) {
     D().source(address, info);
   }
+  static int32_t grLfbLock(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin,
+                           int32_t, GrLfbInfo* info) {
+    return D().lockFrame(type, buffer, writeMode, origin, info) ? 1 : 0;
+  }
+  static int32_t grLfbUnlock(int32_t type, int32_t buffer) {
+    return D().unlockFrame(type, buffer) ? 1 : 0;
+  }
 };
 
 template <Device& (*D)()>
@@ -99,6 +106,8 @@ std::vector<LibraryExport> sharedExports() {
       exportOf("_grTexTextureMemRequired@8", &S::grTexTextureMemRequired),
       exportOf("_grTexDownloadMipMap@16", &S::grTexDownloadMipMap),
       exportOf("_grTexSource@16", &S::grTexSource),
+      exportOf("_grLfbLock@24", &S::grLfbLock),
+      exportOf("_grLfbUnlock@8", &S::grLfbUnlock),
   };
 }
 

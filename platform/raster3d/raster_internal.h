@@ -60,9 +60,10 @@ struct Span {
   float dcf[8];
 };
 
-// Plane a(x, y) = base + dx * x + dy * y over screen pixels.
+// Plane a(x, y) = base + dx * x + dy * y over screen pixels. Left
+// uninitialised by default: a triangle sets up only the planes it uses.
 struct Plane {
-  double base = 0, dx = 0, dy = 0;
+  double base, dx, dy;
   double at(double x, double y) const { return base + dx * x + dy * y; }
 };
 

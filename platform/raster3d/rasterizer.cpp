@@ -189,18 +189,25 @@ class WorkerPool {
   uint64_t generation_ = 0;
 };
 
-// Waits for a count that other threads are finishing.
-template <typename T>
-void awaitCount(const std::atomic<T>& count, T target) {
-  for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
-    if (spins < 64) {
+// Waits for a count that other threads are finishing: a short spin, then
+// asleep until a finisher's notify, so that a thread with nothing left to
+// do burns no processor time.
+void awaitCount(const std::atomic<int>& count, int target) {
+  for (int spins = 0; spins < 64; ++spins) {
+    if (count.load(std::memory_order_acquire) >= target) return;
 #if defined(__SSE2__)
-      _mm_pause();
+    _mm_pause();
 #endif
-    } else {
-      std::this_thread::yield();
-    }
   }
+  for (int seen = count.load(std::memory_order_acquire); seen < target;
+       seen = count.load(std::memory_order_acquire))
+    count.wait(seen, std::memory_order_acquire);
+}
+
+// Adds to a count that others may be waiting for.
+void addCount(std::atomic<int>& count, int n) {
+  count.fetch_add(n, std::memory_order_release);
+  count.notify_all();
 }
 
 int threadsFromEnvironment() {
@@ -322,15 +329,17 @@ struct Rasterizer::Impl {
     uint32_t from, to;  // triangles of the command in this segment
     uint32_t setup;     // where the first one is set up
   };
-  struct SetupRows {
-    // Rows a set-up triangle draws; kNoRows when none.
-    int32_t y0, y1;
-  };
-  static constexpr SetupRows kNoRows = {INT32_MAX, INT32_MIN};
   std::vector<Piece> pieces;
   std::vector<detail::TriSetup> setups;
-  std::vector<SetupRows> setupRows;
-  std::vector<SetupRows> grabRows;  // rows of each kSetupGrab triangles together
+  // The triangles of each band, kSetupGrab at a time: bit i of
+  // bandMasks[grab * segmentBands + band] says that triangle
+  // grab * kSetupGrab + i draws rows of the band. A triangle whose rows
+  // all lie in one band is only binned, and set up by the thread that
+  // draws that band (its bit of localMasks[grab]): it needs no shared
+  // set-up at all.
+  int segmentBands = 0;
+  std::vector<uint64_t> bandMasks;
+  std::vector<uint64_t> localMasks;
   void runSegment(int n, std::size_t triangles, DrawStats& stats);
   void setUpRange(std::size_t from, std::size_t to, DrawStats& stats);
   void drawBand(int band, int bands, DrawStats& stats) const;
@@ -882,6 +891,9 @@ bool setupTriangle(const Pass& p, const Vertex& va, const Vertex& vb, const Vert
     double su = double(c.texW) * 256.0, sv = double(c.texH) * 256.0;
     t.pu = plane(v[0]->u * su * w[0], v[1]->u * su * w[1], v[2]->u * su * w[2]);
     t.pv = plane(v[0]->v * sv * w[0], v[1]->v * sv * w[1], v[2]->v * sv * w[2]);
+  } else {
+    // The rows read them either way.
+    t.pu = t.pv = detail::Plane{0, 0, 0};
   }
   // Colour channels: diffuse b, g, r, a, specular b, g, r, fog (specular alpha).
   static constexpr int kShift[8] = {0, 8, 16, 24, 0, 8, 16, 24};
@@ -1055,23 +1067,54 @@ std::size_t triangleCount(Primitive prim, std::size_t count) {
   }
 }
 
+// Calls f with the vertices of triangle k (three, then the one that gives
+// a flat-shaded triangle its colour) as assemble would draw it.
+template <typename Fetch, typename F>
+bool withTriangleAt(Primitive prim, std::size_t k, Fetch fetch, F f) {
+  switch (prim) {
+    case Primitive::TriangleList: {
+      const std::size_t i = 3 * k;
+      return f(fetch(i), fetch(i + 1), fetch(i + 2), fetch(i));
+    }
+    case Primitive::TriangleStrip:
+      if (k & 1) return f(fetch(k + 1), fetch(k), fetch(k + 2), fetch(k));
+      return f(fetch(k), fetch(k + 1), fetch(k + 2), fetch(k));
+    case Primitive::TriangleFan:
+      return f(fetch(0), fetch(k + 1), fetch(k + 2), fetch(k + 1));
+    default:
+      return false;
+  }
+}
+
 // Sets up triangle k as assemble would draw it.
 template <typename Fetch>
 bool setupTriangleAt(const Pass& p, Primitive prim, std::size_t k, Fetch fetch,
                      detail::TriSetup& t) {
-  switch (prim) {
-    case Primitive::TriangleList: {
-      const std::size_t i = 3 * k;
-      return setupTriangle(p, fetch(i), fetch(i + 1), fetch(i + 2), fetch(i), t);
-    }
-    case Primitive::TriangleStrip:
-      if (k & 1) return setupTriangle(p, fetch(k + 1), fetch(k), fetch(k + 2), fetch(k), t);
-      return setupTriangle(p, fetch(k), fetch(k + 1), fetch(k + 2), fetch(k), t);
-    case Primitive::TriangleFan:
-      return setupTriangle(p, fetch(0), fetch(k + 1), fetch(k + 2), fetch(k + 1), t);
-    default:
-      return false;
-  }
+  return withTriangleAt(prim, k, fetch,
+                        [&](const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& flat) {
+                          return setupTriangle(p, a, b, c, flat, t);
+                        });
+}
+
+// The rows that setupTriangle would give triangle k, from its heights
+// alone: false when they cannot be told that cheaply (a height that is not
+// a number or far out), else y0 > y1 when no row is drawn.
+template <typename Fetch>
+bool triangleRowsAt(const Pass& p, Primitive prim, std::size_t k, Fetch fetch, int64_t& y0,
+                    int64_t& y1) {
+  return withTriangleAt(
+      prim, k, fetch, [&](const Vertex& a, const Vertex& b, const Vertex& c, const Vertex&) {
+        if (!(std::fabs(a.y) <= kGuardBand && std::fabs(b.y) <= kGuardBand &&
+              std::fabs(c.y) <= kGuardBand))
+          return false;
+        const int64_t Y0 = std::lrint(a.y * kSub), Y1 = std::lrint(b.y * kSub),
+                      Y2 = std::lrint(c.y * kSub);
+        const int co = p.halfPixelCenters ? kSub / 2 : 0;
+        const int64_t ymin = std::min({Y0, Y1, Y2}), ymax = std::max({Y0, Y1, Y2});
+        y0 = std::max<int64_t>(-floorDiv(co - ymin, kSub), p.clipY0);
+        y1 = std::min<int64_t>(floorDiv(ymax - co, kSub), p.clipY1 - 1);
+        return true;
+      });
 }
 
 bool validPrimitive(Primitive p) {
@@ -1145,12 +1188,15 @@ void Rasterizer::Impl::execute(DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& stats) {
-  // The piece holding triangle from: the last whose first set-up is at or
-  // before it, among those with triangles.
+  // from starts a grab. The piece holding it: the last whose first set-up
+  // is at or before it, among those with triangles.
+  const std::size_t grab = from / kSetupGrab;
+  uint64_t* masks = bandMasks.data() + grab * std::size_t(segmentBands);
+  std::fill(masks, masks + segmentBands, uint64_t(0));
+  uint64_t local = 0;
   auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
                              [](std::size_t k, const Piece& q) { return k < q.setup; });
   std::size_t k = from;
-  SetupRows all = kNoRows;
   for (--it; k < to; ++it) {
     const Piece& piece = *it;
     const std::size_t count = piece.to - piece.from;
@@ -1161,6 +1207,24 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
     const uint16_t* is = indices.data() + c.firstIndex;
     for (; k < to && k < piece.setup + count; ++k) {
       const std::size_t tri = piece.from + (k - piece.setup);
+      const uint64_t bit = uint64_t(1) << (k - from);
+      int64_t y0 = 0, y1 = 0;
+      const bool rowsKnown =
+          c.indexed
+              ? triangleRowsAt(
+                    p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[is[i]]; },
+                    y0, y1)
+              : triangleRowsAt(
+                    p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[i]; },
+                    y0, y1);
+      if (rowsKnown) {
+        if (y0 > y1) continue;
+        if ((y0 >> detail::kBandShift) == (y1 >> detail::kBandShift)) {
+          masks[y0 >> detail::kBandShift] |= bit;
+          local |= bit;
+          continue;
+        }
+      }
       detail::TriSetup& t = setups[k];
       const bool drawn =
           c.indexed
@@ -1169,17 +1233,13 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
                     t)
               : setupTriangleAt(
                     p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
-      if (drawn) {
-        ++stats.triangles;
-        setupRows[k] = {int32_t(t.py0), int32_t(t.py1)};
-        all.y0 = std::min(all.y0, int32_t(t.py0));
-        all.y1 = std::max(all.y1, int32_t(t.py1));
-      } else {
-        setupRows[k] = kNoRows;
-      }
+      if (!drawn) continue;
+      ++stats.triangles;
+      for (int64_t b = t.py0 >> detail::kBandShift; b <= (t.py1 >> detail::kBandShift); ++b)
+        masks[b] |= bit;
     }
   }
-  grabRows[from / kSetupGrab] = all;
+  localMasks[grab] = local;
 }
 
 void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
@@ -1188,7 +1248,6 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
   Pass band;
   band.bandCount = bands;
   band.bandIndex = index;
-  const int32_t y0 = index << detail::kBandShift, y1 = y0 + (1 << detail::kBandShift) - 1;
   for (const Piece& piece : pieces) {
     const Command& c = commands[piece.command];
     switch (c.kind) {
@@ -1200,21 +1259,39 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
         break;
       case Command::Kind::Draw: {
         const Pass& shared = passes[c.pass];
+        const Vertex* vs = vertices.data() + c.firstVertex;
+        const uint16_t* is = indices.data() + c.firstIndex;
         if (isTriangles(c.primitive)) {
           const Ctx& ctx = shared.ctx;
-          const std::size_t end = piece.setup + (piece.to - piece.from);
-          for (std::size_t k = piece.setup; k < end;) {
-            const std::size_t grab = k / kSetupGrab;
-            const std::size_t grabEnd = std::min(end, (grab + 1) * kSetupGrab);
-            const SetupRows g = grabRows[grab];
-            if (g.y0 > y1 || g.y1 < y0) {
-              k = grabEnd;
-              continue;
-            }
-            for (; k < grabEnd; ++k) {
-              const SetupRows r = setupRows[k];
-              if (r.y0 > y1 || r.y1 < y0) continue;
-              stats.pixels += ctx.rows(ctx, setups[k], bands, index);
+          const std::size_t first = piece.setup, end = piece.setup + (piece.to - piece.from);
+          for (std::size_t g = first / kSetupGrab; g * kSetupGrab < end; ++g) {
+            const std::size_t base = g * kSetupGrab;
+            uint64_t m = bandMasks[g * std::size_t(segmentBands) + std::size_t(index)];
+            // Only the triangles of this piece.
+            if (first > base) m &= ~uint64_t(0) << (first - base);
+            if (end < base + kSetupGrab) m &= (uint64_t(1) << (end - base)) - 1;
+            const uint64_t local = localMasks[g];
+            while (m != 0) {
+              const int bit = std::countr_zero(m);
+              m &= m - 1;
+              const std::size_t k = base + std::size_t(bit);
+              if (((local >> bit) & 1) == 0) {
+                stats.pixels += ctx.rows(ctx, setups[k], bands, index);
+                continue;
+              }
+              // Every row of it lies in this band.
+              detail::TriSetup t;
+              const std::size_t tri = piece.from + (k - piece.setup);
+              const bool drawn =
+                  c.indexed ? setupTriangleAt(
+                                  shared, c.primitive, tri,
+                                  [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, t)
+                            : setupTriangleAt(
+                                  shared, c.primitive, tri,
+                                  [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
+              if (!drawn) continue;
+              ++stats.triangles;
+              stats.pixels += ctx.rows(ctx, t, 1, 0);
             }
           }
           break;
@@ -1222,9 +1299,7 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
         Pass p = shared;
         p.bandCount = bands;
         p.bandIndex = index;
-        const Vertex* vs = vertices.data() + c.firstVertex;
         if (c.indexed) {
-          const uint16_t* is = indices.data() + c.firstIndex;
           assemble(
               p, c.primitive, c.indexCount,
               [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, stats);
@@ -1240,11 +1315,12 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
-  if (setups.size() < triangles) {
-    setups.resize(triangles);
-    setupRows.resize(triangles);
-    grabRows.resize((triangles + kSetupGrab - 1) / kSetupGrab);
-  }
+  const int bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
+  const std::size_t grabs = (triangles + kSetupGrab - 1) / kSetupGrab;
+  if (setups.size() < triangles) setups.resize(triangles);
+  if (localMasks.size() < grabs) localMasks.resize(grabs);
+  if (bandMasks.size() < grabs * std::size_t(bands)) bandMasks.resize(grabs * std::size_t(bands));
+  segmentBands = bands;
   // The work of the segment, shared with helpers that may come late or not
   // at all. A thread touches the queue only for the triangles and bands it
   // took, each of which is counted done after its work: once every band is
@@ -1255,13 +1331,16 @@ void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats
   struct Work {
     std::size_t triangles = 0;
     int bands = 0;
-    std::atomic<std::size_t> next{0}, setUp{0};
-    std::atomic<int> nextBand{0}, bandsDone{0};
+    int threads = 1;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> setUp{0}, bandsDone{0};
+    std::array<std::atomic<bool>, (kMaxTargetSize >> detail::kBandShift)> taken{};
     std::array<Part, kMaxRasterThreads> part{};
   };
   auto work = std::make_shared<Work>();
   work->triangles = triangles;
-  work->bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
+  work->bands = bands;
+  work->threads = n;
   Impl* impl = this;
   auto job = std::make_shared<const WorkerPool::Job>([work, impl](int i) {
     Work& w = *work;
@@ -1271,21 +1350,28 @@ void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats
       if (from >= w.triangles) break;
       const std::size_t to = std::min(from + kSetupGrab, w.triangles);
       impl->setUpRange(from, to, mine);
-      w.setUp.fetch_add(to - from, std::memory_order_release);
+      addCount(w.setUp, int(to - from));
     }
-    // Bands are drawn once every triangle is set up.
-    if (w.nextBand.load(std::memory_order_relaxed) >= w.bands) return;
-    awaitCount(w.setUp, w.triangles);
-    for (;;) {
-      const int b = w.nextBand.fetch_add(1, std::memory_order_relaxed);
-      if (b >= w.bands) break;
+    // Bands are drawn once every triangle is set up. Each thread first
+    // takes the bands of its own share of the target, the same rows every
+    // scene, so that they are still in its cache; then it helps with the
+    // others', from their ends.
+    if (w.bandsDone.load(std::memory_order_relaxed) >= w.bands) return;
+    awaitCount(w.setUp, int(w.triangles));
+    auto draw = [&](int b) {
+      if (w.taken[std::size_t(b)].load(std::memory_order_relaxed) ||
+          w.taken[std::size_t(b)].exchange(true, std::memory_order_relaxed))
+        return;
       impl->drawBand(b, w.bands, mine);
-      w.bandsDone.fetch_add(1, std::memory_order_release);
-    }
+      addCount(w.bandsDone, 1);
+    };
+    const int own0 = w.bands * i / w.threads, own1 = w.bands * (i + 1) / w.threads;
+    for (int b = own0; b < own1; ++b) draw(b);
+    for (int b = w.bands - 1; b >= 0; --b) draw(b);
   });
   WorkerPool::instance().post(n - 1, job);
   (*job)(0);
-  awaitCount(work->setUp, triangles);
+  awaitCount(work->setUp, int(triangles));
   awaitCount(work->bandsDone, work->bands);
   for (int i = 0; i < n; ++i) {
     stats.triangles += work->part[i].stats.triangles;

@@ -196,6 +196,57 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
   }
 }
 
+// A lock waits for the draws before it (queued on other threads) and hands
+// out the frame itself; a write lands under the draws after the unlock.
+TEST_F(GlideStandInTest, FrameLocksSeeEveryEarlierDraw) {
+  Glide3 g;
+  open(g);
+  auto lock = g.get<GrLfbLockFn>("_grLfbLock@24");
+  auto unlock = g.get<GrLfbUnlockFn>("_grLfbUnlock@8");
+  g.get<GrBufferClearFn>("_grBufferClear@12")(0x000000, 0, 0xFFFF);
+  g.get<GrCombineFn>("_grColorCombine@20")(1, 0, 0, 2, 0);
+  auto draw = g.get<GrDrawTriangleFn>("_grDrawTriangle@12");
+  auto vertex = [](float x, float y) {
+    V v{};
+    v.f[0] = x, v.f[1] = y, v.f[3] = 255, v.f[8] = 1;  // red, q 1
+    return v;
+  };
+  V a = vertex(0, 0), b = vertex(640, 0), c = vertex(0, 480);
+  draw(&a, &b, &c);
+
+  GrLfbInfo info;
+  info.size = sizeof info;
+  ASSERT_EQ(lock(0, kBufferBack, kLfbWriteModeAny, kOriginUpperLeft, 0, &info), 1);
+  ASSERT_NE(info.lfbPtr, nullptr);
+  EXPECT_EQ(info.strideInBytes, 1280u);
+  EXPECT_EQ(info.writeMode, kLfbWriteMode565);
+  const auto* px = static_cast<const uint16_t*>(info.lfbPtr);
+  EXPECT_EQ(px[10 * 640 + 10], 0xF800);  // under the triangle
+  EXPECT_EQ(px[470 * 640 + 630], 0x0000);
+  EXPECT_EQ(unlock(0, kBufferBack), 1);
+  EXPECT_EQ(unlock(0, kBufferBack), 0);  // not held any more
+
+  ASSERT_EQ(lock(kLfbWrite, kBufferBack, kLfbWriteMode565, kOriginUpperLeft, 0, &info), 1);
+  auto* out = static_cast<uint16_t*>(info.lfbPtr);
+  out[470 * 640 + 630] = 0x001F;
+  out[10 * 640 + 10] = 0x001F;
+  EXPECT_EQ(unlock(kLfbWrite, kBufferBack), 1);
+  V d = vertex(0, 0), e = vertex(32, 0), f = vertex(0, 32);
+  draw(&d, &e, &f);
+  const GlideFrame frame = glideFrame(3);
+  EXPECT_EQ(frame.pixels[470 * 640 + 630], 0x001F);
+  EXPECT_EQ(frame.pixels[10 * 640 + 10], 0xF800);
+
+  // Refused: the front buffer, another write format or origin, a record
+  // too small.
+  EXPECT_EQ(lock(0, kBufferFront, kLfbWriteModeAny, kOriginUpperLeft, 0, &info), 0);
+  EXPECT_EQ(lock(kLfbWrite, kBufferBack, 1, kOriginUpperLeft, 0, &info), 0);
+  EXPECT_EQ(lock(0, kBufferBack, kLfbWriteModeAny, 1, 0, &info), 0);
+  EXPECT_EQ(lock(0, kBufferBack, kLfbWriteModeAny, kOriginUpperLeft, 0, nullptr), 0);
+  info.size = 4;
+  EXPECT_EQ(lock(0, kBufferBack, kLfbWriteModeAny, kOriginUpperLeft, 0, &info), 0);
+}
+
 TEST_F(GlideStandInTest, BadInputIsRefusedAndChecked) {
   Glide3 g;
   // No window before the device is initialised, and none without a window.
