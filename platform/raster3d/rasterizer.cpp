@@ -20,6 +20,7 @@
 #include "platform/os/system.h"
 #include "platform/raster3d/raster3d.h"
 #include "platform/raster3d/raster_internal.h"
+#include "platform/raster3d/screen_rows.h"
 
 namespace platform::raster3d {
 
@@ -786,6 +787,10 @@ void Rasterizer::Impl::compile(const State& st) {
       detail::selectSpan(t.format, texMode, depthFormat, blend, fogMode != Fog::None, plain);
   c.span = fns.span;
   c.rows = fns.rows;
+  // Flat 2-D triangles (the HUD's quads) have a loop of their own.
+  if (detail::RowsFn screen = detail::selectScreenRows(c, t.format, texMode, depthFormat, blend,
+                                                       fogMode != Fog::None))
+    c.rows = screen;
   pass.ctx = c;
   pass.cull = st.cull;
   pass.shade = st.shade;
