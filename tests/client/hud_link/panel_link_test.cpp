@@ -2,7 +2,9 @@
 // credit factor of score lines, and the team bases as the planner's markers.
 #include <gtest/gtest.h>
 
+#include "client/ai/pod_ai.h"
 #include "client/hud_link/panel_link.h"
+#include "client/render/hud/debug_hud.h"
 #include "client/render/hud/hud_world.h"
 #include "client/render/hud/panel_world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
@@ -64,6 +66,42 @@ TEST_F(PanelLinkTest, TeamBasesAreNewsOnceAndAgainWhenTheServerMovesThem) {
   gValues.GREEN_BASE_X = 1234;
   ASSERT_TRUE(panelWorld().TeamPositions(xz, &range));
   EXPECT_EQ(xz[2][0], 1234);
+}
+
+// A stand-in for the panels' view: the unit shown is the given pod.
+struct ViewingWorld : PanelWorld {
+  PanelWorld* real = nullptr;
+  int32_t view = -1;
+  bool Pod(int32_t id, PanelPod* out) override { return real->Pod(id, out); }
+  int32_t PlayerId() override { return real->PlayerId(); }
+  int32_t ViewPod() override { return view; }
+  int32_t CurrentTarget() override { return -1; }
+  bool AiInfo(int32_t id, PanelAiInfo* out) override { return real->AiInfo(id, out); }
+};
+
+TEST_F(PanelLinkTest, TheDebugPanelReadsEveryPartOfAPodsAi) {
+  PodAi::Install();
+  player(0);
+  Robot* other = pod(0, E_POD_MK2, "Wingman");
+  ASSERT_NE(other, nullptr);
+  ViewingWorld world;
+  world.real = &panelWorld();
+  world.view = other->id;
+  const std::vector<std::string> lines = DebugHud::Lines(world);
+  auto has = [&](const std::string& start) {
+    for (const std::string& l : lines)
+      if (l.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("E_VORANPOD : Wingman (E_POD_MK2) tm:0"));
+  EXPECT_TRUE(has("AI DECODE"));
+  EXPECT_TRUE(has("stand:"));
+  EXPECT_TRUE(has("Fire Control:"));
+  EXPECT_TRUE(has("MOTION"));
+  EXPECT_TRUE(has("IM: M_"));
+  EXPECT_TRUE(has("IMS_"));
+  EXPECT_FALSE(has("NO AI CORE Class"));
+  PodAi::Uninstall();
 }
 
 }  // namespace
