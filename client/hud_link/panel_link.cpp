@@ -18,6 +18,12 @@
 #include "client/ai/behave.h"
 #include "client/ai/engage.h"
 #include "client/ai/fire_control.h"
+#include "client/ai/formation.h"
+#include "client/ai/imotion.h"
+#include "client/net/game_events.h"
+#include "client/render/hud/hud_world.h"
+#include "client/sim/effect_pair.h"
+#include "client/util/game_values.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/physical_object.h"
@@ -46,21 +52,27 @@ void fillPod(const Robot& r, PanelPod* out) {
   p.y = r.position.y;
   p.z = r.position.z;
   p.heading = r.heading & 4095;
-  // The server's counters: the score pair in the last two slots, the
-  // bounty before them, and for the player the four counters it sends.
-  p.scoreCounters[0] = r.remote.values[8];
-  p.scoreCounters[1] = r.remote.values[9];
-  p.bounty = r.remote.values[7];
-  p.credits = r.remote.values[0];
-  p.rates[0] = r.remote.values[1];
-  p.rates[1] = r.remote.values[2];
-  p.score = r.remote.values[3];
+  // The counters the server keeps for the pod.
+  p.scoreCounters[0] = r.counters.pair[0];
+  p.scoreCounters[1] = r.counters.pair[1];
+  p.bounty = r.counters.bounty;
+  p.credits = r.counters.credits;
+  p.rates[0] = r.counters.rates[0];
+  p.rates[1] = r.counters.rates[1];
+  p.score = r.counters.score;
 }
 
 PhysicalObject* physicsOf(int32_t id) {
   if (id < 0) return nullptr;
   return reinterpret_cast<PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
 }
+
+// Seconds between the score pair and the bounty in the power panel's roster.
+constexpr int32_t kRosterAlternationSeconds = 5;
+
+// The marker that stands on the planner's picked point while a
+// point-choosing menu is open.
+EffectPair gPickMarker;
 
 template <typename List>
 void addBlips(List* list, std::vector<PanelBlip>* out) {
@@ -72,9 +84,193 @@ void addBlips(List* list, std::vector<PanelBlip>* out) {
   }
 }
 
+// The four letters of the AI's state: behaviour, motion mode, fire control
+// and engagement, each '-' when the part is missing.
+void fillDecode(const AICORE& core, const PhysicalObject* o, PanelAiInfo* out) {
+  PanelAiInfo& a = *out;
+  static constexpr char kBehaviour[] = "DSPADFY";  // default .. sentry
+  static constexpr char kMode[] = "EPFIGJ";        // M_ENGAGED .. M_JUMPING
+  const Behave* behave = core.behave();
+  const int32_t type = behave ? behave->BehaviorType() : -1;
+  a.code[0] = type >= 0 && type < 7 ? kBehaviour[type] : '-';
+  const AIMotion* motion = core.motion();
+  const int32_t mode = motion ? motion->Mode() : -1;
+  a.code[1] = mode >= 0 && mode < 6 ? kMode[mode] : '-';
+  const FireControl* fire = core.primary();
+  a.code[2] = !fire ? '-' : fire->FiredThisTick() ? 'S' : fire->Tracking() ? 'T' : 'I';
+  const Engage* engage = core.engage();
+  a.code[3] = !engage ? '-' : engage->IsShooting() ? 'E' : engage->Chasing() ? 'C' : 'W';
+  a.stand = behave ? behave->Trait(PT_STANDOFF) : 0;
+  a.targetId = o->trackedId;
+  if (engage) {
+    a.ouch = engage->DamageAccumulated();
+    a.oh = engage->DamageThreshold();
+    a.od = engage->DamageLimit();
+  }
+  a.so = core.LastScriptCommandText(int32_t(GetGameTicks(nullptr)));
+}
+
+void fillFireControl(const FireControl* fire, const PhysicalObject* o, const Robot* pod,
+                     PanelAiInfo* out) {
+  PanelAiInfo& a = *out;
+  if (!fire) return;
+  a.hasFireControl = true;
+  a.fireActive = fire->active();
+  a.shooting = fire->FiredThisTick();
+  a.fireTarget = fire->TargetId();
+  a.phantom = fire->PhantomMode();
+  a.locked = fire->Lock() != 0;
+  a.hasTracker = fire->Tracking();
+  a.noPower = pod && pod->Energy() < 100;
+  a.rateHz = fire->Rate() > 0 ? 120 / fire->Rate() : 0;
+  a.rateA = fire->ShotCount();
+  a.rateB = fire->HitBudget();
+  a.hpBody[0] = o->heading & 4095;
+  a.hpBody[1] = o->pitch & 4095;
+  a.hpHead[0] = o->AimHeading() & 4095;
+  a.hpHead[1] = o->AimPitch() & 4095;
+  a.seekHp[0] = fire->AimHeading() & 4095;
+  a.seekHp[1] = fire->AimPitch() & 4095;
+  a.fcAt[0] = o->turretHeading;
+  a.fcAt[1] = o->turretPitch;
+  if (PhysicalObject* t = physicsOf(fire->TargetId())) {
+    const char* name = TypeDisplayName(t->type);
+    a.fireTargetName = name ? name : "";
+  }
+}
+
+void fillMotion(const AIMotion& motion, PanelAiInfo* out) {
+  PanelAiInfo& a = *out;
+  const int32_t mode = motion.Mode();
+  switch (mode) {
+    case M_FORMATION:
+      a.motionMode = 0;
+      break;
+    case M_IDLE:
+      a.motionMode = 1;
+      break;
+    case M_JUMPING:
+      a.motionMode = 2;
+      break;
+    case M_GOPOSITION:
+      a.motionMode = 3;
+      break;
+    case M_PATHFOLLOW:
+      a.motionMode = 4;
+      break;
+    case M_ENGAGED:
+      a.motionMode = 5;
+      a.engagedDelta = motion.Allowance() > 0 ? motion.Allowance() : -motion.HoldOff();
+      break;
+    default:
+      a.motionMode = 6;
+      break;
+  }
+  a.motionState = mode == M_JUMPING ? 2 : mode == M_GOPOSITION ? 1 : 0;
+  a.engagedMotion = mode == M_ENGAGED;
+  a.leader = motion.group() != nullptr;
+  a.ho = motion.HoldOff();
+  IMotion& executor = const_cast<AIMotion&>(motion).executor();
+  a.followingPath = motion.HasPath();
+  a.follow = uint32_t(executor.handle());
+  a.prepJump = mode == M_JUMPING;
+  a.current = executor.CurrentNode();
+  WorldPoint point{0, 0, 0};
+  if (motion.RoutePoint(&point)) {
+    a.currentPos[0] = point.x;
+    a.currentPos[1] = point.y;
+    a.currentPos[2] = point.z;
+  }
+  a.fw = executor.PathLength();
+  a.currentA = MotionModeName(mode);
+  a.currentB = MotionModeName(motion.LastMode());
+  if (const FormationFollower* f = motion.follower(); f && f->group()) {
+    const LeaderGroup* g = f->group();
+    a.inFormation = true;
+    a.catchUp = f->routeMode();
+    a.formationId = g->leaderId();
+    a.formationPos[0] = f->slotPoint().x;
+    a.formationPos[1] = f->slotPoint().y;
+    a.formationPos[2] = f->slotPoint().z;
+    a.formationDist = f->slotDistance();
+    a.formationText = f->holding() ? "HOLD" : f->waiting() ? "WAIT" : "MOVE";
+    if (mode == M_ENGAGED) {
+      a.formationState = 4;
+    } else if (motion.MayEngage()) {
+      a.formationState = 3;
+    } else if (g->LeaderFiredRecently()) {
+      a.formationState = 1;
+      a.respond = f->slot();
+    } else {
+      a.formationState = 2;
+    }
+  }
+  // The route executor.
+  switch (executor.State()) {
+    case IMS_ONPATH:
+      a.searchState = executor.PathLength() > 0 ? 0 : 6;
+      a.searchValue = executor.CurrentNode() >= 0 ? executor.CurrentNode() : -1;
+      break;
+    case IMS_SEARCHING:
+      a.searchState = 1;
+      break;
+    case IMS_SEARCHQUEUED:
+      a.searchState = 2;
+      break;
+    case IMS_SEARCHFAILED:
+      a.searchState = 3;
+      break;
+    case IMS_GOCIRCLE:
+      a.searchState = 4;
+      break;
+    default:
+      a.searchState = 5;
+      break;
+  }
+  a.queuePosition = executor.QueuePosition();
+  a.queued = a.queuePosition >= 0;
+  a.failed = executor.SearchFailed();
+  const IMotion* active = IMotion::Active();
+  a.searchBusy = active && active != &executor;
+  a.circleCount = executor.ReplanCount();
+  a.hasDesire = point.x != 0 || point.y != 0 || point.z != 0 || motion.goal().x != 0 ||
+                motion.goal().z != 0;
+  if (a.hasDesire && !(point.x || point.y || point.z)) point = motion.goal();
+  a.desire[0] = point.x;
+  a.desire[1] = point.y;
+  a.desire[2] = point.z;
+  a.searchMark = executor.Complete() ? '*' : ' ';
+}
+
 class SimPanelWorld final : public PanelWorld {
  public:
   int32_t PlayerId() override { return gPlayerId; }
+  int32_t AlternationInterval() override { return kRosterAlternationSeconds; }
+  // The credits the player's pod holds multiply a received score line.
+  int32_t CreditFactor() override {
+    const Robot* r = PlayerRobot();
+    return r ? r->counters.credits : 10;
+  }
+  // The target's status is on its way from the server.
+  bool Scanning() override { return net::StatusPending(); }
+  // The teams' bases and the drop zone's radius: the server sets them as
+  // game values, so a change is news.
+  bool TeamPositions(int32_t xz[4][2], int32_t* range) override {
+    const GameValues& v = gValues;
+    const int32_t now[9] = {v.BLACK_BASE_X, v.BLACK_BASE_Z, v.RED_BASE_X,  v.RED_BASE_Z,
+                            v.GREEN_BASE_X, v.GREEN_BASE_Z, v.BLUE_BASE_X, v.BLUE_BASE_Z,
+                            v.dropzone_radius};
+    if (teamsSeen_ && std::equal(std::begin(now), std::end(now), std::begin(teams_))) return false;
+    teamsSeen_ = true;
+    std::copy(std::begin(now), std::end(now), std::begin(teams_));
+    for (int32_t t = 0; t < 4; ++t) {
+      xz[t][0] = now[2 * t];
+      xz[t][1] = now[2 * t + 1];
+    }
+    if (range) *range = v.dropzone_radius;
+    return true;
+  }
+  void MovePickMarker(int32_t x, int32_t, int32_t z) override { gPickMarker.MoveTo(x, z); }
   bool PodStatus(int32_t id, PodStatusRecord* out) override {
     return GetPodStatus(out, id, true);
   }
@@ -194,83 +390,49 @@ class SimPanelWorld final : public PanelWorld {
     a.altitude = o->groundHeight - o->position.y;
     a.stateText = RobotStateText(o->status);
     a.heading = o->heading & 4095;
-    a.headingGoal = (o->heading + o->turretHeading) & 4095;
+    a.headingGoal = o->AimHeading() & 4095;
     a.turn = std::clamp(o->turretHeading, -999, 999);
     a.speed = std::clamp(o->speed, -999, 999);
     a.speedGoal = std::clamp(o->speedLimit, -999, 999);
+    a.accel = std::clamp(o->velocity[1], -99, 99);
     const auto* core = reinterpret_cast<AICORE*>(IdRegistry::SendToId(id, MSG_GETAICORE));
+    const AIMotion* motion = core ? core->motion() : nullptr;
+    a.travelSpeed = std::clamp(motion ? motion->TravelSpeed() : o->speedLimit, -999, 999);
+    if (motion) a.turnGoal = std::clamp(motion->WantedHeading() - o->heading, -999, 999);
     if (!core) return true;
     a.hasAi = true;
-    const std::string state = const_cast<AICORE*>(core)->StateName();
-    for (size_t i = 0; i < 4; ++i) a.code[i] = i < state.size() ? state[i] : '-';
-    if (const Behave* behave = core->behave()) a.stand = behave->BehaviorType();
-    a.targetId = o->trackedId;
-    if (const FireControl* fire = core->primary()) {
-      a.hasFireControl = true;
-      a.fireActive = fire->active();
-      a.shooting = fire->FiredThisTick();
-      a.fireTarget = fire->TargetId();
-      a.phantom = fire->PhantomMode();
-      a.locked = fire->Lock() != 0;
-      a.hasTracker = fire->Tracking();
-      a.rateHz = fire->Rate();
-      a.rateA = fire->ShotCount();
-      a.rateB = fire->HitBudget();
-      a.hpHead[0] = fire->AimHeading();
-      a.hpHead[1] = fire->AimPitch();
-      if (PhysicalObject* t = physicsOf(fire->TargetId())) {
-        const char* name = TypeDisplayName(t->type);
-        a.fireTargetName = name ? name : "";
-      }
-    }
+    fillDecode(*core, o, &a);
+    fillFireControl(core->primary(), o, pod, &a);
     if (const Engage* engage = core->engage()) a.engaged = engage->IsShooting();
-    if (const AIMotion* motion = core->motion()) {
-      switch (motion->Mode()) {
-        case M_FORMATION:
-          a.motionMode = 0;
-          break;
-        case M_IDLE:
-          a.motionMode = 1;
-          break;
-        case M_JUMPING:
-          a.motionMode = 2;
-          break;
-        case M_GOPOSITION:
-          a.motionMode = 3;
-          break;
-        case M_PATHFOLLOW:
-          a.motionMode = 4;
-          break;
-        case M_ENGAGED:
-          a.motionMode = 5;
-          break;
-        default:
-          a.motionMode = 6;
-          break;
-      }
-      a.engagedMotion = motion->Mode() == M_ENGAGED;
-      a.followingPath = motion->HasPath();
-      a.travelSpeed = std::clamp(motion->TravelSpeed(), -999, 999);
-      a.ho = motion->HoldOff();
-      a.motionState = motion->Mode() == M_JUMPING ? 2 : motion->Mode() == M_GOPOSITION ? 1 : 0;
-      a.searchState = motion->HasPath() ? 0 : 1;
-      a.hasDesire = true;
-      a.desire[0] = motion->goal().x;
-      a.desire[1] = motion->goal().y;
-      a.desire[2] = motion->goal().z;
-    }
+    if (motion) fillMotion(*motion, &a);
     return true;
   }
   int32_t GroundHeight(int32_t x, int32_t z) override { return PanelGroundHeight(x, z); }
+
+ private:
+  bool teamsSeen_ = false;
+  int32_t teams_[9] = {};
 };
 
 SimPanelWorld gSimWorld;
+
+// The pick marker comes and goes with the point-choosing menus.
+class SimHudWorld final : public HudWorld {
+ public:
+  void CreatePickMarker() override {
+    if (const Robot* r = PlayerRobot()) gPickMarker.Spawn(E_MARKER4, r->position.x, r->position.z);
+  }
+  void DestroyPickMarker() override { gPickMarker.Free(0); }
+};
+
+SimHudWorld gSimHudWorld;
 
 }  // namespace
 
 namespace PanelLink {
 void Install() {
   setPanelWorld(&gSimWorld);
+  setHudWorld(&gSimHudWorld);
   // The panels' refresh intervals count game ticks.
   HudSurface::SetClock([] { return GetGameTicks(nullptr); });
   InstallPowerGridCount([] { return gPowerHud.PageCount(); });

@@ -20,6 +20,7 @@
 #include "client/net/comm.h"
 #include "client/net/game_events.h"
 #include "client/render/hud/panel_world.h"
+#include "client/render/hud/planner_hud.h"
 #include "client/render/hud/power_hud.h"
 #include "client/render/hud/score_hud.h"
 #include "client/sim/rules.h"
@@ -90,7 +91,12 @@ class ClientGame final : public GameActions {
   }
   void HandleDropIn(int id, int32_t x, int32_t y, int32_t z) override {
     ::HandleDropIn(id, x, y, z);
-    if (id == NetGetPlayerId()) AppOnDropIn();
+    if (id == NetGetPlayerId()) {
+      AppOnDropIn();
+    } else if (FindPod(id)) {
+      // Another player coming in shows on the radar, as wide as a drop zone.
+      gPlannerHud.AddPing(x, z, std::clamp(gValues.dropzone_radius, 0, 400000));
+    }
   }
   void SendActionEvent(int id, int action, int type) override {
     ::SendActionEvent(id, action, type, true);
@@ -136,9 +142,7 @@ class ClientGame final : public GameActions {
   void SetPowerGridCellB(int column, int row, int value) override {
     gPowerHud.SetGridCellB(column, row, value);
   }
-  // The single counter of the counters packet lives in the pod's last
-  // free remote slot (the pair takes the two after it).
-  void SetPodCounter(int pod, int value) override { ::SetPodCounter(pod, 7, value); }
+  void SetPodCounter(int pod, int value) override { ::SetPodCounter(pod, value); }
   void SetPlayerCounters(int a, int b, int c, int d) override { ::SetPlayerCounters(a, b, c, d); }
   void ScoreReceived(uint32_t points, int multiplier, int64_t total,
                      const std::string& text) override {

@@ -9,6 +9,12 @@
 //   chat SENDER TYPE TEXT...   a chat line (sender -1: the server)
 //   config NAME VALUE          a privileged console line
 //   timeleft SECONDS
+//   score A B C D              the player's four counters (credits, rates, score)
+//   scoreline POINTS MULT TEXT a score line (multiplier in tenths)
+//   counter ID VALUE           a pod's single counter (bounty)
+//   pair ID A B                a pod's counter pair
+//   player KEY X Y FONT COLOUR TEXT...  a text of the power panel's page
+//   territory CELL VALUE ...   territory cells (0..80) and their owners
 //   packet HEX...              any bytes as one packet
 //   wait MS                    pause the script
 //   hostile                    short, overlong, unterminated and out-of-range
@@ -249,6 +255,57 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   } else if (word == "timeleft") {
     TimeLeftPacket p;
     ok = bool(in >> p.seconds);
+    step.bytes = encode(p);
+  } else if (word == "score") {
+    ScorePacket p;
+    int first = 0, second = 0, third = 0;
+    ok = bool(in >> first >> second >> third >> p.fourth);
+    p.first = int16_t(first);
+    p.second = int8_t(second);
+    p.third = int8_t(third);
+    step.bytes = encode(p);
+  } else if (word == "scoreline") {
+    ScoreReceivedPacket p;
+    unsigned multiplier = 0;
+    ok = bool(in >> p.points >> multiplier);
+    p.multiplier = uint8_t(multiplier);
+    p.text = rest(in);
+    step.bytes = encode(p);
+  } else if (word == "counter") {
+    PodCountersPacket p;
+    unsigned id = 0;
+    uint32_t value = 0;
+    ok = bool(in >> id >> value);
+    p.ids = {uint8_t(id + 1)};
+    p.values = {value + 1};
+    step.bytes = encode(p);
+  } else if (word == "pair") {
+    CounterPairsPacket p;
+    unsigned id = 0, a = 0, b = 0;
+    ok = bool(in >> id >> a >> b);
+    p.ids = {uint8_t(id + 1)};
+    p.first = {uint8_t(a + 1)};
+    p.second = {uint8_t(b + 1)};
+    step.bytes = encode(p);
+  } else if (word == "player") {
+    PlayerEntryPacket p;
+    unsigned key = 0, x = 0, y = 0, font = 0, colour = 0;
+    ok = bool(in >> key >> x >> y >> font >> colour);
+    p.b1 = uint8_t(key);
+    p.b4 = uint8_t(x);
+    p.b5 = uint8_t(y);
+    p.b3 = uint8_t(font);
+    p.b2 = uint8_t(colour);
+    p.name = rest(in);
+    step.bytes = encode(p);
+  } else if (word == "territory") {
+    TerritoryPacket p;
+    unsigned cell = 0, value = 0;
+    while (in >> cell >> value) {
+      p.cells.push_back(uint8_t(cell + 1));
+      p.cells.push_back(uint8_t(value + 1));
+    }
+    ok = !p.cells.empty();
     step.bytes = encode(p);
   } else if (word == "packet") {
     ok = parseHex(in, step.bytes);

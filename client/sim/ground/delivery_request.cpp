@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
@@ -29,8 +30,11 @@ bool DeliveryServices::PodCanAct(PhysicalObject* pod) {
   return robot && ::PodCanAct(*robot);
 }
 WorldPoint DeliveryServices::PlayerDropPosition() {
-  leastCall("AppGetDropPosition", nullptr);
-  return WorldPoint{0, 0, 0};
+  // The point picked on the planner while a point-choosing menu is open,
+  // else the point ahead of the player.
+  WorldPoint drop{0, 0, 0};
+  AppGetDropPosition(&drop.x, &drop.z);
+  return drop;
 }
 int32_t DeliveryServices::InventoryCount(int32_t team, int32_t type) {
   // Without a mission inventory nothing limits the deliveries.

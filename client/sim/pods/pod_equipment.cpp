@@ -167,7 +167,7 @@ void RecomputeLoad(Robot& pod) {
   pod.speedLimit = static_cast<int32_t>(limit);
   pod.SetEnergyFactor(static_cast<int32_t>(factor));
   pod.jumpCost = static_cast<int32_t>(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX));
-  if (isPlayer(pod)) podServices().AppEndGame(3, 0, nullptr);
+  if (isPlayer(pod)) podServices().AppEndGame(3, pod.id, nullptr);
 }
 
 void RemoveModuleEffects(Robot& pod, int32_t moduleType) {
@@ -226,7 +226,7 @@ void BurnFuel(Robot& pod) {
     RecomputeLoad(pod);
   } else if (isPlayer(pod)) {
     // The load only changes with a bay; the modules panel shows the amounts.
-    podServices().AppEndGame(3, 0, nullptr);
+    podServices().AppEndGame(3, pod.id, nullptr);
   }
 }
 

@@ -104,6 +104,7 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
                 int32_t podType, bool local) {
   // 1. Fresh remote, slot and pilot values.
   pod.remote = RemoteStatus();
+  pod.counters = PodCounters();
   pod.net = NetMotionState();
   pod.slotFilled = 0;
   pod.insideDropship = 0;

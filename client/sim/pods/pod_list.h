@@ -74,7 +74,7 @@ void OnRemotePodMove(int32_t id, int32_t speed, int32_t x, int32_t y, int32_t z,
 void OnRemoteModuleUse(int32_t id, int32_t bay, int32_t type);
 void HandleDropIn(int32_t id, int32_t x, int32_t y, int32_t z);
 void HandleLogout(int32_t id);
-void SetPodCounter(int32_t id, int32_t which, int32_t value);
+void SetPodCounter(int32_t id, int32_t value);
 void SetPodCounterPair(int32_t id, int32_t a, int32_t b);
 void SetPlayerCounters(int32_t a, int32_t b, int32_t c, int32_t d);
 bool IsKnownPlayer(int32_t id, bool* observer = nullptr);

@@ -123,12 +123,8 @@ void HandleLogout(int32_t id) {
   DebugPrint("Got logout message for player %d not in my simulation!\n", id);
 }
 
-void SetPodCounter(int32_t id, int32_t which, int32_t value) {
-  Robot* pod = FindPod(id);
-  if (!pod || which < 0 || which >= 10) return;
-  if (which == 7) return StorePodCounter(*pod, value);
-  pod->remote.values[which] = value;
-  podServices().RecomputeDerived(*pod);
+void SetPodCounter(int32_t id, int32_t value) {
+  if (Robot* pod = FindPod(id)) StorePodCounter(*pod, value);
 }
 
 void SetPodCounterPair(int32_t id, int32_t a, int32_t b) {
@@ -139,9 +135,12 @@ void SetPodCounterPair(int32_t id, int32_t a, int32_t b) {
 void SetPlayerCounters(int32_t a, int32_t b, int32_t c, int32_t d) {
   Robot* pod = PlayerRobot();
   if (!pod) return;
+  // Kept apart from the status values, which the pod-status packets fill.
+  int32_t* const counters[4] = {&pod->counters.credits, &pod->counters.rates[0],
+                                &pod->counters.rates[1], &pod->counters.score};
   const int32_t v[4] = {a, b, c, d};
   for (int32_t i = 0; i < 4; ++i)
-    if (v[i] >= 0) pod->remote.values[i] = v[i];
+    if (v[i] >= 0) *counters[i] = v[i];
   podServices().RecomputeDerived(*pod);
 }
 

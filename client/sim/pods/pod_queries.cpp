@@ -164,8 +164,8 @@ bool GetPodStatus(PodStatusRecord* record, int32_t id, bool full) {
   const int32_t counters[5] = {p.generation, p.pool, p.capacitor, p.boost, p.repair};
   std::copy(std::begin(counters), std::end(counters), r.energyCounters);
   r.load = pod->load;
-  r.podCounters[0] = pod->remote.values[8];
-  r.podCounters[1] = pod->remote.values[9];
+  r.podCounters[0] = pod->counters.pair[0];
+  r.podCounters[1] = pod->counters.pair[1];
   r.id = pod->id;
   r.x = pod->position.x;
   r.y = pod->position.y;
@@ -600,14 +600,14 @@ int32_t SpawnNearPlayer(int32_t kind) {
 }
 
 void StorePodCounter(Robot& pod, int32_t value) {
-  pod.remote.values[7] = value;
+  pod.counters.bounty = value;
   RecomputeLoad(pod);
   podServices().AppEndGame(0, 0, nullptr);
 }
 
 void StorePodCounterPair(Robot& pod, int32_t a, int32_t b) {
-  pod.remote.values[8] = a;
-  pod.remote.values[9] = b;
+  pod.counters.pair[0] = a;
+  pod.counters.pair[1] = b;
   RecomputeLoad(pod);
   podServices().AppEndGame(0, 0, nullptr);
 }

@@ -23,6 +23,18 @@ struct RemoteStatus {
   int32_t values[10] = {};
 };
 
+// The counters the server keeps for a pod, apart from its status values:
+// the single counter (the bounty), the pair (the roster's score pair) and,
+// for the player's own pod, the four of the score packet (credits in
+// tenths, two rate values, the score).
+struct PodCounters {
+  int32_t bounty = 0;
+  int32_t pair[2] = {};
+  int32_t credits = 0;
+  int32_t rates[2] = {};
+  int32_t score = 0;
+};
+
 enum PilotValue : int32_t {
   kBravery = 0,
   kGunnery,
@@ -61,6 +73,7 @@ class Robot : public PodBody {
   int32_t infoDrawnValue = 0;
   uint8_t markerVisible = 0;
   RemoteStatus remote;
+  PodCounters counters;
   // The rules block: the tower energy available at the pod's place, what
   // moving costs, and the power record the damage rules keep.
   int32_t towerEnergy = 0;

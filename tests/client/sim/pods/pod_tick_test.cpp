@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "client/core/type_codes.h"
@@ -248,8 +249,14 @@ TEST_F(PodTest, NetworkSettersIgnoreUnknownIdsAndScaleIn64Bits) {
   OnRemotePodState(p->id, values);
   EXPECT_EQ(p->remote.energy, 1000000000);
   OnRemotePodState(99999, values);
-  SetPodCounter(99999, 1, 5);
-  SetPodCounter(p->id, 10, 5);
+  SetPodCounter(99999, 5);
+  // The server's counters keep out of the status values.
+  SetPodCounter(p->id, 42);
+  SetPodCounterPair(p->id, 3, 4);
+  EXPECT_EQ(p->counters.bounty, 42);
+  EXPECT_EQ(p->counters.pair[0], 3);
+  EXPECT_EQ(p->counters.pair[1], 4);
+  EXPECT_TRUE(std::equal(values, values + 10, p->remote.values));
   HandleDropIn(99999, 1, 2, 3);
   HandleLogout(99999);
   SetPlayerCounters(1, -1, 3, -1);  // no player: nothing
