@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   PodAi::Install();
   UnitAiLink::Install();
   FeedbackLink::InstallCockpitMarkers();
+  FeedbackLink::InstallCityMarks();
   InstallHud(&Hud::EntryPoints());
   PanelLink::Install();
   InstallRenderAssets(true);

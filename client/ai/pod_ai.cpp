@@ -75,6 +75,11 @@ class PodAiAdapter final : public PodAiCore {
     return core_.OnMessage(kind, args);
   }
 
+  void UseModules(int32_t handle, int32_t lowestHull, int32_t lowestShield,
+                  int32_t energy) override {
+    if (const WeaponSelect* w = core_.weapons()) w->UseModules(handle, lowestHull, lowestShield, energy);
+  }
+
  private:
   AICORE core_;
   bool fired_ = false;

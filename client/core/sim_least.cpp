@@ -1,6 +1,7 @@
 // Stand-in for the simulation and the AI until they are built.
 #include "client/core/sim_least.h"
 
+#include "client/core/city_buildings_link.h"
 #include "client/core/least_layer.h"
 #include "client/core/render_least.h"
 #include "client/util/load_file.h"
@@ -401,7 +402,14 @@ void Update() {
   if (gFeedback) return gFeedback->cityUpdate();
   leastLayerCall("CityBuildings::Update");
 }
+namespace {
+void (*gMarkAllDestroyed)() = nullptr;
+}  // namespace
+void InstallMarkAllDestroyed(void (*mark)()) {
+  gMarkAllDestroyed = mark;
+}
 void MarkDestroyed() {
+  if (gMarkAllDestroyed) return gMarkAllDestroyed();
   leastLayerCall("CityBuildings::MarkDestroyed");
 }
 void Load(int32_t city) {

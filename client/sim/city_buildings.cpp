@@ -242,6 +242,11 @@ bool CityBuildings::known(const PhysicalObject& object) const {
          objectIds_[object.value] == object.id;
 }
 
+void CityBuildings::MarkAllDestroyed() {
+  for (int32_t b = 0; b < kCount; ++b)
+    if (objectIds_[b] != -1) buildings_[b].hull = 0;
+}
+
 void CityBuildings::Destroyed(int32_t b) {
   if (!services_ || ObjectId(b) == -1) return;
   objectIds_[b] = -1;

@@ -85,6 +85,11 @@ class CityBuildings {
   void Init(std::span<CityPolygon> polygons, int32_t city, CityBuildingServices* services);
   void Update();
   void Destroyed(int32_t building);
+  // Marks every building at the start of a mission whose script owns the
+  // buildings: each known record's hull value becomes 0. Nothing is hidden,
+  // no object is forgotten or told; the buildings stand until the script
+  // brings them down.
+  void MarkAllDestroyed();
   void OnHit(const PhysicalObject& building, int32_t projectileType, int32_t attacker);
   void SetSpecial(int32_t type, int32_t building);
   uint32_t Value(const PhysicalObject& building) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "client/core/city_buildings_link.h"
 #include "client/core/sim_least.h"
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/mesh.h"
@@ -76,6 +77,10 @@ constexpr FeedbackEntryPoints kEntryPoints{
 
 const FeedbackEntryPoints& EntryPoints() {
   return kEntryPoints;
+}
+
+void InstallCityMarks() {
+  CityBuildingsLink::InstallMarkAllDestroyed([] { TheCityBuildings().MarkAllDestroyed(); });
 }
 
 }  // namespace FeedbackLink

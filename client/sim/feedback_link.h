@@ -8,4 +8,6 @@ namespace FeedbackLink {
 const FeedbackEntryPoints& EntryPoints();
 // The cockpit's direction markers and ladders draw with the HUD.
 void InstallCockpitMarkers();
+// The first frame's marking of the city's buildings.
+void InstallCityMarks();
 }  // namespace FeedbackLink

@@ -1,12 +1,14 @@
 #include "client/sim/inventory.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 
 #include "client/core/client_services.h"
@@ -116,6 +118,25 @@ int32_t clampedInt(const char* text, int32_t low, int32_t high) {
 
 bool startsWith(const char* line, const char* prefix) {
   return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+// The front end writes a pilot's record with the name as the player typed
+// it, blanks and all: the record splits at commas only. The number of
+// fields (counting stops one past the record's nine); the first nine are
+// kept.
+constexpr size_t kPilotFields = 9;
+size_t splitPilotRecord(const char* text, std::array<std::string, kPilotFields>* fields) {
+  size_t count = 0;
+  const char* start = text;
+  while (count <= kPilotFields) {
+    const char* end = std::strchr(start, ',');
+    const size_t length = end ? static_cast<size_t>(end - start) : std::strlen(start);
+    if (count < kPilotFields) (*fields)[count].assign(start, length);
+    ++count;
+    if (!end) break;
+    start = end + 1;
+  }
+  return count;
 }
 
 }  // namespace
@@ -288,15 +309,17 @@ void Inventory::readLine(const char* line) {
     slotPod_ = nullptr;
     block_ = Block::Top;
   } else if (startsWith(line, "PILOT=")) {
-    if (tokens.SplitLine(line + 6) != 9) return;
-    Robot* pod = assignSlotPod(tokens.Token(0));
+    std::array<std::string, kPilotFields> fields;
+    if (splitPilotRecord(line + 6, &fields) != kPilotFields) return;
+    Robot* pod = assignSlotPod(fields[0].c_str());
     firstSlot_ = false;
     slotPod_ = pod;
     if (!pod) return;
     // bravery, gunnery, kills, evade, sorties, wages, price
     int32_t values[7];
-    for (int i = 0; i < 6; ++i) values[i] = clampedInt(tokens.Token(i + 2), INT32_MIN, INT32_MAX);
-    const double price = std::strtod(tokens.Token(1), nullptr) * 100.0;
+    for (int i = 0; i < 6; ++i)
+      values[i] = clampedInt(fields[static_cast<size_t>(i) + 2].c_str(), INT32_MIN, INT32_MAX);
+    const double price = std::strtod(fields[1].c_str(), nullptr) * 100.0;
     values[6] = std::isfinite(price)
                     ? static_cast<int32_t>(std::clamp(price, -2147483648.0, 2147483647.0))
                     : 0;

@@ -257,9 +257,22 @@ bool OutpostUnit::Update() {
   return true;
 }
 
-int32_t OutpostUnit::Attach(int32_t, int32_t, int32_t, int32_t) {
-  // City meshes are bound by the city buildings, which are not here yet.
-  return -1;
+int32_t OutpostUnit::Attach(int32_t, int32_t newType, int32_t newSubtype, int32_t maxDamage) {
+  if (!alive || spawnType != E_XMESH) return 0;
+  // The value word stays the building's index: its destruction still
+  // reaches the city's buildings.
+  const int32_t building = static_cast<int32_t>(value);
+  Init(id, newType, newSubtype, team);
+  damage = 0;
+  maxHull = maxDamage;
+  searchFlags |= S_XMESH | S_STATICO;
+  TheCityBuildings().SetSpecial(newType, building);
+  if (newType == E_SHIELDBARRIER) {
+    // The barrier's cylinder, without a contact reaction.
+    if (gridEntry) UnitGrid().Remove(gridEntry);
+    gridEntry = UnitGrid().Insert(this);
+  }
+  return id;
 }
 
 void OutpostUnit::Retrigger() {

@@ -310,8 +310,11 @@ class OutpostUnit : public Unit {
   MsgWord HandleMessage(int32_t kind, const MsgArgs& a) override;
   // Slot 8: the one kind whose update is virtual.
   virtual bool Update();
-  // Ties an object to this building (a city mesh); 0 on success.
-  int32_t Attach(int32_t type, int32_t a, int32_t b, int32_t value);
+  // Binds this city building as an object of the type and subtype with the
+  // damage maximum (the first word, the script's, is not used): the city's
+  // buildings take it as their special. The object's id; 0 when this is no
+  // standing building.
+  int32_t Attach(int32_t kind, int32_t newType, int32_t newSubtype, int32_t maxDamage);
   // Scattered and staggered again by a trigger.
   void Retrigger();
   // One step of the elevator's stops and waits.

@@ -110,6 +110,8 @@ MsgWord VehicleUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
 bool VehicleUnit::Update() {
   if (carrierId >= 0) {
     if (AircraftUnit* ship = carrierOf(carrierId)) {
+      // The engine runs only while the vehicle lives, carried or not.
+      if (!alive) engine.Stop();
       // The craft's carry point; a craft without a posed model carries
       // under its middle.
       WorldPoint carry;

@@ -24,7 +24,10 @@ TEST(DirectMissionEndE2e, AVictoryWritesTheResultsAndTheClientEnds) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("GAME.CFG", "logfile 1\r\n");
-  dir.write("CITY.CFG", mission_files::podSlotFile(mission_files::sampleSquad()));
+  mission_files::PodSlotFile squad = mission_files::sampleSquad();
+  // The front end writes the player's name whole, blanks and all.
+  squad.slots[0].name = "Commander Vale";
+  dir.write("CITY.CFG", mission_files::podSlotFile(squad));
   std::string input;
   input += console(10, "/wobbin");
   input += console(20, "/victory");
@@ -66,6 +69,9 @@ TEST(DirectMissionEndE2e, AVictoryWritesTheResultsAndTheClientEnds) {
     ASSERT_NE(next, std::string::npos) << line << "\n" << results;
     at = next + line.size();
   }
+  // The player's pod comes home under the player's own name, the one the
+  // front end keeps out of the salvaged pilots.
+  EXPECT_NE(results.find("ADD_PILOT_TO_SALVAGE=Commander Vale,"), std::string::npos) << results;
   EXPECT_NE(results.find("ADD_SALVAGE_BEGIN\r\n"), std::string::npos) << results;
   EXPECT_NE(results.find("ADD_SALVAGE_END\r\n"), std::string::npos) << results;
   const std::string end = "END_GAMESOUT.CFG\r\n";

@@ -21,6 +21,8 @@ constexpr int32_t kLandingLastFrame = 47;
 // walk cycles divide, so the pose runs on without a jump.
 constexpr int32_t kPhaseWrap = 32 * kWalkFramesLight * kWalkFramesHeavy;
 constexpr int32_t kMaxSkin = 8;
+// The pulse colour of a pod in its destruction countdown (white).
+constexpr int32_t kGracePulseKind = 4;
 // The leg tables are stored in sixths of the pose's angle unit.
 constexpr float kLegScale = 6.0f;
 
@@ -37,8 +39,9 @@ int32_t teamSkin(int32_t team) {
 
 }  // namespace
 
-uint32_t ShieldPulse::Colour(int32_t team) {
-  return PhysicalObject::TeamColour(team);
+int32_t PodBody::ShieldTurn() const {
+  return static_cast<int32_t>(static_cast<uint32_t>(pulse.drift[0]) *
+                              static_cast<uint32_t>(pulse.elapsed) & 4095u);
 }
 
 bool PodBody::LoadPartSets() {
@@ -197,6 +200,7 @@ void PodBody::Tick(int32_t n) {
       if (v == 0 && angle != 0) v = angle > 0 ? -1 : 1;
     }
     walkPhase = positiveModulo(int64_t{walkPhase} + walkRate, kPhaseWrap);
+    pulse.Step(nullptr);
   }
 }
 
@@ -273,10 +277,11 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
   bool culled = DrawHierarchy(&body, at, skin, MembersFor(st, plain));
   if (CloakTintFor(st, gGlideActive)) leastCall("ArticulatedBody::Tint", this);
   if (pulse.Running() && shieldSprite) {
-    shieldSprite->SetColour(ShieldPulse::Colour((st & S_GRACE) ? kObserverTeam : forTeam));
+    // The dying pod's shield flashes in the grace colour.
+    shieldSprite->SetColour(pulse.Colour((st & S_GRACE) ? kGracePulseKind : forTeam));
     // A normal camera-facing quad, turned by the pulse.
-    shieldSprite->orientation = pulse.rotation;
-    culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, 1.0f,
+    shieldSprite->orientation = ShieldTurn();
+    culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, pulse.level,
                                     kShieldSpriteKind) &&
              culled;
   }

@@ -9,17 +9,10 @@
 
 #include "client/sim/pods/part_sets.h"
 #include "client/sim/pods/pod.h"
+#include "client/sim/pulse_record.h"
 #include "client/sim/render_assets.h"
 
 class Sprite;
-
-// The hit pulse of the shield as the body draws it: its ticks and turn.
-struct ShieldPulse {
-  int32_t ticks = 0;
-  int32_t rotation = 0;
-  bool Running() const { return ticks > 0; }
-  static uint32_t Colour(int32_t team);
-};
 
 // Jump states of the legs.
 enum : int32_t {
@@ -80,7 +73,12 @@ class PodBody : public Pod {
   const char* ModelName() const;
   const PartSet* parts = nullptr;
   int32_t skin = 0;
-  ShieldPulse pulse;
+  // The hit pulse: the shield sprite shows while it runs. It steps with the
+  // body's ticks.
+  PulseRecord pulse;
+  // The shield sprite's turn: the pulse's first drift, once per tick it has
+  // run.
+  int32_t ShieldTurn() const;
   int32_t gaitSpeed = 8;
   int32_t wobble[3] = {};
   int32_t wobbleVelocity[3] = {8, 8, 8};

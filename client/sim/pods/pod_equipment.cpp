@@ -12,11 +12,13 @@
 #include "client/core/settings.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/effect.h"
+#include "client/sim/object_fx.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_rules.h"
+#include "client/sim/tower_list.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
@@ -90,12 +92,10 @@ bool bayEmpty(const Robot& pod, int32_t bay) {
   return pod.bays[bay].type == 0;
 }
 
-// The tower operations answer how many towers changed; the towers' least
-// form changes none.
+// The tower modules work on the active towers of the pod's team around it;
+// the number of towers changed.
 int32_t applyToTowers(Robot& pod, int32_t mode) {
-  (void)mode;
-  leastCall("TowerList::Apply", &pod);
-  return 0;
+  return TowerList::Apply(mode, pod.position.x, pod.position.z, pod.team);
 }
 
 void sayCount(int32_t n, const char* one, const char* many, const char* none) {
@@ -360,19 +360,28 @@ void TakeDamage(Robot& pod, int32_t attackerId, int32_t kind, int32_t amount, in
   const bool inSection = section >= 0 && section < 4;
   bool pulsed = false;
   if (inSection && (mp ? pod.Hull(section) != 0 : pod.Hull(section) >= 401)) {
-    leastCall("PulseRecord::Start", &pod);
+    pod.pulse.Start(false);
     pulsed = true;
   }
-  if (!pulsed && isPlayer(pod)) leastCall("ScreenEffect::Start", &pod);
+  if (!pulsed && isPlayer(pod)) ScreenShake::Start(10, 10, 10);
   if (testMode || mp || (pod.status & S_GRACE) || !inSection) return;
   (void)extra;
-  leastCall("AttackerMemory::Add", &pod);
+  pod.attackers.Add(attackerId, scaled);
   if (!PodRules::ApplyDamage(pod, kind, scaled, section, 0)) {
-    // The attacker that did the most damage (the attacker memory's top);
-    // until it is kept, the last one.
-    MessageSystem::Send(pod.handle, MSG_DESTROY, attackerId, -1);
+    // The kill goes to whoever did the most damage lately, not to the last
+    // hit.
+    MessageSystem::Send(pod.handle, MSG_DESTROY, pod.attackers.Top(false, pod.team), -1);
+    return;
   }
-  if (!pod.isPlayer) leastCall("WeaponSelect::UseModules", &pod);
+  if (!pod.isPlayer && pod.ai) {
+    int32_t hull = pod.Hull(0);
+    int32_t shield = pod.Shield(0);
+    for (int32_t s = 1; s < 4; ++s) {
+      hull = std::min(hull, pod.Hull(s));
+      shield = std::min(shield, pod.Shield(s));
+    }
+    pod.ai->UseModules(pod.handle, hull, shield, pod.Energy());
+  }
 }
 
 void ScatterModules(Robot& pod) {

@@ -450,6 +450,7 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   pod->fuelCounter = 0;
   pod->jetSmokeCountdown = 0;
   pod->retributionTimer = 0;
+  pod->attackers.Clear();
   pod->deathState = 0;
   pod->destructionCountdown = 0;
   pod->jumpUnderway = 0;

@@ -42,6 +42,10 @@ class PodAiCore {
   virtual int32_t ListWord() const { return 0; }
   // The core's state text for the pod's info box.
   virtual const char* StateText() const { return nullptr; }
+  // After a hit: the helpful modules the core holds are switched on for the
+  // pod's lowest hull section, lowest shield section and energy.
+  virtual void UseModules(int32_t /*handle*/, int32_t /*lowestHull*/, int32_t /*lowestShield*/,
+                          int32_t /*energy*/) {}
 };
 
 // How a pod's AI core is made. The AI library, above this one, installs

@@ -7,6 +7,7 @@
 
 #include "client/core/type_codes.h"
 #include "client/sim/ground/net_motion.h"
+#include "client/sim/object_fx.h"
 #include "client/sim/power_record.h"
 #include "client/sim/pods/pod_body.h"
 #include "client/sim/pods/pod_services.h"
@@ -135,6 +136,8 @@ class Robot : public PodBody {
   // Damage scale in 256ths; 0 until the first hit computes it.
   int32_t damageFactor = 0;
   int32_t retributionTimer = 0;
+  // Who hit the pod lately and how hard: the hardest names the killer.
+  AttackerMemory attackers;
   int32_t jetSmokeCountdown = 0;
   int32_t fuelCounter = 0;
   // The shield and hull sections, indexed by the hit section.

@@ -171,13 +171,15 @@ TEST_F(InventoryTest, PodSlotsNameModelAndEquipTheSquad) {
   // A name match keeps the pod's name; MODEL=20 counts its first digit.
   EXPECT_EQ(pod(1).name, "Hawk");
   EXPECT_EQ(pod(1).type, E_POD_MK2);
-  // "New Guy" splits into ten fields: ignored, so its block does nothing.
+  // The record splits at commas only: "New Guy" keeps its blank (the front
+  // end writes names whole) and takes the first "random" pod.
+  EXPECT_EQ(pod(2).name, "New Guy");
+  EXPECT_EQ(pod(2).type, E_POD_MK3);
+  EXPECT_EQ(pod(2).modules, (std::vector<int32_t>{M_PULSE}));
+  // Rook takes the "full" one, and 9 changes no model; Knight finds no pod
+  // left and its block does nothing.
   EXPECT_EQ(pod(3).name, "Lone");
-  // Rook takes the first "random" pod, Knight the "full" one; 9 and x
-  // change no model.
-  EXPECT_EQ(pod(2).name, "Rook");
-  EXPECT_EQ(pod(2).type, E_POD_MK1);
-  EXPECT_EQ(pod(4).name, "Knight");
+  EXPECT_EQ(pod(4).name, "Rook");
   EXPECT_EQ(pod(4).type, E_POD_MK1);
   // Squad pods no line named leave; other teams stay.
   EXPECT_TRUE(pod(3).removed);

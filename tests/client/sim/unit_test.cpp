@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "client/core/city_buildings_link.h"
 #include "client/core/city_link.h"
+#include "client/core/sim_least.h"
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/pipe/dynamic_light.h"
@@ -12,6 +14,9 @@
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/city_world_link.h"
 #include "client/sim/awareness_link.h"
+#include "client/sim/city_buildings.h"
+#include "client/sim/feedback_link.h"
+#include "client/sim/pods/pod_services.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/handg.h"
 #include "client/sim/tower_list.h"
@@ -394,6 +399,119 @@ TEST_F(AircraftTest, ACarriedVehicleWhoseCarrierDiesIsLetGo) {
   EXPECT_EQ(object(shipId), nullptr);
   EXPECT_EQ(tank->carrierId, -1);
   EXPECT_EQ(tank->status & kStatusOnDropship, 0u);
+}
+
+// The engine's channel as the sound services see it.
+class EngineSounds : public PodServices {
+ public:
+  int32_t Sfx3DPlay(int32_t sound, const WorldPoint&) override {
+    played.push_back(sound);
+    return next++;
+  }
+  bool SfxUpdate(int32_t, const WorldPoint&) override { return true; }
+  void SfxStop(int32_t channel) override { stopped.push_back(channel); }
+  std::vector<int32_t> played, stopped;
+  int32_t next = 1;
+};
+
+TEST_F(AircraftTest, ADeadVehiclesEngineFallsSilentOnTheGroundAndWhenCarried) {
+  EngineSounds sounds;
+  setPodServices(&sounds);
+  const int32_t groundId = make(E_HTANK);
+  auto* ground = unit<VehicleUnit>(groundId);
+  for (int i = 0; i < 3; ++i) step();
+  ASSERT_NE(ground->engine.channel, 0);
+  EXPECT_EQ(sounds.played, std::vector<int32_t>{71});
+  IdRegistry::SendToId(groundId, MSG_DESTROY, -1);
+  step();
+  EXPECT_EQ(ground->engine.channel, 0) << "the wreck is silent at once";
+  for (int i = 0; i < 100; ++i) step();
+  EXPECT_EQ(sounds.played.size(), 1u) << "and stays so";
+
+  AircraftUnit* ship = craft(E_DROPSHIP);
+  const int32_t carriedId = make(E_HTANK);
+  auto* carried = unit<VehicleUnit>(carriedId);
+  for (int i = 0; i < 3; ++i) step();
+  ASSERT_NE(carried->engine.channel, 0);
+  IdRegistry::SendToId(ship->id, MSG_SCRIPTEVENT, 54, carriedId);
+  step();
+  ASSERT_EQ(carried->carrierId, ship->id);
+  IdRegistry::SendToId(carriedId, MSG_DESTROY, -1);
+  step();
+  EXPECT_EQ(carried->engine.channel, 0) << "destroyed on its carrier";
+  setPodServices(nullptr);
+}
+
+TEST_F(UnitTest, AScriptBindsACityBuildingAsItsSpecial) {
+  // Building 5 of city 11, the one whose script owns its buildings.
+  std::vector<CityPolygon> polygons(1);
+  polygons[0].material = 1005;
+  polygons[0].flags = 0x100;
+  const float corners[4][3] = {{0, -900, 0}, {800, -900, 0}, {800, 0, 800}, {0, 0, 800}};
+  for (int v = 0; v < 4; ++v)
+    for (int k = 0; k < 3; ++k) polygons[0].vertices[v][k] = corners[v][k];
+  gCityNumber = 11;
+  UnitGrid().Init();
+  TheCityBuildings().Init(polygons, 11, &CityBuildingWorldServices());
+  const int32_t id = TheCityBuildings().ObjectId(5);
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(World::AttachToXMesh(0, E_SHIELDBARRIER, 0, 6, 9000), 0) << "no such building";
+  EXPECT_EQ(World::AttachToXMesh(0, E_HANDOFGOD, 0, 5, 9000), -1) << "not in this city";
+  EXPECT_EQ(World::AttachToXMesh(0, E_SHIELDBARRIER, 0, 5, 9000), id);
+  auto* barrier = unit<OutpostUnit>(id);
+  EXPECT_EQ(barrier->type, E_SHIELDBARRIER);
+  EXPECT_EQ(barrier->maxHull, 9000);
+  EXPECT_EQ(barrier->damage, 0);
+  EXPECT_NE(barrier->searchFlags & S_XMESH, 0u);
+  EXPECT_NE(barrier->searchFlags & S_STATICO, 0u);
+  ASSERT_NE(barrier->gridEntry, nullptr);
+  EXPECT_EQ(barrier->gridEntry->radius, 1200);
+  EXPECT_EQ(barrier->gridEntry->top, 6000);
+  EXPECT_EQ(barrier->gridEntry->reaction, 0);
+  EXPECT_EQ(TheCityBuildings().EffectState(), 1) << "the shield effect is on";
+  EXPECT_NE(polygons[0].flags & kPolyEffectCovered, 0u);
+  EXPECT_EQ(World::AttachToXMesh(0, E_SHIELDBARRIER, 0, 5, 9000), 0) << "bound once";
+  // Its destruction still takes the building down.
+  IdRegistry::SendToId(id, MSG_DESTROY, -1);
+  EXPECT_EQ(TheCityBuildings().ObjectId(5), -1);
+  EXPECT_NE(polygons[0].flags & kPolyHidden, 0u);
+  TheCityBuildings().Init({}, 0, nullptr);
+  World::Shutdown();
+  UnitGrid().Shutdown();
+  World::Init();
+  gCityNumber = 0;
+}
+
+TEST_F(UnitTest, CityElevensFirstFrameMarksItsBuildingsAndKeepsThemStanding) {
+  std::vector<CityPolygon> polygons(2);
+  for (int i = 0; i < 2; ++i) {
+    polygons[i].material = 1003 + i;
+    polygons[i].flags = 0x100;
+    for (int v = 0; v < 4; ++v) {
+      polygons[i].vertices[v][0] = float(1000 * i + (v & 1) * 500);
+      polygons[i].vertices[v][1] = float(-(v & 2) * 300);
+      polygons[i].vertices[v][2] = 0;
+    }
+  }
+  gCityNumber = 11;
+  TheCityBuildings().Init(polygons, 11, &CityBuildingWorldServices());
+  FeedbackLink::InstallCityMarks();
+  recorder.calls.clear();
+  CityBuildingsLink::MarkDestroyed();
+  for (int32_t b : {3, 4}) {
+    EXPECT_EQ(TheCityBuildings().At(b).hull, 0) << b;
+    const int32_t id = TheCityBuildings().ObjectId(b);
+    ASSERT_NE(id, -1) << "still known " << b;
+    ASSERT_NE(object(id), nullptr);
+    EXPECT_EQ(object(id)->alive, 1);
+    EXPECT_EQ(object(id)->maxHull, 0x7FFFFFFF);
+  }
+  EXPECT_EQ(TheCityBuildings().At(7).hull, 0) << "no building there";
+  for (const CityPolygon& p : polygons) EXPECT_EQ(p.flags & kPolyHidden, 0u) << "nothing hidden";
+  EXPECT_EQ(recorder.count("Glows::RemoveNear"), 0) << "no destruction ran";
+  CityBuildingsLink::InstallMarkAllDestroyed(nullptr);
+  TheCityBuildings().Init({}, 0, nullptr);
+  gCityNumber = 0;
 }
 
 }  // namespace

@@ -198,16 +198,26 @@ TEST_F(PodTest, TheShieldSpriteIsANormalQuadTurnedByThePulse) {
   Sprite shield;
   Sprite* was = other->shieldSprite;
   other->shieldSprite = &shield;
-  other->pulse.ticks = 5;
-  other->pulse.rotation = 1000;
-  DrawPods(me->id, false, 0);
-  const auto it = std::find_if(log.begin(), log.end(), [&](const LeastDraw& d) {
-    return d.asset == &shield;
-  });
-  ASSERT_NE(it, log.end());
+  // The shield's draw in a fresh frame, or null.
+  auto drawnShield = [&]() -> const LeastDraw* {
+    log.clear();
+    DrawPods(me->id, false, 0);
+    const auto it = std::find_if(log.begin(), log.end(),
+                                 [&](const LeastDraw& d) { return d.asset == &shield; });
+    return it == log.end() ? nullptr : &*it;
+  };
+  EXPECT_EQ(drawnShield(), nullptr) << "no pulse, no shield";
+  other->pulse.Start(false);
+  other->pulse.drift[0] = 25;
+  for (int i = 0; i < 4; ++i) other->Tick(1);
+  const LeastDraw* it = drawnShield();
+  ASSERT_NE(it, nullptr);
   EXPECT_EQ(it->kind, kShieldSpriteKind);
-  EXPECT_EQ(it->orientation, 1000);
-  other->pulse.ticks = 0;
+  EXPECT_EQ(it->orientation, 100) << "the pulse's drift turns it each tick";
+  // The short pulse runs out with the body's ticks and the shield goes.
+  for (int i = 0; i < 40; ++i) other->Tick(1);
+  EXPECT_FALSE(other->pulse.Running());
+  EXPECT_EQ(drawnShield(), nullptr);
   other->shieldSprite = was;
   setLeastDrawLog(nullptr);
 }

@@ -1,12 +1,19 @@
 #include "client/sim/pods/pod_equipment.h"
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "client/core/settings.h"
+#include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/effect.h"
+#include "client/sim/object_fx.h"
+#include "client/sim/tower_list.h"
 #include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
@@ -104,6 +111,91 @@ TEST_F(PodEquipmentTest, DamageReachesThePowerRecordUnlessTheRetributionTimerRun
   r->deathState = -1;
   TakeDamage(*r, 5, 0, 100, 1, 0);
   EXPECT_EQ(total(), hit);
+}
+
+// The AI core's side of a hit: what it was asked to switch on for.
+class ModuleAskingAi : public PodAiCore {
+ public:
+  void UseModules(int32_t handle, int32_t hull, int32_t shield, int32_t energy) override {
+    asked.push_back({handle, hull, shield, energy});
+  }
+  std::vector<std::array<int32_t, 4>> asked;
+};
+
+TEST_F(PodEquipmentTest, AHitPulsesTheShieldOrShakesThePlayersScreen) {
+  gValues.pod_health = 1000;
+  gValues.shield_health = 1000;
+  ScreenShake::Reset();
+  Robot* me = player(0);
+  Robot* enemy = pod(1);
+  TakeDamage(*me, enemy->id, 0, 10, 2, 0);
+  EXPECT_TRUE(me->pulse.Running()) << "a sound hull section pulses";
+  EXPECT_FALSE(ScreenShake::Running());
+  me->Hull(2) = 400;
+  me->pulse = PulseRecord{};
+  TakeDamage(*me, enemy->id, 0, 10, 2, 0);
+  EXPECT_FALSE(me->pulse.Running()) << "a worn section does not";
+  EXPECT_TRUE(ScreenShake::Running()) << "the player's screen shakes instead";
+  ScreenShake::Reset();
+  enemy->Hull(0) = 10;
+  TakeDamage(*enemy, me->id, 0, 10, 0, 0);
+  EXPECT_FALSE(enemy->pulse.Running());
+  EXPECT_FALSE(ScreenShake::Running()) << "only the player's own screen shakes";
+  ScreenShake::Reset();
+}
+
+TEST_F(PodEquipmentTest, TheKillGoesToTheHardestHitterAndTheAiSwitchesModulesOn) {
+  gValues.pod_health = 1000;
+  gValues.shield_health = 1000;
+  gDifficulty = 4;
+  Robot* me = player(0);
+  Robot* heavy = pod(1, E_POD_MK2, "Heavy");
+  Robot* light = pod(2, E_POD_MK2, "Light");
+  Robot* target = pod(3, E_POD_MK2, "Target");
+  auto ai = std::make_unique<ModuleAskingAi>();
+  ModuleAskingAi* asked = ai.get();
+  target->ai = std::move(ai);
+  TakeDamage(*target, heavy->id, 0, 1800, 1, 0);
+  ASSERT_EQ(asked->asked.size(), 1u) << "a surviving computer pod asks its AI";
+  const std::array<int32_t, 4> want = {target->handle, target->Hull(1), target->Shield(1),
+                                       target->Energy()};
+  EXPECT_EQ(asked->asked[0], want) << "the lowest hull and shield sections and the energy";
+  ASSERT_EQ(target->deathState, 0);
+  const int32_t heavyKills = heavy->pilot[kKills];
+  const int32_t lightKills = light->pilot[kKills];
+  for (int i = 0; i < 100 && target->deathState == 0; ++i) TakeDamage(*target, light->id, 0, 50, 1, 0);
+  ASSERT_NE(target->deathState, 0) << "destroyed";
+  EXPECT_EQ(heavy->pilot[kKills], heavyKills + 1) << "the hardest recent hitter";
+  EXPECT_EQ(light->pilot[kKills], lightKills) << "not the last one";
+  // The player's own pod asks no AI.
+  auto mine = std::make_unique<ModuleAskingAi>();
+  ModuleAskingAi* myAsked = mine.get();
+  me->ai = std::move(mine);
+  TakeDamage(*me, heavy->id, 0, 10, 1, 0);
+  EXPECT_TRUE(myAsked->asked.empty());
+}
+
+TEST_F(PodEquipmentTest, TowerModulesCountTheTowersOfThePodsTeamAroundIt) {
+  TimedMessages::Init();
+  TowerList::Init();
+  gValues.megaize_radius = 100;  // 2800 units
+  Robot* me = player(1);
+  // Two towers of the player's team near, one far, one of another team.
+  TowerList::Add(901, 1000, 0, 1);
+  TowerList::Add(902, 0, 1000, 1);
+  TowerList::Add(903, 9000, 0, 1);
+  TowerList::Add(904, 0, 0, 2);
+  for (TowerRecord* r = TowerList::Records()->head(); r; r = PooledList<TowerRecord>::after(r))
+    r->active = 1;
+  put(*me, 0, M_MEGATOWER, 1);
+  UsePowerAction(*me, 0);
+  TowerList::Shutdown();
+  TowerList::Init();
+  UsePowerAction(*me, 0);
+  EXPECT_EQ(countLine("2 towers converted."), 1);
+  EXPECT_EQ(countLine("No towers converted."), 1) << "no towers at all";
+  TowerList::Shutdown();
+  TimedMessages::Shutdown();
 }
 
 TEST_F(PodEquipmentTest, ModulesWorkOnThePowerRecord) {
