@@ -41,9 +41,11 @@ const char* RequestCDDialog::ClassName() const {
   return kClassName;
 }
 
-void RequestCDDialog::SetDisc(const char* label, const char* marker, int32_t next) {
+void RequestCDDialog::SetDisc(const char* label, const char* marker, int32_t next,
+                              int32_t number) {
   markerFile = marker ? marker : "";
   nextState = next;
+  discNumber = number;
   const std::string disc = label ? label : "";
   const std::string text = "Insert " + disc +
                            ":\n\nPress the eject button on your CD-ROM drive, remove any CD, then "
@@ -69,7 +71,10 @@ bool RequestCDDialog::OnMemo(GadgetMemo& memo) {
   if (platform::equalsIgnoreCase(name, "ok")) {
     if (FindDataFile(markerFile.c_str()).empty()) return false;
     Close();
-    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(nextState);
+    if (ScreenSwitcher* s = GetSwitcher()) {
+      if (discNumber > 0) s->SetDiscNumber(discNumber);
+      s->GoToScreen(nextState);
+    }
   } else if (platform::equalsIgnoreCase(name, "cancel")) {
     Close();
     if (FrontEndApp* fe = GetFrontEnd()) fe->LogLibraries();

@@ -18,10 +18,12 @@ class RequestCDDialog : public StaticBitmap {
   bool IsA(const char* className) const override;
   const char* ClassName() const override;
   bool OnMemo(GadgetMemo& memo) override;
-  void SetDisc(const char* label, const char* marker, int32_t next);
+  // number: the disc's number, handed to the switcher once it is in (0: none).
+  void SetDisc(const char* label, const char* marker, int32_t next, int32_t number = 0);
 
   StaticText* message = nullptr;
   int32_t nextState = 0;
+  int32_t discNumber = 0;
   std::string markerFile;
 
  private:

@@ -160,6 +160,7 @@ void LoadScreen::LoadFromDisc(int32_t disc) {
   ScreenSwitcher* switcher = GetSwitcher();
   if (switcher) switcher->SetLoadFileName(path.c_str());
   if (!FindDataFile(marker).empty()) {
+    if (switcher) switcher->SetDiscNumber(disc);
     go(next);
     return;
   }
@@ -167,7 +168,7 @@ void LoadScreen::LoadFromDisc(int32_t disc) {
   if (!app || !app->root) return;
   auto* dialog = new RequestCDDialog("requestcd");
   app->root->AddChildFront(dialog);
-  dialog->SetDisc(label, marker, next);
+  dialog->SetDisc(label, marker, next, disc);
 }
 
 // --- save

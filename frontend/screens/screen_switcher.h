@@ -30,6 +30,8 @@ class ScreenSwitcher : public RootGadget {
   bool IsFading() const { return fading != 0; }
   void PlayVideo(const char* fileName, int32_t nextState);
   void SetLoadFileName(const char* text) { loadFileName = text ? text : ""; }
+  // The game disc (1 or 2) whose data the front end last made sure of.
+  void SetDiscNumber(int32_t disc) { discNumber = disc; }
   void SetSaveThenMain(bool flag) { saveThenMain = flag; }
   void WriteRandomSkirmish();
   void StartCampaignAt(int32_t missionIndex);
@@ -37,6 +39,7 @@ class ScreenSwitcher : public RootGadget {
 
   int32_t clockMs = 0;
   std::string loadFileName;
+  int32_t discNumber = 0;
   int32_t previousState = 0, state = 0;
   int32_t afterVideoState = 0;
   int32_t afterFadeState = 0;

@@ -123,17 +123,25 @@ void Skirmish::Enter(int32_t previousState) {
 }
 
 void Skirmish::LoadDefaults() {
-  defaults.clear();
   MemTextFile file(".\\skirmish.cfg");
+  LoadDefaults(file);
+}
+
+void Skirmish::LoadDefaults(MemTextFile& file) {
+  defaults.clear();
   if (!file.IsOpen()) return;
   char line[256];
   while (file.ReadLine(line, sizeof line)) defaults.push_back(SplitString(line).second);
 }
 
 void Skirmish::LoadSkirmishDat() {
+  MemTextFile file("skirmish.dat");
+  LoadSkirmishDat(file);
+}
+
+void Skirmish::LoadSkirmishDat(MemTextFile& file) {
   for (SkirmCombo* c : combos) c->Destroy();
   combos.clear();
-  MemTextFile file("skirmish.dat");
   char line[256];
   SkirmCombo* open = nullptr;
   while (file.IsOpen() && file.ReadLine(line, sizeof line)) {

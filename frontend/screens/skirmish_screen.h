@@ -11,6 +11,7 @@
 #include "frontend/ui/static_bitmap.h"
 
 class Button;
+class MemTextFile;
 
 // A combo whose items are "NN text": it shows the text, its value is NN.
 class SkirmCombo : public ComboBox {
@@ -38,6 +39,9 @@ class Skirmish : public StaticBitmap {
   void Enter(int32_t previousState);
   void LoadDefaults();
   void LoadSkirmishDat();
+  // The same from text already read (an unopened file gives no lists).
+  void LoadDefaults(MemTextFile& file);
+  void LoadSkirmishDat(MemTextFile& file);
   void SelectCampaignClan();
   void UpdateEnemyClans();
   void Randomize();

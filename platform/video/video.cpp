@@ -230,16 +230,22 @@ class FfmpegVideo final : public VideoFile {
     }
     const bool fits = frame_->width == info_.width && frame_->height == info_.height;
     if (!fits) return end();
+    frameNumber_++;
+    if (packedRgb(frame_->format)) return true;
     scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
                                    AVPixelFormat(frame_->format), info_.width, info_.height,
                                    AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!scaler_) return end();
-    frameNumber_++;
     return true;
   }
 
   bool convertFrame(uint32_t* pixels, int32_t pitch) override {
-    if (ended_ || !pixels || pitch < info_.width || !frame_->data[0] || !scaler_) return false;
+    if (ended_ || !pixels || pitch < info_.width || !frame_->data[0]) return false;
+    if (packedRgb(frame_->format)) {
+      copyRgbRows(pixels, pitch);
+      return true;
+    }
+    if (!scaler_) return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
     int strides[4] = {pitch * 4, 0, 0, 0};
     sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
@@ -258,6 +264,25 @@ class FfmpegVideo final : public VideoFile {
     av_frame_unref(frame_);
     ended_ = true;
     return false;
+  }
+
+  // Frames already in the pixels' byte order (blue, green, red, then alpha
+  // or padding) are copied row by row; padding becomes an opaque alpha.
+  static bool packedRgb(int format) {
+    return format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_BGRA;
+  }
+  void copyRgbRows(uint32_t* pixels, int32_t pitch) const {
+    const int32_t width = info_.width;
+    const uint8_t* row = frame_->data[0];
+    const bool padded = frame_->format == AV_PIX_FMT_BGR0;
+    for (int32_t y = 0; y < info_.height; ++y, row += frame_->linesize[0], pixels += pitch) {
+      if (!padded) {
+        std::memcpy(pixels, row, size_t(width) * 4);
+        continue;
+      }
+      const auto* from = reinterpret_cast<const uint32_t*>(row);
+      for (int32_t x = 0; x < width; ++x) pixels[x] = from[x] | 0xFF000000u;
+    }
   }
 
   static bool openDecoder(AVStream* stream, AVCodecContext*& context) {

@@ -1,5 +1,5 @@
 // Writes seed inputs for the campaign fuzz targets.
-//   campaign_seeds modules|campaign|events DIR
+//   campaign_seeds modules|campaign|events|skirmish DIR
 // Campaign seeds start with the catalogue's size in bytes (two bytes, low
 // first) followed by the catalogue and the campaign file.
 #include <cstdio>
@@ -64,11 +64,27 @@ bool eventSeeds(const std::filesystem::path& dir) {
   return ok;
 }
 
+// "skirmish.dat", then a NUL and the last "skirmish.cfg".
+bool skirmishSeeds(const std::filesystem::path& dir) {
+  std::string cfg;
+  for (int i = 0; i < 22; ++i) cfg += "KEY 0" + std::to_string(i % 4) + "\r\n";
+  bool ok = put(dir, "full.dat", skirmishDat());
+  ok = ok && put(dir, "with_cfg.dat", skirmishDat() + std::string(1, '\0') + cfg);
+  ok = ok && put(dir, "ten.dat", skirmishDat(10));
+  ok = ok && put(dir, "unclosed.dat", "NEW_COMBO A\r\n00 one\r\n01 two");
+  ok = ok && put(dir, "closed_first.dat", "END_COMBO\r\n");
+  ok = ok && put(dir, "odd.dat",
+                 crlf("NEW_COMBO\n\n0\nEND_COMBO\nNEW_COMBO B C\n99999999999 x\n"
+                      "NEW_COMBOX\nEND_COMBO\n") +
+                     std::string(1, '\0') + crlf("B 99\nNAME0\n\n"));
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: campaign_seeds modules|campaign|events DIR\n");
+    std::fprintf(stderr, "usage: campaign_seeds modules|campaign|events|skirmish DIR\n");
     return 2;
   }
   const std::filesystem::path dir = argv[2];
@@ -77,6 +93,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "modules") == 0) return moduleSeeds(dir) ? 0 : 1;
   if (std::strcmp(argv[1], "campaign") == 0) return campaignSeeds(dir) ? 0 : 1;
   if (std::strcmp(argv[1], "events") == 0) return eventSeeds(dir) ? 0 : 1;
+  if (std::strcmp(argv[1], "skirmish") == 0) return skirmishSeeds(dir) ? 0 : 1;
   std::fprintf(stderr, "campaign_seeds: unknown kind %s\n", argv[1]);
   return 2;
 }

@@ -117,10 +117,12 @@ TEST_F(SaveScreensTest, LoadingAsksForTheDiscOnlyWithoutItsMarker) {
   EXPECT_NE(fe->root->FindChild("requestcd"), nullptr);
   EXPECT_EQ(switcher->loadFileName, ".\\SaveGames\\terall0.sav");
   EXPECT_EQ(switcher->state, 12);
+  EXPECT_EQ(switcher->discNumber, 0);
 
   dir.write("terran.dat", "x");
   clickOn(fe->root->FindChild("requestcd"), "ok");
   EXPECT_EQ(switcher->state, 9);
+  EXPECT_EQ(switcher->discNumber, 1);
   EXPECT_EQ(campaign->Money(), 50);
 
   switcher->GoToScreen(12);
@@ -131,6 +133,16 @@ TEST_F(SaveScreensTest, LoadingAsksForTheDiscOnlyWithoutItsMarker) {
   switcher->GoToScreen(12);
   clickOn(switcher->Slot(ScreenKind::Load), "back");
   EXPECT_EQ(switcher->state, 9);
+
+  // The other side's save with its disc in: disc 2, straight on.
+  campaign->clan = 2;
+  ASSERT_TRUE(campaign->WriteCampaignSave(".\\SaveGames\\disc3.sav", "Other side"));
+  dir.write("disc.dat", "x");
+  switcher->GoToScreen(12);
+  clickOn(switcher->Slot(ScreenKind::Load), "disc3");
+  EXPECT_EQ(switcher->state, 9);
+  EXPECT_EQ(switcher->discNumber, 2);
+  EXPECT_EQ(campaign->clan, 2);
 }
 
 }  // namespace
