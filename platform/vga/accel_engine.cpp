@@ -89,7 +89,9 @@ void Engine::reset(uint32_t memoryKB) {
   std::memset(palette_, 0, sizeof palette_);
   std::memset(calls_, 0, sizeof calls_);
   bank_ = -1;
-  width_ = height_ = bits_ = 0;
+  width_ = height_ = bits_ = pitch_ = 0;
+  activeOffset_ = visibleOffset_ = 0;
+  stereo_ = false;
 }
 
 uint8_t* Engine::map(uint32_t base, uint32_t limit) {
@@ -118,6 +120,7 @@ int32_t Engine::setVideoMode(int32_t width, int32_t height, int32_t bits, int32_
   bank_ = -1;
   activeOffset_ = visibleOffset_ = 0;
   mix_ = 0;
+  stereo_ = false;
   clip_[0] = clip_[1] = 0;
   clip_[2] = width - 1;
   clip_[3] = height - 1;
@@ -162,15 +165,26 @@ void Engine::setBank(int32_t bank) {
     std::memset(window_, 0, kWindowBytes);
 }
 
+uint64_t Engine::bufferOffset(int32_t index) const {
+  uint64_t buffer = uint64_t(index & 0x7FFF);
+  if (stereo_) buffer = 2 * buffer + ((index & 0x8000) ? 1 : 0);
+  return buffer * uint64_t(pitch_) * uint64_t(height_);
+}
+
+int64_t Engine::linesFromOrigin() const {
+  if (pitch_ <= 0 || activeOffset_ > memory_.size()) return 0;
+  return int64_t((memory_.size() - activeOffset_) / size_t(pitch_));
+}
+
 void Engine::setActiveBuffer(int32_t index) {
   count(kSetActiveBuffer);
-  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  const uint64_t at = bufferOffset(index);
   if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) activeOffset_ = uint32_t(at);
 }
 
 void Engine::setVisibleBuffer(int32_t index, bool) {
   count(kSetVisibleBuffer);
-  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  const uint64_t at = bufferOffset(index);
   if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) visibleOffset_ = uint32_t(at);
   present();
 }
@@ -220,16 +234,16 @@ void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, 
   count(kDrawRect);
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
-  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], width_ - 1});
-  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], height_ - 1});
-  if (l > r || t > b) return;
   const size_t n = size_t(bytesOf(bits_));
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / int64_t(n) - 1});
+  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
+  if (l > r || t > b) return;
   const size_t bytes = size_t(r - l + 1) * n;
   uint8_t* first = memory_.data() + activeOffset_ + size_t(l) * n;
   if (mix_ == 0) {
     // One screen row of the colour, made once per colour and copied into
     // every row.
-    const size_t rowBytes = size_t(width_) * n;
+    const size_t rowBytes = size_t(pitch_) / n * n;
     if (rowScratch_.size() != rowBytes || scratchColor_ != color) {
       rowScratch_.resize(rowBytes);
       std::memcpy(rowScratch_.data(), &color, n);
@@ -256,8 +270,9 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
                     int32_t dstTop, int32_t op) {
   count(kBitBlt);
   if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
-      int64_t(left) + width > width_ || int64_t(dstLeft) + width > width_ ||
-      int64_t(top) + height > height_ || int64_t(dstTop) + height > height_) {
+      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
     return;
   }
   const int n = bytesOf(bits_);

@@ -85,6 +85,7 @@ uint8_t* VgaMachine::allocReal(uint32_t size, uint16_t* segment, uint16_t* offse
 
 bool VgaMachine::pump() {
   if (bios_.vbeMode() != 0) {
+    bios_.flushWindow();
     const int w = bios_.vbeWidth(), h = bios_.vbeHeight(), bits = bios_.vbeBits();
     const uint32_t pitch = bios_.vbeBytesPerLine(), start = bios_.vbeDisplayStart();
     std::vector<uint8_t>& vram = bios_.videoMemory();
