@@ -163,6 +163,8 @@ class Engine {
   uint32_t scratchColor_ = 0;
   int32_t clip_[4] = {0, 0, -1, -1};
   uint8_t palette_[256 * 4] = {};
+  uint8_t shownPalette_[256 * 4] = {};  // as last given to the display
+  bool paletteShown_ = false;
   uint32_t calls_[kServiceEnd] = {};
 };
 
