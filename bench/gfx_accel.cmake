@@ -7,5 +7,6 @@ if(PkgConfig_FOUND)
 endif()
 if(PIXMAN_FOUND)
   vorantis_bench(gfx_accel_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_accel_bench.cpp
-                 DEPS platform_vga platform_display PkgConfig::PIXMAN)
+                 DEPS frontend_gfx_drivers frontend_gfx vbeaf_writer platform_vga platform_display
+                      PkgConfig::PIXMAN)
 endif()

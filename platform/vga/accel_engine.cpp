@@ -1,5 +1,9 @@
 #include "platform/vga/accel_engine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -89,7 +93,9 @@ void Engine::reset(uint32_t memoryKB) {
   std::memset(palette_, 0, sizeof palette_);
   std::memset(calls_, 0, sizeof calls_);
   bank_ = -1;
-  width_ = height_ = bits_ = 0;
+  width_ = height_ = bits_ = pitch_ = 0;
+  activeOffset_ = visibleOffset_ = 0;
+  stereo_ = false;
 }
 
 uint8_t* Engine::map(uint32_t base, uint32_t limit) {
@@ -118,6 +124,8 @@ int32_t Engine::setVideoMode(int32_t width, int32_t height, int32_t bits, int32_
   bank_ = -1;
   activeOffset_ = visibleOffset_ = 0;
   mix_ = 0;
+  stereo_ = false;
+  paletteShown_ = false;
   clip_[0] = clip_[1] = 0;
   clip_[2] = width - 1;
   clip_[3] = height - 1;
@@ -162,15 +170,26 @@ void Engine::setBank(int32_t bank) {
     std::memset(window_, 0, kWindowBytes);
 }
 
+uint64_t Engine::bufferOffset(int32_t index) const {
+  uint64_t buffer = uint64_t(index & 0x7FFF);
+  if (stereo_) buffer = 2 * buffer + ((index & 0x8000) ? 1 : 0);
+  return buffer * uint64_t(pitch_) * uint64_t(height_);
+}
+
+int64_t Engine::linesFromOrigin() const {
+  if (pitch_ <= 0 || activeOffset_ > memory_.size()) return 0;
+  return int64_t((memory_.size() - activeOffset_) / size_t(pitch_));
+}
+
 void Engine::setActiveBuffer(int32_t index) {
   count(kSetActiveBuffer);
-  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  const uint64_t at = bufferOffset(index);
   if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) activeOffset_ = uint32_t(at);
 }
 
 void Engine::setVisibleBuffer(int32_t index, bool) {
   count(kSetVisibleBuffer);
-  const uint64_t at = uint64_t(index & 0x7FFF) * uint64_t(pitch_) * uint64_t(height_);
+  const uint64_t at = bufferOffset(index);
   if (at + uint64_t(pitch_) * uint64_t(height_) <= memory_.size()) visibleOffset_ = uint32_t(at);
   present();
 }
@@ -220,16 +239,49 @@ void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, 
   count(kDrawRect);
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
-  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], width_ - 1});
-  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], height_ - 1});
-  if (l > r || t > b) return;
   const size_t n = size_t(bytesOf(bits_));
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / int64_t(n) - 1});
+  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
+  if (l > r || t > b) return;
   const size_t bytes = size_t(r - l + 1) * n;
   uint8_t* first = memory_.data() + activeOffset_ + size_t(l) * n;
+#if defined(__SSE2__)
+  if (mix_ == 0 && n != 3) {
+    // 8, 16 and 32 bits: the colour repeated over 16 bytes, stored straight
+    // into each row two vectors at a time.
+    uint32_t word = color;
+    if (n == 1) word = (color & 0xFF) * 0x01010101u;
+    if (n == 2) word = (color & 0xFFFF) * 0x00010001u;
+    const __m128i v = _mm_set1_epi32(int32_t(word));
+    alignas(16) uint8_t pattern[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pattern), v);
+    // The pattern's period divides 4, so it fits any pixel boundary: an
+    // unaligned head and tail around aligned stores.
+    for (int64_t y = t; y <= b; y++) {
+      uint8_t* row = first + size_t(y) * size_t(pitch_);
+      if (bytes < 16) {
+        std::memcpy(row, pattern, bytes);
+        continue;
+      }
+      uint8_t* const end = row + bytes;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), v);
+      auto* p = reinterpret_cast<__m128i*>((reinterpret_cast<uintptr_t>(row) + 16) & ~uintptr_t{15});
+      for (; reinterpret_cast<uint8_t*>(p + 4) <= end; p += 4) {
+        _mm_store_si128(p, v);
+        _mm_store_si128(p + 1, v);
+        _mm_store_si128(p + 2, v);
+        _mm_store_si128(p + 3, v);
+      }
+      for (; reinterpret_cast<uint8_t*>(p + 1) <= end; p++) _mm_store_si128(p, v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    }
+    return;
+  }
+#endif
   if (mix_ == 0) {
     // One screen row of the colour, made once per colour and copied into
     // every row.
-    const size_t rowBytes = size_t(width_) * n;
+    const size_t rowBytes = size_t(pitch_) / n * n;
     if (rowScratch_.size() != rowBytes || scratchColor_ != color) {
       rowScratch_.resize(rowBytes);
       std::memcpy(rowScratch_.data(), &color, n);
@@ -256,8 +308,9 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
                     int32_t dstTop, int32_t op) {
   count(kBitBlt);
   if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
-      int64_t(left) + width > width_ || int64_t(dstLeft) + width > width_ ||
-      int64_t(top) + height > height_ || int64_t(dstTop) + height > height_) {
+      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
     return;
   }
   const int n = bytesOf(bits_);
@@ -287,19 +340,21 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
 
 void Engine::present() {
   if (width_ <= 0 || memory_.empty()) return;
-  uint8_t* frame = displayFrame();
-  if (!frame || displayMode().width != width_ || displayMode().height != height_) return;
-  const size_t rowBytes = size_t(width_) * size_t(bytesOf(bits_));
-  for (int32_t y = 0; y < height_; y++) {
-    std::memcpy(frame + size_t(y) * size_t(displayPitch()),
-                memory_.data() + visibleOffset_ + size_t(y) * size_t(pitch_), rowBytes);
-  }
+  if (!displayFrame() || displayMode().width != width_ || displayMode().height != height_) return;
   if (bits_ == 8) {
     PaletteColor colors[256];
     for (int i = 0; i < 256; i++) colors[i] = {palette_[i * 4 + 2], palette_[i * 4 + 1], palette_[i * 4]};
-    setDisplayPalette(0, colors);
+    // A palette change redoes the whole frame: only when it changed.
+    static_assert(sizeof colors <= sizeof shownPalette_);
+    if (!paletteShown_ || std::memcmp(colors, shownPalette_, sizeof colors) != 0) {
+      paletteShown_ = true;
+      std::memcpy(shownPalette_, colors, sizeof colors);
+      setDisplayPalette(0, colors);
+    }
   }
-  presentDisplay();
+  const uint64_t bytes = uint64_t(pitch_) * uint64_t(height_);
+  if (uint64_t(visibleOffset_) + bytes > memory_.size()) return;
+  presentDisplayFrom(memory_.data() + visibleOffset_, pitch_, {0, 0, width_, height_});
 }
 
 }  // namespace platform::accel

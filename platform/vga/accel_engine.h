@@ -99,6 +99,12 @@ class Engine {
 
   // Buffers and drawing, on the mode set last (active buffer: the one
   // drawing goes to; visible: the one shown).
+  // Stereo: buffer p of an eye (0x8000 the right) is buffer 2p or 2p + 1.
+  void enableStereo(bool on) {
+    count(kEnableStereoMode);
+    stereo_ = on;
+  }
+  bool stereo() const { return stereo_; }
   void setActiveBuffer(int32_t index);
   void setVisibleBuffer(int32_t index, bool waitRetrace);
   int32_t displayStartStatus();
@@ -140,6 +146,10 @@ class Engine {
 
  private:
   void syncWindow();
+  uint64_t bufferOffset(int32_t index) const;
+  // Lines of video memory from the active buffer's origin (offscreen
+  // memory lies below the buffers).
+  int64_t linesFromOrigin() const;
   std::vector<uint8_t> memory_;
   uint8_t window_[kWindowBytes] = {};
   uint8_t io_[4][kWindowBytes] = {};
@@ -147,11 +157,14 @@ class Engine {
   int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
+  bool stereo_ = false;
   uint8_t cursorColor_[3] = {};
   std::vector<uint8_t> rowScratch_;  // a row of scratchColor_
   uint32_t scratchColor_ = 0;
   int32_t clip_[4] = {0, 0, -1, -1};
   uint8_t palette_[256 * 4] = {};
+  uint8_t shownPalette_[256 * 4] = {};  // as last given to the display
+  bool paletteShown_ = false;
   uint32_t calls_[kServiceEnd] = {};
 };
 

@@ -114,7 +114,7 @@ const Named kEntries[] = {
     {"_FD_flushEvent", P(+[] {})},
     {"_FD_haltEvent", P(+[] {})},
     {"_FD_setTimerTick", P(+[](int32_t) {})},
-    {"_FD_isSafeMode", P(+[] { return int32_t{0}; })},
+    {"_FD_isSafeMode", P(+[] { return int32_t{vgaMachine().profile().safeMode ? 1 : 0}; })},
     {"__FD_doSuspendApp", P(+[] {})},
     {"_FD_registerEventProc", P(+[](void*) {})},
     {"_FD_registerFullScreenWindow", P(+[](intptr_t) {})},

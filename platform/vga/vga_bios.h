@@ -55,6 +55,13 @@ struct VgaCardProfile {
   uint32_t memoryKB = 4096;   // video memory of the VBE modes
   // Over-long strings and mode lists in the controller block (tests).
   bool overlong = false;
+  // The OEM string of the controller block (null: the card's own).
+  const char* oemString = nullptr;
+  // The system runs in safe mode: the library saves video memory around
+  // its full-screen modes.
+  bool safeMode = false;
+  // The stereo modes show left and right from separate display starts.
+  bool dualDisplayStart = false;
 };
 
 
@@ -80,6 +87,10 @@ class VgaBios {
   uint32_t vbeBytesPerLine() const { return vbePitch_; }
   uint32_t vbeDisplayStart() const { return vbeStart_; }
   int vbeBank() const { return vbeBank_; }
+  // In a VBE mode the 64 KB window at 0xA0000 shows one bank of video
+  // memory: a bank switch writes back what the window changed and loads
+  // the new bank. The display writes back first too.
+  void flushWindow();
   bool vbeStereo() const { return vbeStereo_; }
   uint64_t vbeGeneration() const { return vbeGeneration_; }
   void touchVideoMemory() { ++vbeGeneration_; }
@@ -98,6 +109,7 @@ class VgaBios {
   bool setVbeMode(uint16_t mode, const uint8_t* crtc);
   uint8_t* realAt(uint16_t segment, uint32_t offset);
   void loadTextFont(int charHeight);
+  void loadWindow(int bank);
 
   VgaAdapter& vga_;
   bool vgaPresent_;
@@ -110,6 +122,7 @@ class VgaBios {
   uint32_t vbePitch_ = 0, vbeStart_ = 0, vbeStereoRight_ = 0;
   int vbeBank_ = 0;
   bool vbeStereo_ = false;
+  std::vector<uint8_t> windowShadow_;  // the window as last loaded or written back
   uint64_t vbeGeneration_ = 0;
 };
 

@@ -41,6 +41,7 @@ std::unique_ptr<VgaMachine>& slot() {
 // adapter seeing it.
 std::vector<uint8_t> gShown;
 uint64_t gShownGeneration = ~uint64_t{0};
+std::vector<uint8_t> gShownPalette;
 
 bool sameAsShown(const uint8_t* p, size_t n) {
   if (gShown.size() == n && std::memcmp(gShown.data(), p, n) == 0) return true;
@@ -85,45 +86,36 @@ uint8_t* VgaMachine::allocReal(uint32_t size, uint16_t* segment, uint16_t* offse
 
 bool VgaMachine::pump() {
   if (bios_.vbeMode() != 0) {
+    bios_.flushWindow();
     const int w = bios_.vbeWidth(), h = bios_.vbeHeight(), bits = bios_.vbeBits();
     const uint32_t pitch = bios_.vbeBytesPerLine(), start = bios_.vbeDisplayStart();
     std::vector<uint8_t>& vram = bios_.videoMemory();
     const size_t bytes = size_t(pitch) * size_t(h);
     if (w <= 0 || h <= 0 || start > vram.size() || bytes > vram.size() - start) return false;
-    const bool same = sameAsShown(vram.data() + start, bytes);
-    if (same && gShownGeneration == bios_.vbeGeneration() + vga_.generation()) return false;
-    gShownGeneration = bios_.vbeGeneration() + vga_.generation();
-    DisplayMode mode{w, h, formatForDepth(32)};
-    if (!(displayMode() == mode) && !setDisplayMode(mode)) return false;
-    uint8_t* frame = displayFrame();
-    const int framePitch = displayPitch();
-    uint32_t palette[256];
-    if (bits == 8)
-      for (int i = 0; i < 256; i++) palette[i] = dacColor(vga_, i);
-    for (int y = 0; y < h; y++) {
-      const uint8_t* src = vram.data() + start + size_t(y) * pitch;
-      uint32_t* dst = reinterpret_cast<uint32_t*>(frame + size_t(y) * size_t(framePitch));
-      for (int x = 0; x < w; x++) {
-        uint32_t c = 0;
-        switch (bits) {
-          case 8: c = palette[src[x]]; break;
-          case 15:
-          case 16: {
-            const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
-            const uint32_t r = bits == 15 ? (v >> 10) & 31 : (v >> 11) & 31;
-            const uint32_t b = v & 31;
-            const uint32_t g = bits == 15 ? (((v >> 5) & 31) << 3) | (((v >> 5) & 31) >> 2)
-                                          : (((v >> 5) & 63) << 2) | (((v >> 5) & 63) >> 4);
-            c = ((r << 3) | (r >> 2)) << 16 | g << 8 | ((b << 3) | (b >> 2));
-            break;
-          }
-          case 24: c = uint32_t(src[3 * x]) | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16; break;
-          default: std::memcpy(&c, src + 4 * size_t(x), 4); c &= 0xFFFFFF; break;
-        }
-        dst[x] = c;
+    // The display takes video memory in the mode's own layout; it compares
+    // with what it showed and presents only what changed.
+    const DisplayMode mode{w, h, formatForDepth(bits)};
+    if (mode.format.bits == 0) return false;
+    if (!(displayMode() == mode)) {
+      if (!setDisplayMode(mode)) return false;
+      gShownGeneration = ~uint64_t{0};
+    }
+    if (bits == 8) {
+      PaletteColor colors[256];
+      for (int i = 0; i < 256; i++) {
+        const uint32_t c = dacColor(vga_, i);
+        colors[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+      }
+      // A palette change redoes the whole frame: only when it changed.
+      if (gShownGeneration == ~uint64_t{0} || gShownPalette.size() != sizeof colors ||
+          std::memcmp(gShownPalette.data(), colors, sizeof colors) != 0) {
+        gShownPalette.assign(reinterpret_cast<const uint8_t*>(colors),
+                             reinterpret_cast<const uint8_t*>(colors) + sizeof colors);
+        setDisplayPalette(0, colors);
       }
     }
-    presentDisplay();
+    gShownGeneration = bios_.vbeGeneration();
+    presentDisplayFrom(vram.data() + start, int(pitch), {0, 0, w, h});
     return true;
   }
   if (visibleLayout(vga_) == VgaLayout::Chain4 && !sameAsShown(vga_.linear(), VGA_MEMORY_SIZE))
@@ -139,6 +131,7 @@ VgaMachine& vgaMachine() {
 void resetVgaMachine(const VgaCardProfile& profile) {
   slot() = std::make_unique<VgaMachine>(profile);
   gShown.clear();
+  gShownPalette.clear();
   gShownGeneration = ~uint64_t{0};
 }
 

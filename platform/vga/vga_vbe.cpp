@@ -69,7 +69,32 @@ constexpr uint8_t kPmTable[] = {
     // ports at 0x24, then an empty memory list
     0xCE, 0x03, 0xCF, 0x03, 0xD4, 0x03, 0xD5, 0x03, 0xFF, 0xFF, 0xFF, 0xFF};
 
+constexpr size_t kWindow = 0x10000;
+
 }  // namespace
+
+void VgaBios::flushWindow() {
+  const size_t at = size_t(vbeBank_) * kWindow;
+  if (!vbeMode_ || windowShadow_.size() != kWindow || at + kWindow > vram_.size()) return;
+  const uint8_t* w = vga_.linear();
+  bool changed = false;
+  for (size_t i = 0; i < kWindow; i++) {
+    if (w[i] != windowShadow_[i]) {
+      vram_[at + i] = w[i];
+      windowShadow_[i] = w[i];
+      changed = true;
+    }
+  }
+  if (changed) ++vbeGeneration_;
+}
+
+void VgaBios::loadWindow(int bank) {
+  vbeBank_ = bank;
+  const size_t at = size_t(bank) * kWindow;
+  windowShadow_.assign(kWindow, 0);
+  if (at + kWindow <= vram_.size()) std::memcpy(windowShadow_.data(), vram_.data() + at, kWindow);
+  std::memcpy(vga_.linear(), windowShadow_.data(), kWindow);
+}
 
 int32_t VgaBios::closestClock(uint32_t hz, uint32_t maxHz) {
   if (hz < 12000000 || hz > maxHz) return -1;
@@ -85,7 +110,9 @@ uint8_t* VgaBios::realAt(uint16_t segment, uint32_t offset) {
 void VgaBios::writeRomData() {
   uint8_t* rom = memory_.data() + kRom;
   auto str = [&](uint32_t at, const char* s) { std::memcpy(rom + at, s, std::strlen(s) + 1); };
-  str(kOemString, "Vorantis Emulated VGA");
+  const char* oem = profile_.oemString ? profile_.oemString : "Vorantis Emulated VGA";
+  std::memcpy(rom + kOemString, oem, std::min<size_t>(std::strlen(oem), 0x3F));
+  rom[kOemString + std::min<size_t>(std::strlen(oem), 0x3F)] = 0;
   str(kVendor, "Vorantis");
   str(kProduct, "Emulated SVGA");
   str(kRevision, "1.0");
@@ -117,7 +144,8 @@ bool VgaBios::vbeModeInfo(uint16_t number, uint8_t* b) {
   const uint32_t pages = pageSize ? profile_.memoryKB * 1024 / pageSize : 1;
   uint16_t attributes = 0x01 | 0x02 | 0x08 | 0x10;
   if (v2 && m->linear) attributes |= 0x80;
-  if (profile_.vbeVersion >= 0x300) attributes |= 0x800 | 0x400;  // double scan, stereo
+  if (profile_.vbeVersion >= 0x300) attributes |= 0x800 | 0x400;  // stereo, triple buffering
+  if (profile_.vbeVersion >= 0x300 && profile_.dualDisplayStart) attributes |= 0x1000;
   put16(b + 0, attributes);
   b[2] = 0x07;
   b[3] = 0x00;
@@ -158,9 +186,9 @@ bool VgaBios::setVbeMode(uint16_t number, const uint8_t*) {
   vbeBits_ = (m->bits == 16 && m->masks[6] == 1) ? 15 : m->bits;
   vbePitch_ = m->width * ((m->bits + 7) / 8);
   vbeStart_ = 0;
-  vbeBank_ = 0;
   vbeStereo_ = false;
   if (!(number & 0x8000)) std::fill(vram_.begin(), vram_.end(), 0);
+  loadWindow(0);
   vga_.setDacWidth(6);
   setBda(BDA_VIDEO_MODE, 0x62);
   ++vbeGeneration_;
@@ -221,7 +249,12 @@ void VgaBios::vbe(BiosRegisters& regs) {
       }
       const uint32_t bank = regs.edx & 0xFFFF;
       if (bl > 1 || (uint64_t(bank) << 16) >= vram_.size()) return fail();
-      vbeBank_ = int(bank);
+      if (vbeMode_) {
+        flushWindow();
+        loadWindow(int(bank));
+      } else {
+        vbeBank_ = int(bank);
+      }
       return ok();
     }
     case 0x06: {

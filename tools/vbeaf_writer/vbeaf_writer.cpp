@@ -109,7 +109,7 @@ std::vector<uint8_t> driverFile(const Options& o) {
     const uint32_t linPitch = uint32_t(m.width) * bytes;
     const uint32_t bankPitch = linPitch;
     const uint32_t pages = std::min<uint32_t>(o.memoryKB * 1024 / (linPitch * uint32_t(m.height)), 4);
-    uint32_t attributes = 0x2 | 0x40 | 0x400;
+    uint32_t attributes = 0x2 | 0x40 | 0x400 | 0x1000;  // stereo
     if (pages > 1) attributes |= 0x1;
     if (o.linear) attributes |= 0x8;
     if (o.accel) attributes |= 0x10;

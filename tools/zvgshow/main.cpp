@@ -586,7 +586,10 @@ struct Show {
   int driver() {
     ZVG_installWindowsLayer();
     platform::gl::registerGlLibraries();
-    ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1, 1, 1);
+    // The accelerated drivers offer the linear drivers' modes over a driver
+    // file: left out when a linear driver is asked for.
+    ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1,
+                                strncasecmp(o.driver.c_str(), "LINEAR", 6) != 0, 1);
     // The OpenGL drivers offer every mode DirectDraw lists and would take
     // them from the others: registered only when asked for.
     if (strncasecmp(o.driver.c_str(), "OPENGL", 6) == 0 ||

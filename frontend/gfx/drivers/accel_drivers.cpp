@@ -5,6 +5,7 @@
 
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/drivers/gtf.h"
+#include "frontend/gfx/drivers/linear_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/drivers/packed.h"
 #include "frontend/gfx/drivers/vga_palette.h"
@@ -77,7 +78,9 @@ void accelSetActivePage(ZVGDC* dc, int32_t page) {
 void accelSetVisualPage(ZVGDC* dc, int32_t page, int32_t wait) {
   const int32_t p = page & 0x7FFF;
   if (p < 0 || p > dc->maxPage) return;
-  stateOf(dc)->visualPage = page;
+  ZVGAccelState* s = stateOf(dc);
+  s->visualPage = page;
+  if (s->stereoOn) ZVG_drawStereoSync(dc, page, accelSetActivePage, s->activePage);
   if (dc->maxPage == 1 && wait == 0) wait = 1;
   if ((VBEAF_dcModeFlags(dc) & 0x10) && wait == 0 && has(620)) {
     // Triple buffering: only wait until the previous flip was taken.
@@ -142,11 +145,92 @@ void accelSetCursorColor(ZVGDC* dc, ZVGColor color) {
                           part(f.bluePos, f.blueMask, f.blueAdjust));
 }
 
-int32_t accelMakeOffscreenDC(ZVGDC* dc) {
-  if (!(dc->flags & VBEAF_DC_ACCEL_BLT)) return -29;
-  if (!VBEAF_ctx.image || !VBEAF_ctx.image->u32(VBEAF_OFS_OFFSCREEN_OFFSET)) return -30;
-  return -30;  // offscreen DCs are not offered by this build
+void accelEnableStereo(ZVGDC* dc) {
+  ZVGAccelState* s = stateOf(dc);
+  if (!(s->stereoFlags & 0x2)) return;
+  if (!(s->stereoFlags & 0x8)) {
+    // The blue of the sync lines.
+    dc->palette[255] = {255, 0, 0, 0};
+    accelRealizePalette(dc, dc->palette, 256, 0, 0);
+  }
+  if (has(624)) engine().enableStereo(true);
+  s->stereoOn = 1;
+  accelSetVisualPage(dc, s->visualPage, 2);
 }
+
+void accelDisableStereo(ZVGDC* dc) {
+  ZVGAccelState* s = stateOf(dc);
+  if (!s->stereoOn) return;
+  if (has(624)) engine().enableStereo(false);
+  s->stereoOn = 0;
+}
+
+// ---- offscreen DCs ----
+
+// Lines from the active buffer's origin to the first offscreen line: the
+// offscreen twins add it to every y they pass on.
+int32_t gOffscreenY = 0;
+
+int32_t offscreenShift(ZVGDC* dc) {
+  const int32_t line = dc->bytesPerLine > 0 ? dc->bytesPerLine : 1;
+  return gOffscreenY - int32_t(engine().activeOffset() / uint32_t(line));
+}
+
+void offscreenSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ZVG_setClipRectDC(dc, left, top, right, bottom);
+  const int32_t y = offscreenShift(dc);
+  engine().setClipRect(left, top + y, right - 1, bottom + y - 1);
+}
+
+void offscreenFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t y = offscreenShift(ZVG_currentDC);
+  engine().drawRect(ZVG_dc.colorPixel, left, top + y, right - left, bottom - top);
+}
+
+void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     int32_t dstX, int32_t dstY, int32_t op) {
+  const int32_t y = offscreenShift(dc);
+  engine().bitBlt(left, top + y, right - left, bottom - top, dstX, dstY + y, op);
+}
+
+// Makes dc (a copy of the display DC) a DC over the offscreen memory the
+// driver reports below the buffers of the mode.
+int32_t makeOffscreen(ZVGDC* dc, bool linear) {
+  if (!(dc->flags & VBEAF_DC_ACCEL_BLT)) {
+    ZVG_setResult(ZVG_RESULT_NO_HW_BLT);
+    return 0;
+  }
+  const VBEAFImage* image = VBEAF_ctx.image;
+  const uint32_t offset = image ? image->u32(VBEAF_OFS_OFFSCREEN_OFFSET) : 0;
+  const uint32_t firstY = image ? image->u32(VBEAF_OFS_OFFSCREEN_START_Y) : 0;
+  const uint32_t lastY = image ? image->u32(VBEAF_OFS_OFFSCREEN_END_Y) : 0;
+  const uint32_t lastX = image ? image->u32(VBEAF_OFS_BUFFER_END_X) : 0;
+  const int32_t pixel = dc->bitsPerPixel == 15 ? 2 : (dc->bitsPerPixel + 7) / 8;
+  // The area must lie in video memory, in whole lines of the mode.
+  if (!offset || lastY < firstY || dc->bytesPerLine <= 0 || pixel <= 0 ||
+      uint64_t(firstY) * uint64_t(dc->bytesPerLine) != offset ||
+      (uint64_t(lastY) + 1) * uint64_t(dc->bytesPerLine) > engine().memory().size() ||
+      lastY - firstY >= uint32_t(INT32_MAX)) {
+    ZVG_setResult(ZVG_RESULT_NO_OFFSCREEN_MEM);
+    return 0;
+  }
+  gOffscreenY = int32_t(firstY);
+  dc->type = linear ? ZVG_DC_OFFSCREEN2 : ZVG_DC_OFFSCREEN;
+  dc->maxX = int32_t(std::min<uint32_t>(lastX, uint32_t(dc->bytesPerLine / pixel - 1)));
+  dc->maxY = int32_t(lastY - firstY);
+  dc->maxPage = 0;
+  dc->surface = reinterpret_cast<uint8_t*>(VBEAF_dcBufferBase(dc)) + offset;
+  dc->dcRect = {0, 0, dc->maxX + 1, dc->maxY + 1};
+  if (dc->flags & VBEAF_DC_ACCEL_CLIP) dc->r.setClipRect = offscreenSetClip;
+  if (dc->flags & VBEAF_DC_ACCEL_RECT)
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
+      dc->r.variant[t].fillRect = offscreenFillRect;
+  dc->r.bitBltDC = offscreenBitBlt;
+  return 1;
+}
+
+int32_t accelMakeOffscreenDC(ZVGDC* dc) { return makeOffscreen(dc, false); }
+int32_t accelMakeLinearOffscreenDC(ZVGDC* dc) { return makeOffscreen(dc, true); }
 
 // ---- accelerated entries ----
 
@@ -207,7 +291,7 @@ void beforeCopy(ZVGDC* dc) {
 
 void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   s->makeOffscreenDC = accelMakeOffscreenDC;
-  if (has(556) || has(772)) s->makeLinearOffscreenDC = accelMakeOffscreenDC;
+  if (has(556) || has(772)) s->makeLinearOffscreenDC = accelMakeLinearOffscreenDC;
   ZVGLockFamily& family = has(660) ? VBEAF_lockWrapper : VBEAF_idleWrapper;
   family.begin = enableAccess;
   family.end = disableAccess;
@@ -429,6 +513,8 @@ int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t*, uint32_t*, int32
   s->setActivePage = accelSetActivePage;
   s->setVisualPage = accelSetVisualPage;
   s->setDisplayStart = accelSetDisplayStart;
+  s->enableStereo = accelEnableStereo;
+  s->disableStereo = accelDisableStereo;
   dc->r.realizePalette = accelRealizePalette;
   if (attributes & 0x10) takeOver(dc, s);
   accelSetActivePage(dc, 0);

@@ -7,6 +7,7 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/fullscreen_drivers.h"
 #include "frontend/gfx/drivers/gl_drivers.h"
+#include "frontend/gfx/drivers/linear_drivers.h"
 #include "frontend/gfx/drivers/packed.h"
 #include "frontend/gfx/drivers/vesavbe.h"
 #include "frontend/gfx/drivers/vga/vga_drivers.h"
@@ -34,6 +35,8 @@ const BuiltIn kBuiltIn[] = {
     {"ACCEL24.DRV", &ZVG_accel24Header}, {"ACCEL32.DRV", &ZVG_accel32Header},
     {"VGA4.DRV", &ZVG_vga4Header},       {"VGA8.DRV", &ZVG_vga8Header},
     {"VGAX.DRV", &ZVG_vgaxHeader},
+    {"LINEAR8.DRV", &ZVG_linear8Header}, {"LINEAR16.DRV", &ZVG_linear16Header},
+    {"LINEAR24.DRV", &ZVG_linear24Header}, {"LINEAR32.DRV", &ZVG_linear32Header},
 };
 
 int32_t registerBuiltIn(const char* name) {

@@ -80,6 +80,26 @@ bool setSaveMode() {
   return true;
 }
 
+void put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) {
+  if (at + 4 > b.size()) return;
+  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// As a driver does at each mode set: offscreen memory is every whole line
+// of video memory below the mode's buffers, in the mode's line length.
+void placeOffscreen(VBEAFImage& image, int32_t bytesPerLine, int32_t bits, int32_t height,
+                    int32_t buffers) {
+  if (!image.offscreen || bytesPerLine <= 0) return;
+  const uint64_t lines = image.u32(VBEAF_OFS_TOTAL_MEMORY) * uint64_t(1024) / uint64_t(bytesPerLine);
+  const uint64_t first = uint64_t(height) * uint64_t(buffers);
+  const int32_t pixel = bits == 15 ? 2 : (bits + 7) / 8;
+  const bool room = lines > first && image.u32(VBEAF_OFS_TOTAL_MEMORY) < (1u << 22) && pixel > 0;
+  put32(image.bytes, VBEAF_OFS_BUFFER_END_X, uint32_t(bytesPerLine / std::max(pixel, 1) - 1));
+  put32(image.bytes, VBEAF_OFS_OFFSCREEN_OFFSET, room ? uint32_t(first * uint64_t(bytesPerLine)) : 0);
+  put32(image.bytes, VBEAF_OFS_OFFSCREEN_START_Y, room ? uint32_t(first) : 0);
+  put32(image.bytes, VBEAF_OFS_OFFSCREEN_END_Y, room ? uint32_t(lines - 1) : 0);
+}
+
 }  // namespace
 
 bool VBEAF_platformAvailable() {
@@ -283,6 +303,7 @@ int32_t VBEAF_setVideoMode(int32_t mode, int32_t virtualX, int32_t virtualY,
   // Without the keep-memory bit the mode set clears video memory.
   if (!(mode & 0x8000)) std::fill(engine().memory().begin(), engine().memory().end(), 0);
   if (bytesPerLine) *bytesPerLine = bpl;
+  placeOffscreen(*VBEAF_ctx.image, bpl, m->bitsPerPixel, height, std::max(buffers, 1));
   return 1;
 }
 

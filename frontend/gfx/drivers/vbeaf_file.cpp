@@ -89,5 +89,6 @@ bool VBEAF_parseFile(std::span<const uint8_t> b, VBEAFImage& out) {
     out.bankCodeOffset = codeAt;
     out.bankCodeLength = codeLength;
   }
+  out.offscreen = out.u32(VBEAF_OFS_OFFSCREEN_OFFSET) != 0;
   return true;
 }

@@ -68,6 +68,8 @@ struct VBEAFImage {
   std::vector<VBEAFModeInfo> modeInfo;  // the table
   uint32_t bankCodeOffset;              // the routine blob, 0 without one
   uint32_t bankCodeLength;
+  // Whether the file offers offscreen memory; its place follows each mode.
+  bool offscreen = false;
 
   uint32_t u32(uint32_t offset) const;  // a header field
   // The service of an entry at a table offset, 0 when absent or unknown to

@@ -204,6 +204,51 @@ TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
       << r.stderrText;
 }
 
+// The linear drivers over the emulated VBE card, beside a driver file that
+// would offer the accelerated drivers the same modes: each last frame, read
+// from video memory at the display start, equals its reference.
+TEST(ZvgShow, LinearDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  ASSERT_EQ(test_support::runProgram(test_support::binDir() / "vbeaftool", {"write", "VBEAF.DRV"},
+                                     dir.path(), {})
+                .exitCode,
+            0);
+  struct Case {
+    std::vector<std::string> args;
+    int height;
+  };
+  const Case cases[] = {{{"--driver", "LINEAR16", "--mode", "49", "--pages", "2"}, 480},
+                        {{"--driver", "LINEAR8", "--mode", "19"}, 480},
+                        {{"--driver", "LINEAR8", "--mode", "18", "--pages", "2"}, 400},
+                        {{"--driver", "LINEAR24", "--mode", "64", "--refresh", "75"}, 480}};
+  for (const Case& c : cases) {
+    const std::string name = c.args[1] + "-" + c.args[3];
+    SCOPED_TRACE(name);
+    const auto capture = dir / ("frames-" + name);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + name + ".png");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--frames", "2", "--reference", ref.string()});
+    auto r = test_support::runProgram(
+        test_support::binDir() / "zvgshow", args, dir.path(),
+        {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+         "VORANTIS_DRIVE_ROOT=" + (dir / "none").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    const auto last = test_support::readPngRgb(frames.back());
+    EXPECT_EQ(last.height, c.height);
+    EXPECT_TRUE(last.bytes == test_support::readPngRgb(ref).bytes);
+  }
+  // No VBE on the card: the drivers are absent.
+  auto r = test_support::runProgram(test_support::binDir() / "zvgshow",
+                                    {"--driver", "LINEAR8", "--mode", "19", "--frames", "1"},
+                                    dir.path(), {"VORANTIS_HEADLESS=1", "VORANTIS_ADAPTER=vga"});
+  EXPECT_EQ(r.exitCode, 3);
+}
+
 // The VGA drivers over the emulated adapter: each last frame, decoded from
 // the adapter's planes, equals its reference at the mode's own size; without
 // the full-screen helper library or on an older adapter they are absent.

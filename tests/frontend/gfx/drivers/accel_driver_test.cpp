@@ -139,6 +139,84 @@ TEST_F(AccelTest, CursorColoursSplitByFormat) {
   }
 }
 
+// Offscreen DCs over the memory below the mode's buffers: refused without
+// blits (-29) or offscreen memory (-30); the engine's fills and copies on
+// them land offscreen, shifted by the first offscreen line.
+TEST_F(AccelTest, OffscreenDCs) {
+  ZVGDC* dc = open({}, 79, 1);
+  ASSERT_NE(dc, nullptr);
+  ZVG_makeCurrentDC(nullptr);
+  auto* s = static_cast<ZVGAccelState*>(dc->v);
+  ASSERT_NE(s->makeOffscreenDC, nullptr);
+  ZVGDC copy = *dc;
+  copy.flags &= ~VBEAF_DC_ACCEL_BLT;
+  EXPECT_EQ(s->makeOffscreenDC(&copy), 0);
+  EXPECT_EQ(ZVG_result(), -29);
+  ZVGDC off = *dc;
+  ASSERT_EQ(s->makeOffscreenDC(&off), 1);
+  const int32_t first = 480, last = 4096 * 1024 / 2560 - 1;
+  EXPECT_EQ(off.type, ZVG_DC_OFFSCREEN);
+  EXPECT_EQ(off.maxX, 639);
+  EXPECT_EQ(off.maxY, last - first);
+  EXPECT_EQ(static_cast<uint8_t*>(off.surface) - VBEAF_ctx.linear, first * 2560);
+  ZVG_makeCurrentDC(&off);
+  ZVG_setColor(0x00ABCDEF);
+  const uint32_t rects = engine().calls(acc::kDrawRect), blits = engine().calls(acc::kBitBlt);
+  ZVG_fillRectClipped(10, 20, 30, 40);
+  ZVG_bitBlt(&off, &off, 10, 20, 30, 40, 200, 300, 0);
+  ZVG_makeCurrentDC(nullptr);
+  EXPECT_EQ(engine().calls(acc::kDrawRect) - rects, 1u);
+  EXPECT_EQ(engine().calls(acc::kBitBlt) - blits, 1u);
+  const auto* mem = reinterpret_cast<const uint32_t*>(VBEAF_ctx.linear);
+  EXPECT_EQ(mem[(first + 25) * 640 + 15], 0x00ABCDEFu);
+  EXPECT_EQ(mem[(first + 305) * 640 + 205], 0x00ABCDEFu);
+  EXPECT_EQ(mem[25 * 640 + 15], 0u);  // nothing on screen
+  ZVG_exit();
+  VBEAF_reset();
+  engine().reset(0);
+  // No memory below the buffers.
+  vbeaf::Options small;
+  small.memoryKB = 1024;
+  dc = open(small, 19, 1);
+  ASSERT_NE(dc, nullptr);
+  ZVG_makeCurrentDC(nullptr);
+  off = *dc;
+  EXPECT_EQ(static_cast<ZVGAccelState*>(dc->v)->makeOffscreenDC(&off), 0);
+  EXPECT_EQ(ZVG_result(), -30);
+}
+
+// Stereo: each flip writes the sync code into the last scanline of both
+// eyes' buffers (the right eye's is the next buffer).
+TEST_F(AccelTest, StereoSyncLines) {
+  ZVGDC* dc = open({}, 79, 1);
+  ASSERT_NE(dc, nullptr);
+  ZVG_exit();
+  VBEAF_reset();
+  engine().reset(0);
+  const std::vector<uint8_t> file = vbeaf::driverFile({});
+  std::ofstream(dir / "VBEAF.DRV", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  ZVG_registerHardwareDrivers(1, 0, 0, 0, 1, 1, 1, 0);
+  int32_t driver = 255, m = -1;
+  ASSERT_TRUE(ZVG_init(&driver, &m, nullptr) && ZVG_setMode(79));
+  dc = ZVG_createDisplayDCEx(-1, -1, 1, 1, -1);
+  ASSERT_NE(dc, nullptr);
+  auto* s = static_cast<ZVGAccelState*>(dc->v);
+  EXPECT_EQ(s->stereoFlags, 0x2 | 0x8);  // the driver syncs the glasses itself
+  s->enableStereo(dc);
+  EXPECT_TRUE(engine().stereo());
+  const auto* mem = reinterpret_cast<const uint32_t*>(VBEAF_ctx.linear);
+  for (int eye = 0; eye < 2; eye++) {
+    const uint32_t* row = mem + size_t(eye) * 640 * 480 + 479 * 640;
+    const int split = eye ? 3 * 639 / 4 : 639 / 4;
+    EXPECT_EQ(row[0], 0xFFu) << eye;
+    EXPECT_EQ(row[split - 1], 0xFFu) << eye;
+    EXPECT_EQ(row[split], 0u) << eye;
+  }
+  s->disableStereo(dc);
+  EXPECT_FALSE(engine().stereo());
+}
+
 // A restore of the display runs the DC's set-up again on a hooked DC: the
 // saved vector must keep the driver's own entries.
 TEST_F(AccelTest, RestoreModeRefillsTheVector) {

@@ -368,7 +368,7 @@ TEST(DriverRegistration, PackedDriversRegisterInOrder) {
   EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_DDRAW8].registered, 1u);
   EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_FDIB32].registered, 1u);
   EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_VGA8].registered, 1u);
-  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_LINEAR8].registered, 0u);  // not in this build
+  EXPECT_EQ(ZVG_driverTable()[ZVG_DRV_LINEAR8].registered, 1u);
   EXPECT_EQ(ZVG_registerOpenGLDrivers(), 0);
   for (int32_t id = ZVG_DRV_OPENGL; id <= ZVG_DRV_FSOGL32; id++)
     EXPECT_EQ(ZVG_driverTable()[id].registered, 1u);

@@ -215,7 +215,7 @@ TEST_F(VbeafTest, ModesAndTheirFlags) {
   EXPECT_EQ(tpl.driverMode, 0x120 | 0x4000);
   EXPECT_EQ(tpl.bytesPerLine, 2560);
   EXPECT_EQ(tpl.maxPage, 2);
-  EXPECT_EQ(tpl.modeFlags, 0x1 | 0x2 | 0x4 | 0x80 | 0x200 | 0x400 | 0x2000 | 0x4000);
+  EXPECT_EQ(tpl.modeFlags, 0x1 | 0x2 | 0x4 | 0x20 | 0x80 | 0x200 | 0x400 | 0x2000 | 0x4000);
   const int32_t layout[8] = {8, 16, 8, 8, 8, 0, 8, 24};
   for (int i = 0; i < 8; i++) EXPECT_EQ(tpl.layout[i], layout[i]);
   // Banked modes only with the virtual framebuffer.
