@@ -7,4 +7,5 @@ target_compile_definitions(e2e_bench PRIVATE VORANTIS_BENCH_BIN_DIR="${CMAKE_BIN
 add_executable(sdl_floor ${CMAKE_CURRENT_LIST_DIR}/sdl_floor.cpp)
 target_link_libraries(sdl_floor PRIVATE PkgConfig::SDL2)
 set_target_properties(sdl_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-add_dependencies(e2e_bench sdl_floor frontend direct launch zvgdemo asecompile)
+add_dependencies(e2e_bench sdl_floor frontend direct launch zvgdemo asecompile pvztool
+                 gfx_fixture_seeds)

@@ -6,9 +6,8 @@
 // (launch's front end, full screen and without "/Q", by SIGTERM);
 // beside them the floor, a bare SDL2 window presenting one frame, and
 // zvgdemo. Then the client's frame times over terall61's 20 s at 640 x 480
-// on the software rasterizer: the mean and the 99th percentile of windows
-// of 20 frames (one frame in 20 is captured, so the capture's cost stays
-// out of the figure).
+// on the software rasterizer: the mean and the 99th percentile of the
+// frames' own times.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -85,12 +84,18 @@ struct World {
     const fs::path scenes = fs::path(VORANTIS_BENCH_SOURCE_DIR) / "tools/asecompile/city";
     const std::vector<std::vector<std::string>> runs = {
         {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
+    auto tool = [&](const char* name, const std::vector<std::string>& args) {
+      int status = 0;
+      const pid_t pid = spawn(kBin / name, args, dir, {});
+      return pid >= 0 && ::waitpid(pid, &status, 0) == pid && status == 0;
+    };
+    if (!tool("gfx_fixture_seeds", {"world", dir.string()})) return;
     for (const auto& args : runs) {
       fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"));
-      int status = 0;
-      const pid_t pid = spawn(kBin / "asecompile", args, dir, {});
-      if (pid < 0 || ::waitpid(pid, &status, 0) != pid || status != 0) return;
+      if (!tool("asecompile", args)) return;
+      fs::remove(dir / (args[0] + ".ASE"));
     }
+    if (!tool("pvztool", {"city", "city7"})) return;
     for (const auto& [program, installed] :
          {std::pair{"launch", "launch"}, {"frontend", "frontend.fun"}, {"direct", "direct.fun"}})
       fs::create_symlink(kBin / program, dir / installed);
@@ -219,50 +224,58 @@ void BM_StartZvgdemo(benchmark::State& state) {
 }
 BENCHMARK(BM_StartZvgdemo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The client over the mission's 20 s: one frame in 20 captured, its file
-// times give the frame time of each window of 20 frames.
+// The client over the mission's 20 s: the time of every presentation
+// (VORANTIS_FRAME_TIMES) gives each frame's time. Every frame is converted
+// for the screen as a display would show it (capture on, one picture kept).
 void BM_DirectFramesTerall61(benchmark::State& state) {
   World& w = world();
   if (!w.ok) {
     state.SkipWithError("cannot build the sample world");
     return;
   }
-  constexpr int kEvery = 20;
-  std::vector<double> windows;
+  std::vector<double> frames;
+  double worst = 0;
   for (auto _ : state) {
-    const fs::path frames = w.dir / "frames";
-    fs::remove_all(frames);
-    fs::create_directory(frames);
+    const fs::path shots = w.dir / "frames";
+    fs::remove_all(shots);
+    fs::create_directory(shots);
+    const fs::path times = w.dir / "frame_times.txt";
+    fs::remove(times);
     const pid_t pid = spawn(w.dir / "direct.fun", {"script", "terall61.vrx", "mode", "2"}, w.dir,
-                            {"VORANTIS_CAPTURE=" + frames.string(),
-                             "VORANTIS_CAPTURE_EVERY=" + std::to_string(kEvery)});
+                            {"VORANTIS_CAPTURE=" + shots.string(),
+                             "VORANTIS_CAPTURE_EVERY=1000000",
+                             "VORANTIS_FRAME_TIMES=" + times.string()});
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
       state.SkipWithError("client did not run");
       return;
     }
-    std::vector<std::pair<std::string, int64_t>> shots;
-    for (const auto& e : fs::directory_iterator(frames)) {
-      struct stat st {};
-      if (::stat(e.path().c_str(), &st) != 0) continue;
-      shots.emplace_back(e.path().filename().string(),
-                         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    std::ifstream in(times);
+    std::vector<int64_t> at;
+    for (int64_t us; in >> us;) at.push_back(us);
+    // The first presentations show the loading picture; the mission's
+    // frames follow the longest gap of the first ones (the city's load).
+    size_t from = 1;
+    for (size_t i = 1; i < std::min<size_t>(at.size(), 8); i++)
+      if (at[i] - at[i - 1] > at[from] - at[from - 1]) from = i;
+    for (size_t i = from + 1; i < at.size(); i++) {
+      frames.push_back(double(at[i] - at[i - 1]) / 1000.0);
+      worst = std::max(worst, frames.back());
     }
-    std::sort(shots.begin(), shots.end());
-    for (size_t i = 1; i < shots.size(); i++)
-      windows.push_back(double(shots[i].second - shots[i - 1].second) / kEvery / 1e6);
     state.SetIterationTime(1);
   }
-  if (windows.empty()) {
+  if (frames.empty()) {
     state.SkipWithError("no frames");
     return;
   }
   double sum = 0;
-  for (double v : windows) sum += v;
-  std::sort(windows.begin(), windows.end());
-  state.counters["mean_ms"] = sum / double(windows.size());
-  state.counters["p99_ms"] = windows[std::min(windows.size() - 1, windows.size() * 99 / 100)];
-  state.counters["frames"] = double(windows.size() * kEvery);
+  for (double v : frames) sum += v;
+  std::sort(frames.begin(), frames.end());
+  state.counters["mean_ms"] = sum / double(frames.size());
+  state.counters["p50_ms"] = frames[frames.size() / 2];
+  state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+  state.counters["max_ms"] = worst;
+  state.counters["frames"] = double(frames.size());
 }
 BENCHMARK(BM_DirectFramesTerall61)->UseManualTime()->Iterations(1);
 

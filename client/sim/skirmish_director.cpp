@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "client/core/game.h"
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/sim/least_calls.h"
@@ -203,8 +204,14 @@ bool create() {
   TheSkirmishDirector() = SkirmishDirector{};
   return true;
 }
+// The game mode word follows the file: a skirmish whose squad comes in
+// the file (the campaign's random skirmish) is played to a full results
+// file, end-game codes and salvage included, like a mission.
 bool loadConfig() {
-  return TheSkirmishDirector().LoadConfig();
+  SkirmishDirector& director = TheSkirmishDirector();
+  if (!director.LoadConfig()) return false;
+  if (director.Current().mode == 2) gGame.skirmish = 2;
+  return true;
 }
 int32_t setup() {
   return TheSkirmishDirector().Setup();

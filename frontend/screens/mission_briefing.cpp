@@ -12,6 +12,7 @@
 #include "frontend/screens/campaign/event_script.h"
 #include "frontend/screens/campaign/text_utils.h"
 #include "frontend/screens/front_end_app.h"
+#include "frontend/screens/launch_files.h"
 #include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/sound_player.h"
@@ -479,7 +480,11 @@ void MISSIONBRIEFING::launch() {
   if (!c->WriteCampaignSave("tempsave.sav", "Temp save")) {
     CampaignTrace("Cannot write tempsave.sav\n");
   }
-  c->WriteClientLoadout();
+  if (!c->WriteClientLoadout()) {
+    map->Thaw();
+    ReportLaunchFileFailure(ClientLoadoutFileName(c->scriptFile), 0);
+    return;
+  }
   if (FrontEndApp* fe = GetFrontEnd()) {
     fe->SetReturnScreen(6);
     fe->LaunchScript(c->scriptFile.c_str());

@@ -5,6 +5,7 @@
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/campaign_state.h"
 #include "frontend/screens/front_end_app.h"
+#include "frontend/screens/launch_files.h"
 #include "frontend/screens/message_boxes.h"
 #include "frontend/screens/random_skirmish.h"
 #include "frontend/ui/button.h"
@@ -325,7 +326,11 @@ void ScreenSwitcher::launchCampaignScript(bool hidePointer) {
     if (GameApp* a = app()) a->SetCursorVisible(false);
   }
   CampaignState* campaign = gCampaign;
-  if (campaign) campaign->WriteClientLoadout();
+  if (campaign && !campaign->WriteClientLoadout()) {
+    if (GameApp* a = app()) a->SetCursorVisible(true);
+    ReportLaunchFileFailure(ClientLoadoutFileName(campaign->scriptFile), 9);
+    return;
+  }
   FrontEndApp* fe = GetFrontEnd();
   if (!fe) return;
   fe->SetReturnScreen(6);
@@ -415,7 +420,13 @@ void ScreenSwitcher::WriteRandomSkirmish() {
     // The death screen's replay and the debriefing read the squad back from
     // here, as a mission reads "tempsave.sav".
     campaign->WriteCampaignSave("skirmsave.sav", "Temp save");
-    ::WriteRandomSkirmish(*campaign, "skirmish.cfg");
+    if (!::WriteRandomSkirmish(*campaign, "skirmish.cfg")) {
+      // Not launched after all.
+      campaign->DecrementLaunchCount();
+      campaign->ClearMissionLaunched();
+      ReportLaunchFileFailure("skirmish.cfg", 9);
+      return;
+    }
   }
   FadeMusicThen(25);
 }

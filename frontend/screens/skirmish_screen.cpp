@@ -9,6 +9,7 @@
 #include "frontend/screens/campaign/campaign_state.h"
 #include "frontend/screens/campaign/text_utils.h"
 #include "frontend/screens/front_end_app.h"
+#include "frontend/screens/launch_files.h"
 #include "frontend/screens/screen_switcher.h"
 #include "frontend/ui/button.h"
 #include "frontend/ui/gfx_facade.h"
@@ -313,7 +314,10 @@ bool Skirmish::OnMemo(GadgetMemo& memo) {
     Randomize();
     WriteSkirmishCfg();
   } else if (is("launch")) {
-    WriteSkirmishCfg();
+    if (!WriteSkirmishCfg()) {
+      ReportLaunchFileFailure("skirmish.cfg", 0);
+      return false;
+    }
     if (FrontEndApp* fe = GetFrontEnd()) {
       fe->SetReturnScreen(afterState);
       fe->LaunchSkirmish();

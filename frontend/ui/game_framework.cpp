@@ -586,24 +586,27 @@ intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wPar
       break;
     case platform::WM_PAINT:
       return 0;
-    case platform::WM_CLOSE:
+    case platform::WM_CLOSE: {
       // A quit from the system (a signal, the session ending) closes without
       // asking: nobody may be there to answer. One that comes while the box
-      // is up ends the question the same way.
-      if (platform::systemQuitRequested()) {
+      // is up ends the question the same way. A full-screen window can be
+      // closed too (its window manager, a key): it asks the same question,
+      // and the main loop ends instead of the window going.
+      const bool quit =
+          platform::systemQuitRequested() ||
+          platform::messageBox("Are you sure you want to quit?", "Confirm Exit",
+                               platform::MessageBoxButtons::YesNo,
+                               platform::MessageBoxIcon::Question) == platform::kIdYes ||
+          platform::systemQuitRequested();
+      if (quit) {
         if (gState.fullScreen) {
           GF_requestQuit();
         } else {
           platform::destroyWindow(window);
         }
-      } else if (!gState.fullScreen &&
-                 (platform::messageBox("Are you sure you want to quit?", "Confirm Exit",
-                                       platform::MessageBoxButtons::YesNo,
-                                       platform::MessageBoxIcon::Question) == platform::kIdYes ||
-                  platform::systemQuitRequested())) {
-        platform::destroyWindow(window);
       }
       return 1;
+    }
     case platform::WM_DISPLAYCHANGE:
       if (!gState.switching && !gState.fullScreen && gState.displayDC) {
         platform::postMessage(window, platform::WM_COMMAND, kFrameworkCommand, 2);

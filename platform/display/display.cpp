@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,11 @@ struct Screen {
   // capture and writes "<program>-<run>-<pass>.png".
   uint32_t captureRun = 0;
   std::string program;
+
+  // VORANTIS_FRAME_TIMES=<file>: one line per presentation, its time in
+  // microseconds since the first, for measuring frame times one by one.
+  std::FILE* frameTimes = nullptr;
+  std::chrono::steady_clock::time_point firstPresent;
 };
 
 Screen& screen() {
@@ -93,6 +99,22 @@ void readCaptureSettings() {
       s.captureEvery = uint32_t(n);
   }
   s.program = programName();
+  if (auto file = getEnv("VORANTIS_FRAME_TIMES"); file && !file->empty()) {
+    s.frameTimes = std::fopen(file->c_str(), "w");
+    if (!s.frameTimes) std::fprintf(stderr, "display: cannot write %s\n", file->c_str());
+  }
+}
+
+void logFrameTime() {
+  Screen& s = screen();
+  if (!s.frameTimes) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (s.presents == 1) s.firstPresent = now;
+  const auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(now - s.firstPresent).count();
+  // Flushed at once: a program may end without closing its files.
+  std::fprintf(s.frameTimes, "%lld\n", static_cast<long long>(us));
+  std::fflush(s.frameTimes);
 }
 
 // Converts one rectangle (already clipped) of the frame into the presented
@@ -355,6 +377,7 @@ void present(std::span<const Rect> rects, bool whole) {
   ++s.presents;
   showOnWindow(clipped, whole);
   capture();
+  logFrameTime();
 }
 
 // A presentation of an area (inside the frame) that nobody sees yet: it is
@@ -372,6 +395,7 @@ void presentLater(const Rect& r) {
   }
   s.redoAll = false;
   ++s.presents;
+  logFrameTime();
 }
 
 // The first and one past the last byte where two rows differ; first ==
@@ -568,6 +592,7 @@ Rect framePlacement(int frameWidth, int frameHeight, int areaWidth, int areaHeig
 }
 
 void resetDisplay() {
+  if (screen().frameTimes) std::fclose(screen().frameTimes);
   screen() = Screen{};
 }
 

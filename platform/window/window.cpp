@@ -1034,8 +1034,10 @@ uint32_t pumpPass() {
 bool scriptedInputPending() {
   State& s = state();
   loadScript();
-  for (bool done : s.scriptDone)
-    if (!done) return true;
+  // Events due at a time come by the clock whatever the pace; only those
+  // counted in passes want the passes fast.
+  for (size_t i = 0; i < s.script.size(); ++i)
+    if (!s.scriptDone[i] && !s.script[i].atMillis) return true;
   return false;
 }
 

@@ -105,4 +105,33 @@ TEST(DirectMissionEndE2e, ASkirmishStartsInTheSampleWorld) {
   }
 }
 
+// The campaign's random skirmish: skirmish.cfg brings the squad's pod
+// slots before its keys, so the client plays it as a mission of the
+// campaign and its results carry the end-game codes (and end as the front
+// end waits for), not the one line of a skirmish.
+TEST(DirectMissionEndE2e, ACampaignSkirmishWithItsSquadWritesFullResults) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  const std::string cfg = mission_files::podSlotFile(mission_files::sampleSquad()) +
+                          "MAP_NAME 9\r\nPLAYER_CLAN 0\r\nENEMY_CLAN 1\r\nENEMY_FORCE 0\r\n";
+  dir.write("skirmish.cfg", cfg);
+  std::string input;
+  input += console(20, "/victory");
+  input += "3000 close\n";
+  dir.write("keys.txt", input);
+  const auto run = test_support::runProgram(test_support::binDir() / "direct",
+                                            {"notimer", "skirmish"}, dir.path(),
+                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  if (results.find("Shutdown reason No circle database to work from.") != std::string::npos)
+    GTEST_SKIP() << "no navigation graph for the map";
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
+  const std::string end = "END_GAMESOUT.CFG\r\n";
+  ASSERT_GE(results.size(), end.size()) << results;
+  EXPECT_EQ(results.substr(results.size() - end.size()), end) << results;
+  EXPECT_TRUE(std::filesystem::exists(dir / "skirmish.cfg")) << "the front end's file stays";
+}
+
 }  // namespace

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "client/core/game.h"
+#include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
+#include "platform/os/file.h"
+#include "tests/support/temp_dir.h"
 #include "tools/mission_files/mission_files.h"
 
 namespace {
@@ -32,6 +36,36 @@ TEST(SkirmishDirectorTest, TheFrontEndsFileFixesCityTeamAndForces) {
   EXPECT_EQ(r.names[2], "FULL");
   EXPECT_EQ(r.mode, 1);
   EXPECT_TRUE(d.TeamFlag(0));  // city 19
+}
+
+// The game's own load sets the game mode word: a file that brings the
+// squad (the campaign's random skirmish) makes a skirmish of mode 2, whose
+// results carry the end-game codes the campaign reads back.
+TEST(SkirmishDirectorTest, AFileWithPodSlotsRaisesTheGameMode) {
+  test_support::TempDir dir;
+  const std::string old = platform::currentDirectory().value_or(".");
+  ASSERT_TRUE(platform::setCurrentDirectory(dir.str()));
+  const SkirmishEntryPoints& entry = SkirmishEntry::EntryPoints();
+  struct Case {
+    const char* file;
+    int32_t mode;
+  };
+  for (const Case& c : {Case{"MAP_NAME 3\r\n", 1},
+                        Case{"POD_SLOT_BEGIN\r\nPILOT=Kell,1.0,1,1,1,1,1,1,0\r\n"
+                             "POD_SLOT_END\r\nMAP_NAME 3\r\n",
+                             2}}) {
+    dir.write("skirmish.cfg", c.file);
+    gGame.skirmish = 1;
+    ASSERT_TRUE(entry.create());
+    ASSERT_TRUE(entry.loadConfig());
+    EXPECT_EQ(gGame.skirmish, c.mode) << c.file;
+  }
+  platform::deleteFile("skirmish.cfg");
+  gGame.skirmish = 1;
+  EXPECT_FALSE(entry.loadConfig());
+  EXPECT_EQ(gGame.skirmish, 1);
+  gGame.skirmish = 0;
+  platform::setCurrentDirectory(old);
 }
 
 TEST(SkirmishDirectorTest, ValueTables) {

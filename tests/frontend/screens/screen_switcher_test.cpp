@@ -238,5 +238,49 @@ TEST_F(SwitcherTest, DeathScreenReplaysFromTheSaveItNeeds) {
   EXPECT_EQ(switcher->state, 13);
 }
 
+// The client is started only once the files it reads at its start are
+// written: a write that fails leaves the client unstarted and names the
+// file, so no launch plays with what an earlier one left.
+TEST_F(SwitcherTest, AFailedLaunchFileWriteStartsNoClient) {
+  campaign->clan = 0;
+  campaign->mission = 3;
+  campaign->scriptFile = "terall61.vrx";
+  campaign->ResetPodSlots();
+  // A folder where the file must go cannot be replaced by it.
+  dir.write("terall61.cfg/keep", "x");
+  switcher->GoToScreen(32);
+  EXPECT_FALSE(switcher->IsFading()) << "no client";
+  ASSERT_EQ(modalCount(), 1);
+  auto* box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+  EXPECT_NE(std::string(box->label->GetText()).find("terall61.cfg"), std::string::npos);
+  EXPECT_EQ(box->nextState, 9);
+  EXPECT_TRUE(fe->appFlags & APP_POINTER_VISIBLE);
+  fe->RemoveModal(box);
+
+  std::filesystem::remove_all(dir / "terall61.cfg");
+  switcher->GoToScreen(32);
+  EXPECT_TRUE(switcher->IsFading()) << "the client starts after the fade";
+  EXPECT_EQ(switcher->afterFadeState, 35);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "terall61.cfg"));
+  switcher->fading = 0;
+
+  // The campaign's random skirmish: the launch it counted is taken back.
+  campaign->launchCount = 2;
+  dir.write("skirmish.cfg/keep", "x");
+  switcher->GoToScreen(24);
+  EXPECT_FALSE(switcher->IsFading());
+  EXPECT_FALSE(campaign->MissionLaunched());
+  EXPECT_EQ(campaign->launchCount, 2);
+  ASSERT_EQ(modalCount(), 1);
+  box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+  EXPECT_NE(std::string(box->label->GetText()).find("skirmish.cfg"), std::string::npos);
+  fe->RemoveModal(box);
+  std::filesystem::remove_all(dir / "skirmish.cfg");
+  switcher->GoToScreen(24);
+  EXPECT_TRUE(switcher->IsFading());
+  EXPECT_EQ(switcher->afterFadeState, 25);
+  EXPECT_TRUE(campaign->MissionLaunched());
+}
+
 }  // namespace
 }  // namespace screenstest

@@ -347,14 +347,16 @@ TEST_F(FrameworkTest, SystemQuitEndsTheWaitWhileTheDisplayIsGivenAway) {
   EXPECT_TRUE(app.appFlags & APP_QUIT);
 }
 
-// The window's close button asks before closing; a quit from the system
-// never asks and closes full screen too.
+// The window's close button asks before closing, full screen too (where
+// the main loop ends and the window stays for the shutdown); a quit from
+// the system never asks.
 TEST_F(FrameworkTest, CloseAsksUnlessTheSystemQuits) {
   ASSERT_TRUE(platform::registerWindowClass("GFCloseTest", 0, GF_windowProc));
   struct Case {
     bool fullScreen, systemQuit, asks;
   };
-  for (const Case c : {Case{false, false, true}, Case{false, true, false}, Case{true, true, false}}) {
+  for (const Case c : {Case{false, false, true}, Case{false, true, false}, Case{true, true, false},
+                       Case{true, false, true}}) {
     GF_clearQuit();
     GF_state().fullScreen = c.fullScreen;
     platform::setSystemQuitRequested(c.systemQuit);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "tests/support/png_read.h"
@@ -223,6 +224,29 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
     platform::presentDisplay();
     EXPECT_TRUE(std::filesystem::exists(dir / (program + run + name))) << run;
   }
+}
+
+// VORANTIS_FRAME_TIMES: a line per presentation, shown at once or left
+// for later (headless without capture), timed from the first.
+TEST_F(DisplayTest, FrameTimesListEveryPresentation) {
+  test_support::TempDir dir;
+  const auto file = dir / "times.txt";
+  test_support::ScopedEnv times("VORANTIS_FRAME_TIMES", file.string());
+  platform::resetDisplay();
+  ASSERT_TRUE(platform::setDisplayMode({4, 2, platform::formatForDepth(16)}));
+  const std::vector<uint16_t> picture(8, 0x07E0);
+  platform::presentDisplay();
+  platform::presentDisplayFrom(reinterpret_cast<const uint8_t*>(picture.data()), 8,
+                               {0, 0, 4, 2});
+  platform::presentDisplay();
+  platform::resetDisplay();  // closes the list
+  std::istringstream in(test_support::readText(file));
+  std::vector<long long> at;
+  for (long long us; in >> us;) at.push_back(us);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[0], 0);
+  EXPECT_LE(at[0], at[1]);
+  EXPECT_LE(at[1], at[2]);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/program_name.h"
 #include "platform/os/system.h"
+#include "platform/window/input_pending.h"
 #include "platform/window/keys.h"
 #include "tests/support/temp_dir.h"
 
@@ -170,6 +171,23 @@ TEST_F(WindowTest, ScriptedInputFollowsThePumpPasses) {
                                                              {5, WM_KILLFOCUS},
                                                              {5, WM_ACTIVATEAPP},
                                                              {5, WM_DESTROY}}));
+}
+
+// A main loop keeps full speed only for events counted in passes; events
+// due at a time let it sleep until then.
+TEST_F(WindowTest, OnlyPassCountedInputKeepsTheLoopBusy) {
+  test_support::TempDir dir;
+  struct Case {
+    const char* script;
+    bool pending;
+  };
+  for (const Case c : {Case{"@60000 close\n", false}, Case{"400 close\n@60000 close\n", true},
+                       Case{"", false}}) {
+    test_support::ScopedEnv env("VORANTIS_INPUT", dir.write("input.txt", c.script).string());
+    resetWindows();
+    EXPECT_EQ(scriptedInputPending(), c.pending) << c.script;
+  }
+  resetWindows();
 }
 
 TEST_F(WindowTest, ExtendedStyleTopmostAndDisabledWindows) {
