@@ -12,6 +12,7 @@
 #include "client/core/message_system.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/glows.h"
+#include "client/sim/ground/ray_queue.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/world.h"
 #include "client/sim/world_internal.h"
@@ -160,6 +161,20 @@ void BM_GlowsFrame(benchmark::State& state) {
     const GloRecord r = record(i);
     Glows::Create(r.position, r.type, r.flare, 255.0f, r.red, r.green, r.blue, r.scale, -1);
   }
+  // As in a game: the visibility rays run in their queue, a few steps a
+  // tick, so a glow on screen is seen and has its next ray waiting (a new
+  // one is asked only when the last came back). Frames until every glow's
+  // first ray has come back.
+  RayQueue::Init();
+  for (int32_t frame = 0; frame < 5000; ++frame) {
+    Glows::Draw();
+    RayQueue::Update();
+    bool waiting = false;
+    for (Glow* g = Glows::List()->head(); g; g = PooledList<Glow>::after(g)) waiting |= !g->visible;
+    if (!waiting) break;
+  }
+  Glows::Draw();
+  projector.sprites = 0;
   for (auto _ : state) {
     Glows::Update();
     Glows::Draw();
@@ -169,6 +184,7 @@ void BM_GlowsFrame(benchmark::State& state) {
       static_cast<double>(projector.sprites) / static_cast<double>(state.iterations());
   Glows::setProjector(nullptr);
   Glows::Shutdown();
+  RayQueue::Shutdown();
   MessageSystem::clearHandlers();
   MessageSystem::Shutdown();
 }
@@ -188,14 +204,18 @@ void BM_GlowsVector(benchmark::State& state) {
     const GloRecord r = record(i);
     glows.push_back({r, ColorFromFloats(255, r.red, r.green, r.blue), -1, 0});
   }
-  Recorder projector;
+  Recorder recorder;
+  // Drawn through the renderer's interface, as the glows draw: the loop
+  // does not see which projector it has.
+  GlowProjector* projector = &recorder;
+  benchmark::DoNotOptimize(projector);
   for (auto _ : state) {
     for (Plain& g : glows) {
       if (g.lifetime != -1) --g.lifetime;
     }
     for (Plain& g : glows) {
       float x, y, depth, size;
-      if (!projector.Project(g.r.position, &x, &y, &depth, &size) || !projector.OnScreen(x, y)) {
+      if (!projector->Project(g.r.position, &x, &y, &depth, &size) || !projector->OnScreen(x, y)) {
         continue;
       }
       g.fade = g.fade < 8 ? g.fade + 1 : 8;
@@ -204,20 +224,20 @@ void BM_GlowsVector(benchmark::State& state) {
       const uint32_t level = static_cast<uint32_t>(g.fade);
       c = (c & 0xFF000000u) | ((((c >> 16) & 0xFF) * level / 8) << 16) |
           ((((c >> 8) & 0xFF) * level / 8) << 8) | ((c & 0xFF) * level / 8);
-      projector.DrawSprite(x, y, depth, s, c, 0);
+      projector->DrawSprite(x, y, depth, s, c, 0);
       if (g.r.flare != 0 && depth < 30000.0f && s * 0.5f >= 5.0f) {
         if (g.r.flare == 1 || g.r.flare == 3) {
-          projector.DrawSprite(x + (320 - x) * 0.5f, y + (240 - y) * 0.5f, 0, 16, c, 0);
-          projector.DrawSprite(x + (320 - x) * 0.75f, y + (240 - y) * 0.75f, 0, 16, c, 4);
-          projector.DrawSprite(x - (320 - x) * 0.5f, y - (240 - y) * 0.5f, 0, 8, c, 0);
+          projector->DrawSprite(x + (320 - x) * 0.5f, y + (240 - y) * 0.5f, 0, 16, c, 0);
+          projector->DrawSprite(x + (320 - x) * 0.75f, y + (240 - y) * 0.75f, 0, 16, c, 4);
+          projector->DrawSprite(x - (320 - x) * 0.5f, y - (240 - y) * 0.5f, 0, 8, c, 0);
         }
-        if (g.r.flare == 2 || g.r.flare == 3) projector.DrawSprite(x, y, depth, 600, c, 0);
+        if (g.r.flare == 2 || g.r.flare == 3) projector->DrawSprite(x, y, depth, 600, c, 0);
       }
     }
   }
-  benchmark::DoNotOptimize(projector.sum);
+  benchmark::DoNotOptimize(recorder.sum);
   state.counters["sprites"] =
-      static_cast<double>(projector.sprites) / static_cast<double>(state.iterations());
+      static_cast<double>(recorder.sprites) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GlowsVector)->Unit(benchmark::kMicrosecond);
 

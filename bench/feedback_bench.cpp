@@ -51,7 +51,11 @@ class BenchServices : public CityBuildingServices {
   }
   void SetShielded(PhysicalObject*, bool) override {}
   void ThrowParticles(const CityPolygon&) override {}
-  void RemoveGlowsNear(int32_t, int32_t, int32_t, int32_t) override {}
+  bool GlowsNear(const int32_t*, int32_t) override { return glowsNear; }
+  void RemoveGlowsNear(std::span<const WorldPoint>, int32_t) override {}
+  // Whether the building has lamps near it (the bench's glows remove
+  // nothing either way).
+  bool glowsNear = false;
 
  private:
   PhysicalObject object_;
@@ -99,9 +103,11 @@ void BM_CityInitMap(benchmark::State& state) {
 }
 BENCHMARK(BM_CityInitMap);
 
+// Argument 1: glows stand near the building, so its vertices are swept.
 void BM_DestroyOurs(benchmark::State& state) {
   std::vector<CityPolygon> mesh = makeCity();
   BenchServices services;
+  services.glowsNear = state.range(0) != 0;
   CityBuildings city;
   for (auto _ : state) {
     city.Init(mesh, 2, &services);
@@ -111,19 +117,25 @@ void BM_DestroyOurs(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BM_DestroyOurs)->UseManualTime()->Iterations(500);
+BENCHMARK(BM_DestroyOurs)->Arg(0)->Arg(1)->UseManualTime()->Iterations(500);
 
 // The scan: every polygon's building word compared with the one destroyed.
 void BM_DestroyScan(benchmark::State& state) {
   std::vector<CityPolygon> mesh = makeCity();
   BenchServices services;
+  services.glowsNear = state.range(0) != 0;
   CityBuildings city;
   city.Init(mesh, 2, &services);
+  const int32_t* box = city.At(7).box;
+  std::vector<WorldPoint> points;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    // The same work per polygon as ours: particles, the hidden bit, glows.
+    // The same work per polygon as ours: particles, the hidden bit, the
+    // vertices gathered for one glow sweep.
     int32_t thrown = 0;
     CityBuildingServices& s = services;
+    points.clear();
+    const bool sweep = s.GlowsNear(box, 800);
     for (CityPolygon& p : mesh) {
       if ((p.flags & 0x2u) == 0 || (p.flags >> 16) != 7u) continue;
       if (thrown < 20) {
@@ -131,16 +143,18 @@ void BM_DestroyScan(benchmark::State& state) {
         ++thrown;
       }
       p.flags |= 0x1u;
+      if (!sweep) continue;
       for (int v = 0; v < CityPolygonVertexCount(p.flags); ++v)
-        s.RemoveGlowsNear(static_cast<int32_t>(p.vertices[v][0]), static_cast<int32_t>(p.vertices[v][1]),
-                          static_cast<int32_t>(p.vertices[v][2]), 800);
+        points.push_back({static_cast<int32_t>(p.vertices[v][0]), static_cast<int32_t>(p.vertices[v][1]),
+                          static_cast<int32_t>(p.vertices[v][2])});
     }
+    if (!points.empty()) s.RemoveGlowsNear(points, 800);
     benchmark::DoNotOptimize(thrown);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BM_DestroyScan)->UseManualTime()->Iterations(500);
+BENCHMARK(BM_DestroyScan)->Arg(0)->Arg(1)->UseManualTime()->Iterations(500);
 
 struct Point {
   int32_t x, y, z;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -101,18 +102,27 @@ struct Scene {
   }
 };
 
+// Both sides time each frame with the steady clock (a read costs tens of
+// nanoseconds here, where pausing the benchmark's own timer reads the
+// thread's CPU clock through the kernel: microseconds a frame).
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
 void BM_ThreatFrameOurs(benchmark::State& state) {
   Scene scene;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     Threat::UpdateAll();
-    // The queue would drain over the next ticks; start each frame empty.
-    state.PauseTiming();
+    state.SetIterationTime(seconds(start, Clock::now()));
+    // The queue would drain over the next ticks; each frame starts with it
+    // empty, outside the time.
     RayQueue::Init();
-    state.ResumeTiming();
   }
   benchmark::DoNotOptimize(gNoticed);
 }
-BENCHMARK(BM_ThreatFrameOurs);
+BENCHMARK(BM_ThreatFrameOurs)->UseManualTime();
 
 // The naive scan: flat records, every owner against every object when due,
 // the same tests, a fixed table of eight candidates per owner.
@@ -142,6 +152,7 @@ void BM_ThreatFrameNaive(benchmark::State& state) {
   uint32_t counter = 0;
   int64_t noticed = 0;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     ++counter;
     for (int32_t i = 0; i < kOwners; ++i) {
       if (static_cast<int32_t>(counter - last[i]) < kInterval) continue;
@@ -177,9 +188,10 @@ void BM_ThreatFrameNaive(benchmark::State& state) {
       noticed += static_cast<int64_t>(seen.size());
     }
     benchmark::DoNotOptimize(noticed);
+    state.SetIterationTime(seconds(start, Clock::now()));
   }
 }
-BENCHMARK(BM_ThreatFrameNaive);
+BENCHMARK(BM_ThreatFrameNaive)->UseManualTime();
 
 PowerRecord pod(int32_t i) {
   PowerRecord p;

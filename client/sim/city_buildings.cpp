@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/angle_math.h"
+#include "client/sim/glows.h"
 #include "client/sim/handg.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/sim_state_least.h"
@@ -47,8 +49,12 @@ int32_t CityBuildingServices::TypeValue(int32_t type) {
 void CityBuildingServices::ThrowParticles(const CityPolygon& polygon) {
   ParticleSystem::Shatter(nullptr, polygon);
 }
-void CityBuildingServices::RemoveGlowsNear(int32_t, int32_t, int32_t, int32_t) {
-  leastCall("Glows::RemoveNear", nullptr);
+bool CityBuildingServices::GlowsNear(const int32_t box[6], int32_t radius) {
+  return Glows::AnyStaticWithin(WorldPoint{box[0], box[1], box[2]},
+                                WorldPoint{box[3], box[4], box[5]}, radius);
+}
+void CityBuildingServices::RemoveGlowsNear(std::span<const WorldPoint> points, int32_t radius) {
+  Glows::RemoveNear(points, radius);
 }
 void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
   leastCall("CityBuildings::LaySprite", nullptr);
@@ -261,12 +267,16 @@ void CityBuildings::Destroyed(int32_t b) {
   }
   // A building's polygons lie apart in a mesh far larger than the caches:
   // ask for all of them before the first is read.
+  // The building's box holds every vertex: without a glow near it there
+  // is nothing to sweep, and only the flags are touched.
+  const bool sweep = services_->GlowsNear(buildings_[b].box, kGlowRadius);
   for (int32_t p : PolygonsOf(b)) {
     const char* at = reinterpret_cast<const char*>(&polygons_[static_cast<size_t>(p)]);
-    __builtin_prefetch(at, 1);
-    __builtin_prefetch(at + 63, 1);
+    __builtin_prefetch(at + offsetof(CityPolygon, flags), 1);
+    if (sweep) __builtin_prefetch(at + sizeof(CityPolygon) - 1, 0);
   }
   int32_t thrown = 0;
+  glowPoints_.clear();
   for (int32_t p : PolygonsOf(b)) {
     CityPolygon& poly = polygons_[static_cast<size_t>(p)];
     if (thrown < kParticlePolygons) {
@@ -274,15 +284,18 @@ void CityBuildings::Destroyed(int32_t b) {
       ++thrown;
     }
     poly.flags |= kPolyHidden;
+    if (!sweep) continue;
     const int32_t vertices = CityPolygonVertexCount(poly.flags);
     for (int32_t v = 0; v < vertices; ++v) {
-      int32_t c[3];
-      if (worldCoordinate(poly.vertices[v][0], &c[0]) &&
-          worldCoordinate(poly.vertices[v][1], &c[1]) &&
-          worldCoordinate(poly.vertices[v][2], &c[2]))
-        services_->RemoveGlowsNear(c[0], c[1], c[2], kGlowRadius);
+      WorldPoint c;
+      if (worldCoordinate(poly.vertices[v][0], &c.x) &&
+          worldCoordinate(poly.vertices[v][1], &c.y) &&
+          worldCoordinate(poly.vertices[v][2], &c.z))
+        glowPoints_.push_back(c);
     }
   }
+  // The glows near any vertex go in one sweep of the glow list.
+  if (!glowPoints_.empty()) services_->RemoveGlowsNear(glowPoints_, kGlowRadius);
   MessageSystem::BroadcastAll(MSG_XMESHGONE, b);
 }
 

@@ -11,9 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "client/sim/angle_math.h"
+
 class Handg;
 class PhysicalObject;
-struct WorldPoint;
 
 // A polygon of the city mesh as the buildings see it.
 struct CityPolygon {
@@ -39,7 +40,12 @@ class CityBuildingServices {
   virtual void SetShielded(PhysicalObject* object, bool shielded);
   virtual int32_t TypeValue(int32_t type);
   virtual void ThrowParticles(const CityPolygon& polygon);
-  virtual void RemoveGlowsNear(int32_t x, int32_t y, int32_t z, int32_t radius);
+  // Whether a static glow lies within the radius of the box (min x, y, z,
+  // max x, y, z); a destroyed building's vertices are gathered only then.
+  virtual bool GlowsNear(const int32_t box[6], int32_t radius);
+  // Removes the static glows within the radius of any of the points (a
+  // destroyed building's vertices, all at once).
+  virtual void RemoveGlowsNear(std::span<const WorldPoint> points, int32_t radius);
   // The effect sprite over the city: kind 1 shield (texture offset), 2 arc
   // (frame).
   virtual void LaySprite(int32_t kind, int32_t frameOrOffset, uint32_t colour);
@@ -123,6 +129,8 @@ class CityBuildings {
   // polygonIndex_[first_[b] .. first_[b + 1]).
   std::array<int32_t, kCount + 1> first_{};
   std::vector<int32_t> polygonIndex_;
+  // The vertices a destruction sweeps its glows from, kept between calls.
+  std::vector<WorldPoint> glowPoints_;
   int32_t effect_ = 0;
   int32_t arcFrame_ = 0;
   int32_t anchors_[2] = {-1, -1};

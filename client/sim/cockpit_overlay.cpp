@@ -8,8 +8,8 @@
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
 #include "client/render/cockpit_markers_hook.h"
+#include "client/render/renderer.h"
 #include "client/sim/feedback_link.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 
 void ColourArgb::SetPacked(uint32_t argb) {
@@ -20,14 +20,16 @@ void ColourArgb::SetPacked(uint32_t argb) {
   b = static_cast<float>(argb & 0xFF) / 255.0f;
 }
 
+// The active back end's 2-D lines, untextured, without depth test or fog
+// while they draw.
 void OverlayLines::Begin() {
-  leastCall("RenderPipe::BeginLines2D", nullptr);
+  ActiveRenderer().SetUntexturedMode(1);
 }
-void OverlayLines::Line(float, float, float, float, uint32_t) {
-  leastCall("RenderPipe::Line2D", nullptr);
+void OverlayLines::Line(float x1, float y1, float x2, float y2, uint32_t colour) {
+  ActiveRenderer().DrawLine(colour, x1, y1, x2, y2);
 }
 void OverlayLines::End() {
-  leastCall("RenderPipe::EndLines2D", nullptr);
+  ActiveRenderer().SetUntexturedMode(0);
 }
 
 namespace {
@@ -222,7 +224,11 @@ void OrbitPoint::Get(int32_t* x, int32_t* y, int32_t* z, int32_t* outAngle,
 
 namespace FeedbackLink {
 void InstallCockpitMarkers() {
-  // The ladders' colour; each marker's arrow has its own.
-  HudHooks::SetCockpitMarkers([] { CockpitOverlay::DrawMarkers(0xFF40FF40u); });
+  // The ladders' colour; each marker's arrow has its own. The markers sit
+  // round the centre of the screen the game runs at.
+  HudHooks::SetCockpitMarkers([] {
+    CockpitOverlay::SetViewSize(ScreenWidth, ScreenHeight);
+    CockpitOverlay::DrawMarkers(0xFF40FF40u);
+  });
 }
 }  // namespace FeedbackLink

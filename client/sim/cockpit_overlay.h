@@ -14,7 +14,8 @@ struct ColourArgb {
   void SetPacked(uint32_t argb);
 };
 
-// The 2-D line drawing of the active back end; tests record it.
+// The 2-D line drawing of the active back end (lines in screen pixels,
+// bracketed by the untextured mode); tests record it.
 class OverlayLines {
  public:
   virtual ~OverlayLines() = default;

@@ -436,8 +436,9 @@ void Update() {
   GlowState& s = state();
   if (!s.list) return;
   StatTable::Add(kStatGlows, uint32_t(s.list->count()));
-  s.list->First();
-  while (Glow* g = s.list->Next()) {
+  // Removing a glow touches no other glow's links: the next is taken first.
+  for (Glow *g = s.list->head(), *next = nullptr; g; g = next) {
+    next = PooledList<Glow>::after(g);
     if (g->successor && g->lit) {
       ++g->flash;
       if (g->flash == 2 && alive(g->successor)) g->successor->lit = 1;
@@ -471,6 +472,9 @@ void Draw() {
   s.frameCount = (s.frameCount + 1) % 10;
   GlowProjector* pr = s.projector;
   const uint32_t tick = clientServices().GameTicks();
+  // The flares run through the screen centre.
+  const float cx = pr ? pr->CentreX() : 0.0f;
+  const float cy = pr ? pr->CentreY() : 0.0f;
   for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
     if (g->type == kGlowSun && !s.sunShown) continue;
     float x = 0, y = 0, depth = 0, factor = 0;
@@ -486,7 +490,9 @@ void Draw() {
     g->screenY = y;
     g->depth = depth;
     g->sizeFactor = factor;
-    const bool seen = onScreen && RequestVisibility(g) && !pr->Occluded(*g);
+    // A glow whose ray is still out keeps the answer of its last one.
+    const bool visible = g->ray ? g->visible != 0 : RequestVisibility(g);
+    const bool seen = onScreen && visible && !pr->Occluded(*g);
     if (seen) {
       g->fade = std::min(g->fade + 1, 8);
       g->fading = 1;
@@ -496,7 +502,7 @@ void Draw() {
     }
     if (g->successor) g->fading = 0;
     const float size = g->type == kGlowSun ? s.sunSize : factor * g->scale * 76800.0f;
-    const int32_t level = Level(g, tick);
+    const int32_t level = g->lit && g->period == 0 ? g->fade : Level(g, tick);
     uint32_t colour = g->argb;
     if (level < 8) {
       auto scaled = [&](int shift) {
@@ -514,8 +520,6 @@ void Draw() {
       if (grey >= 5.0f) {
         const uint32_t gv = static_cast<uint32_t>(std::min(grey, 255.0f));
         const uint32_t flare = 0xFF000000u | (gv << 16) | (gv << 8) | gv;
-        const float cx = pr->CentreX();
-        const float cy = pr->CentreY();
         if (g->flare == 1 || g->flare == 3) {
           pr->DrawSprite(x + (cx - x) * 0.5f, y + (cy - y) * 0.5f, 0.0f, 16.0f, flare, 0);
           pr->DrawSprite(x + (cx - x) * 0.75f, y + (cy - y) * 0.75f, 0.0f, 16.0f, flare, 4);
@@ -628,12 +632,49 @@ bool ExistsAt(const WorldPoint& point) {
 }
 
 void RemoveNear(const WorldPoint& point, int32_t radius) {
+  RemoveNear(std::span<const WorldPoint>(&point, 1), radius);
+}
+
+namespace {
+// A point within the radius of the box lo..hi grown by the distance's
+// 16-unit rounding: nothing outside it is within the radius by IntDistance.
+bool inReach(const WorldPoint& p, const int64_t lo[3], const int64_t hi[3], int32_t radius) {
+  const int64_t reach = int64_t{std::max(radius, 0)} + 32;
+  return p.x >= lo[0] - reach && p.x <= hi[0] + reach && p.y >= lo[1] - reach &&
+         p.y <= hi[1] + reach && p.z >= lo[2] - reach && p.z <= hi[2] + reach;
+}
+}  // namespace
+
+bool AnyStaticWithin(const WorldPoint& lo, const WorldPoint& hi, int32_t radius) {
   GlowState& s = state();
-  if (!s.list) return;
+  if (!s.list) return false;
+  const int64_t l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
+    if (g->type != kGlowSun && !g->follow && inReach(g->position, l, h, radius)) return true;
+  }
+  return false;
+}
+
+void RemoveNear(std::span<const WorldPoint> points, int32_t radius) {
+  GlowState& s = state();
+  if (!s.list || points.empty()) return;
+  // The points' box grown by the radius (and the distance's 16-unit
+  // rounding): a glow outside it is out of reach of every point.
+  int64_t lo[3] = {points[0].x, points[0].y, points[0].z};
+  int64_t hi[3] = {lo[0], lo[1], lo[2]};
+  for (const WorldPoint& p : points) {
+    const int64_t c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+  }
   s.list->First();
   while (Glow* g = s.list->Next()) {
-    if (g->type == kGlowSun || g->follow) continue;
-    if (distance3(point, g->position) <= radius) Remove(g);
+    if (g->type == kGlowSun || g->follow || !inReach(g->position, lo, hi, radius)) continue;
+    for (const WorldPoint& p : points) {
+      if (distance3(p, g->position) <= radius) {
+        Remove(g);
+        break;
+      }
+    }
   }
 }
 

@@ -133,6 +133,11 @@ int32_t Save(const char* map);
 Glow* FindNearest(const WorldPoint& point);
 bool ExistsAt(const WorldPoint& point);
 void RemoveNear(const WorldPoint& point, int32_t radius);
+// Whether a static glow (not the sun) lies within the radius (at the
+// distance's 16-unit precision, or a little beyond) of the box lo..hi.
+bool AnyStaticWithin(const WorldPoint& lo, const WorldPoint& hi, int32_t radius);
+// Every static glow (not the sun) within the radius of any of the points.
+void RemoveNear(std::span<const WorldPoint> points, int32_t radius);
 // The number of lights in the chain made.
 int32_t MakeRunwayLights(const WorldPoint& from, const WorldPoint& to);
 void RemoveLensFlares();

@@ -197,8 +197,13 @@ void Threat::CastRays() {
 }
 
 SightingCheck* Threat::FindSighting(int32_t objectId) const {
-  for (SightingCheck* s = sightings_.head(); s; s = PooledList<SightingCheck>::after(s))
-    if (s->objectId == objectId) return s;
+  // The sightings live in the record's own eight slots; a slot in the list
+  // carries the list's live tag. One sighting per object, so the slot order
+  // finds the same one as the list order.
+  constexpr uint32_t kListed = kNodeAliveTag | static_cast<uint32_t>(kSightingListId);
+  for (const SightingCheck& s : storage_) {
+    if (s.objectId == objectId && s.tag == kListed) return const_cast<SightingCheck*>(&s);
+  }
   return nullptr;
 }
 

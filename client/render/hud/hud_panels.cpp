@@ -290,6 +290,8 @@ void DrawHud(bool cockpit) {
       draw(HudPanelId::Planner);
     world.DrawTargetMarker();
     HudHooks::DrawCockpitMarkers();
+    // The markers' line mode leaves the 3-D states behind it.
+    HudBegin2D();
     world.DrawHudFlashes();
   }
   HudEnd2D();

@@ -94,6 +94,18 @@ bool noteSteep(PhysicalObject& o, const MeshPolygon* triangle) {
 }
 }  // namespace
 
+namespace {
+// A unit's cylinder that carries a contact reaction (an elevator's car, a
+// rail car) is a platform: a ground follower in reach stands on it when its
+// mesh has a floor under the follower.
+void platformContact(PhysicalObject& mover, int32_t, PhysicalObject* owner, bool, int32_t,
+                     int32_t) {
+  mover.StandOn(owner);
+}
+[[maybe_unused]] const bool gPlatformContactInstalled =
+    (setContactReaction(&platformContact), true);
+}  // namespace
+
 namespace Motion {
 void Reset() {
   gWanderReady = false;

@@ -7,6 +7,7 @@
 
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/render/renderer.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/cockpit_overlay.h"
 #include "client/sim/info_box.h"
@@ -34,9 +35,13 @@ class FakeCity : public CityBuildingServices {
   void SetShielded(PhysicalObject*, bool shielded) override { shieldedCount += shielded; }
   int32_t TypeValue(int32_t type) override { return type == 3 ? 0 : 25; }
   void ThrowParticles(const CityPolygon&) override { ++particles; }
-  void RemoveGlowsNear(int32_t, int32_t, int32_t, int32_t radius) override {
+  bool GlowsNear(const int32_t*, int32_t radius) override {
     EXPECT_EQ(radius, 800);
-    ++glowSweeps;
+    return glowsNear;
+  }
+  void RemoveGlowsNear(std::span<const WorldPoint> points, int32_t radius) override {
+    EXPECT_EQ(radius, 800);
+    glowSweeps += static_cast<int>(points.size());
   }
   void LaySprite(int32_t kind, int32_t frame, uint32_t colour) override {
     sprites.push_back({kind, frame, static_cast<int32_t>(colour)});
@@ -53,6 +58,7 @@ class FakeCity : public CityBuildingServices {
   std::vector<std::vector<int32_t>> sprites;
   std::vector<int32_t> spiresOff;
   bool paused = false;
+  bool glowsNear = true;
 };
 
 CityPolygon box(int32_t material, float x, float y, float z, uint32_t flags = 0) {
@@ -162,6 +168,11 @@ TEST_F(CityBuildingsTest, DestroyingABuildingHidesItOnce) {
   EXPECT_EQ(gGone, (std::vector<int32_t>{42}));
   EXPECT_EQ(fake_.particles, 20);
   EXPECT_EQ(city_.ObjectId(42), -1);
+  // Without a glow near its box a building's vertices are not swept.
+  fake_.glowsNear = false;
+  city_.Destroyed(43);
+  EXPECT_EQ(fake_.glowSweeps, 90);
+  EXPECT_NE(mesh[1].flags & kPolyHidden, 0u);
 }
 
 TEST_F(CityBuildingsTest, HitsAndValues) {
@@ -260,6 +271,24 @@ TEST_F(OverlayTest, MarkersWithoutATargetDrawNothing) {
   EXPECT_EQ(lines_.begins, 1);
   EXPECT_EQ(lines_.ends, 1);
   EXPECT_FALSE(lines_.lines.empty());  // the ladders
+}
+
+TEST_F(OverlayTest, RealLinesDrawThroughTheActiveBackEnd) {
+  CockpitOverlay::SetLines(nullptr);
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  DirectionMarker m;
+  m.Init(7, 0xFF000044u);
+  CockpitOverlay::DrawMarkers(0xFFFFFF00u);
+  SetRendererForTest(nullptr);
+  ASSERT_GE(renderer.calls.size(), 6u);
+  EXPECT_EQ(renderer.calls.front(), "SetUntexturedMode 1");
+  EXPECT_EQ(renderer.calls.back(), "SetUntexturedMode 0");
+  // The arrow's stem, straight ahead: from radius 80 above the centre.
+  EXPECT_EQ(renderer.calls[1], "DrawLine FF000044 320 160 320 144");
+  size_t ladder = 0;
+  for (const std::string& c : renderer.calls) ladder += c.starts_with("DrawLine FFFFFF00");
+  EXPECT_GT(ladder, 4u);
 }
 
 TEST_F(OverlayTest, ArrowsTurnWithTheBearing) {

@@ -167,6 +167,25 @@ TEST_F(GlowsTest, RunwayLights) {
   EXPECT_EQ(StatTable::Record(kStatGlows).count, 2);
 }
 
+TEST_F(GlowsTest, RemoveNearManyPointsKeepsTheSunAndTheFarOnes) {
+  const WorldPoint moving{900, 0, 0};
+  Glows::Create({0, 0, 800}, 2, 1, 255, 1, 1, 1, 1.0f, -1);          // within 800 of the first
+  Glows::Create({5000, 0, 5790}, 2, 1, 255, 1, 1, 1, 1.0f, -1);      // within 800 of the second
+  Glows::Create({5000, 0, 5900}, 2, 1, 255, 1, 1, 1, 1.0f, -1);      // just beyond it
+  Glows::Create({2500, 0, 2500}, 2, 1, 255, 1, 1, 1, 1.0f, -1);      // in the box, near neither
+  Glows::Create({0, 0, 0}, kGlowSun, 1, 255, 1, 1, 1, 1.0f, -1);     // the sun stays
+  Glows::CreateFollowing(&moving, 2, 1, 255, 1, 1, 1, 1.0f);        // and so do moving ones
+  const WorldPoint points[2] = {{0, 0, 0}, {5000, 0, 5000}};
+  Glows::RemoveNear(points, 800);
+  std::vector<WorldPoint> left;
+  for (Glow* g = Glows::List()->head(); g; g = PooledList<Glow>::after(g)) left.push_back(g->position);
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(Glows::ExistsAt({5000, 0, 5900}), true);
+  EXPECT_EQ(Glows::ExistsAt({2500, 0, 2500}), true);
+  EXPECT_EQ(Glows::ExistsAt({0, 0, 800}), false);
+  EXPECT_EQ(Glows::ExistsAt({5000, 0, 5790}), false);
+}
+
 TEST_F(GlowsTest, BlinkingAndTypes) {
   Glow* g = Glows::Create({0, 0, 0}, 2, 1, 255, 1, 1, 1, 1.0f, -1);
   g->period = 3;
