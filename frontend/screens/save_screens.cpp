@@ -258,7 +258,8 @@ void SaveScreen::BeginNameInput() {
   input->SetText(slotText);
   input->caret = int32_t(input->GetText().size());
   input->Show(true);
-  AddChild(input);
+  // In front of the slot it names.
+  AddChildFront(input);
   input->SetFocus();
 }
 

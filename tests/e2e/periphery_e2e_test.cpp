@@ -148,3 +148,37 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
 }
 
 }  // namespace
+
+namespace {
+
+// A campaign saved from the save screen, loaded back from the load screen
+// and saved again: the second save holds what the first one held, with the
+// money changed between the runs. Each save keeps the name the input starts
+// with, the slot's "Empty".
+TEST_F(PeripheryE2e, SaveAndLoadScreensRoundTripACampaign) {
+  const auto first = run({"/W", "/NI"},
+                         "20 click left 400 350\n"   // main screen: new game
+                         "40 click left 307 298\n"   // mission control: save game
+                         "60 click left 400 87\n"    // save screen: the first slot
+                         "70 key RETURN\n"
+                         "100 close\n");
+  EXPECT_EQ(first.exitCode, 0) << first.stderrText;
+  std::string saved = readText(dir / "SaveGames" / "terall0.sav");
+  ASSERT_NE(saved.find("FDESCNAME=Empty"), std::string::npos) << saved;
+  const size_t money = saved.find("SET_MONEY=");
+  ASSERT_NE(money, std::string::npos) << saved;
+  saved.replace(money, saved.find_first_of("\r\n", money) - money, "SET_MONEY=4321");
+  dir.write("SaveGames/terall0.sav", saved);
+
+  const auto second = run({"/W", "/NI"},
+                          "20 click left 708 80\n"    // main screen: load game
+                          "40 click left 200 87\n"    // load screen: the first slot
+                          "70 click left 307 298\n"   // mission control: save game
+                          "90 click left 400 122\n"   // save screen: the second slot
+                          "100 key RETURN\n"
+                          "130 close\n");
+  EXPECT_EQ(second.exitCode, 0) << second.stderrText;
+  EXPECT_EQ(readText(dir / "SaveGames" / "terall1.sav"), saved);
+}
+
+}  // namespace
