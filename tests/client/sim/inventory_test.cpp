@@ -195,7 +195,9 @@ TEST_F(InventoryTest, PodSlotEdges) {
   // No "random" or "full" pod left: the block does nothing. The last line
   // has no line feed; counts are clamped to the pools.
   world_.pods = {{"Player"}, {"Hawk"}};
+  // Hawk's record has ten fields: ignored, so Hawk is not named.
   world_.file = slot("PILOT=Ace,1,1,1,1,1,1,1,1", "1", {}) +
+                slot("PILOT=Hawk,1,1,1,1,1,1,1,1,1", "3", {"M_PULSE"}) +
                 "POD_SLOT_BEGIN\nPILOT=Stranger,1,1,1,1,1,1,1,1\nMODEL=3\nM_PULSE,0\n"
                 "POD_SLOT_END\nRAVENS=2000000000\nTANKS=-5\nRAVENS=" +
                 std::string(2000, '9') + "\nTANKS=99999999999";
