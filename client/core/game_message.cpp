@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/core/client_services.h"
+#include "client/core/message_measure.h"
 #include "client/util/debug_log.h"
 
 namespace {
@@ -41,8 +42,22 @@ void playCue(const char* text) {
 }
 
 bool gMessageWindowEnabled = true;
+MessageMeasure gMeasure = nullptr;
+
+// GameMessage's lines, measured as the message window draws them.
+class WindowSink final : public MessageSink {
+ public:
+  using MessageSink::MessageSink;
+  int32_t measure(const char* text) override {
+    return gMeasure ? gMeasure(text) : TextWrap::measure(text);
+  }
+};
 
 }  // namespace
+
+void SetMessageMeasure(MessageMeasure measure) {
+  gMeasure = measure;
+}
 
 void MessageSink::emitLine(const char* text, int32_t) {
   clientServices().MessageHudAddLine(text, colour_);
@@ -54,7 +69,7 @@ void GameMessage(const char* text, bool hasColour, int32_t colour) {
   DebugPrint("GameMessage: %s\n", text);
   playCue(text);
   clientServices().MessageHudInvalidate();
-  MessageSink sink(colour);
+  WindowSink sink(colour);
   sink.SetWidth(256);
   sink.Append(text);
   sink.NewLine();

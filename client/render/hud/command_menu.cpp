@@ -6,11 +6,11 @@
 
 #include "client/core/app_connect_least.h"
 #include "client/core/app_frame.h"
+#include "client/core/comm_state.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/input.h"
-#include "client/core/least_layer.h"
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
 #include "client/core/module_package.h"
@@ -129,7 +129,7 @@ bool CommandMenuWorld::Observing() {
   return AppPlayerObserves();
 }
 bool CommandMenuWorld::RadioBlocked() {
-  return leastLayerCall("RadioBlocked", 0) != 0;
+  return gRadioBlocked;
 }
 uint32_t CommandMenuWorld::Ticks() {
   return GetGameTicks(nullptr);

@@ -1,6 +1,7 @@
 #include "client/render/hud/hud_panels.h"
 
 #include "client/core/console.h"
+#include "client/core/message_measure.h"
 #include "client/core/settings.h"
 #include "client/render/cockpit_markers_hook.h"
 #include "client/render/hud/command_menu.h"
@@ -154,6 +155,7 @@ void InitPanel(HudPanelId id, int32_t refreshInterval, int32_t extra) {
       break;
     case HudPanelId::Message:
       gMessageHud.Init(refreshInterval);
+      SetMessageMeasure(&MessageHud::WindowTextWidth);
       break;
     case HudPanelId::Target:
       gTargetHud.Init(refreshInterval);

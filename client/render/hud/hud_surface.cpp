@@ -125,7 +125,18 @@ bool HudSurface::CreateFromTexture(int32_t width, int32_t height, int32_t screen
                                    int32_t refreshInterval, int32_t textureHandle,
                                    const uint8_t* paletteSource) {
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
-  const uint32_t mode = chosenConversionMode();
+  // A chipset that copies the HUD into the back buffer cannot copy the
+  // database's texture: the surface gets a copy texture in the back
+  // buffer's format of its own, as the pictures do.
+  uint32_t mode = chosenConversionMode();
+  if (gForcedMode < 0 && drawsIn2D()) {
+    textureHandle = DirectCreateBlitTexture(width, height, &mode);
+    if (textureHandle == -1) {
+      created_ = false;
+      texture_ = -1;
+      return false;
+    }
+  }
   if (paletteSource)
     std::memcpy(palette_, paletteSource, sizeof palette_);
   else

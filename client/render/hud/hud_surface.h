@@ -34,7 +34,9 @@ class HudSurface {
   bool CreateFromImage(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight,
                        int32_t x, int32_t y, const uint8_t* palette, int32_t refreshInterval);
   // The same over a texture that exists already, with the palette of its
-  // source picture (null: black).
+  // source picture (null: black). On chipsets that copy the HUD into the
+  // back buffer the surface takes a copy texture of its own in the back
+  // buffer's format instead; false when that cannot be made.
   bool CreateFromTexture(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight,
                          int32_t x, int32_t y, int32_t refreshInterval, int32_t textureHandle,
                          const uint8_t* paletteSource);

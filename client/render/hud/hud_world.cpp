@@ -2,6 +2,7 @@
 
 #include "client/core/app_connect_least.h"
 #include "client/core/app_frame.h"
+#include "client/core/comm_state.h"
 #include "client/core/game.h"
 #include "client/core/hud_flash.h"
 #include "client/core/least_layer.h"
@@ -48,7 +49,7 @@ void HudWorld::DrawHudFlashes() {
   HudFlash::Draw();
 }
 const char* HudWorld::HelpText() {
-  return "";
+  return gHelpText;
 }
 
 HudWorld& hudWorld() {

@@ -123,6 +123,12 @@ void MessageHud::AddLine(const char* text, int32_t colourCode) {
   Invalidate();
 }
 
+int32_t MessageHud::WindowTextWidth(const char* text) {
+  if (!text) return 0;
+  if (!gMessageHud.SetFont(gMessageHud.font_)) return static_cast<int32_t>(std::strlen(text));
+  return GFont::TextWidth(text);
+}
+
 bool MessageHud::SetHeader(const char* text) {
   bool cut = false;
   if (!text) {

@@ -36,6 +36,9 @@ class MessageHud : public HudSurface {
   void OpenMenu(const char* title);
   void SetPageLine(const char* text, int32_t line);
   void SetFontIndex(int32_t index) { font_ = index; }
+  // The pixel width of a text in the global window's font (characters
+  // without that font): what GameMessage wraps its lines by.
+  static int32_t WindowTextWidth(const char* text);
   void SetHighlight(int32_t row);
   void ShowPopup(const char* text);
   void ClosePopup();

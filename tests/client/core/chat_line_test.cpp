@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "client/core/app_halloween.h"
 #include "client/core/game_message.h"
+#include "client/core/message_measure.h"
 #include "client/core/rotate_by_angle.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_memory.h"
@@ -160,6 +162,14 @@ TEST_F(ChatLineTest, GameMessagesWrapLogAndCue) {
 
   AppMessageWindowLine("old", 2);
   EXPECT_EQ(take(), Calls{"line 6 old"});
+
+  // Measured as the window draws (here 10 pixels a character), a long
+  // message goes on over further lines, broken after blanks.
+  SetMessageMeasure([](const char* text) { return int32_t(10 * std::strlen(text)); });
+  GameMessage("Welcome to the city, pilot. Hold it for three minutes.");
+  SetMessageMeasure(nullptr);
+  EXPECT_EQ(take(), (Calls{"line 6 Welcome to the city, ", "line 6 pilot. Hold it for three ",
+                           "line 6 minutes."}));
 }
 
 TEST(TimedMemory, ForgetsIdsWhoseTimeRanOut) {

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "client/render/direct.h"
+#include "client/render/direct_textures.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/renderer.h"
+#include "platform/d3d/d3d.h"
+#include "platform/ddraw/ddraw.h"
+#include "platform/display/display.h"
 #include "tests/client/render/hud/hud_fakes.h"
+#include "tests/support/d3d_setup.h"
 
 namespace {
 
@@ -333,6 +338,108 @@ TEST_F(HudSurfaceTest, PaletteExtremes) {
   PaletteSetEntry(200, 200, 201, palette, 7);
   EXPECT_EQ(PaletteDarkest(palette), 40);
   EXPECT_EQ(PaletteBrightest(palette), 7);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+// The Direct3D back end on a 32x32 16-bit back buffer, for a chipset.
+bool openDirect(int32_t chipset, DdSurface& back) {
+  DirectReset();
+  resetDirect3D();
+  resetDirectDraw();
+  resetDisplay();
+  if (!selectAdapterProfile("default")) return false;
+  DirectSetChipset(chipset);
+  DirectDraw dd{};
+  Direct3D d3d{};
+  if (directDrawCreate(nullptr, dd) != DD_OK ||
+      ddSetCooperativeLevel(dd, nullptr, DDSCL_NORMAL) != DD_OK || d3dCreate(dd, d3d) != DD_OK)
+    return false;
+  DdSurfaceDesc bd;
+  bd.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  bd.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+  bd.width = 32;
+  bd.height = 32;
+  bd.pixelFormat = ddFormatForDepth(16);
+  DdSurfaceDesc zd;
+  zd.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+  zd.caps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+  zd.width = 32;
+  zd.height = 32;
+  zd.zBufferBitDepth = 16;
+  DdSurface z{};
+  if (ddCreateSurface(dd, bd, back) != DD_OK || ddCreateSurface(dd, zd, z) != DD_OK ||
+      surfaceAddAttached(back, z) != DD_OK)
+    return false;
+  const DdGuid hal = test_support::d3dDeviceNamed(d3d, "Direct3D HAL");
+  D3dDevice dev{};
+  D3dViewport vp{};
+  if (d3dCreateDevice(d3d, hal, back, dev) != DD_OK || d3dCreateViewport(d3d, vp) != DD_OK ||
+      deviceAddViewport(dev, vp) != DD_OK)
+    return false;
+  D3dViewportDesc v;
+  v.width = 32;
+  v.height = 32;
+  v.clipX = -1;
+  v.clipY = 1;
+  v.clipWidth = 2;
+  v.clipHeight = 2;
+  if (viewportSetViewport2(vp, v) != DD_OK || deviceSetCurrentViewport(dev, vp) != DD_OK)
+    return false;
+  DirectSetBuffersForTest(DdSurface::none, back);
+  return DirectInitView(dd, d3d, dev, vp, back, true, 32, 32);
+}
+
+uint16_t backPixel(DdSurface back, int x, int y) {
+  const DdSurfaceMemory m = surfaceMemory(back);
+  uint16_t v;
+  std::memcpy(&v, m.bits + size_t(y) * size_t(m.pitch) + size_t(x) * 2, 2);
+  return v;
+}
+
+// Info boxes over a database texture: on a chipset that copies the HUD into
+// the back buffer they draw through a copy texture in its format.
+TEST(HudSurfaceOnDirect3D, InfoBoxesOnTwoDimensionalChipsetsTakeTheBackBufferFormat) {
+  SetRendererForTest(nullptr);
+  HudSurface::SetConversionModeForTest(-1);
+  DdSurface back{};
+  ASSERT_TRUE(openDirect(9, back));
+  ASSERT_TRUE(DirectChipsetDrawsHud2D());
+  DirectClearBuffers(1, 0xF800);
+  std::vector<uint8_t> palette(768, 0);
+  palette[3 * 1 + 2] = 255;  // index 1: blue
+  std::vector<uint8_t> pixels(8 * 8, 0);
+  const int32_t database =
+      DirectCreateTexture(pixels.data(), 8, 8, palette.data(), 1, false, true, "test", 1);
+  ASSERT_GE(database, 0);
+  Panel box;
+  ASSERT_TRUE(box.CreateFromTexture(8, 8, 8, 8, 4, 6, 0, database, palette.data()));
+  EXPECT_NE(box.texture(), database);
+  EXPECT_EQ(box.conversionMode(), PaletteTable::kRgb565);
+  ASSERT_TRUE(box.Lock());
+  box.FillRect(0, 0, 3, 0, 1);
+  ASSERT_TRUE(box.Unlock());
+  EXPECT_TRUE(box.Blit(0xFFFFFFFF));
+  // Blue, with the low green bit that keeps a colour off the key.
+  EXPECT_EQ(backPixel(back, 4, 6), 0x003F);
+  EXPECT_EQ(backPixel(back, 7, 6), 0x003F);
+  EXPECT_EQ(backPixel(back, 8, 6), 0xF800);  // index 0 is the key: the scene stays
+  EXPECT_EQ(backPixel(back, 4, 7), 0xF800);
+
+  // Elsewhere the database's texture is used as it is.
+  ASSERT_TRUE(openDirect(0, back));
+  const int32_t plain =
+      DirectCreateTexture(pixels.data(), 8, 8, palette.data(), 1, false, true, "test", 1);
+  ASSERT_GE(plain, 0);
+  Panel other;
+  ASSERT_TRUE(other.CreateFromTexture(8, 8, 8, 8, 0, 0, 0, plain, palette.data()));
+  EXPECT_EQ(other.texture(), plain);
+  DirectReset();
+  DirectSetChipset(0);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "client/core/comm_state.h"
 #include "client/render/hud/hud_world.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/renderer.h"
@@ -153,8 +155,12 @@ TEST_F(MessageHudTest, ThePopupDarkensOnlyInsideItsBox) {
   EXPECT_EQ(at(28, 28 + 7), 11);     // the text's first glyph
   // The pop-up keeps the window redrawing until Escape closes it.
   EXPECT_TRUE(hud_.NeedsRedraw());
+  // Escape closes it; the text returns to the client's help text.
+  std::snprintf(gHelpText, kHelpTextSize, "%s", "Press H for help.");
   hud_.ClosePopup();
   EXPECT_FALSE(hud_.IsPopupShown());
+  EXPECT_EQ(hud_.popupText(), "Press H for help.");
+  gHelpText[0] = 0;
 }
 
 TEST_F(MessageHudTest, ThePageReplacesTheRingAndLine23IsClipped) {
