@@ -237,6 +237,28 @@ uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
 
 void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   count(kDrawRect);
+  fillBox(color, left, top, width, height);
+}
+
+void Engine::drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawScan);
+  if (x1 == x2) return;
+  if (x2 < x1) std::swap(x1, x2);
+  fillBox(color, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs) {
+  count(kDrawScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    fillBox(color, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
   const size_t n = size_t(bytesOf(bits_));

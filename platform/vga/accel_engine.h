@@ -113,6 +113,10 @@ class Engine {
   void setMix(int32_t foreground);
   void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
   void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  // A row from x1 to x2 (exclusive, either order); a list of such rows, one
+  // a line down from y.
+  void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
+  void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
@@ -146,6 +150,7 @@ class Engine {
 
  private:
   void syncWindow();
+  void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).

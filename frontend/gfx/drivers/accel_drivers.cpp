@@ -266,6 +266,14 @@ void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   engine().drawRect(ZVG_dc.colorPixel, left, top, right - left, bottom - top);
 }
 
+void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
+  engine().drawScan(ZVG_dc.colorPixel, y, x1, x2);
+}
+
+void accelScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  engine().drawScanList(ZVG_dc.colorPixel, y, count, pairs);
+}
+
 void accelBitBlt(ZVGDC*, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
                  int32_t dstY, int32_t op) {
   engine().bitBlt(left, top, right - left, bottom - top, dstX, dstY, op);
@@ -301,6 +309,12 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     dc->flags |= VBEAF_DC_ACCEL_CLIP;
     dc->r.setClipRect = accelSetClip;
   }
+  const int32_t solidTables[4] = {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE,
+                                   ZVG_VARIANT_WIDE_OP};
+  if (has(696))
+    for (int32_t t : solidTables) dc->r.variant[t].scanLine = accelScanLine;
+  if (has(708))
+    for (int32_t t : solidTables) dc->r.variant[t].scanList = accelScanList;
   if (has(720)) {
     dc->flags |= VBEAF_DC_ACCEL_RECT;
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})

@@ -268,9 +268,16 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
                                        std::max(y0, y1));
         if (kind == 3) ZVG_bitBlt(d, d, x0 / 2, y0 / 2, x0 / 2 + 100, y0 / 2 + 80, x1 / 2, y1 / 2, 0);
         ZVG_setWriteMode(0);
+        // The solid scan and scan-list entries, straight.
+        const uint16_t pairs[6] = {uint16_t(x0), uint16_t(x1), uint16_t(x1), uint16_t(x0),
+                                   uint16_t(x0 / 2), uint16_t(x1 / 2)};
+        if (kind == 0) ZVG_dc.r.variant[ZVG_VARIANT_SOLID].scanLine(y0, x0, x1);
+        if (kind == 1) ZVG_dc.r.variant[ZVG_VARIANT_SOLID].scanList(std::min(y0, 477), 3, pairs);
       }
     }
     ZVG_makeCurrentDC(nullptr);
+    EXPECT_GT(engine().calls(acc::kDrawScan), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawScanList), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
