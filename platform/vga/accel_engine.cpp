@@ -1,7 +1,7 @@
 #include "platform/vga/accel_engine.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -235,6 +235,45 @@ uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
 
 }  // namespace
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// Rows from row `top` on, each `bytes` long, filled with a 32-bit word whose
+// period fits any pixel boundary: unaligned head and tail around aligned
+// 32-byte stores.
+__attribute__((target("avx2"))) void fillRowsAvx2(uint8_t* first, size_t pitch, int64_t rows,
+                                                  size_t bytes, uint32_t word, int64_t top) {
+  const __m256i v = _mm256_set1_epi32(int32_t(word));
+  alignas(32) uint8_t pattern[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pattern), v);
+  for (int64_t i = 0; i < rows; i++) {
+    uint8_t* row = first + size_t(top + i) * pitch;
+    if (bytes < 32) {
+      std::memcpy(row, pattern, bytes);
+      continue;
+    }
+    uint8_t* const end = row + bytes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
+    auto* p = reinterpret_cast<__m256i*>((reinterpret_cast<uintptr_t>(row) + 32) & ~uintptr_t{31});
+    for (; reinterpret_cast<uint8_t*>(p + 4) <= end; p += 4) {
+      _mm256_store_si256(p, v);
+      _mm256_store_si256(p + 1, v);
+      _mm256_store_si256(p + 2, v);
+      _mm256_store_si256(p + 3, v);
+    }
+    for (; reinterpret_cast<uint8_t*>(p + 1) <= end; p++) _mm256_store_si256(p, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+  }
+}
+
+}  // namespace
+#endif
+
 void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   count(kDrawRect);
   fillBox(color, left, top, width, height);
@@ -274,6 +313,13 @@ void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, i
     uint32_t word = color;
     if (n == 1) word = (color & 0xFF) * 0x01010101u;
     if (n == 2) word = (color & 0xFFFF) * 0x00010001u;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Wide stores where the processor has them.
+    if (haveAvx2()) {
+      fillRowsAvx2(first, size_t(pitch_), b - t + 1, bytes, word, t);
+      return;
+    }
+#endif
     const __m128i v = _mm_set1_epi32(int32_t(word));
     alignas(16) uint8_t pattern[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(pattern), v);
