@@ -297,6 +297,22 @@ void Engine::drawScanList(uint32_t color, int32_t y, int32_t length, const uint1
   }
 }
 
+void Engine::drawTrap(uint32_t color, Trapezoid& t) {
+  count(kDrawTrap);
+  for (int32_t i = 0; i < t.count; i++) {
+    // Each edge rounded to the nearest pixel; the registers wrap.
+    int32_t l = int32_t((uint32_t(t.x1) + 0x8000u) >> 16);
+    int32_t r = int32_t((uint32_t(t.x2) + 0x8000u) >> 16);
+    if (l != r) {
+      if (r < l) std::swap(l, r);
+      fillBox(color, l, t.y, r - l, 1);
+    }
+    t.x1 = int32_t(uint32_t(t.x1) + uint32_t(t.dx1));
+    t.x2 = int32_t(uint32_t(t.x2) + uint32_t(t.dx2));
+    t.y++;
+  }
+}
+
 void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});

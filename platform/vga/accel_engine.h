@@ -82,6 +82,13 @@ inline constexpr uint32_t kBankedBase = 0xA0000u;
 inline constexpr uint32_t kIoBase = 0xFE000000u;
 inline constexpr uint32_t kWindowBytes = 0x10000;
 
+// A trapezoid as the drawing call takes it: rows from y on, edges in 16.16
+// stepped by dx1 and dx2 a row; the call leaves it moved past its rows.
+struct Trapezoid {
+  int32_t y, count;
+  int32_t x1, x2, dx1, dx2;
+};
+
 class Engine {
  public:
   // Video memory of this many KB, cleared; forgets the mode and counts.
@@ -117,6 +124,7 @@ class Engine {
   // a line down from y.
   void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
   void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
+  void drawTrap(uint32_t color, Trapezoid& t);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {

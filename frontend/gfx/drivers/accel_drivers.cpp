@@ -274,6 +274,17 @@ void accelScanList(int32_t y, int32_t count, const uint16_t* pairs) {
   engine().drawScanList(ZVG_dc.colorPixel, y, count, pairs);
 }
 
+// The current DC's trapezoid record, left moved past its rows as the
+// software trapezoid leaves it.
+void accelTrapezoid() {
+  ZVGScanState& s = ZVG_dc.scan;
+  platform::accel::Trapezoid t{s.y, s.count, s.x1, s.x2, s.dx1, s.dx2};
+  engine().drawTrap(ZVG_dc.colorPixel, t);
+  s.y = t.y;
+  s.x1 = t.x1;
+  s.x2 = t.x2;
+}
+
 void accelBitBlt(ZVGDC*, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
                  int32_t dstY, int32_t op) {
   engine().bitBlt(left, top, right - left, bottom - top, dstX, dstY, op);
@@ -315,6 +326,8 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     for (int32_t t : solidTables) dc->r.variant[t].scanLine = accelScanLine;
   if (has(708))
     for (int32_t t : solidTables) dc->r.variant[t].scanList = accelScanList;
+  if (has(740))
+    for (int32_t t : solidTables) dc->r.variant[t].trapezoid = accelTrapezoid;
   if (has(720)) {
     dc->flags |= VBEAF_DC_ACCEL_RECT;
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
