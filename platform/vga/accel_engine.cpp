@@ -422,6 +422,36 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
   }
 }
 
+void Engine::transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                      int32_t dstTop, uint32_t key, bool sourceKey) {
+  count(sourceKey ? kSrcTransBlt : kDstTransBlt);
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
+    return;
+  }
+  const size_t n = size_t(bytesOf(bits_));
+  const uint32_t mask = n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1;
+  key &= mask;
+  uint8_t* base = memory_.data() + activeOffset_;
+  const size_t rowBytes = size_t(width) * n;
+  std::vector<uint8_t> line(rowBytes);
+  const bool up = dstTop > top;
+  for (int32_t i = 0; i < height; i++) {
+    const int32_t k = up ? height - 1 - i : i;
+    std::memcpy(line.data(), base + size_t(top + k) * size_t(pitch_) + size_t(left) * n, rowBytes);
+    uint8_t* dst = base + size_t(dstTop + k) * size_t(pitch_) + size_t(dstLeft) * n;
+    for (size_t x = 0; x < size_t(width); x++) {
+      uint32_t sv = 0, dv = 0;
+      std::memcpy(&sv, line.data() + x * n, n);
+      std::memcpy(&dv, dst + x * n, n);
+      if (sourceKey ? sv == key : dv != key) continue;
+      std::memcpy(dst + x * n, &sv, n);
+    }
+  }
+}
+
 void Engine::present() {
   if (width_ <= 0 || memory_.empty()) return;
   if (!displayFrame() || displayMode().width != width_ || displayMode().height != height_) return;

@@ -127,6 +127,10 @@ class Engine {
   void drawTrap(uint32_t color, Trapezoid& t);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
+  // A copy that leaves out the source pixels equal to the key (source
+  // key), or writes only over destination pixels equal to it.
+  void transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                int32_t dstTop, uint32_t key, bool sourceKey);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
     count(kSetCursorColor);
     cursorColor_[0] = red;

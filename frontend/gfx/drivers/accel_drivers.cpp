@@ -193,6 +193,25 @@ void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_
   engine().bitBlt(left, top + y, right - left, bottom - top, dstX, dstY + y, op);
 }
 
+// Copies from an offscreen DC (src) to the display DC: the source rows
+// shifted to offscreen memory.
+void fromOffscreen(ZVGDC* dst, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   int32_t dstX, int32_t dstY, int32_t op) {
+  engine().bitBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, op);
+}
+
+void srcTransFromOffscreen(ZVGDC* dst, ZVGDC*, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t dstX, int32_t dstY, int32_t, ZVGColor key) {
+  engine().transBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, key,
+                    true);
+}
+
+void dstTransFromOffscreen(ZVGDC* dst, ZVGDC*, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t dstX, int32_t dstY, int32_t, ZVGColor key) {
+  engine().transBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, key,
+                    false);
+}
+
 // Makes dc (a copy of the display DC) a DC over the offscreen memory the
 // driver reports below the buffers of the mode.
 int32_t makeOffscreen(ZVGDC* dc, bool linear) {
@@ -336,6 +355,16 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;
+    dc->r.bitBltOffscreen = [](ZVGDC* dst, ZVGDC*, int32_t l, int32_t t, int32_t r, int32_t b,
+                               int32_t x, int32_t y, int32_t op) { fromOffscreen(dst, l, t, r, b, x, y, op); };
+  }
+  if (has(780)) {
+    dc->flags |= VBEAF_DC_ACCEL_SRC_KEY;
+    dc->r.srcTransBltOffscreen = srcTransFromOffscreen;
+  }
+  if (has(796)) {
+    dc->flags |= VBEAF_DC_ACCEL_DST_KEY;
+    dc->r.dstTransBltOffscreen = dstTransFromOffscreen;
   }
 }
 

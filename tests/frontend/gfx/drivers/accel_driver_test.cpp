@@ -171,6 +171,17 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[(first + 25) * 640 + 15], 0x00ABCDEFu);
   EXPECT_EQ(mem[(first + 305) * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[25 * 640 + 15], 0u);  // nothing on screen
+  // Back to the screen: a plain copy, and one that leaves out the key.
+  ZVG_makeCurrentDC(&off);
+  ZVG_setColor(0x111111);
+  ZVG_fillRectClipped(50, 20, 60, 40);
+  ZVG_makeCurrentDC(nullptr);
+  ZVG_bitBlt(dc, &off, 10, 20, 30, 40, 100, 100, 0);
+  EXPECT_EQ(mem[105 * 640 + 105], 0x00ABCDEFu);
+  off.r.srcTransBltOffscreen(dc, &off, 10, 20, 60, 40, 200, 200, 0, 0x111111);
+  EXPECT_EQ(mem[205 * 640 + 205], 0x00ABCDEFu);
+  EXPECT_EQ(mem[205 * 640 + 245], 0u);
+  EXPECT_EQ(engine().calls(acc::kSrcTransBlt), 1u);
   ZVG_exit();
   VBEAF_reset();
   engine().reset(0);
