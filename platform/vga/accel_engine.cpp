@@ -1,7 +1,7 @@
 #include "platform/vga/accel_engine.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -235,8 +235,85 @@ uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
 
 }  // namespace
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// Rows from row `top` on, each `bytes` long, filled with a 32-bit word whose
+// period fits any pixel boundary: unaligned head and tail around aligned
+// 32-byte stores.
+__attribute__((target("avx2"))) void fillRowsAvx2(uint8_t* first, size_t pitch, int64_t rows,
+                                                  size_t bytes, uint32_t word, int64_t top) {
+  const __m256i v = _mm256_set1_epi32(int32_t(word));
+  alignas(32) uint8_t pattern[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pattern), v);
+  for (int64_t i = 0; i < rows; i++) {
+    uint8_t* row = first + size_t(top + i) * pitch;
+    if (bytes < 32) {
+      std::memcpy(row, pattern, bytes);
+      continue;
+    }
+    uint8_t* const end = row + bytes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
+    auto* p = reinterpret_cast<__m256i*>((reinterpret_cast<uintptr_t>(row) + 32) & ~uintptr_t{31});
+    for (; reinterpret_cast<uint8_t*>(p + 4) <= end; p += 4) {
+      _mm256_store_si256(p, v);
+      _mm256_store_si256(p + 1, v);
+      _mm256_store_si256(p + 2, v);
+      _mm256_store_si256(p + 3, v);
+    }
+    for (; reinterpret_cast<uint8_t*>(p + 1) <= end; p++) _mm256_store_si256(p, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+  }
+}
+
+}  // namespace
+#endif
+
 void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   count(kDrawRect);
+  fillBox(color, left, top, width, height);
+}
+
+void Engine::drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawScan);
+  if (x1 == x2) return;
+  if (x2 < x1) std::swap(x1, x2);
+  fillBox(color, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs) {
+  count(kDrawScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    fillBox(color, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::drawTrap(uint32_t color, Trapezoid& t) {
+  count(kDrawTrap);
+  for (int32_t i = 0; i < t.count; i++) {
+    // Each edge rounded to the nearest pixel; the registers wrap.
+    int32_t l = int32_t((uint32_t(t.x1) + 0x8000u) >> 16);
+    int32_t r = int32_t((uint32_t(t.x2) + 0x8000u) >> 16);
+    if (l != r) {
+      if (r < l) std::swap(l, r);
+      fillBox(color, l, t.y, r - l, 1);
+    }
+    t.x1 = int32_t(uint32_t(t.x1) + uint32_t(t.dx1));
+    t.x2 = int32_t(uint32_t(t.x2) + uint32_t(t.dx2));
+    t.y++;
+  }
+}
+
+void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
   const size_t n = size_t(bytesOf(bits_));
@@ -252,6 +329,13 @@ void Engine::drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, 
     uint32_t word = color;
     if (n == 1) word = (color & 0xFF) * 0x01010101u;
     if (n == 2) word = (color & 0xFFFF) * 0x00010001u;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Wide stores where the processor has them.
+    if (haveAvx2()) {
+      fillRowsAvx2(first, size_t(pitch_), b - t + 1, bytes, word, t);
+      return;
+    }
+#endif
     const __m128i v = _mm_set1_epi32(int32_t(word));
     alignas(16) uint8_t pattern[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(pattern), v);
@@ -334,6 +418,36 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
       std::memcpy(&s, line.data() + x * size_t(n), size_t(n));
       d = mixed(d, s, op);
       std::memcpy(dst + x * size_t(n), &d, size_t(n));
+    }
+  }
+}
+
+void Engine::transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                      int32_t dstTop, uint32_t key, bool sourceKey) {
+  count(sourceKey ? kSrcTransBlt : kDstTransBlt);
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
+    return;
+  }
+  const size_t n = size_t(bytesOf(bits_));
+  const uint32_t mask = n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1;
+  key &= mask;
+  uint8_t* base = memory_.data() + activeOffset_;
+  const size_t rowBytes = size_t(width) * n;
+  std::vector<uint8_t> line(rowBytes);
+  const bool up = dstTop > top;
+  for (int32_t i = 0; i < height; i++) {
+    const int32_t k = up ? height - 1 - i : i;
+    std::memcpy(line.data(), base + size_t(top + k) * size_t(pitch_) + size_t(left) * n, rowBytes);
+    uint8_t* dst = base + size_t(dstTop + k) * size_t(pitch_) + size_t(dstLeft) * n;
+    for (size_t x = 0; x < size_t(width); x++) {
+      uint32_t sv = 0, dv = 0;
+      std::memcpy(&sv, line.data() + x * n, n);
+      std::memcpy(&dv, dst + x * n, n);
+      if (sourceKey ? sv == key : dv != key) continue;
+      std::memcpy(dst + x * n, &sv, n);
     }
   }
 }

@@ -82,6 +82,13 @@ inline constexpr uint32_t kBankedBase = 0xA0000u;
 inline constexpr uint32_t kIoBase = 0xFE000000u;
 inline constexpr uint32_t kWindowBytes = 0x10000;
 
+// A trapezoid as the drawing call takes it: rows from y on, edges in 16.16
+// stepped by dx1 and dx2 a row; the call leaves it moved past its rows.
+struct Trapezoid {
+  int32_t y, count;
+  int32_t x1, x2, dx1, dx2;
+};
+
 class Engine {
  public:
   // Video memory of this many KB, cleared; forgets the mode and counts.
@@ -113,8 +120,17 @@ class Engine {
   void setMix(int32_t foreground);
   void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
   void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  // A row from x1 to x2 (exclusive, either order); a list of such rows, one
+  // a line down from y.
+  void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
+  void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
+  void drawTrap(uint32_t color, Trapezoid& t);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
+  // A copy that leaves out the source pixels equal to the key (source
+  // key), or writes only over destination pixels equal to it.
+  void transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
+                int32_t dstTop, uint32_t key, bool sourceKey);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
     count(kSetCursorColor);
     cursorColor_[0] = red;
@@ -146,6 +162,7 @@ class Engine {
 
  private:
   void syncWindow();
+  void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).

@@ -78,12 +78,19 @@ void VgaBios::flushWindow() {
   if (!vbeMode_ || windowShadow_.size() != kWindow || at + kWindow > vram_.size()) return;
   const uint8_t* w = vga_.linear();
   bool changed = false;
-  for (size_t i = 0; i < kWindow; i++) {
-    if (w[i] != windowShadow_[i]) {
-      vram_[at + i] = w[i];
-      windowShadow_[i] = w[i];
-      changed = true;
+  // Whole 64-byte pieces compared at once; only a piece that differs is
+  // written back byte by byte (video memory may have changed under the
+  // window's unchanged bytes).
+  constexpr size_t kPiece = 64;
+  for (size_t p = 0; p < kWindow; p += kPiece) {
+    if (std::memcmp(w + p, windowShadow_.data() + p, kPiece) == 0) continue;
+    for (size_t i = p; i < p + kPiece; i++) {
+      if (w[i] != windowShadow_[i]) {
+        vram_[at + i] = w[i];
+        windowShadow_[i] = w[i];
+      }
     }
+    changed = true;
   }
   if (changed) ++vbeGeneration_;
 }

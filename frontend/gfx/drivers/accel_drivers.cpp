@@ -193,6 +193,25 @@ void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_
   engine().bitBlt(left, top + y, right - left, bottom - top, dstX, dstY + y, op);
 }
 
+// Copies from an offscreen DC (src) to the display DC: the source rows
+// shifted to offscreen memory.
+void fromOffscreen(ZVGDC* dst, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   int32_t dstX, int32_t dstY, int32_t op) {
+  engine().bitBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, op);
+}
+
+void srcTransFromOffscreen(ZVGDC* dst, ZVGDC*, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t dstX, int32_t dstY, int32_t, ZVGColor key) {
+  engine().transBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, key,
+                    true);
+}
+
+void dstTransFromOffscreen(ZVGDC* dst, ZVGDC*, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t dstX, int32_t dstY, int32_t, ZVGColor key) {
+  engine().transBlt(left, top + offscreenShift(dst), right - left, bottom - top, dstX, dstY, key,
+                    false);
+}
+
 // Makes dc (a copy of the display DC) a DC over the offscreen memory the
 // driver reports below the buffers of the mode.
 int32_t makeOffscreen(ZVGDC* dc, bool linear) {
@@ -266,6 +285,25 @@ void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   engine().drawRect(ZVG_dc.colorPixel, left, top, right - left, bottom - top);
 }
 
+void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
+  engine().drawScan(ZVG_dc.colorPixel, y, x1, x2);
+}
+
+void accelScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  engine().drawScanList(ZVG_dc.colorPixel, y, count, pairs);
+}
+
+// The current DC's trapezoid record, left moved past its rows as the
+// software trapezoid leaves it.
+void accelTrapezoid() {
+  ZVGScanState& s = ZVG_dc.scan;
+  platform::accel::Trapezoid t{s.y, s.count, s.x1, s.x2, s.dx1, s.dx2};
+  engine().drawTrap(ZVG_dc.colorPixel, t);
+  s.y = t.y;
+  s.x1 = t.x1;
+  s.x2 = t.x2;
+}
+
 void accelBitBlt(ZVGDC*, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dstX,
                  int32_t dstY, int32_t op) {
   engine().bitBlt(left, top, right - left, bottom - top, dstX, dstY, op);
@@ -301,6 +339,14 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     dc->flags |= VBEAF_DC_ACCEL_CLIP;
     dc->r.setClipRect = accelSetClip;
   }
+  const int32_t solidTables[4] = {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE,
+                                   ZVG_VARIANT_WIDE_OP};
+  if (has(696))
+    for (int32_t t : solidTables) dc->r.variant[t].scanLine = accelScanLine;
+  if (has(708))
+    for (int32_t t : solidTables) dc->r.variant[t].scanList = accelScanList;
+  if (has(740))
+    for (int32_t t : solidTables) dc->r.variant[t].trapezoid = accelTrapezoid;
   if (has(720)) {
     dc->flags |= VBEAF_DC_ACCEL_RECT;
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
@@ -309,6 +355,16 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;
+    dc->r.bitBltOffscreen = [](ZVGDC* dst, ZVGDC*, int32_t l, int32_t t, int32_t r, int32_t b,
+                               int32_t x, int32_t y, int32_t op) { fromOffscreen(dst, l, t, r, b, x, y, op); };
+  }
+  if (has(780)) {
+    dc->flags |= VBEAF_DC_ACCEL_SRC_KEY;
+    dc->r.srcTransBltOffscreen = srcTransFromOffscreen;
+  }
+  if (has(796)) {
+    dc->flags |= VBEAF_DC_ACCEL_DST_KEY;
+    dc->r.dstTransBltOffscreen = dstTransFromOffscreen;
   }
 }
 

@@ -49,6 +49,8 @@ inline constexpr uint32_t VBEAF_DC_VIRTUAL_LFB = 0x1;
 inline constexpr uint32_t VBEAF_DC_LINEAR = 0x2;
 inline constexpr uint32_t VBEAF_DC_ACCEL_RECT = 0x80;
 inline constexpr uint32_t VBEAF_DC_ACCEL_BLT = 0x400;
+inline constexpr uint32_t VBEAF_DC_ACCEL_SRC_KEY = 0x800;
+inline constexpr uint32_t VBEAF_DC_ACCEL_DST_KEY = 0x1000;
 inline constexpr uint32_t VBEAF_DC_ACCEL_CLIP = 0x4000;
 
 int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t* savedBiosMode,

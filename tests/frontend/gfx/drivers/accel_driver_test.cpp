@@ -171,6 +171,17 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[(first + 25) * 640 + 15], 0x00ABCDEFu);
   EXPECT_EQ(mem[(first + 305) * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[25 * 640 + 15], 0u);  // nothing on screen
+  // Back to the screen: a plain copy, and one that leaves out the key.
+  ZVG_makeCurrentDC(&off);
+  ZVG_setColor(0x111111);
+  ZVG_fillRectClipped(50, 20, 60, 40);
+  ZVG_makeCurrentDC(nullptr);
+  ZVG_bitBlt(dc, &off, 10, 20, 30, 40, 100, 100, 0);
+  EXPECT_EQ(mem[105 * 640 + 105], 0x00ABCDEFu);
+  off.r.srcTransBltOffscreen(dc, &off, 10, 20, 60, 40, 200, 200, 0, 0x111111);
+  EXPECT_EQ(mem[205 * 640 + 205], 0x00ABCDEFu);
+  EXPECT_EQ(mem[205 * 640 + 245], 0u);
+  EXPECT_EQ(engine().calls(acc::kSrcTransBlt), 1u);
   ZVG_exit();
   VBEAF_reset();
   engine().reset(0);
@@ -253,7 +264,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
     auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
     for (int32_t i = 0; i < 60; i++) {
-      const int32_t kind = r(4), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const int32_t kind = r(5), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
       const ZVGColor color = ZVGColor(rng() & dc->maxColor);
       const int32_t mode = r(4);
       for (ZVGDC* d : {dc, mem}) {
@@ -267,10 +278,33 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
         if (kind == 2) ZVG_fillEllipse(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
                                        std::max(y0, y1));
         if (kind == 3) ZVG_bitBlt(d, d, x0 / 2, y0 / 2, x0 / 2 + 100, y0 / 2 + 80, x1 / 2, y1 / 2, 0);
+        const int32_t points[8] = {x0, y0, x1, y0 / 2, (x0 + x1) / 2, y1, x1 / 3, y1 / 2};
+        if (kind == 4) ZVG_fillPolygon(4, points, 0, 0);
         ZVG_setWriteMode(0);
+        // The solid scan and scan-list entries, straight.
+        const uint16_t pairs[6] = {uint16_t(x0), uint16_t(x1), uint16_t(x1), uint16_t(x0),
+                                   uint16_t(x0 / 2), uint16_t(x1 / 2)};
+        if (kind == 0) ZVG_dc.r.variant[ZVG_VARIANT_SOLID].scanLine(y0, x0, x1);
+        if (kind == 1) ZVG_dc.r.variant[ZVG_VARIANT_SOLID].scanList(std::min(y0, 477), 3, pairs);
+        if (kind == 4) {
+          // A trapezoid whose edges stay on screen; the record is left
+          // moved past its rows.
+          ZVG_dc.scan.y = std::min(y0, 400);
+          ZVG_dc.scan.count = 60;
+          ZVG_dc.scan.x1 = std::min(x0, 500) << 16;
+          ZVG_dc.scan.x2 = std::clamp(x1, 40, 500) << 16;
+          ZVG_dc.scan.dx1 = 0x18000;
+          ZVG_dc.scan.dx2 = -0x9000;
+          ZVG_dc.r.variant[ZVG_VARIANT_SOLID].trapezoid();
+          EXPECT_EQ(ZVG_dc.scan.y, std::min(y0, 400) + 60);
+          EXPECT_EQ(ZVG_dc.scan.x1, (std::min(x0, 500) << 16) + 60 * 0x18000);
+        }
       }
     }
     ZVG_makeCurrentDC(nullptr);
+    EXPECT_GT(engine().calls(acc::kDrawScan), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawScanList), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawTrap), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {

@@ -163,10 +163,17 @@ TEST_F(LinearTest, VirtualScreenAndRefresh) {
   ZVG_setVisualPage(dc, 2, 1);
   EXPECT_EQ(vgaMachine().bios().vbeDisplayStart(), 2u * 1024 * 1024 + 100 * 1024 + 16);
   ZVG_exit();
-  dc = open(49, 1, 0, 75);
+  dc = open(49, 2, 0, 75);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(VBE_dcMode(dc) & 0x800, 0x800);
   EXPECT_EQ(VBE_refreshRate, 75);
+  // Coming back to the program sets the same mode again.
+  const uint32_t sets = platform::fd::counters().int86;
+  static_cast<ZVGLinearState*>(dc->v)->reenterGraphics(dc);
+  EXPECT_GT(platform::fd::counters().int86, sets);
+  EXPECT_EQ(VBE_dcMode(dc) & 0x800, 0x800);
+  EXPECT_EQ(dc->maxPage, 1);
+  EXPECT_EQ(vgaMachine().bios().vbeMode(), 0x111);
 }
 
 // Safe mode saves all of video memory before the first mode and puts every
