@@ -80,7 +80,9 @@ TEST_F(LinearTest, BankedModesNeedTheVirtualFramebufferRoutine) {
     EXPECT_EQ(ZVG_modeDriverHeader(34), &ZVG_linear16Header);  // 15 bits
     EXPECT_EQ(ZVG_modeDriverHeader(79), &ZVG_linear32Header);
     EXPECT_EQ(VBE_linearTemplate(19)->driverMode & 0x4000, 0x4000);
-    if (!universal) EXPECT_EQ(VBE_linearTemplate(18)->driverMode & 0x800, 0x800);
+    if (!universal) {
+      EXPECT_EQ(VBE_linearTemplate(18)->driverMode & 0x800, 0x800);
+    }
     ZVGDC* dc = ZVG_setMode(19) ? ZVG_createDisplayDCEx(-1, -1, 1, 0, -1) : nullptr;
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(VBE_pmInterfaceLength() > 0, !universal);
