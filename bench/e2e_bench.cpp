@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "bench/pairs.h"
-#include "tools/sample_world/sample_world.h"
 
 extern char** environ;
 
@@ -80,7 +79,7 @@ struct World {
   World() {
     dir = fs::temp_directory_path() / ("vorantis-e2e-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    if (!sample_world::build(dir.string())) return;
+    fs::create_directories(dir);
     const fs::path scenes = fs::path(VORANTIS_BENCH_SOURCE_DIR) / "tools/asecompile/city";
     const std::vector<std::vector<std::string>> runs = {
         {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
@@ -89,6 +88,10 @@ struct World {
       const pid_t pid = spawn(kBin / name, args, dir, {});
       return pid >= 0 && ::waitpid(pid, &status, 0) == pid && status == 0;
     };
+    // Built by the tools as children: the children this benchmark starts
+    // begin with its own peak resident size (kept across their exec), so
+    // it stays small.
+    if (!tool("sample_world", {dir.string()})) return;
     if (!tool("gfx_fixture_seeds", {"world", dir.string()})) return;
     for (const auto& args : runs) {
       fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"));
@@ -195,6 +198,10 @@ void report(benchmark::State& state, const fs::path& program, const std::vector<
     peak = std::max(peak, r.peakMiB);
   }
   state.counters["peak_MiB"] = peak;
+  // No child's figure can be below this one (see World).
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
+  state.counters["bench_MiB"] = double(self.ru_maxrss) / 1024.0;
 }
 
 void BM_StartFrontend(benchmark::State& state) {
