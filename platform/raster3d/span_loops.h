@@ -916,11 +916,11 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   return written;
 }
 
-// A single span (lines and points).
+// A single span (lines and points). spanBody reads the context into locals
+// once, so it needs no copy of its own.
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 uint64_t drawSpan(const Ctx& ctx, const Span& s) {
-  const Ctx local = ctx;
-  return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(local, s);
+  return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(ctx, s);
 }
 
 // Whether a state is one that spanBody's COMMON variant draws.
