@@ -2,8 +2,8 @@
 // time from starting a program to its first presented frame (seen as its
 // first captured frame) and the child's peak resident memory (getrusage),
 // for `frontend /NI`, `direct script terall61` and `launch` up to the
-// front end's first frame, each closed by its input at the first pass
-// (launch's front end, full screen and without "/Q", by SIGTERM);
+// front end's first frame, each closed by its input within its first
+// passes (launch's front end, full screen, by its window's close);
 // beside them the floor, a bare SDL2 window presenting one frame, and
 // zvgdemo. Then the client's frame times over terall61's 20 s at 640 x 480
 // on the software rasterizer: the mean and the 99th percentile of the
@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "bench/pairs.h"
-#include "tools/sample_world/sample_world.h"
 
 extern char** environ;
 
@@ -80,7 +79,7 @@ struct World {
   World() {
     dir = fs::temp_directory_path() / ("vorantis-e2e-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    if (!sample_world::build(dir.string())) return;
+    fs::create_directories(dir);
     const fs::path scenes = fs::path(VORANTIS_BENCH_SOURCE_DIR) / "tools/asecompile/city";
     const std::vector<std::vector<std::string>> runs = {
         {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
@@ -89,6 +88,10 @@ struct World {
       const pid_t pid = spawn(kBin / name, args, dir, {});
       return pid >= 0 && ::waitpid(pid, &status, 0) == pid && status == 0;
     };
+    // Built by the tools as children: the children this benchmark starts
+    // begin with its own peak resident size (kept across their exec), so
+    // it stays small.
+    if (!tool("sample_world", {dir.string()})) return;
     if (!tool("gfx_fixture_seeds", {"world", dir.string()})) return;
     for (const auto& args : runs) {
       fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"));
@@ -120,7 +123,7 @@ struct Run {
 // its capture folder whose name begins with prefix, timed by the file's
 // modification time (written right after the frame was presented).
 Run runOnce(const fs::path& program, const std::vector<std::string>& args,
-            const std::string& input, const std::string& prefix, bool terminateChildren) {
+            const std::string& input, const std::string& prefix) {
   Run r;
   World& w = world();
   const fs::path frames = w.dir / "frames";
@@ -136,28 +139,12 @@ Run runOnce(const fs::path& program, const std::vector<std::string>& args,
   if (pid < 0) return r;
   int status = 0;
   rusage usage{};
-  // A program that cannot be closed by its input (launch's front end runs
-  // full screen without "/Q") is closed by SIGTERM once it has shown its
-  // first frame, as the system would close it; every run ends within 60 s.
-  bool closed = false;
+  // Every run ends within 60 s; one that does not is killed, so a run that
+  // ignored its input shows as a run of a minute.
   for (int waited = 0;; waited++) {
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (waited > 60000) {
-      ::kill(pid, SIGKILL);
-      continue;
-    }
-    if (!closed && terminateChildren && waited % 20 == 0) {
-      bool shown = false;
-      for (const auto& e : fs::directory_iterator(frames))
-        shown = shown || e.path().filename().string().rfind(prefix, 0) == 0;
-      if (shown) {
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                               "/children");
-        for (pid_t child; children >> child;) ::kill(child, SIGTERM);
-        closed = true;
-      }
-    }
+    if (waited > 60000) ::kill(pid, SIGKILL);
     ::usleep(1000);
   }
   std::optional<timespec> first;
@@ -178,15 +165,14 @@ Run runOnce(const fs::path& program, const std::vector<std::string>& args,
 }
 
 void report(benchmark::State& state, const fs::path& program, const std::vector<std::string>& args,
-            const std::string& input, const std::string& prefix,
-            bool terminateChildren = false) {
+            const std::string& input, const std::string& prefix) {
   if (!world().ok) {
     state.SkipWithError("cannot build the sample world");
     return;
   }
   double peak = 0;
   for (auto _ : state) {
-    const Run r = runOnce(program, args, input, prefix, terminateChildren);
+    const Run r = runOnce(program, args, input, prefix);
     if (!r.ok) {
       state.SkipWithError("no frame");
       return;
@@ -195,10 +181,14 @@ void report(benchmark::State& state, const fs::path& program, const std::vector<
     peak = std::max(peak, r.peakMiB);
   }
   state.counters["peak_MiB"] = peak;
+  // No child's figure can be below this one (see World).
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
+  state.counters["bench_MiB"] = double(self.ru_maxrss) / 1024.0;
 }
 
 void BM_StartFrontend(benchmark::State& state) {
-  report(state, world().dir / "frontend.fun", {"/NI", "/Q"}, "1 key ESCAPE\n", "frontend-");
+  report(state, world().dir / "frontend.fun", {"/NI", "/Q"}, "5 key ESCAPE\n", "frontend-");
 }
 BENCHMARK(BM_StartFrontend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -208,7 +198,7 @@ void BM_StartDirect(benchmark::State& state) {
 BENCHMARK(BM_StartDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartLaunch(benchmark::State& state) {
-  report(state, world().dir / "launch", {}, "", "frontend-", true);
+  report(state, world().dir / "launch", {}, "frontend: 5 close\n", "frontend-");
 }
 BENCHMARK(BM_StartLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

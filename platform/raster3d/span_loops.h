@@ -349,24 +349,28 @@ inline constexpr uint8_t kLiveCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2
 // COMMON: the usual textured state (texture and colour through 1/w, depth
 // tested on z, a wrapped power-of-two texture, no colour key, alpha test or
 // specular) with those choices fixed at compile time; see isCommon.
+// AFFINE: the other usual textured state (texture and colour in screen
+// space, specular added, depth tested on z, a wrapped power-of-two texture,
+// no colour key or alpha test), fixed the same way; see isAffine.
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN,
-          bool COMMON = false>
+          bool COMMON = false, bool AFFINE = false>
 [[gnu::always_inline]] inline uint64_t spanBody(const Ctx& ctx, const Span& s) {
   constexpr int kBpp = F == ColorFormat::Xrgb8888 ? 4 : 2;
   // Everything the loop reads stays in locals: the pixel stores go through
   // byte pointers, which would otherwise force reloads of the context.
-  const bool needW = COMMON || ctx.needW, perspective = COMMON || ctx.perspective;
-  const bool perspColor = COMMON || ctx.perspectiveColor;
-  const bool specular = !PLAIN && !COMMON && ctx.specular;
-  const bool depthTest = COMMON || ctx.depthTest, depthWrite = ctx.depthWrite;
-  const bool depthW = ctx.depthW;
+  const bool needW = COMMON || (!AFFINE && ctx.needW);
+  const bool perspective = COMMON || (!AFFINE && ctx.perspective);
+  const bool perspColor = COMMON || (!AFFINE && ctx.perspectiveColor);
+  const bool specular = !PLAIN && !COMMON && (AFFINE || ctx.specular);
+  const bool depthTest = COMMON || AFFINE || ctx.depthTest, depthWrite = ctx.depthWrite;
+  const bool depthW = !AFFINE && ctx.depthW;
   const Compare depthFunc = ctx.depthFunc;
-  const bool alphaTest = !PLAIN && !COMMON && ctx.alphaTest;
+  const bool alphaTest = !PLAIN && !COMMON && !AFFINE && ctx.alphaTest;
   const Compare alphaFunc = ctx.alphaFunc;
   const int alphaRef = ctx.alphaRef;
   const ColorOp colorOp = PLAIN ? ColorOp::Modulate : ctx.colorOp;
   const AlphaOp alphaOp = ctx.alphaOp;
-  const bool colorKey = !PLAIN && !COMMON && ctx.colorKey, keyRgb = ctx.keyRgb;
+  const bool colorKey = !PLAIN && !COMMON && !AFFINE && ctx.colorKey, keyRgb = ctx.keyRgb;
   const uint32_t keyValue = ctx.keyValue;
   const BlendFactor srcBlend = ctx.srcBlend, dstBlend = ctx.dstBlend;
   const bool vertexFog = ctx.fog == Fog::Vertex;
@@ -378,8 +382,9 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   const uint32_t* texels = tex ? tex->argb.data() : nullptr;
   const uint32_t* raws = tex ? tex->raw.data() : nullptr;
   const int tw = ctx.texW, th = ctx.texH;
-  const bool clampU = !COMMON && ctx.clampU, clampV = !COMMON && ctx.clampV;
-  const bool pow2 = COMMON || (tex ? tex->pow2 : false);
+  const bool clampU = !COMMON && !AFFINE && ctx.clampU;
+  const bool clampV = !COMMON && !AFFINE && ctx.clampV;
+  const bool pow2 = COMMON || AFFINE || (tex ? tex->pow2 : false);
 
   uint8_t* cp = ctx.color + s.y * ctx.pitch + std::ptrdiff_t(s.x) * kBpp;
   uint8_t* dp = nullptr;
@@ -911,11 +916,11 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
   return written;
 }
 
-// A single span (lines and points).
+// A single span (lines and points). spanBody reads the context into locals
+// once, so it needs no copy of its own.
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
 uint64_t drawSpan(const Ctx& ctx, const Span& s) {
-  const Ctx local = ctx;
-  return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(local, s);
+  return spanBody<F, TEX, D, BLEND, FOG, PLAIN>(ctx, s);
 }
 
 // Whether a state is one that spanBody's COMMON variant draws.
@@ -925,9 +930,17 @@ inline bool isCommon(const Ctx& c) {
          c.tex->pow2;
 }
 
+// Whether a state is one that spanBody's AFFINE variant draws.
+inline bool isAffine(const Ctx& c) {
+  return !c.needW && !c.perspective && !c.perspectiveColor && c.depthTest && !c.depthW &&
+         c.specular && !c.alphaTest && !c.colorKey && !c.clampU && !c.clampV && c.tex &&
+         c.tex->pow2;
+}
+
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON>
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON,
+          bool AFFINE = false>
 uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
   const Ctx c = ctx;
   uint64_t written = 0;
@@ -998,7 +1011,7 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
           }
         }
       }
-      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON>(c, s);
+      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
     }
     for (EdgeStep& E : e) {
       E.K += E.step;
@@ -1020,6 +1033,11 @@ uint64_t drawRows(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
   if constexpr (TEX != kNoTex && D != DepthFormat::None) {
     if (isCommon(ctx))
       return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t, bandCount, bandIndex);
+    if constexpr (!BLEND && !FOG && !PLAIN) {
+      if (isAffine(ctx))
+        return rowsBody<F, TEX, D, false, false, false, false, true>(ctx, t, bandCount,
+                                                                     bandIndex);
+    }
   }
   return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t, bandCount, bandIndex);
 }

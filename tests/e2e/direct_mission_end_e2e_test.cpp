@@ -117,6 +117,7 @@ TEST(DirectMissionEndE2e, ACampaignSkirmishWithItsSquadWritesFullResults) {
                           "MAP_NAME 9\r\nPLAYER_CLAN 0\r\nENEMY_CLAN 1\r\nENEMY_FORCE 0\r\n";
   dir.write("skirmish.cfg", cfg);
   std::string input;
+  input += console(10, "/wobbin");
   input += console(20, "/victory");
   input += "3000 close\n";
   dir.write("keys.txt", input);
@@ -124,8 +125,6 @@ TEST(DirectMissionEndE2e, ACampaignSkirmishWithItsSquadWritesFullResults) {
                                             {"notimer", "skirmish"}, dir.path(),
                                             {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
-  if (results.find("Shutdown reason No circle database to work from.") != std::string::npos)
-    GTEST_SKIP() << "no navigation graph for the map";
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
   const std::string end = "END_GAMESOUT.CFG\r\n";

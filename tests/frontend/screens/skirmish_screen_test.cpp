@@ -93,6 +93,19 @@ TEST_F(SkirmishTest, WrittenFileAndTheLaunch) {
   EXPECT_EQ(s->combos[9]->GetSelectedText(), "02 two");
 }
 
+// A skirmish.cfg that cannot be written starts no client: it would read
+// the file of an earlier skirmish.
+TEST_F(SkirmishTest, AnUnwritableFileStartsNoClient) {
+  dir.write("skirmish.dat", campaign_files::skirmishDat());
+  Skirmish* s = open();
+  dir.write("skirmish.cfg/keep", "x");
+  clickOn(s, "launch");
+  EXPECT_FALSE(switcher->IsFading());
+  EXPECT_EQ(fe->skirmishMode, 0);
+  ASSERT_EQ(modalCount(), 1);
+  fe->RemoveModal(fe->modalStack.back());
+}
+
 TEST_F(SkirmishTest, ReportWordsWrapBeforeTheRightMargin) {
   dir.write("skirmish.dat", campaign_files::skirmishDat());
   Skirmish* s = open();

@@ -271,6 +271,16 @@ const Combo kCombos[] = {
        s.dstBlend = BlendFactor::DestColor;
      },
      false, 1, 0.002, true},
+    {"Depth16AffineSpecularTextured565",
+     [](State& s) {
+       s.depthTest = true;
+       s.depthWrite = true;
+       s.depthFunc = Compare::GreaterEqual;
+       s.perspective = false;
+       s.specular = true;
+       s.textureBlend = TextureBlend::ModulateAlpha;
+     },
+     true, 1, 0.002, true, true},
     {"Depth16NotEqualFlatKeyedAlphaTested",
      [](State& s) {
        s.depthTest = true;
