@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/display.h"
@@ -310,6 +311,71 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
     t.x1 = int32_t(uint32_t(t.x1) + uint32_t(t.dx1));
     t.x2 = int32_t(uint32_t(t.x2) + uint32_t(t.dx2));
     t.y++;
+  }
+}
+
+void Engine::plot(uint32_t color, int64_t x, int64_t y) {
+  const int64_t n = bytesOf(bits_);
+  if (x < std::max<int64_t>(clip_[0], 0) || y < std::max<int64_t>(clip_[1], 0) || x > clip_[2] ||
+      y > clip_[3] || x >= pitch_ / n || y >= linesFromOrigin()) {
+    return;
+  }
+  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(x * n);
+  uint32_t v = 0;
+  std::memcpy(&v, p, size_t(n));
+  v = mixed(v, color, mix_);
+  std::memcpy(p, &v, size_t(n));
+}
+
+void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  count(kDrawLine);
+  auto nearest = [](int32_t v) { return int32_t((uint32_t(v) + 0x8000u) >> 16); };
+  if (x1 == x2) {
+    const int32_t ya = nearest(y1), yb = nearest(y2), x = nearest(x1);
+    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(color, x, y);
+    return;
+  }
+  // Bresenham's walk from the nearest pixel of the first end point, its
+  // decision term corrected by the sub-pixel offset of that point (the
+  // products truncated), never passing the minor pixel of the second.
+  auto product = [](int64_t a, int64_t b) { return (a * b) >> 16; };
+  int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  const bool down = dy >= 0;
+  if (!down) dy = -dy;
+  const int32_t yStep = down ? 1 : -1;
+  const bool yMajor = dy > dx;
+  const int64_t major = yMajor ? dy : dx, minor = yMajor ? dx : dy;
+  int64_t x = nearest(x1), y = nearest(y1);
+  const int64_t pixels = (major >> 16) + 1;
+  const int64_t ex = x * 65536 - x1, ey = y * 65536 - y1;
+  const int64_t sign = down ? 1 : -1;
+  int64_t d = 2 * minor - major, minorSteps = 0;
+  if (yMajor) {
+    d += sign * product(2 * minor, ey) - product(2 * major, ex);
+    minorSteps = int64_t{nearest(x2)} - x;
+  } else {
+    d += product(2 * minor, ex) - sign * product(2 * major, ey);
+    minorSteps = std::abs(int64_t{nearest(y2)} - y);
+  }
+  const bool tieSteps = mix_ != 0;
+  for (int64_t i = 0; i < pixels; i++) {
+    plot(color, x, y);
+    if (yMajor) {
+      y += yStep;
+    } else {
+      x++;
+    }
+    if ((tieSteps ? d >= 0 : d > 0) && minorSteps > 0) {
+      minorSteps--;
+      if (yMajor) {
+        x++;
+      } else {
+        y += yStep;
+      }
+      d += 2 * minor - 2 * major;
+    } else {
+      d += 2 * minor;
+    }
   }
 }
 

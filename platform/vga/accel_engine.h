@@ -125,6 +125,9 @@ class Engine {
   void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
   void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
   void drawTrap(uint32_t color, Trapezoid& t);
+  // A line between 16.16 end points, each pixel mixed in; ties of the
+  // decision term step the minor axis under every mix but replace.
+  void drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
   // A copy that leaves out the source pixels equal to the key (source
@@ -163,6 +166,8 @@ class Engine {
  private:
   void syncWindow();
   void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  // One pixel mixed in, inside the clip rectangle and video memory only.
+  void plot(uint32_t color, int64_t x, int64_t y);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).

@@ -8,6 +8,7 @@
 #include "frontend/gfx/drivers/linear_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/drivers/vga_palette.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
@@ -187,6 +188,11 @@ void offscreenFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
   engine().drawRect(ZVG_dc.colorPixel, left, top + y, right - left, bottom - top);
 }
 
+void offscreenLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  const uint32_t y = uint32_t(offscreenShift(ZVG_currentDC)) << 16;
+  engine().drawLine(ZVG_dc.colorPixel, x1, int32_t(uint32_t(y1) + y), x2, int32_t(uint32_t(y2) + y));
+}
+
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
   const int32_t y = offscreenShift(dc);
@@ -244,6 +250,8 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
   if (dc->flags & VBEAF_DC_ACCEL_RECT)
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
       dc->r.variant[t].fillRect = offscreenFillRect;
+  if (dc->flags & VBEAF_DC_ACCEL_LINE)
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -283,6 +291,10 @@ void accelSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t b
 
 void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   engine().drawRect(ZVG_dc.colorPixel, left, top, right - left, bottom - top);
+}
+
+void accelLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  engine().drawLine(ZVG_dc.colorPixel, x1, y1, x2, y2);
 }
 
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
@@ -351,6 +363,12 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     dc->flags |= VBEAF_DC_ACCEL_RECT;
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
       dc->r.variant[t].fillRect = accelFillRect;
+  }
+  if (has(732)) {
+    dc->flags |= VBEAF_DC_ACCEL_LINE;
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = accelLine;
+    // Stroke-font glyphs are drawn as lines: through the engine's.
+    dc->r.drawStrokeGlyph = ZVG_drawStrokeGlyph;
   }
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;

@@ -47,6 +47,7 @@ inline intptr_t& VBEAF_dcBufferBase(ZVGDC* dc) { return dc->deviceWords86[8]; }
 // DC flag bits the accelerated DC sets.
 inline constexpr uint32_t VBEAF_DC_VIRTUAL_LFB = 0x1;
 inline constexpr uint32_t VBEAF_DC_LINEAR = 0x2;
+inline constexpr uint32_t VBEAF_DC_ACCEL_LINE = 0x10;
 inline constexpr uint32_t VBEAF_DC_ACCEL_RECT = 0x80;
 inline constexpr uint32_t VBEAF_DC_ACCEL_BLT = 0x400;
 inline constexpr uint32_t VBEAF_DC_ACCEL_SRC_KEY = 0x800;

@@ -103,6 +103,8 @@ TEST_F(AccelTest, WrappersByDriverKind) {
     const uint32_t enables = engine().calls(acc::kEnableDirectAccess);
     ZVG_fillRectClipped(10, 10, 50, 40);
     ZVG_line(0, 0, 100, 70);
+    // A pixel stays in software, wrapped.
+    ZVG_pixelDevice(3, 3);
     EXPECT_EQ(engine().calls(acc::kDrawRect) - rects, c.rectsByEngine ? 1u : 0u);
     EXPECT_EQ(static_cast<uint32_t*>(dc->surface)[20 * 640 + 20], 0x123456u);
     EXPECT_EQ(engine().calls(acc::kEnableDirectAccess) - enables,
@@ -305,6 +307,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawScan), 0u);
     EXPECT_GT(engine().calls(acc::kDrawScanList), 0u);
     EXPECT_GT(engine().calls(acc::kDrawTrap), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawLine), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
