@@ -379,6 +379,21 @@ void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_
   }
 }
 
+void Engine::putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidth,
+                          const uint8_t* image, int32_t srcX, int32_t srcY, int32_t width,
+                          int32_t height) {
+  count(kPutMonoImage);
+  if (!image || byteWidth <= 0 || srcX < 0 || srcY < 0 || width <= 0 || height <= 0 ||
+      int64_t(srcX) + width > int64_t(byteWidth) * 8) {
+    return;
+  }
+  for (int64_t r = srcY; r < int64_t(srcY) + height; r++) {
+    const uint8_t* row = image + size_t(r) * size_t(byteWidth);
+    for (int64_t c = srcX; c < int64_t(srcX) + width; c++)
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(color, x + c, y + r);
+  }
+}
+
 void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height) {
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});

@@ -128,6 +128,11 @@ class Engine {
   // A line between 16.16 end points, each pixel mixed in; ties of the
   // decision term step the minor axis under every mix but replace.
   void drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // The set bits (first bit the leftmost) of rows of byteWidth bytes, the
+  // image's top left at (x, y): only the part from column srcX and row srcY
+  // on, width by height pixels of it.
+  void putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidth, const uint8_t* image,
+                    int32_t srcX, int32_t srcY, int32_t width, int32_t height);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
   // A copy that leaves out the source pixels equal to the key (source

@@ -168,6 +168,9 @@ void accelDisableStereo(ZVGDC* dc) {
 
 // ---- offscreen DCs ----
 
+void monoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* image, int32_t yShift);
+
 // Lines from the active buffer's origin to the first offscreen line: the
 // offscreen twins add it to every y they pass on.
 int32_t gOffscreenY = 0;
@@ -191,6 +194,11 @@ void offscreenFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 void offscreenLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   const uint32_t y = uint32_t(offscreenShift(ZVG_currentDC)) << 16;
   engine().drawLine(ZVG_dc.colorPixel, x1, int32_t(uint32_t(y1) + y), x2, int32_t(uint32_t(y2) + y));
+}
+
+void offscreenMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+                        const uint8_t* image) {
+  monoImage(dc, x, y, byteWidth, height, image, offscreenShift(dc ? dc : ZVG_currentDC));
 }
 
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -252,6 +260,7 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
       dc->r.variant[t].fillRect = offscreenFillRect;
   if (dc->flags & VBEAF_DC_ACCEL_LINE)
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
+  if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -295,6 +304,63 @@ void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 
 void accelLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   engine().drawLine(ZVG_dc.colorPixel, x1, y1, x2, y2);
+}
+
+// A mono image on dc (the current DC while it draws), its rows shifted
+// down by yShift lines of video memory. The newer entry clips to the DC's
+// clip rectangle when clipping is on; the older one passes the image whole.
+void monoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* image, int32_t yShift) {
+  if (byteWidth <= 0 || height <= 0 || !image) return;
+  ZVGDC* prev = ZVG_currentDC;
+  const bool switched = dc && dc != ZVG_currentDC && dc != &ZVG_dc;
+  if (switched) ZVG_makeCurrentDC(dc);
+  const ZVGDC& d = ZVG_dc;
+  int64_t l = 0, t = 0, r = int64_t(byteWidth) * 8, b = height;
+  if (has(752) && d.clipOn) {
+    const ZVGRect& c = d.clipAbs;
+    l = std::max<int64_t>(l, int64_t(c.left) - x);
+    t = std::max<int64_t>(t, int64_t(c.top) - y);
+    r = std::min<int64_t>(r, int64_t(c.right) - x);
+    b = std::min<int64_t>(b, int64_t(c.bottom) - y);
+  }
+  if (l < r && t < b && r - l <= INT32_MAX)
+    engine().putMonoImage(d.colorPixel, x, y + yShift, byteWidth, image, int32_t(l), int32_t(t),
+                          int32_t(r - l), int32_t(b - t));
+  if (switched) ZVG_makeCurrentDC(prev);
+}
+
+void accelMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+                    const uint8_t* image) {
+  monoImage(dc, x, y, byteWidth, height, image, 0);
+}
+
+// An icon: the AND mask in black replacing, then the image in the colour
+// XORed, both through the software mono image with the clip rectangle
+// opened to the whole screen.
+void accelIcon(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* andMask, const uint8_t* xorImage, ZVGColor color) {
+  ZVGDC* prev = ZVG_currentDC;
+  const bool switched = dc && dc != ZVG_currentDC && dc != &ZVG_dc;
+  if (switched) ZVG_makeCurrentDC(dc);
+  ZVGDC& d = ZVG_dc;
+  const ZVGRect clip = d.clipAbs;
+  const int32_t mode = d.writeMode;
+  const ZVGColor oldColor = d.color, oldPixel = d.colorPixel;
+  d.r.beginDirectAccess(&d);
+  d.clipAbs = {0, 0, d.maxX + 1, d.maxY + 1};
+  d.r.setColor(0);
+  d.writeMode = 0;
+  ZVG_savedRenderVector.putMonoImage(&d, x, y, byteWidth, height, andMask);
+  d.r.setColor(color);
+  d.writeMode = 3;
+  ZVG_savedRenderVector.putMonoImage(&d, x, y, byteWidth, height, xorImage);
+  d.clipAbs = clip;
+  d.writeMode = mode;
+  d.color = oldColor;
+  d.colorPixel = oldPixel;
+  d.r.endDirectAccess(&d);
+  if (switched) ZVG_makeCurrentDC(prev);
 }
 
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
@@ -369,6 +435,12 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = accelLine;
     // Stroke-font glyphs are drawn as lines: through the engine's.
     dc->r.drawStrokeGlyph = ZVG_drawStrokeGlyph;
+  }
+  if (has(548) || has(752)) {
+    dc->flags |= VBEAF_DC_ACCEL_MONO;
+    dc->r.putMonoImage = accelMonoImage;
+    dc->r.putIcon = accelIcon;
+    dc->r.drawStrBitmap = ZVG_drawBitmapText;
   }
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;

@@ -53,6 +53,7 @@ inline constexpr uint32_t VBEAF_DC_ACCEL_BLT = 0x400;
 inline constexpr uint32_t VBEAF_DC_ACCEL_SRC_KEY = 0x800;
 inline constexpr uint32_t VBEAF_DC_ACCEL_DST_KEY = 0x1000;
 inline constexpr uint32_t VBEAF_DC_ACCEL_CLIP = 0x4000;
+inline constexpr uint32_t VBEAF_DC_ACCEL_MONO = 0x2000;
 
 int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t* savedBiosMode,
                             uint32_t* savedLines, int32_t virtualX, int32_t virtualY,

@@ -266,7 +266,10 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
     auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
     for (int32_t i = 0; i < 60; i++) {
-      const int32_t kind = r(5), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const int32_t kind = r(6), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      uint8_t image[2][4 * 24];
+      for (auto& plane : image)
+        for (uint8_t& b : plane) b = uint8_t(rng());
       const ZVGColor color = ZVGColor(rng() & dc->maxColor);
       const int32_t mode = r(4);
       for (ZVGDC* d : {dc, mem}) {
@@ -282,6 +285,14 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
         if (kind == 3) ZVG_bitBlt(d, d, x0 / 2, y0 / 2, x0 / 2 + 100, y0 / 2 + 80, x1 / 2, y1 / 2, 0);
         const int32_t points[8] = {x0, y0, x1, y0 / 2, (x0 + x1) / 2, y1, x1 / 3, y1 / 2};
         if (kind == 4) ZVG_fillPolygon(4, points, 0, 0);
+        if (kind == 5) {
+          // Mono images and icons over a clip rectangle and past the edges.
+          ZVG_setClipRect(std::min(x0, x1) / 2, std::min(y0, y1) / 2, std::max(x0, x1),
+                          std::max(y0, y1));
+          ZVG_dc.r.putMonoImage(&ZVG_dc, x1 - 20, y1 - 12, 4, 24, image[0]);
+          ZVG_dc.r.putIcon(&ZVG_dc, x0 - 10, y0 - 6, 4, 24, image[0], image[1], color ^ 0x55);
+          ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
+        }
         ZVG_setWriteMode(0);
         // The solid scan and scan-list entries, straight.
         const uint16_t pairs[6] = {uint16_t(x0), uint16_t(x1), uint16_t(x1), uint16_t(x0),
@@ -308,6 +319,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawScanList), 0u);
     EXPECT_GT(engine().calls(acc::kDrawTrap), 0u);
     EXPECT_GT(engine().calls(acc::kDrawLine), 0u);
+    EXPECT_GT(engine().calls(acc::kPutMonoImage), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
