@@ -314,7 +314,7 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
   }
 }
 
-void Engine::plot(uint32_t color, int64_t x, int64_t y) {
+void Engine::plot(uint32_t color, int64_t x, int64_t y, bool replace) {
   const int64_t n = bytesOf(bits_);
   if (x < std::max<int64_t>(clip_[0], 0) || y < std::max<int64_t>(clip_[1], 0) || x > clip_[2] ||
       y > clip_[3] || x >= pitch_ / n || y >= linesFromOrigin()) {
@@ -323,8 +323,53 @@ void Engine::plot(uint32_t color, int64_t x, int64_t y) {
   uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(x * n);
   uint32_t v = 0;
   std::memcpy(&v, p, size_t(n));
-  v = mixed(v, color, mix_);
+  v = replace ? color : mixed(v, color, mix_);
   std::memcpy(p, &v, size_t(n));
+}
+
+void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  count(kDrawStippleLine);
+  const int64_t major = std::max(std::abs(int64_t{x2} - x1), std::abs(int64_t{y2} - y1));
+  const uint32_t first = stippleCount_;
+  stippleCount_ = first + uint32_t((major >> 16) + 1);
+  if (stipple_ == 0) return;
+  uint32_t current = stipple_ >> (first & 15);
+  // From the left end, rounding half up; ties stay on the major axis.
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  auto round16 = [](int64_t v) { return (v + 0x8000) >> 16; };
+  auto product = [](int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; };
+  const int32_t ystep = y2 < y1 ? -1 : 1;
+  const int64_t dx = int64_t{x2} - x1, ady = std::abs(int64_t{y2} - y1);
+  const bool xMajor = dx >= ady;
+  const int64_t big = xMajor ? dx : ady, small = xMajor ? ady : dx;
+  int64_t x = int32_t(round16(x1)), y = int32_t(round16(y1));
+  const int64_t ex = x * 65536 - x1, ey = (y * 65536 - y1) * ystep;
+  int64_t d = 2 * small - big;
+  d += xMajor ? product(2 * small, ex) - product(2 * big, ey)
+              : product(2 * small, ey) - product(2 * big, ex);
+  for (int64_t n = (big >> 16) + 1; n > 0; n--) {
+    if (current & 1) plot(color, x, y, true);
+    current >>= 1;
+    if (current == 0) current = stipple_;
+    if (xMajor) {
+      x++;
+    } else {
+      y += ystep;
+    }
+    if (d > 0) {
+      if (xMajor) {
+        y += ystep;
+      } else {
+        x++;
+      }
+      d += 2 * small - 2 * big;
+    } else {
+      d += 2 * small;
+    }
+  }
 }
 
 void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

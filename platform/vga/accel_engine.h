@@ -131,6 +131,19 @@ class Engine {
   // The set bits (first bit the leftmost) of rows of byteWidth bytes, the
   // image's top left at (x, y): only the part from column srcX and row srcY
   // on, width by height pixels of it.
+  // A stippled line: the 16-bit stipple from bit (count & 15) on, one bit a
+  // pixel walked from the left end, reloaded whole once it runs out; set
+  // bits replace. The count advances by the pixels walked.
+  void setLineStipple(uint32_t stipple) {
+    count(kSetLineStipple);
+    stipple_ = stipple & 0xFFFF;
+  }
+  void setLineStippleCount(uint32_t n) {
+    count(kSetLineStippleCount);
+    stippleCount_ = n;
+  }
+  uint32_t lineStippleCount() const { return stippleCount_; }
+  void drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidth, const uint8_t* image,
                     int32_t srcX, int32_t srcY, int32_t width, int32_t height);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
@@ -172,7 +185,7 @@ class Engine {
   void syncWindow();
   void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   // One pixel mixed in, inside the clip rectangle and video memory only.
-  void plot(uint32_t color, int64_t x, int64_t y);
+  void plot(uint32_t color, int64_t x, int64_t y, bool replace = false);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).
@@ -184,6 +197,7 @@ class Engine {
   int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
+  uint32_t stipple_ = 0, stippleCount_ = 0;
   bool stereo_ = false;
   uint8_t cursorColor_[3] = {};
   std::vector<uint8_t> rowScratch_;  // a row of scratchColor_

@@ -1,6 +1,7 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/gfx/draw_state.h"
@@ -201,6 +202,12 @@ void offscreenMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int3
   monoImage(dc, x, y, byteWidth, height, image, offscreenShift(dc ? dc : ZVG_currentDC));
 }
 
+void stippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, int32_t yShift);
+
+void offscreenStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  stippleLine(x1, y1, x2, y2, offscreenShift(ZVG_currentDC));
+}
+
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
   const int32_t y = offscreenShift(dc);
@@ -261,6 +268,7 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
   if (dc->flags & VBEAF_DC_ACCEL_LINE)
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
   if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
+  if (dc->flags & VBEAF_DC_ACCEL_STIPPLE) dc->r.styledLine = offscreenStippleLine;
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -363,6 +371,29 @@ void accelIcon(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t heigh
   if (switched) ZVG_makeCurrentDC(prev);
 }
 
+void accelSetLineStipple(uint32_t stipple) {
+  ZVG_dc.lineStipple = stipple & 0xFFFF;
+  engine().setLineStipple(stipple);
+}
+
+void accelSetLineStippleCount(uint32_t n) {
+  ZVG_dc.stippleCount = n;
+  engine().setLineStippleCount(n);
+}
+
+// The DC's count moves on as the engine's does.
+void stippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, int32_t yShift) {
+  const int64_t major = std::max(std::abs(int64_t{x2} - x1), std::abs(int64_t{y2} - y1));
+  ZVG_dc.stippleCount += uint32_t((major >> 16) + 1);
+  const uint32_t y = uint32_t(yShift) << 16;
+  engine().drawStippleLine(ZVG_dc.colorPixel, x1, int32_t(uint32_t(y1) + y), x2,
+                           int32_t(uint32_t(y2) + y));
+}
+
+void accelStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  stippleLine(x1, y1, x2, y2, 0);
+}
+
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
   engine().drawScan(ZVG_dc.colorPixel, y, x1, x2);
 }
@@ -441,6 +472,12 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     dc->r.putMonoImage = accelMonoImage;
     dc->r.putIcon = accelIcon;
     dc->r.drawStrBitmap = ZVG_drawBitmapText;
+  }
+  if (has(736)) {
+    dc->flags |= VBEAF_DC_ACCEL_STIPPLE;
+    dc->r.setLineStipple = accelSetLineStipple;
+    dc->r.styledLine = accelStippleLine;
+    if (has(688)) dc->r.setLineStippleCount = accelSetLineStippleCount;
   }
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;

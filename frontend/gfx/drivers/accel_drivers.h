@@ -48,6 +48,7 @@ inline intptr_t& VBEAF_dcBufferBase(ZVGDC* dc) { return dc->deviceWords86[8]; }
 inline constexpr uint32_t VBEAF_DC_VIRTUAL_LFB = 0x1;
 inline constexpr uint32_t VBEAF_DC_LINEAR = 0x2;
 inline constexpr uint32_t VBEAF_DC_ACCEL_LINE = 0x10;
+inline constexpr uint32_t VBEAF_DC_ACCEL_STIPPLE = 0x20;
 inline constexpr uint32_t VBEAF_DC_ACCEL_RECT = 0x80;
 inline constexpr uint32_t VBEAF_DC_ACCEL_BLT = 0x400;
 inline constexpr uint32_t VBEAF_DC_ACCEL_SRC_KEY = 0x800;

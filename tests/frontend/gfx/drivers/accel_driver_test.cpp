@@ -266,7 +266,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
     auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
     for (int32_t i = 0; i < 60; i++) {
-      const int32_t kind = r(6), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const int32_t kind = r(7), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
       uint8_t image[2][4 * 24];
       for (auto& plane : image)
         for (uint8_t& b : plane) b = uint8_t(rng());
@@ -292,6 +292,15 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
           ZVG_dc.r.putMonoImage(&ZVG_dc, x1 - 20, y1 - 12, 4, 24, image[0]);
           ZVG_dc.r.putIcon(&ZVG_dc, x0 - 10, y0 - 6, 4, 24, image[0], image[1], color ^ 0x55);
           ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
+        }
+        if (kind == 6) {
+          // Stippled lines, the count carried from one to the next.
+          ZVG_setLineStipple(color * 0x9E37u);
+          ZVG_setLineStippleCount(uint32_t(x0 + y1));
+          ZVG_dc.lineStyle = 1;
+          ZVG_line(x0, y0, x1, y1);
+          ZVG_line(x1, y0, x0 / 3, y1 / 2);
+          ZVG_dc.lineStyle = 0;
         }
         ZVG_setWriteMode(0);
         // The solid scan and scan-list entries, straight.
@@ -320,6 +329,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawTrap), 0u);
     EXPECT_GT(engine().calls(acc::kDrawLine), 0u);
     EXPECT_GT(engine().calls(acc::kPutMonoImage), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawStippleLine), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
