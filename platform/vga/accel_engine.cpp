@@ -200,10 +200,71 @@ int32_t Engine::displayStartStatus() {
   return 1;  // a flip is taken at once
 }
 
-void Engine::setMix(int32_t foreground) {
+void Engine::setMix(int32_t foreground, int32_t background) {
   count(kSetMix);
   mix_ = foreground;
+  backMix_ = background;
 }
+
+void Engine::set8x8MonoPattern(const uint8_t* rows) {
+  count(kSet8x8MonoPattern);
+  if (rows) std::memcpy(monoPattern_, rows, sizeof monoPattern_);
+}
+
+void Engine::set8x8ColorPattern(int32_t index, const uint32_t* pixels) {
+  count(kSet8x8ColorPattern);
+  if (pixels && index >= 0 && index < 8) std::memcpy(colorPatterns_[index], pixels, 64 * 4);
+}
+
+void Engine::use8x8ColorPattern(int32_t index) {
+  count(kUse8x8ColorPattern);
+  if (index >= 0 && index < 8) colorPattern_ = index;
+}
+
+void Engine::drawPattScan(uint32_t fg, uint32_t bg, int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawPattScan);
+  if (x2 < x1) std::swap(x1, x2);
+  patternBox(false, fg, bg, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawPattScanList(uint32_t fg, uint32_t bg, int32_t y, int32_t length,
+                              const uint16_t* pairs) {
+  count(kDrawPattScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (b < a) std::swap(a, b);
+    patternBox(false, fg, bg, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::drawPattRect(uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                          int32_t height) {
+  count(kDrawPattRect);
+  patternBox(false, fg, bg, left, top, width, height);
+}
+
+void Engine::drawColorPattScan(int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawColorPattScan);
+  if (x2 < x1) std::swap(x1, x2);
+  patternBox(true, 0, 0, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawColorPattScanList(int32_t y, int32_t length, const uint16_t* pairs) {
+  count(kDrawColorPattScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (b < a) std::swap(a, b);
+    patternBox(true, 0, 0, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::drawColorPattRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  count(kDrawColorPattRect);
+  patternBox(true, 0, 0, left, top, width, height);
+}
+
 
 void Engine::setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   count(kSetClipRect);
@@ -311,6 +372,33 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
     t.x1 = int32_t(uint32_t(t.x1) + uint32_t(t.dx1));
     t.x2 = int32_t(uint32_t(t.x2) + uint32_t(t.dx2));
     t.y++;
+  }
+}
+
+void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top,
+                        int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  const int64_t n = bytesOf(bits_);
+  const int64_t l = std::max<int64_t>({left, clip_[0], 0});
+  const int64_t t = std::max<int64_t>({top, clip_[1], 0});
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / n - 1});
+  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
+  for (int64_t y = t; y <= b; y++) {
+    uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(l * n);
+    const uint8_t bits = monoPattern_[y & 7];
+    const uint32_t* pixels = &colorPatterns_[colorPattern_][(y & 7) * 8];
+    for (int64_t x = l; x <= r; x++, p += n) {
+      uint32_t v = 0;
+      if (color) {
+        v = pixels[x & 7];
+      } else {
+        const bool on = (bits >> (7 - (x & 7))) & 1;
+        if (!on && backMix_ == 4) continue;
+        std::memcpy(&v, p, size_t(n));
+        v = mixed(v, on ? fg : bg, on ? mix_ : backMix_);
+      }
+      std::memcpy(p, &v, size_t(n));
+    }
   }
 }
 

@@ -117,7 +117,23 @@ class Engine {
   int32_t displayStartStatus();
   uint32_t activeOffset() const { return activeOffset_; }
   // Mixes: 0 replace, 1 AND, 2 OR, 3 XOR (blits take the same codes).
-  void setMix(int32_t foreground);
+  // The background mix draws the clear bits of a mono pattern; 4 leaves
+  // them alone.
+  void setMix(int32_t foreground, int32_t background = 4);
+  // 8x8 patterns, anchored at the buffer's top left: a mono one (bit 7 the
+  // leftmost) drawn in the foreground and background colours with their
+  // mixes, and colour ones (8 slots of 64 pixel values) copied in as they are.
+  void set8x8MonoPattern(const uint8_t* rows);
+  void set8x8ColorPattern(int32_t index, const uint32_t* pixels);
+  void use8x8ColorPattern(int32_t index);
+  void drawPattScan(uint32_t fg, uint32_t bg, int32_t y, int32_t x1, int32_t x2);
+  void drawPattScanList(uint32_t fg, uint32_t bg, int32_t y, int32_t length, const uint16_t* pairs);
+  void drawPattRect(uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                    int32_t height);
+  void drawColorPattScan(int32_t y, int32_t x1, int32_t x2);
+  void drawColorPattScanList(int32_t y, int32_t length, const uint16_t* pairs);
+  void drawColorPattRect(int32_t left, int32_t top, int32_t width, int32_t height);
+  const uint8_t* monoPattern() const { return monoPattern_; }
   void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
   void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   // A row from x1 to x2 (exclusive, either order); a list of such rows, one
@@ -198,6 +214,13 @@ class Engine {
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
   uint32_t stipple_ = 0, stippleCount_ = 0;
+  int32_t backMix_ = 4;
+  uint8_t monoPattern_[8] = {};
+  uint32_t colorPatterns_[8][64] = {};
+  int32_t colorPattern_ = 0;
+  // A box of a pattern: the mono one in fg and bg, or the colour one in use.
+  void patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                  int32_t height);
   bool stereo_ = false;
   uint8_t cursorColor_[3] = {};
   std::vector<uint8_t> rowScratch_;  // a row of scratchColor_

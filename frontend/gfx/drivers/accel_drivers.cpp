@@ -208,6 +208,9 @@ void offscreenStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   stippleLine(x1, y1, x2, y2, offscreenShift(ZVG_currentDC));
 }
 
+template <bool Shifted>
+void installPatterns(ZVGDC* dc);
+
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
   const int32_t y = offscreenShift(dc);
@@ -269,6 +272,7 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
   if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
   if (dc->flags & VBEAF_DC_ACCEL_STIPPLE) dc->r.styledLine = offscreenStippleLine;
+  installPatterns<true>(dc);
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -278,27 +282,123 @@ int32_t accelMakeLinearOffscreenDC(ZVGDC* dc) { return makeOffscreen(dc, true); 
 
 // ---- accelerated entries ----
 
+// An opaque pattern (pen style 1) draws its clear bits in the background
+// colour under the same mix; otherwise they are left alone.
+void setMixes() {
+  const int32_t mode = ZVG_dc.writeMode;
+  if (has(668)) engine().setMix(mode, ZVG_dc.penStyle == 1 ? mode : 4);
+}
+
 void accelSetWriteMode(int32_t mode) {
   ZVG_dc.writeMode = mode;
-  if (has(668)) engine().setMix(ZVG_dc.penStyle == 1 ? mode : mode);
+  setMixes();
   ZVG_selectRenderVariant();
 }
 
 void accelSetPenStyle(int32_t style) {
   ZVG_dc.penStyle = style;
-  if (has(668)) engine().setMix(ZVG_dc.writeMode);
+  setMixes();
   ZVG_selectRenderVariant();
 }
 
 void accelSetMonoPattern(const uint8_t* pattern) {
   if (pattern) std::memcpy(ZVG_dc.penPattern, pattern, 8);
-  if (has(672)) engine().count(platform::accel::kSet8x8MonoPattern);
+  if (has(672)) engine().set8x8MonoPattern(ZVG_dc.penPattern);
 }
 
 void accelSetColorPattern(const ZVGColor* pixmap) {
   if (pixmap) std::memcpy(ZVG_dc.penPixmap, pixmap, sizeof ZVG_dc.penPixmap);
-  if (has(676)) engine().count(platform::accel::kSet8x8ColorPattern);
-  if (has(680)) engine().count(platform::accel::kUse8x8ColorPattern);
+  static_assert(sizeof ZVG_dc.penPixmap == 64 * sizeof(uint32_t));
+  if (has(676)) engine().set8x8ColorPattern(0, ZVG_dc.penPixmap);
+  if (has(680)) engine().use8x8ColorPattern(0);
+}
+
+// Patterns are anchored at the buffer's top left, the DC's own; drawing
+// moved down by yShift lines gets the pattern's rows turned to match, and
+// back afterwards.
+struct PatternPhase {
+  explicit PatternPhase(int32_t yShift) : shift(yShift & 7) {
+    if (shift) load(shift);
+  }
+  ~PatternPhase() {
+    if (shift) load(0);
+  }
+  void load(int32_t by) {
+    uint8_t rows[8];
+    uint32_t pixels[64];
+    for (int32_t k = 0; k < 8; k++) {
+      rows[(k + by) & 7] = ZVG_dc.penPattern[k];
+      std::memcpy(&pixels[((k + by) & 7) * 8], &ZVG_dc.penPixmap[k * 8], 8 * sizeof(uint32_t));
+    }
+    if (has(672)) engine().set8x8MonoPattern(rows);
+    if (has(676)) engine().set8x8ColorPattern(0, pixels);
+  }
+  int32_t shift;
+};
+
+template <bool Shifted>
+int32_t patternShift() {
+  return Shifted ? offscreenShift(ZVG_currentDC) : 0;
+}
+
+template <bool Shifted>
+void pattScan(int32_t y, int32_t x1, int32_t x2) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattScan(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, y + s, x1, x2);
+}
+
+template <bool Shifted>
+void pattScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattScanList(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, y + s, count, pairs);
+}
+
+template <bool Shifted>
+void pattRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattRect(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, left, top + s, right - left,
+                        bottom - top);
+}
+
+template <bool Shifted>
+void colorPattScan(int32_t y, int32_t x1, int32_t x2) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattScan(y + s, x1, x2);
+}
+
+template <bool Shifted>
+void colorPattScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattScanList(y + s, count, pairs);
+}
+
+template <bool Shifted>
+void colorPattRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattRect(left, top + s, right - left, bottom - top);
+}
+
+// The pattern entries of the DC, onscreen or offscreen.
+template <bool Shifted>
+void installPatterns(ZVGDC* dc) {
+  constexpr int32_t mono[2] = {ZVG_VARIANT_PATTERN, ZVG_VARIANT_WIDE_PATTERN};
+  constexpr int32_t color[2] = {ZVG_VARIANT_PIXMAP, ZVG_VARIANT_WIDE_PIXMAP};
+  for (int32_t t : mono) {
+    if (has(700)) dc->r.variant[t].scanLine = pattScan<Shifted>;
+    if (has(724)) dc->r.variant[t].fillRect = pattRect<Shifted>;
+    if (has(712)) dc->r.variant[t].scanList = pattScanList<Shifted>;
+  }
+  for (int32_t t : color) {
+    if (has(704)) dc->r.variant[t].scanLine = colorPattScan<Shifted>;
+    if (has(728)) dc->r.variant[t].fillRect = colorPattRect<Shifted>;
+    if (has(716)) dc->r.variant[t].scanList = colorPattScanList<Shifted>;
+  }
 }
 
 void accelSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -479,6 +579,9 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     dc->r.styledLine = accelStippleLine;
     if (has(688)) dc->r.setLineStippleCount = accelSetLineStippleCount;
   }
+  if (has(724)) dc->flags |= VBEAF_DC_ACCEL_PATT_RECT;
+  if (has(728)) dc->flags |= VBEAF_DC_ACCEL_COLOR_PATT_RECT;
+  installPatterns<false>(dc);
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;

@@ -266,7 +266,7 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
     auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
     for (int32_t i = 0; i < 60; i++) {
-      const int32_t kind = r(7), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const int32_t kind = r(8), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
       uint8_t image[2][4 * 24];
       for (auto& plane : image)
         for (uint8_t& b : plane) b = uint8_t(rng());
@@ -302,6 +302,27 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
           ZVG_line(x1, y0, x0 / 3, y1 / 2);
           ZVG_dc.lineStyle = 0;
         }
+        if (kind == 7) {
+          // Opaque, transparent and colour patterns: rectangles, polygons
+          // (scan lists) and scans. The software has no colour pattern
+          // scan at 8 bits.
+          uint8_t rows[8];
+          ZVGColor pixels[64];
+          for (int32_t k = 0; k < 8; k++) rows[k] = image[1][k];
+          for (int32_t k = 0; k < 64; k++) pixels[k] = ZVGColor(image[0][k] * 0x10305u) & d->maxColor;
+          ZVG_setPenBitmapPattern(rows);
+          ZVG_setPenPixmapPattern(pixels);
+          ZVG_setBackColor(color ^ 0x3C);
+          for (int32_t style = 1; style <= (d->bitsPerPixel > 8 ? 3 : 2); style++) {
+            ZVG_setPenStyle(style);
+            const int32_t o = style * 40;
+            ZVG_fillRectClipped(std::min(x0, x1) / 2 + o, std::min(y0, y1) / 2,
+                                std::max(x0, x1) / 2 + o + 1, std::max(y0, y1) / 2 + 1);
+            ZVG_fillPolygon(4, points, o, 0);
+            ZVG_dc.r.active.scanLine(std::min(y1 + style, 479), x1, x0);
+          }
+          ZVG_setPenStyle(0);
+        }
         ZVG_setWriteMode(0);
         // The solid scan and scan-list entries, straight.
         const uint16_t pairs[6] = {uint16_t(x0), uint16_t(x1), uint16_t(x1), uint16_t(x0),
@@ -330,6 +351,9 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawLine), 0u);
     EXPECT_GT(engine().calls(acc::kPutMonoImage), 0u);
     EXPECT_GT(engine().calls(acc::kDrawStippleLine), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawPattRect), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawPattScan), 0u);
+    if (dc->bitsPerPixel > 8) EXPECT_GT(engine().calls(acc::kDrawColorPattRect), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
