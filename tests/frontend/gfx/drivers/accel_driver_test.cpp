@@ -173,6 +173,43 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[(first + 25) * 640 + 15], 0x00ABCDEFu);
   EXPECT_EQ(mem[(first + 305) * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[25 * 640 + 15], 0u);  // nothing on screen
+  // Lines, stippled lines, mono images and patterns land offscreen as on a
+  // memory DC.
+  {
+    ZVGDC* ref = ZVG_createMemoryDC(640, off.maxY + 1, 32, &dc->pf);
+    ASSERT_NE(ref, nullptr);
+    const uint8_t bits[16] = {0xF0, 0x0F, 0x81, 0x42, 0x24, 0x18, 0xFF, 0x01,
+                              0x80, 0x7E, 0x3C, 0x55, 0xAA, 0x00, 0x99, 0x66};
+    for (ZVGDC* d : {&off, ref}) {
+      ZVG_makeCurrentDC(d);
+      if (d == ref) {
+        ZVG_setColor(0x00ABCDEF);
+        ZVG_fillRectClipped(10, 20, 30, 40);
+        ZVG_bitBlt(ref, ref, 10, 20, 30, 40, 200, 300, 0);
+      }
+      ZVG_setColor(0x00405060);
+      ZVG_line(5, 100, 300, 180);
+      ZVG_setLineStipple(0xF0F3);
+      ZVG_dc.lineStyle = 1;
+      ZVG_line(5, 120, 300, 60);
+      ZVG_dc.lineStyle = 0;
+      ZVG_dc.r.putMonoImage(&ZVG_dc, 400, 50, 2, 8, bits);
+      ZVG_setPenBitmapPattern(bits);
+      ZVG_setBackColor(0x777777);
+      ZVG_setPenStyle(1);
+      ZVG_fillRectClipped(100, 200, 180, 260);
+      ZVG_setPenStyle(0);
+    }
+    ZVG_makeCurrentDC(nullptr);
+    size_t wrong = 0;
+    for (int32_t y = 0; y <= off.maxY; y++)
+      wrong += std::memcmp(static_cast<uint8_t*>(off.surface) + size_t(y) * 2560,
+                           static_cast<uint8_t*>(ref->surface) + size_t(y) * size_t(ref->bytesPerLine),
+                           2560) != 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(static_cast<uint32_t*>(off.surface)[100 * 640 + 5], 0x405060u);
+    EXPECT_EQ(mem[100 * 640 + 5], 0u);  // nothing on screen
+  }
   // Back to the screen: a plain copy, and one that leaves out the key.
   ZVG_makeCurrentDC(&off);
   ZVG_setColor(0x111111);
