@@ -15,6 +15,7 @@
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
+#include "platform/gdi/gdi.h"
 #include "platform/vga/accel_engine.h"
 
 int32_t VBEAF_refreshRate = -1;
@@ -68,6 +69,7 @@ void accelSetActivePage(ZVGDC* dc, int32_t page) {
   stateOf(dc)->activePage = page;
   if (has(612)) engine().setActiveBuffer(page);
   dc->surface = reinterpret_cast<uint8_t*>(VBEAF_dcBufferBase(dc)) + engine().activeOffset();
+  VBEAF_announceSurface(dc);
   if (dc == ZVG_currentDC) {
     ZVG_dc.surface = dc->surface;
     if ((dc->flags & VBEAF_DC_ACCEL_CLIP) && has(692)) {
@@ -107,12 +109,13 @@ void accelRealizePalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t
   const auto* bytes = reinterpret_cast<const uint8_t*>(pal);
   if (!wait || chunk <= 0) {
     engine().setPalette(bytes + size_t(first) * 4, count, first);
-    return;
+  } else {
+    for (int32_t at = first; at < first + count; at += chunk) {
+      const int32_t n = std::min(chunk, first + count - at);
+      engine().setPalette(bytes + size_t(at) * 4, n, at);
+    }
   }
-  for (int32_t at = first; at < first + count; at += chunk) {
-    const int32_t n = std::min(chunk, first + count - at);
-    engine().setPalette(bytes + size_t(at) * 4, n, at);
-  }
+  VBEAF_announcePalette(dc);
 }
 
 void accelRestoreTextMode(ZVGDC*) {
@@ -806,4 +809,17 @@ int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t*, uint32_t*, int32
   accelSetActivePage(dc, 0);
   accelSetVisualPage(dc, 0, 2);
   return 1;
+}
+
+void VBEAF_announceSurface(ZVGDC* dc) {
+  if (!dc || !dc->deviceWords99[0]) return;
+  void* data = dc->surface;
+  platform::escape(reinterpret_cast<platform::Dc>(dc->deviceWords99[0]),
+                   platform::kEscapeSetSurface, sizeof data, &data);
+}
+
+void VBEAF_announcePalette(ZVGDC* dc) {
+  if (!dc || !dc->deviceWords99[0] || !dc->palette) return;
+  platform::escape(reinterpret_cast<platform::Dc>(dc->deviceWords99[0]),
+                   platform::kEscapeSetColors, 1024, dc->palette);
 }

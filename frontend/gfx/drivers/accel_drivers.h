@@ -67,3 +67,8 @@ extern int32_t VBEAF_refreshRate;
 
 // The template of a library mode (11..85) of the accelerated drivers.
 VBEAFModeTemplate* VBEAF_accelTemplate(int32_t mode);
+
+// Tells the DC's device context, when it has one, where the surface now is
+// (the surface's address) or what its 256 colours are (the DC's palette).
+void VBEAF_announceSurface(ZVGDC* dc);
+void VBEAF_announcePalette(ZVGDC* dc);

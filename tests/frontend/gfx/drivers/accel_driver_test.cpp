@@ -15,6 +15,8 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/primitives.h"
+#include "frontend/gfx/windc.h"
+#include "platform/gdi/gdi.h"
 #include "platform/vga/accel_engine.h"
 #include "tests/frontend/gfx/window_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -281,6 +283,32 @@ TEST_F(AccelTest, RestoreModeRefillsTheVector) {
   ZVG_line(0, 5, 30, 5);
   EXPECT_EQ(static_cast<uint32_t*>(dc->surface)[5 * 640 + 10], 0xABCDEFu);
   ZVG_makeCurrentDC(nullptr);
+}
+
+// The DC's device context follows the page drawn on and the colours
+// realized.
+TEST_F(AccelTest, TheDeviceContextFollowsPagesAndPalette) {
+  ZVGDC* dc = open({}, 19, 2);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(dc->palette, nullptr);
+  ASSERT_NE(ZVG_createDIBDriverDC(dc), 0);
+  const auto context = reinterpret_cast<platform::Dc>(dc->deviceWords99[0]);
+  ZVG_setActivePage(dc, 1);
+  platform::DcPixels pixels;
+  ASSERT_TRUE(platform::dcPixels(context, pixels));
+  EXPECT_EQ(pixels.bits, dc->surface);
+  EXPECT_EQ(static_cast<uint8_t*>(dc->surface) - VBEAF_ctx.linear, 640 * 480);
+  ZVGPaletteEntry pal[256];
+  for (int i = 0; i < 256; i++) {
+    pal[i] = {uint8_t(i), 1, 2, 0};
+    dc->palette[i] = {uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0};
+  }
+  dc->r.realizePalette(dc, pal, 16, 16, 1);
+  platform::RgbQuad table[256];
+  ASSERT_EQ(platform::getDibColorTable(context, 0, 256, table), 256);
+  for (int i = 0; i < 256; i += 51)
+    EXPECT_EQ(table[i], (platform::RgbQuad{uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0})) << i;
+  ZVG_deleteDIBDriverDC(dc);
 }
 
 // Random drawing on each depth's accelerated DC (linear and through the
