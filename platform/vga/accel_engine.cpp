@@ -666,6 +666,55 @@ void Engine::transBlt(int32_t left, int32_t top, int32_t width, int32_t height, 
   }
 }
 
+void Engine::bitBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                       int32_t dstLeft, int32_t dstTop, int32_t op) {
+  count(kBitBltLin);
+  linearCopy(srcOffset, srcPitch, width, height, dstLeft, dstTop, op & 3, 0);
+}
+
+void Engine::transBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                         int32_t dstLeft, int32_t dstTop, uint32_t key, bool sourceKey) {
+  count(sourceKey ? kSrcTransBltLin : kDstTransBltLin);
+  linearCopy(srcOffset, srcPitch, width, height, dstLeft, dstTop, sourceKey ? -1 : -2, key);
+}
+
+void Engine::linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                        int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key) {
+  const int64_t n = bytesOf(bits_);
+  if (width <= 0 || height <= 0 || srcPitch <= 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(width) * n > srcPitch || int64_t(dstLeft) + width > pitch_ / n ||
+      int64_t(dstTop) + height > linesFromOrigin() ||
+      uint64_t(srcOffset) + uint64_t(height - 1) * uint64_t(srcPitch) + uint64_t(width * n) >
+          memory_.size()) {
+    return;
+  }
+  const size_t rowBytes = size_t(width * n);
+  // The source first, whole: it may overlap the destination.
+  std::vector<uint8_t> source(rowBytes * size_t(height));
+  for (int32_t i = 0; i < height; i++)
+    std::memcpy(&source[rowBytes * size_t(i)], &memory_[srcOffset + size_t(i) * size_t(srcPitch)],
+                rowBytes);
+  key &= n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1;
+  for (int32_t i = 0; i < height; i++) {
+    uint8_t* dst = memory_.data() + activeOffset_ + size_t(dstTop + i) * size_t(pitch_) +
+                   size_t(dstLeft * n);
+    const uint8_t* src = &source[rowBytes * size_t(i)];
+    if (op == 0) {
+      std::memcpy(dst, src, rowBytes);
+      continue;
+    }
+    for (size_t x = 0; x < rowBytes; x += size_t(n)) {
+      uint32_t sv = 0, dv = 0;
+      std::memcpy(&sv, src + x, size_t(n));
+      std::memcpy(&dv, dst + x, size_t(n));
+      if (op == -1 && sv == key) continue;
+      if (op == -2 && dv != key) continue;
+      const uint32_t v = op < 0 ? sv : mixed(dv, sv, op);
+      std::memcpy(dst + x, &v, size_t(n));
+    }
+  }
+}
+
 void Engine::present() {
   if (width_ <= 0 || memory_.empty()) return;
   if (!displayFrame() || displayMode().width != width_ || displayMode().height != height_) return;

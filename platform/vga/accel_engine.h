@@ -168,6 +168,14 @@ class Engine {
   // key), or writes only over destination pixels equal to it.
   void transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
                 int32_t dstTop, uint32_t key, bool sourceKey);
+  // Copies from anywhere in video memory: rows of srcPitch bytes from byte
+  // srcOffset, width by height pixels, to the active buffer; op as bitBlt,
+  // or a source or destination key as transBlt. Nothing is drawn unless
+  // both areas lie whole in video memory.
+  void bitBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                 int32_t dstLeft, int32_t dstTop, int32_t op);
+  void transBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                   int32_t dstLeft, int32_t dstTop, uint32_t key, bool sourceKey);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
     count(kSetCursorColor);
     cursorColor_[0] = red;
@@ -202,6 +210,9 @@ class Engine {
   void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   // One pixel mixed in, inside the clip rectangle and video memory only.
   void plot(uint32_t color, int64_t x, int64_t y, bool replace = false);
+  // The linear blits: op 0-3, or key (op -1 source key, -2 destination).
+  void linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                  int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).

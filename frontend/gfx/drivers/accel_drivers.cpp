@@ -213,6 +213,8 @@ void offscreenStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
 
 template <bool Shifted>
 void installPatterns(ZVGDC* dc);
+template <bool Shifted>
+void installLinearBlits(ZVGDC* dc);
 
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
@@ -276,6 +278,7 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
   if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
   if (dc->flags & VBEAF_DC_ACCEL_STIPPLE) dc->r.styledLine = offscreenStippleLine;
   installPatterns<true>(dc);
+  installLinearBlits<true>(dc);
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -497,6 +500,46 @@ void accelStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
   stippleLine(x1, y1, x2, y2, 0);
 }
 
+// A copy from linear video memory: the source's first pixel as an offset
+// into video memory; none when it lies outside what an offset can name.
+template <bool Shifted>
+void linearBlit(ZVGDC* dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top,
+                int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, int32_t op,
+                ZVGColor key) {
+  const ZVGDC* dc = dst ? dst : ZVG_currentDC;
+  if (!dc || left < 0 || top < 0 || right <= left || bottom <= top || srcBytesPerLine <= 0) return;
+  const int64_t pixel = dc->bitsPerPixel == 15 ? 2 : (dc->bitsPerPixel + 7) / 8;
+  const uint64_t from = uint64_t(srcOffset) + uint64_t(top) * uint64_t(srcBytesPerLine) +
+                        uint64_t(left) * uint64_t(pixel);
+  if (from > UINT32_MAX) return;
+  const int32_t y = dstY + (Shifted ? offscreenShift(const_cast<ZVGDC*>(dc)) : 0);
+  if (op >= 0) {
+    engine().bitBltLin(uint32_t(from), srcBytesPerLine, right - left, bottom - top, dstX, y, op);
+  } else {
+    engine().transBltLin(uint32_t(from), srcBytesPerLine, right - left, bottom - top, dstX, y, key,
+                         op == -1);
+  }
+}
+
+template <bool Shifted>
+void installLinearBlits(ZVGDC* dc) {
+  if (has(556) || has(772))
+    dc->r.bitBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                            int32_t b, int32_t x, int32_t y, int32_t op) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, op, 0);
+    };
+  if (has(564) || has(788))
+    dc->r.srcTransBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                                 int32_t b, int32_t x, int32_t y, ZVGColor key) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, -1, key);
+    };
+  if (has(572) || has(804))
+    dc->r.dstTransBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                                 int32_t b, int32_t x, int32_t y, ZVGColor key) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, -2, key);
+    };
+}
+
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
   engine().drawScan(ZVG_dc.colorPixel, y, x1, x2);
 }
@@ -585,6 +628,7 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   if (has(724)) dc->flags |= VBEAF_DC_ACCEL_PATT_RECT;
   if (has(728)) dc->flags |= VBEAF_DC_ACCEL_COLOR_PATT_RECT;
   installPatterns<false>(dc);
+  installLinearBlits<false>(dc);
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;

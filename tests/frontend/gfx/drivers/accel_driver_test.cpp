@@ -223,6 +223,20 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[205 * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[205 * 640 + 245], 0u);
   EXPECT_EQ(engine().calls(acc::kSrcTransBlt), 1u);
+  // Copies straight from linear video memory: plain, over a destination
+  // key, and from past the end (nothing).
+  dc->r.bitBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 300, 300, 0);
+  EXPECT_EQ(mem[305 * 640 + 305], 0x00ABCDEFu);
+  reinterpret_cast<uint32_t*>(VBEAF_ctx.linear)[350 * 640 + 350] = 0x42;
+  dc->r.dstTransBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 340, 340, 0x42);
+  EXPECT_EQ(mem[350 * 640 + 350], 0x00ABCDEFu);
+  EXPECT_EQ(mem[351 * 640 + 351], 0u);
+  dc->r.bitBltLinear(dc, 0xFFFFFF00u, 2560, 0, 0, 10, 10, 400, 400, 0);
+  dc->r.srcTransBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 635, 400, 0);
+  EXPECT_EQ(mem[400 * 640 + 400], 0u);
+  EXPECT_EQ(mem[405 * 640 + 639], 0u);
+  EXPECT_EQ(engine().calls(acc::kBitBltLin), 2u);
+  EXPECT_EQ(engine().calls(acc::kSrcTransBltLin), 1u);
   ZVG_exit();
   VBEAF_reset();
   engine().reset(0);
