@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/display.h"
@@ -199,10 +200,71 @@ int32_t Engine::displayStartStatus() {
   return 1;  // a flip is taken at once
 }
 
-void Engine::setMix(int32_t foreground) {
+void Engine::setMix(int32_t foreground, int32_t background) {
   count(kSetMix);
   mix_ = foreground;
+  backMix_ = background;
 }
+
+void Engine::set8x8MonoPattern(const uint8_t* rows) {
+  count(kSet8x8MonoPattern);
+  if (rows) std::memcpy(monoPattern_, rows, sizeof monoPattern_);
+}
+
+void Engine::set8x8ColorPattern(int32_t index, const uint32_t* pixels) {
+  count(kSet8x8ColorPattern);
+  if (pixels && index >= 0 && index < 8) std::memcpy(colorPatterns_[index], pixels, 64 * 4);
+}
+
+void Engine::use8x8ColorPattern(int32_t index) {
+  count(kUse8x8ColorPattern);
+  if (index >= 0 && index < 8) colorPattern_ = index;
+}
+
+void Engine::drawPattScan(uint32_t fg, uint32_t bg, int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawPattScan);
+  if (x2 < x1) std::swap(x1, x2);
+  patternBox(false, fg, bg, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawPattScanList(uint32_t fg, uint32_t bg, int32_t y, int32_t length,
+                              const uint16_t* pairs) {
+  count(kDrawPattScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (b < a) std::swap(a, b);
+    patternBox(false, fg, bg, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::drawPattRect(uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                          int32_t height) {
+  count(kDrawPattRect);
+  patternBox(false, fg, bg, left, top, width, height);
+}
+
+void Engine::drawColorPattScan(int32_t y, int32_t x1, int32_t x2) {
+  count(kDrawColorPattScan);
+  if (x2 < x1) std::swap(x1, x2);
+  patternBox(true, 0, 0, x1, y, x2 - x1, 1);
+}
+
+void Engine::drawColorPattScanList(int32_t y, int32_t length, const uint16_t* pairs) {
+  count(kDrawColorPattScanList);
+  if (!pairs) return;
+  for (int32_t i = 0; i < length; i++) {
+    int32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+    if (b < a) std::swap(a, b);
+    patternBox(true, 0, 0, a, y + i, b - a, 1);
+  }
+}
+
+void Engine::drawColorPattRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+  count(kDrawColorPattRect);
+  patternBox(true, 0, 0, left, top, width, height);
+}
+
 
 void Engine::setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   count(kSetClipRect);
@@ -310,6 +372,158 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
     t.x1 = int32_t(uint32_t(t.x1) + uint32_t(t.dx1));
     t.x2 = int32_t(uint32_t(t.x2) + uint32_t(t.dx2));
     t.y++;
+  }
+}
+
+void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top,
+                        int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  const int64_t n = bytesOf(bits_);
+  const int64_t l = std::max<int64_t>({left, clip_[0], 0});
+  const int64_t t = std::max<int64_t>({top, clip_[1], 0});
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / n - 1});
+  const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
+  for (int64_t y = t; y <= b; y++) {
+    uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(l * n);
+    const uint8_t bits = monoPattern_[y & 7];
+    const uint32_t* pixels = &colorPatterns_[colorPattern_][(y & 7) * 8];
+    for (int64_t x = l; x <= r; x++, p += n) {
+      uint32_t v = 0;
+      if (color) {
+        v = pixels[x & 7];
+      } else {
+        const bool on = (bits >> (7 - (x & 7))) & 1;
+        if (!on && backMix_ == 4) continue;
+        std::memcpy(&v, p, size_t(n));
+        v = mixed(v, on ? fg : bg, on ? mix_ : backMix_);
+      }
+      std::memcpy(p, &v, size_t(n));
+    }
+  }
+}
+
+void Engine::plot(uint32_t color, int64_t x, int64_t y, bool replace) {
+  const int64_t n = bytesOf(bits_);
+  if (x < std::max<int64_t>(clip_[0], 0) || y < std::max<int64_t>(clip_[1], 0) || x > clip_[2] ||
+      y > clip_[3] || x >= pitch_ / n || y >= linesFromOrigin()) {
+    return;
+  }
+  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(x * n);
+  uint32_t v = 0;
+  std::memcpy(&v, p, size_t(n));
+  v = replace ? color : mixed(v, color, mix_);
+  std::memcpy(p, &v, size_t(n));
+}
+
+void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  count(kDrawStippleLine);
+  const int64_t major = std::max(std::abs(int64_t{x2} - x1), std::abs(int64_t{y2} - y1));
+  const uint32_t first = stippleCount_;
+  stippleCount_ = first + uint32_t((major >> 16) + 1);
+  if (stipple_ == 0) return;
+  uint32_t current = stipple_ >> (first & 15);
+  // From the left end, rounding half up; ties stay on the major axis.
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  auto round16 = [](int64_t v) { return (v + 0x8000) >> 16; };
+  auto product = [](int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; };
+  const int32_t ystep = y2 < y1 ? -1 : 1;
+  const int64_t dx = int64_t{x2} - x1, ady = std::abs(int64_t{y2} - y1);
+  const bool xMajor = dx >= ady;
+  const int64_t big = xMajor ? dx : ady, small = xMajor ? ady : dx;
+  int64_t x = int32_t(round16(x1)), y = int32_t(round16(y1));
+  const int64_t ex = x * 65536 - x1, ey = (y * 65536 - y1) * ystep;
+  int64_t d = 2 * small - big;
+  d += xMajor ? product(2 * small, ex) - product(2 * big, ey)
+              : product(2 * small, ey) - product(2 * big, ex);
+  for (int64_t n = (big >> 16) + 1; n > 0; n--) {
+    if (current & 1) plot(color, x, y, true);
+    current >>= 1;
+    if (current == 0) current = stipple_;
+    if (xMajor) {
+      x++;
+    } else {
+      y += ystep;
+    }
+    if (d > 0) {
+      if (xMajor) {
+        y += ystep;
+      } else {
+        x++;
+      }
+      d += 2 * small - 2 * big;
+    } else {
+      d += 2 * small;
+    }
+  }
+}
+
+void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  count(kDrawLine);
+  auto nearest = [](int32_t v) { return int32_t((uint32_t(v) + 0x8000u) >> 16); };
+  if (x1 == x2) {
+    const int32_t ya = nearest(y1), yb = nearest(y2), x = nearest(x1);
+    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(color, x, y);
+    return;
+  }
+  // Bresenham's walk from the nearest pixel of the first end point, its
+  // decision term corrected by the sub-pixel offset of that point (the
+  // products truncated), never passing the minor pixel of the second.
+  auto product = [](int64_t a, int64_t b) { return (a * b) >> 16; };
+  int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  const bool down = dy >= 0;
+  if (!down) dy = -dy;
+  const int32_t yStep = down ? 1 : -1;
+  const bool yMajor = dy > dx;
+  const int64_t major = yMajor ? dy : dx, minor = yMajor ? dx : dy;
+  int64_t x = nearest(x1), y = nearest(y1);
+  const int64_t pixels = (major >> 16) + 1;
+  const int64_t ex = x * 65536 - x1, ey = y * 65536 - y1;
+  const int64_t sign = down ? 1 : -1;
+  int64_t d = 2 * minor - major, minorSteps = 0;
+  if (yMajor) {
+    d += sign * product(2 * minor, ey) - product(2 * major, ex);
+    minorSteps = int64_t{nearest(x2)} - x;
+  } else {
+    d += product(2 * minor, ex) - sign * product(2 * major, ey);
+    minorSteps = std::abs(int64_t{nearest(y2)} - y);
+  }
+  const bool tieSteps = mix_ != 0;
+  for (int64_t i = 0; i < pixels; i++) {
+    plot(color, x, y);
+    if (yMajor) {
+      y += yStep;
+    } else {
+      x++;
+    }
+    if ((tieSteps ? d >= 0 : d > 0) && minorSteps > 0) {
+      minorSteps--;
+      if (yMajor) {
+        x++;
+      } else {
+        y += yStep;
+      }
+      d += 2 * minor - 2 * major;
+    } else {
+      d += 2 * minor;
+    }
+  }
+}
+
+void Engine::putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidth,
+                          const uint8_t* image, int32_t srcX, int32_t srcY, int32_t width,
+                          int32_t height) {
+  count(kPutMonoImage);
+  if (!image || byteWidth <= 0 || srcX < 0 || srcY < 0 || width <= 0 || height <= 0 ||
+      int64_t(srcX) + width > int64_t(byteWidth) * 8) {
+    return;
+  }
+  for (int64_t r = srcY; r < int64_t(srcY) + height; r++) {
+    const uint8_t* row = image + size_t(r) * size_t(byteWidth);
+    for (int64_t c = srcX; c < int64_t(srcX) + width; c++)
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(color, x + c, y + r);
   }
 }
 
@@ -448,6 +662,55 @@ void Engine::transBlt(int32_t left, int32_t top, int32_t width, int32_t height, 
       std::memcpy(&dv, dst + x * n, n);
       if (sourceKey ? sv == key : dv != key) continue;
       std::memcpy(dst + x * n, &sv, n);
+    }
+  }
+}
+
+void Engine::bitBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                       int32_t dstLeft, int32_t dstTop, int32_t op) {
+  count(kBitBltLin);
+  linearCopy(srcOffset, srcPitch, width, height, dstLeft, dstTop, op & 3, 0);
+}
+
+void Engine::transBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                         int32_t dstLeft, int32_t dstTop, uint32_t key, bool sourceKey) {
+  count(sourceKey ? kSrcTransBltLin : kDstTransBltLin);
+  linearCopy(srcOffset, srcPitch, width, height, dstLeft, dstTop, sourceKey ? -1 : -2, key);
+}
+
+void Engine::linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                        int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key) {
+  const int64_t n = bytesOf(bits_);
+  if (width <= 0 || height <= 0 || srcPitch <= 0 || dstLeft < 0 || dstTop < 0 ||
+      int64_t(width) * n > srcPitch || int64_t(dstLeft) + width > pitch_ / n ||
+      int64_t(dstTop) + height > linesFromOrigin() ||
+      uint64_t(srcOffset) + uint64_t(height - 1) * uint64_t(srcPitch) + uint64_t(width * n) >
+          memory_.size()) {
+    return;
+  }
+  const size_t rowBytes = size_t(width * n);
+  // The source first, whole: it may overlap the destination.
+  std::vector<uint8_t> source(rowBytes * size_t(height));
+  for (int32_t i = 0; i < height; i++)
+    std::memcpy(&source[rowBytes * size_t(i)], &memory_[srcOffset + size_t(i) * size_t(srcPitch)],
+                rowBytes);
+  key &= n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1;
+  for (int32_t i = 0; i < height; i++) {
+    uint8_t* dst = memory_.data() + activeOffset_ + size_t(dstTop + i) * size_t(pitch_) +
+                   size_t(dstLeft * n);
+    const uint8_t* src = &source[rowBytes * size_t(i)];
+    if (op == 0) {
+      std::memcpy(dst, src, rowBytes);
+      continue;
+    }
+    for (size_t x = 0; x < rowBytes; x += size_t(n)) {
+      uint32_t sv = 0, dv = 0;
+      std::memcpy(&sv, src + x, size_t(n));
+      std::memcpy(&dv, dst + x, size_t(n));
+      if (op == -1 && sv == key) continue;
+      if (op == -2 && dv != key) continue;
+      const uint32_t v = op < 0 ? sv : mixed(dv, sv, op);
+      std::memcpy(dst + x, &v, size_t(n));
     }
   }
 }

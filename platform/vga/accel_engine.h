@@ -117,7 +117,23 @@ class Engine {
   int32_t displayStartStatus();
   uint32_t activeOffset() const { return activeOffset_; }
   // Mixes: 0 replace, 1 AND, 2 OR, 3 XOR (blits take the same codes).
-  void setMix(int32_t foreground);
+  // The background mix draws the clear bits of a mono pattern; 4 leaves
+  // them alone.
+  void setMix(int32_t foreground, int32_t background = 4);
+  // 8x8 patterns, anchored at the buffer's top left: a mono one (bit 7 the
+  // leftmost) drawn in the foreground and background colours with their
+  // mixes, and colour ones (8 slots of 64 pixel values) copied in as they are.
+  void set8x8MonoPattern(const uint8_t* rows);
+  void set8x8ColorPattern(int32_t index, const uint32_t* pixels);
+  void use8x8ColorPattern(int32_t index);
+  void drawPattScan(uint32_t fg, uint32_t bg, int32_t y, int32_t x1, int32_t x2);
+  void drawPattScanList(uint32_t fg, uint32_t bg, int32_t y, int32_t length, const uint16_t* pairs);
+  void drawPattRect(uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                    int32_t height);
+  void drawColorPattScan(int32_t y, int32_t x1, int32_t x2);
+  void drawColorPattScanList(int32_t y, int32_t length, const uint16_t* pairs);
+  void drawColorPattRect(int32_t left, int32_t top, int32_t width, int32_t height);
+  const uint8_t* monoPattern() const { return monoPattern_; }
   void setClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // inclusive
   void drawRect(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
   // A row from x1 to x2 (exclusive, either order); a list of such rows, one
@@ -125,12 +141,41 @@ class Engine {
   void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
   void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
   void drawTrap(uint32_t color, Trapezoid& t);
+  // A line between 16.16 end points, each pixel mixed in; ties of the
+  // decision term step the minor axis under every mix but replace.
+  void drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // The set bits (first bit the leftmost) of rows of byteWidth bytes, the
+  // image's top left at (x, y): only the part from column srcX and row srcY
+  // on, width by height pixels of it.
+  // A stippled line: the 16-bit stipple from bit (count & 15) on, one bit a
+  // pixel walked from the left end, reloaded whole once it runs out; set
+  // bits replace. The count advances by the pixels walked.
+  void setLineStipple(uint32_t stipple) {
+    count(kSetLineStipple);
+    stipple_ = stipple & 0xFFFF;
+  }
+  void setLineStippleCount(uint32_t n) {
+    count(kSetLineStippleCount);
+    stippleCount_ = n;
+  }
+  uint32_t lineStippleCount() const { return stippleCount_; }
+  void drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidth, const uint8_t* image,
+                    int32_t srcX, int32_t srcY, int32_t width, int32_t height);
   void bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
               int32_t dstTop, int32_t op);
   // A copy that leaves out the source pixels equal to the key (source
   // key), or writes only over destination pixels equal to it.
   void transBlt(int32_t left, int32_t top, int32_t width, int32_t height, int32_t dstLeft,
                 int32_t dstTop, uint32_t key, bool sourceKey);
+  // Copies from anywhere in video memory: rows of srcPitch bytes from byte
+  // srcOffset, width by height pixels, to the active buffer; op as bitBlt,
+  // or a source or destination key as transBlt. Nothing is drawn unless
+  // both areas lie whole in video memory.
+  void bitBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                 int32_t dstLeft, int32_t dstTop, int32_t op);
+  void transBltLin(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                   int32_t dstLeft, int32_t dstTop, uint32_t key, bool sourceKey);
   void setCursorColor(uint8_t red, uint8_t green, uint8_t blue) {
     count(kSetCursorColor);
     cursorColor_[0] = red;
@@ -163,6 +208,11 @@ class Engine {
  private:
   void syncWindow();
   void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
+  // One pixel mixed in, inside the clip rectangle and video memory only.
+  void plot(uint32_t color, int64_t x, int64_t y, bool replace = false);
+  // The linear blits: op 0-3, or key (op -1 source key, -2 destination).
+  void linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
+                  int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key);
   uint64_t bufferOffset(int32_t index) const;
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).
@@ -174,6 +224,14 @@ class Engine {
   int32_t width_ = 0, height_ = 0, bits_ = 0, pitch_ = 0;
   uint32_t activeOffset_ = 0, visibleOffset_ = 0;
   int32_t mix_ = 0;
+  uint32_t stipple_ = 0, stippleCount_ = 0;
+  int32_t backMix_ = 4;
+  uint8_t monoPattern_[8] = {};
+  uint32_t colorPatterns_[8][64] = {};
+  int32_t colorPattern_ = 0;
+  // A box of a pattern: the mono one in fg and bg, or the colour one in use.
+  void patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top, int32_t width,
+                  int32_t height);
   bool stereo_ = false;
   uint8_t cursorColor_[3] = {};
   std::vector<uint8_t> rowScratch_;  // a row of scratchColor_

@@ -1,6 +1,7 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/gfx/draw_state.h"
@@ -8,11 +9,13 @@
 #include "frontend/gfx/drivers/linear_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/drivers/packed.h"
+#include "frontend/gfx/drivers/software.h"
 #include "frontend/gfx/drivers/vga_palette.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
+#include "platform/gdi/gdi.h"
 #include "platform/vga/accel_engine.h"
 
 int32_t VBEAF_refreshRate = -1;
@@ -66,6 +69,7 @@ void accelSetActivePage(ZVGDC* dc, int32_t page) {
   stateOf(dc)->activePage = page;
   if (has(612)) engine().setActiveBuffer(page);
   dc->surface = reinterpret_cast<uint8_t*>(VBEAF_dcBufferBase(dc)) + engine().activeOffset();
+  VBEAF_announceSurface(dc);
   if (dc == ZVG_currentDC) {
     ZVG_dc.surface = dc->surface;
     if ((dc->flags & VBEAF_DC_ACCEL_CLIP) && has(692)) {
@@ -105,12 +109,13 @@ void accelRealizePalette(ZVGDC* dc, ZVGPaletteEntry* pal, int32_t count, int32_t
   const auto* bytes = reinterpret_cast<const uint8_t*>(pal);
   if (!wait || chunk <= 0) {
     engine().setPalette(bytes + size_t(first) * 4, count, first);
-    return;
+  } else {
+    for (int32_t at = first; at < first + count; at += chunk) {
+      const int32_t n = std::min(chunk, first + count - at);
+      engine().setPalette(bytes + size_t(at) * 4, n, at);
+    }
   }
-  for (int32_t at = first; at < first + count; at += chunk) {
-    const int32_t n = std::min(chunk, first + count - at);
-    engine().setPalette(bytes + size_t(at) * 4, n, at);
-  }
+  VBEAF_announcePalette(dc);
 }
 
 void accelRestoreTextMode(ZVGDC*) {
@@ -167,6 +172,9 @@ void accelDisableStereo(ZVGDC* dc) {
 
 // ---- offscreen DCs ----
 
+void monoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* image, int32_t yShift);
+
 // Lines from the active buffer's origin to the first offscreen line: the
 // offscreen twins add it to every y they pass on.
 int32_t gOffscreenY = 0;
@@ -186,6 +194,27 @@ void offscreenFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
   const int32_t y = offscreenShift(ZVG_currentDC);
   engine().drawRect(ZVG_dc.colorPixel, left, top + y, right - left, bottom - top);
 }
+
+void offscreenLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  const uint32_t y = uint32_t(offscreenShift(ZVG_currentDC)) << 16;
+  engine().drawLine(ZVG_dc.colorPixel, x1, int32_t(uint32_t(y1) + y), x2, int32_t(uint32_t(y2) + y));
+}
+
+void offscreenMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+                        const uint8_t* image) {
+  monoImage(dc, x, y, byteWidth, height, image, offscreenShift(dc ? dc : ZVG_currentDC));
+}
+
+void stippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, int32_t yShift);
+
+void offscreenStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  stippleLine(x1, y1, x2, y2, offscreenShift(ZVG_currentDC));
+}
+
+template <bool Shifted>
+void installPatterns(ZVGDC* dc);
+template <bool Shifted>
+void installLinearBlits(ZVGDC* dc);
 
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
@@ -244,6 +273,12 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
   if (dc->flags & VBEAF_DC_ACCEL_RECT)
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
       dc->r.variant[t].fillRect = offscreenFillRect;
+  if (dc->flags & VBEAF_DC_ACCEL_LINE)
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
+  if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
+  if (dc->flags & VBEAF_DC_ACCEL_STIPPLE) dc->r.styledLine = offscreenStippleLine;
+  installPatterns<true>(dc);
+  installLinearBlits<true>(dc);
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -253,27 +288,123 @@ int32_t accelMakeLinearOffscreenDC(ZVGDC* dc) { return makeOffscreen(dc, true); 
 
 // ---- accelerated entries ----
 
+// An opaque pattern (pen style 1) draws its clear bits in the background
+// colour under the same mix; otherwise they are left alone.
+void setMixes() {
+  const int32_t mode = ZVG_dc.writeMode;
+  if (has(668)) engine().setMix(mode, ZVG_dc.penStyle == 1 ? mode : 4);
+}
+
 void accelSetWriteMode(int32_t mode) {
   ZVG_dc.writeMode = mode;
-  if (has(668)) engine().setMix(ZVG_dc.penStyle == 1 ? mode : mode);
+  setMixes();
   ZVG_selectRenderVariant();
 }
 
 void accelSetPenStyle(int32_t style) {
   ZVG_dc.penStyle = style;
-  if (has(668)) engine().setMix(ZVG_dc.writeMode);
+  setMixes();
   ZVG_selectRenderVariant();
 }
 
 void accelSetMonoPattern(const uint8_t* pattern) {
   if (pattern) std::memcpy(ZVG_dc.penPattern, pattern, 8);
-  if (has(672)) engine().count(platform::accel::kSet8x8MonoPattern);
+  if (has(672)) engine().set8x8MonoPattern(ZVG_dc.penPattern);
 }
 
 void accelSetColorPattern(const ZVGColor* pixmap) {
   if (pixmap) std::memcpy(ZVG_dc.penPixmap, pixmap, sizeof ZVG_dc.penPixmap);
-  if (has(676)) engine().count(platform::accel::kSet8x8ColorPattern);
-  if (has(680)) engine().count(platform::accel::kUse8x8ColorPattern);
+  static_assert(sizeof ZVG_dc.penPixmap == 64 * sizeof(uint32_t));
+  if (has(676)) engine().set8x8ColorPattern(0, ZVG_dc.penPixmap);
+  if (has(680)) engine().use8x8ColorPattern(0);
+}
+
+// Patterns are anchored at the buffer's top left, the DC's own; drawing
+// moved down by yShift lines gets the pattern's rows turned to match, and
+// back afterwards.
+struct PatternPhase {
+  explicit PatternPhase(int32_t yShift) : shift(yShift & 7) {
+    if (shift) load(shift);
+  }
+  ~PatternPhase() {
+    if (shift) load(0);
+  }
+  void load(int32_t by) {
+    uint8_t rows[8];
+    uint32_t pixels[64];
+    for (int32_t k = 0; k < 8; k++) {
+      rows[(k + by) & 7] = ZVG_dc.penPattern[k];
+      std::memcpy(&pixels[((k + by) & 7) * 8], &ZVG_dc.penPixmap[k * 8], 8 * sizeof(uint32_t));
+    }
+    if (has(672)) engine().set8x8MonoPattern(rows);
+    if (has(676)) engine().set8x8ColorPattern(0, pixels);
+  }
+  int32_t shift;
+};
+
+template <bool Shifted>
+int32_t patternShift() {
+  return Shifted ? offscreenShift(ZVG_currentDC) : 0;
+}
+
+template <bool Shifted>
+void pattScan(int32_t y, int32_t x1, int32_t x2) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattScan(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, y + s, x1, x2);
+}
+
+template <bool Shifted>
+void pattScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattScanList(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, y + s, count, pairs);
+}
+
+template <bool Shifted>
+void pattRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawPattRect(ZVG_dc.colorPixel, ZVG_dc.backColorPixel, left, top + s, right - left,
+                        bottom - top);
+}
+
+template <bool Shifted>
+void colorPattScan(int32_t y, int32_t x1, int32_t x2) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattScan(y + s, x1, x2);
+}
+
+template <bool Shifted>
+void colorPattScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattScanList(y + s, count, pairs);
+}
+
+template <bool Shifted>
+void colorPattRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t s = patternShift<Shifted>();
+  PatternPhase phase(s);
+  engine().drawColorPattRect(left, top + s, right - left, bottom - top);
+}
+
+// The pattern entries of the DC, onscreen or offscreen.
+template <bool Shifted>
+void installPatterns(ZVGDC* dc) {
+  constexpr int32_t mono[2] = {ZVG_VARIANT_PATTERN, ZVG_VARIANT_WIDE_PATTERN};
+  constexpr int32_t color[2] = {ZVG_VARIANT_PIXMAP, ZVG_VARIANT_WIDE_PIXMAP};
+  for (int32_t t : mono) {
+    if (has(700)) dc->r.variant[t].scanLine = pattScan<Shifted>;
+    if (has(724)) dc->r.variant[t].fillRect = pattRect<Shifted>;
+    if (has(712)) dc->r.variant[t].scanList = pattScanList<Shifted>;
+  }
+  for (int32_t t : color) {
+    if (has(704)) dc->r.variant[t].scanLine = colorPattScan<Shifted>;
+    if (has(728)) dc->r.variant[t].fillRect = colorPattRect<Shifted>;
+    if (has(716)) dc->r.variant[t].scanList = colorPattScanList<Shifted>;
+  }
 }
 
 void accelSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -283,6 +414,130 @@ void accelSetClip(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t b
 
 void accelFillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   engine().drawRect(ZVG_dc.colorPixel, left, top, right - left, bottom - top);
+}
+
+void accelLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  engine().drawLine(ZVG_dc.colorPixel, x1, y1, x2, y2);
+}
+
+// A mono image on dc (the current DC while it draws), its rows shifted
+// down by yShift lines of video memory. The newer entry clips to the DC's
+// clip rectangle when clipping is on; the older one passes the image whole.
+void monoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* image, int32_t yShift) {
+  if (byteWidth <= 0 || height <= 0 || !image) return;
+  ZVGDC* prev = ZVG_currentDC;
+  const bool switched = dc && dc != ZVG_currentDC && dc != &ZVG_dc;
+  if (switched) ZVG_makeCurrentDC(dc);
+  const ZVGDC& d = ZVG_dc;
+  int64_t l = 0, t = 0, r = int64_t(byteWidth) * 8, b = height;
+  if (has(752) && d.clipOn) {
+    const ZVGRect& c = d.clipAbs;
+    l = std::max<int64_t>(l, int64_t(c.left) - x);
+    t = std::max<int64_t>(t, int64_t(c.top) - y);
+    r = std::min<int64_t>(r, int64_t(c.right) - x);
+    b = std::min<int64_t>(b, int64_t(c.bottom) - y);
+  }
+  if (l < r && t < b && r - l <= INT32_MAX)
+    engine().putMonoImage(d.colorPixel, x, y + yShift, byteWidth, image, int32_t(l), int32_t(t),
+                          int32_t(r - l), int32_t(b - t));
+  if (switched) ZVG_makeCurrentDC(prev);
+}
+
+void accelMonoImage(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+                    const uint8_t* image) {
+  monoImage(dc, x, y, byteWidth, height, image, 0);
+}
+
+// An icon: the AND mask in black replacing, then the image in the colour
+// XORed, both through the software mono image with the clip rectangle
+// opened to the whole screen.
+void accelIcon(ZVGDC* dc, int32_t x, int32_t y, int32_t byteWidth, int32_t height,
+               const uint8_t* andMask, const uint8_t* xorImage, ZVGColor color) {
+  ZVGDC* prev = ZVG_currentDC;
+  const bool switched = dc && dc != ZVG_currentDC && dc != &ZVG_dc;
+  if (switched) ZVG_makeCurrentDC(dc);
+  ZVGDC& d = ZVG_dc;
+  const ZVGRect clip = d.clipAbs;
+  const int32_t mode = d.writeMode;
+  const ZVGColor oldColor = d.color, oldPixel = d.colorPixel;
+  d.r.beginDirectAccess(&d);
+  d.clipAbs = {0, 0, d.maxX + 1, d.maxY + 1};
+  d.r.setColor(0);
+  d.writeMode = 0;
+  ZVG_savedRenderVector.putMonoImage(&d, x, y, byteWidth, height, andMask);
+  d.r.setColor(color);
+  d.writeMode = 3;
+  ZVG_savedRenderVector.putMonoImage(&d, x, y, byteWidth, height, xorImage);
+  d.clipAbs = clip;
+  d.writeMode = mode;
+  d.color = oldColor;
+  d.colorPixel = oldPixel;
+  d.r.endDirectAccess(&d);
+  if (switched) ZVG_makeCurrentDC(prev);
+}
+
+void accelSetLineStipple(uint32_t stipple) {
+  ZVG_dc.lineStipple = stipple & 0xFFFF;
+  engine().setLineStipple(stipple);
+}
+
+void accelSetLineStippleCount(uint32_t n) {
+  ZVG_dc.stippleCount = n;
+  engine().setLineStippleCount(n);
+}
+
+// The DC's count moves on as the engine's does.
+void stippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2, int32_t yShift) {
+  const int64_t major = std::max(std::abs(int64_t{x2} - x1), std::abs(int64_t{y2} - y1));
+  ZVG_dc.stippleCount += uint32_t((major >> 16) + 1);
+  const uint32_t y = uint32_t(yShift) << 16;
+  engine().drawStippleLine(ZVG_dc.colorPixel, x1, int32_t(uint32_t(y1) + y), x2,
+                           int32_t(uint32_t(y2) + y));
+}
+
+void accelStippleLine(ZVGFix x1, ZVGFix y1, ZVGFix x2, ZVGFix y2) {
+  stippleLine(x1, y1, x2, y2, 0);
+}
+
+// A copy from linear video memory: the source's first pixel as an offset
+// into video memory; none when it lies outside what an offset can name.
+template <bool Shifted>
+void linearBlit(ZVGDC* dst, uint32_t srcOffset, int32_t srcBytesPerLine, int32_t left, int32_t top,
+                int32_t right, int32_t bottom, int32_t dstX, int32_t dstY, int32_t op,
+                ZVGColor key) {
+  const ZVGDC* dc = dst ? dst : ZVG_currentDC;
+  if (!dc || left < 0 || top < 0 || right <= left || bottom <= top || srcBytesPerLine <= 0) return;
+  const int64_t pixel = dc->bitsPerPixel == 15 ? 2 : (dc->bitsPerPixel + 7) / 8;
+  const uint64_t from = uint64_t(srcOffset) + uint64_t(top) * uint64_t(srcBytesPerLine) +
+                        uint64_t(left) * uint64_t(pixel);
+  if (from > UINT32_MAX) return;
+  const int32_t y = dstY + (Shifted ? offscreenShift(const_cast<ZVGDC*>(dc)) : 0);
+  if (op >= 0) {
+    engine().bitBltLin(uint32_t(from), srcBytesPerLine, right - left, bottom - top, dstX, y, op);
+  } else {
+    engine().transBltLin(uint32_t(from), srcBytesPerLine, right - left, bottom - top, dstX, y, key,
+                         op == -1);
+  }
+}
+
+template <bool Shifted>
+void installLinearBlits(ZVGDC* dc) {
+  if (has(556) || has(772))
+    dc->r.bitBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                            int32_t b, int32_t x, int32_t y, int32_t op) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, op, 0);
+    };
+  if (has(564) || has(788))
+    dc->r.srcTransBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                                 int32_t b, int32_t x, int32_t y, ZVGColor key) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, -1, key);
+    };
+  if (has(572) || has(804))
+    dc->r.dstTransBltLinear = [](ZVGDC* d, uint32_t o, int32_t p, int32_t l, int32_t t, int32_t r,
+                                 int32_t b, int32_t x, int32_t y, ZVGColor key) {
+      linearBlit<Shifted>(d, o, p, l, t, r, b, x, y, -2, key);
+    };
 }
 
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
@@ -352,6 +607,28 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP})
       dc->r.variant[t].fillRect = accelFillRect;
   }
+  if (has(732)) {
+    dc->flags |= VBEAF_DC_ACCEL_LINE;
+    for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = accelLine;
+    // Stroke-font glyphs are drawn as lines: through the engine's.
+    dc->r.drawStrokeGlyph = ZVG_drawStrokeGlyph;
+  }
+  if (has(548) || has(752)) {
+    dc->flags |= VBEAF_DC_ACCEL_MONO;
+    dc->r.putMonoImage = accelMonoImage;
+    dc->r.putIcon = accelIcon;
+    dc->r.drawStrBitmap = ZVG_drawBitmapText;
+  }
+  if (has(736)) {
+    dc->flags |= VBEAF_DC_ACCEL_STIPPLE;
+    dc->r.setLineStipple = accelSetLineStipple;
+    dc->r.styledLine = accelStippleLine;
+    if (has(688)) dc->r.setLineStippleCount = accelSetLineStippleCount;
+  }
+  if (has(724)) dc->flags |= VBEAF_DC_ACCEL_PATT_RECT;
+  if (has(728)) dc->flags |= VBEAF_DC_ACCEL_COLOR_PATT_RECT;
+  installPatterns<false>(dc);
+  installLinearBlits<false>(dc);
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;
@@ -576,4 +853,17 @@ int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t*, uint32_t*, int32
   accelSetActivePage(dc, 0);
   accelSetVisualPage(dc, 0, 2);
   return 1;
+}
+
+void VBEAF_announceSurface(ZVGDC* dc) {
+  if (!dc || !dc->deviceWords99[0]) return;
+  void* data = dc->surface;
+  platform::escape(reinterpret_cast<platform::Dc>(dc->deviceWords99[0]),
+                   platform::kEscapeSetSurface, sizeof data, &data);
+}
+
+void VBEAF_announcePalette(ZVGDC* dc) {
+  if (!dc || !dc->deviceWords99[0] || !dc->palette) return;
+  platform::escape(reinterpret_cast<platform::Dc>(dc->deviceWords99[0]),
+                   platform::kEscapeSetColors, 1024, dc->palette);
 }

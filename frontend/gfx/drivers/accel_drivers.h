@@ -47,11 +47,16 @@ inline intptr_t& VBEAF_dcBufferBase(ZVGDC* dc) { return dc->deviceWords86[8]; }
 // DC flag bits the accelerated DC sets.
 inline constexpr uint32_t VBEAF_DC_VIRTUAL_LFB = 0x1;
 inline constexpr uint32_t VBEAF_DC_LINEAR = 0x2;
+inline constexpr uint32_t VBEAF_DC_ACCEL_LINE = 0x10;
+inline constexpr uint32_t VBEAF_DC_ACCEL_STIPPLE = 0x20;
 inline constexpr uint32_t VBEAF_DC_ACCEL_RECT = 0x80;
+inline constexpr uint32_t VBEAF_DC_ACCEL_PATT_RECT = 0x100;
+inline constexpr uint32_t VBEAF_DC_ACCEL_COLOR_PATT_RECT = 0x200;
 inline constexpr uint32_t VBEAF_DC_ACCEL_BLT = 0x400;
 inline constexpr uint32_t VBEAF_DC_ACCEL_SRC_KEY = 0x800;
 inline constexpr uint32_t VBEAF_DC_ACCEL_DST_KEY = 0x1000;
 inline constexpr uint32_t VBEAF_DC_ACCEL_CLIP = 0x4000;
+inline constexpr uint32_t VBEAF_DC_ACCEL_MONO = 0x2000;
 
 int32_t VBEAF_createAccelDC(ZVGDC* dc, int32_t mode, uint16_t* savedBiosMode,
                             uint32_t* savedLines, int32_t virtualX, int32_t virtualY,
@@ -62,3 +67,8 @@ extern int32_t VBEAF_refreshRate;
 
 // The template of a library mode (11..85) of the accelerated drivers.
 VBEAFModeTemplate* VBEAF_accelTemplate(int32_t mode);
+
+// Tells the DC's device context, when it has one, where the surface now is
+// (the surface's address) or what its 256 colours are (the DC's palette).
+void VBEAF_announceSurface(ZVGDC* dc);
+void VBEAF_announcePalette(ZVGDC* dc);

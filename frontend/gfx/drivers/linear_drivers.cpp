@@ -160,6 +160,7 @@ void linearSetActivePage(ZVGDC* dc, int32_t page) {
     ZVG_setBank(int32_t(offset / kWindowBytes));
   } else {
     dc->surface = base + offset;
+    VBEAF_announceSurface(dc);
   }
   dc->activePageOffset = int32_t(offset);
   if (dc == ZVG_currentDC) ZVG_dc.surface = dc->surface;

@@ -15,6 +15,8 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/primitives.h"
+#include "frontend/gfx/windc.h"
+#include "platform/gdi/gdi.h"
 #include "platform/vga/accel_engine.h"
 #include "tests/frontend/gfx/window_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -103,6 +105,8 @@ TEST_F(AccelTest, WrappersByDriverKind) {
     const uint32_t enables = engine().calls(acc::kEnableDirectAccess);
     ZVG_fillRectClipped(10, 10, 50, 40);
     ZVG_line(0, 0, 100, 70);
+    // A pixel stays in software, wrapped.
+    ZVG_pixelDevice(3, 3);
     EXPECT_EQ(engine().calls(acc::kDrawRect) - rects, c.rectsByEngine ? 1u : 0u);
     EXPECT_EQ(static_cast<uint32_t*>(dc->surface)[20 * 640 + 20], 0x123456u);
     EXPECT_EQ(engine().calls(acc::kEnableDirectAccess) - enables,
@@ -171,6 +175,43 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[(first + 25) * 640 + 15], 0x00ABCDEFu);
   EXPECT_EQ(mem[(first + 305) * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[25 * 640 + 15], 0u);  // nothing on screen
+  // Lines, stippled lines, mono images and patterns land offscreen as on a
+  // memory DC.
+  {
+    ZVGDC* ref = ZVG_createMemoryDC(640, off.maxY + 1, 32, &dc->pf);
+    ASSERT_NE(ref, nullptr);
+    const uint8_t bits[16] = {0xF0, 0x0F, 0x81, 0x42, 0x24, 0x18, 0xFF, 0x01,
+                              0x80, 0x7E, 0x3C, 0x55, 0xAA, 0x00, 0x99, 0x66};
+    for (ZVGDC* d : {&off, ref}) {
+      ZVG_makeCurrentDC(d);
+      if (d == ref) {
+        ZVG_setColor(0x00ABCDEF);
+        ZVG_fillRectClipped(10, 20, 30, 40);
+        ZVG_bitBlt(ref, ref, 10, 20, 30, 40, 200, 300, 0);
+      }
+      ZVG_setColor(0x00405060);
+      ZVG_line(5, 100, 300, 180);
+      ZVG_setLineStipple(0xF0F3);
+      ZVG_dc.lineStyle = 1;
+      ZVG_line(5, 120, 300, 60);
+      ZVG_dc.lineStyle = 0;
+      ZVG_dc.r.putMonoImage(&ZVG_dc, 400, 50, 2, 8, bits);
+      ZVG_setPenBitmapPattern(bits);
+      ZVG_setBackColor(0x777777);
+      ZVG_setPenStyle(1);
+      ZVG_fillRectClipped(100, 200, 180, 260);
+      ZVG_setPenStyle(0);
+    }
+    ZVG_makeCurrentDC(nullptr);
+    size_t wrong = 0;
+    for (int32_t y = 0; y <= off.maxY; y++)
+      wrong += std::memcmp(static_cast<uint8_t*>(off.surface) + size_t(y) * 2560,
+                           static_cast<uint8_t*>(ref->surface) + size_t(y) * size_t(ref->bytesPerLine),
+                           2560) != 0;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(static_cast<uint32_t*>(off.surface)[100 * 640 + 5], 0x405060u);
+    EXPECT_EQ(mem[100 * 640 + 5], 0u);  // nothing on screen
+  }
   // Back to the screen: a plain copy, and one that leaves out the key.
   ZVG_makeCurrentDC(&off);
   ZVG_setColor(0x111111);
@@ -182,6 +223,20 @@ TEST_F(AccelTest, OffscreenDCs) {
   EXPECT_EQ(mem[205 * 640 + 205], 0x00ABCDEFu);
   EXPECT_EQ(mem[205 * 640 + 245], 0u);
   EXPECT_EQ(engine().calls(acc::kSrcTransBlt), 1u);
+  // Copies straight from linear video memory: plain, over a destination
+  // key, and from past the end (nothing).
+  dc->r.bitBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 300, 300, 0);
+  EXPECT_EQ(mem[305 * 640 + 305], 0x00ABCDEFu);
+  reinterpret_cast<uint32_t*>(VBEAF_ctx.linear)[350 * 640 + 350] = 0x42;
+  dc->r.dstTransBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 340, 340, 0x42);
+  EXPECT_EQ(mem[350 * 640 + 350], 0x00ABCDEFu);
+  EXPECT_EQ(mem[351 * 640 + 351], 0u);
+  dc->r.bitBltLinear(dc, 0xFFFFFF00u, 2560, 0, 0, 10, 10, 400, 400, 0);
+  dc->r.srcTransBltLinear(dc, first * 2560, 2560, 10, 20, 30, 40, 635, 400, 0);
+  EXPECT_EQ(mem[400 * 640 + 400], 0u);
+  EXPECT_EQ(mem[405 * 640 + 639], 0u);
+  EXPECT_EQ(engine().calls(acc::kBitBltLin), 2u);
+  EXPECT_EQ(engine().calls(acc::kSrcTransBltLin), 1u);
   ZVG_exit();
   VBEAF_reset();
   engine().reset(0);
@@ -244,6 +299,32 @@ TEST_F(AccelTest, RestoreModeRefillsTheVector) {
   ZVG_makeCurrentDC(nullptr);
 }
 
+// The DC's device context follows the page drawn on and the colours
+// realized.
+TEST_F(AccelTest, TheDeviceContextFollowsPagesAndPalette) {
+  ZVGDC* dc = open({}, 19, 2);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(dc->palette, nullptr);
+  ASSERT_NE(ZVG_createDIBDriverDC(dc), 0);
+  const auto context = reinterpret_cast<platform::Dc>(dc->deviceWords99[0]);
+  ZVG_setActivePage(dc, 1);
+  platform::DcPixels pixels;
+  ASSERT_TRUE(platform::dcPixels(context, pixels));
+  EXPECT_EQ(pixels.bits, dc->surface);
+  EXPECT_EQ(static_cast<uint8_t*>(dc->surface) - VBEAF_ctx.linear, 640 * 480);
+  ZVGPaletteEntry pal[256];
+  for (int i = 0; i < 256; i++) {
+    pal[i] = {uint8_t(i), 1, 2, 0};
+    dc->palette[i] = {uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0};
+  }
+  dc->r.realizePalette(dc, pal, 16, 16, 1);
+  platform::RgbQuad table[256];
+  ASSERT_EQ(platform::getDibColorTable(context, 0, 256, table), 256);
+  for (int i = 0; i < 256; i += 51)
+    EXPECT_EQ(table[i], (platform::RgbQuad{uint8_t(i ^ 0x5A), 3, uint8_t(255 - i), 0})) << i;
+  ZVG_deleteDIBDriverDC(dc);
+}
+
 // Random drawing on each depth's accelerated DC (linear and through the
 // virtual framebuffer) and on a memory DC of its format: exact.
 TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
@@ -264,7 +345,10 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     std::mt19937 rng(uint32_t(c.mode * 7 + c.linear));
     auto r = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
     for (int32_t i = 0; i < 60; i++) {
-      const int32_t kind = r(5), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      const int32_t kind = r(8), x0 = r(640), y0 = r(480), x1 = r(640), y1 = r(480);
+      uint8_t image[2][4 * 24];
+      for (auto& plane : image)
+        for (uint8_t& b : plane) b = uint8_t(rng());
       const ZVGColor color = ZVGColor(rng() & dc->maxColor);
       const int32_t mode = r(4);
       for (ZVGDC* d : {dc, mem}) {
@@ -280,6 +364,44 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
         if (kind == 3) ZVG_bitBlt(d, d, x0 / 2, y0 / 2, x0 / 2 + 100, y0 / 2 + 80, x1 / 2, y1 / 2, 0);
         const int32_t points[8] = {x0, y0, x1, y0 / 2, (x0 + x1) / 2, y1, x1 / 3, y1 / 2};
         if (kind == 4) ZVG_fillPolygon(4, points, 0, 0);
+        if (kind == 5) {
+          // Mono images and icons over a clip rectangle and past the edges.
+          ZVG_setClipRect(std::min(x0, x1) / 2, std::min(y0, y1) / 2, std::max(x0, x1),
+                          std::max(y0, y1));
+          ZVG_dc.r.putMonoImage(&ZVG_dc, x1 - 20, y1 - 12, 4, 24, image[0]);
+          ZVG_dc.r.putIcon(&ZVG_dc, x0 - 10, y0 - 6, 4, 24, image[0], image[1], color ^ 0x55);
+          ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
+        }
+        if (kind == 6) {
+          // Stippled lines, the count carried from one to the next.
+          ZVG_setLineStipple(color * 0x9E37u);
+          ZVG_setLineStippleCount(uint32_t(x0 + y1));
+          ZVG_dc.lineStyle = 1;
+          ZVG_line(x0, y0, x1, y1);
+          ZVG_line(x1, y0, x0 / 3, y1 / 2);
+          ZVG_dc.lineStyle = 0;
+        }
+        if (kind == 7) {
+          // Opaque, transparent and colour patterns: rectangles, polygons
+          // (scan lists) and scans. The software has no colour pattern
+          // scan at 8 bits.
+          uint8_t rows[8];
+          ZVGColor pixels[64];
+          for (int32_t k = 0; k < 8; k++) rows[k] = image[1][k];
+          for (int32_t k = 0; k < 64; k++) pixels[k] = ZVGColor(image[0][k] * 0x10305u) & d->maxColor;
+          ZVG_setPenBitmapPattern(rows);
+          ZVG_setPenPixmapPattern(pixels);
+          ZVG_setBackColor(color ^ 0x3C);
+          for (int32_t style = 1; style <= (d->bitsPerPixel > 8 ? 3 : 2); style++) {
+            ZVG_setPenStyle(style);
+            const int32_t o = style * 40;
+            ZVG_fillRectClipped(std::min(x0, x1) / 2 + o, std::min(y0, y1) / 2,
+                                std::max(x0, x1) / 2 + o + 1, std::max(y0, y1) / 2 + 1);
+            ZVG_fillPolygon(4, points, o, 0);
+            ZVG_dc.r.active.scanLine(std::min(y1 + style, 479), x1, x0);
+          }
+          ZVG_setPenStyle(0);
+        }
         ZVG_setWriteMode(0);
         // The solid scan and scan-list entries, straight.
         const uint16_t pairs[6] = {uint16_t(x0), uint16_t(x1), uint16_t(x1), uint16_t(x0),
@@ -305,6 +427,12 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawScan), 0u);
     EXPECT_GT(engine().calls(acc::kDrawScanList), 0u);
     EXPECT_GT(engine().calls(acc::kDrawTrap), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawLine), 0u);
+    EXPECT_GT(engine().calls(acc::kPutMonoImage), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawStippleLine), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawPattRect), 0u);
+    EXPECT_GT(engine().calls(acc::kDrawPattScan), 0u);
+    if (dc->bitsPerPixel > 8) EXPECT_GT(engine().calls(acc::kDrawColorPattRect), 0u);
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
