@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "client/core/id_registry.h"
@@ -11,6 +12,7 @@
 #include "client/render/renderer.h"
 #include "client/sim/feedback_link.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/waypoint_arrow.h"
 
 void ColourArgb::SetPacked(uint32_t argb) {
   packed = argb;
@@ -94,6 +96,7 @@ void DirectionMarker::unlink() {
 
 void DirectionMarker::Init(int32_t targetId, const ColourArgb& colour) {
   target_ = targetId;
+  pointed_ = false;
   colour_ = colour;
   link();
 }
@@ -107,6 +110,36 @@ void DirectionMarker::Init(int32_t targetId, uint32_t packedColour) {
 DirectionMarker* DirectionMarker::First() {
   return gFirstMarker;
 }
+
+namespace WaypointArrow {
+namespace {
+constexpr uint32_t kColour = 0xFFFFFF40u;
+std::unique_ptr<DirectionMarker> gArrow;
+}  // namespace
+
+void Point(const WorldPoint& point) {
+  if (!gArrow) {
+    gArrow = std::make_unique<DirectionMarker>();
+    gArrow->Init(0, kColour);
+  }
+  gArrow->SetPoint(point);
+}
+
+void Clear() {
+  if (gArrow) gArrow->SetTarget(0);
+}
+
+bool Shown(WorldPoint* point) {
+  if (!gArrow || !gArrow->Pointed()) return false;
+  for (const DirectionMarker* m = DirectionMarker::First(); m; m = m->Next()) {
+    if (m == gArrow.get()) {
+      *point = m->Point();
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace WaypointArrow
 
 // --- overlay --------------------------------------------------------------------
 
@@ -185,8 +218,9 @@ void DrawMarkers(uint32_t colour) {
   const bool aimed = gWorld->PlayerAim(&eye, &heading, &turret, &pitch);
   if (aimed) {
     for (DirectionMarker* m = DirectionMarker::First(); m; m = m->Next()) {
-      WorldPoint target;
-      if (m->Target() == 0 || !gWorld->TargetPoint(m->Target(), &target)) continue;
+      WorldPoint target = m->Point();
+      if (!m->Pointed() && (m->Target() == 0 || !gWorld->TargetPoint(m->Target(), &target)))
+        continue;
       const int32_t a = static_cast<int32_t>(static_cast<uint32_t>(HeadingTo(eye, target)) -
                                              static_cast<uint32_t>(heading) -
                                              static_cast<uint32_t>(turret));

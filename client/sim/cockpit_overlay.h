@@ -46,7 +46,18 @@ class DirectionMarker {
 
   void Init(int32_t targetId, const ColourArgb& colour);
   void Init(int32_t targetId, uint32_t packedColour);
-  void SetTarget(int32_t id) { target_ = id; }
+  void SetTarget(int32_t id) {
+    target_ = id;
+    pointed_ = false;
+  }
+  // Points the marker at a place rather than an object (the marked map
+  // point, which no object stands for); SetTarget(0) clears it.
+  void SetPoint(const WorldPoint& point) {
+    point_ = point;
+    pointed_ = true;
+  }
+  bool Pointed() const { return pointed_; }
+  const WorldPoint& Point() const { return point_; }
   void SetColour(uint32_t packed) { colour_.SetPacked(packed); }
   int32_t Target() const { return target_; }
   const ColourArgb& Colour() const { return colour_; }
@@ -60,6 +71,8 @@ class DirectionMarker {
 
   int32_t target_ = 0;  // 0 shows nothing
   ColourArgb colour_;
+  WorldPoint point_{0, 0, 0};
+  bool pointed_ = false;
   DirectionMarker* prev_ = nullptr;
   DirectionMarker* next_ = nullptr;
   bool linked_ = false;

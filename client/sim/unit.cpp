@@ -39,6 +39,10 @@ void setContactReaction(ContactReaction reaction) {
   gContactReaction = reaction;
 }
 
+ContactReaction contactReaction() {
+  return gContactReaction;
+}
+
 ObjectGrid<GridEntry>& UnitGrid() {
   static ObjectGrid<GridEntry> grid;
   return grid;
@@ -316,6 +320,13 @@ void Unit::Unregister() {
   IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
+}
+
+Object3D* Unit::PlacedModel(int32_t roll) {
+  if (!model) return nullptr;
+  transform.SetPosition(position.x, position.y, position.z);
+  transform.SetRotation(pitch, roll & 4095, heading & 4095);
+  return model;
 }
 
 bool Unit::PosedPoint(int32_t joint, WorldPoint* out) {

@@ -83,6 +83,7 @@ uint32_t UnitMotionFlags(int32_t type);
 using ContactReaction = void (*)(PhysicalObject& mover, int32_t reaction, PhysicalObject* owner,
                                  bool repeat, int32_t topY, int32_t bottomY);
 void setContactReaction(ContactReaction reaction);
+ContactReaction contactReaction();
 // Motion flag of a mover that accepts contact reactions.
 inline constexpr uint32_t kMotionAcceptsReaction = 0x100;
 
@@ -127,6 +128,12 @@ class Unit : public PhysicalObject {
   int32_t launchSpeed = 0;
   // The kind's AI core, when it has one.
   AICorePtr aiCore;
+
+ protected:
+  // The model placed at the unit (position, pitch, roll, heading): what the
+  // kinds that others collide with and stand on answer as their collision
+  // model. Null without a model.
+  Object3D* PlacedModel(int32_t roll = 0);
 };
 
 class ModuleUnit : public Unit {
@@ -161,6 +168,7 @@ class DefenceUnit : public Unit {
 class VehicleUnit : public Unit {
  public:
   int32_t ReceiverClass() const override { return MSG_HTANK; }
+  Object3D* CollisionModel() override { return PlacedModel(roll); }
   void Register(int32_t newId) override;
   void Activate() override;
   void Unregister() override;
@@ -227,6 +235,7 @@ struct RavenRecord;
 class AircraftUnit : public Unit {
  public:
   int32_t ReceiverClass() const override { return MSG_RAVEN; }
+  Object3D* CollisionModel() override { return PlacedModel(); }
   void Register(int32_t newId) override;
   void Activate() override;
   void Unregister() override;
@@ -303,6 +312,7 @@ class OutpostUnit : public Unit {
   OutpostUnit();
   ~OutpostUnit() override;
   int32_t ReceiverClass() const override { return MSG_STATICO; }
+  Object3D* CollisionModel() override { return PlacedModel(); }
   void Register(int32_t newId) override;
   void Activate() override;
   void Unregister() override;

@@ -13,6 +13,7 @@
 #include "client/sim/info_box.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
@@ -291,6 +292,7 @@ void SayPodDamageWarnings(Robot& pod) {
 void SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) {
   if (index == -1) {
     pod.markedValid = 0;
+    WaypointArrow::Clear();
     leastCall("Marker::ClearWaypoint", &pod);
     return;
   }
@@ -300,6 +302,7 @@ void SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) 
   pod.markedValid = 1;
   pod.markedNumber = index + 1;
   leastCall("Marker::PlaceWaypoint", &pod);
+  WaypointArrow::Point(pod.markedPoint);
   if (SimulationTime() < 30 && pod.drive)
     pod.drive->SnapHeading(HeadingTo(pod.position, pod.markedPoint));
 }

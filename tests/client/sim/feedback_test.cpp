@@ -271,6 +271,14 @@ TEST_F(OverlayTest, MarkersWithoutATargetDrawNothing) {
   EXPECT_EQ(lines_.begins, 1);
   EXPECT_EQ(lines_.ends, 1);
   EXPECT_FALSE(lines_.lines.empty());  // the ladders
+  // A marker pointed at a place needs no object; clearing its target ends it.
+  none.SetPoint(WorldPoint{5000, 0, 0});
+  CockpitOverlay::DrawMarkers(0xFFFFFF00u);
+  EXPECT_EQ(markerLines(), 4u);
+  none.SetTarget(0);
+  lines_.lines.clear();
+  CockpitOverlay::DrawMarkers(0xFFFFFF00u);
+  EXPECT_EQ(markerLines(), 0u);
 }
 
 TEST_F(OverlayTest, RealLinesDrawThroughTheActiveBackEnd) {

@@ -21,7 +21,17 @@
 #include "client/sim/handg.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
+#include "client/render/obj3d/object3d.h"
+#include "tests/support/temp_dir.h"
+#include "tools/asset_writers/asset_writers.h"
+#include "tools/slb/slb_writer.h"
 #include "world_fixture.h"
+
+// The platform meshes' header shares polygon flag names with the model
+// header this test loads the car with.
+namespace PlatformMeshes {
+void Clear();
+}  // namespace PlatformMeshes
 
 namespace {
 
@@ -142,6 +152,7 @@ TEST_F(UnitTest, GridEntryCollideTable) {
   }
   // A reaction reaches movers that accept it within 1.5 radii, overlap or not.
   static int reactions = 0;
+  const ContactReaction installed = contactReaction();
   setContactReaction([](PhysicalObject&, int32_t, PhysicalObject*, bool, int32_t, int32_t) {
     ++reactions;
   });
@@ -158,7 +169,7 @@ TEST_F(UnitTest, GridEntryCollideTable) {
   mover.position = {1600, 0, 0};
   e.Collide(mover, false);
   EXPECT_EQ(reactions, 1);
-  setContactReaction(nullptr);
+  setContactReaction(installed);
   // Standing on it.
   mover.position = {1090, -100, 0};
   EXPECT_TRUE(e.StandOn(mover));
@@ -247,6 +258,50 @@ TEST_F(UnitTest, ElevatorsMoveBetweenTheirStops) {
   OutpostUnit* slow =
       unit<OutpostUnit>(World::CreateEntity(E_ELEVATOR, 0, -1, 0, 100, 0, 0, 0, 0, -1, 0, 1));
   EXPECT_EQ(slow->elevatorSpeed, 1);
+}
+
+// A vehicle parked on an elevator's car stands on the car's top and rides
+// it up to the top stop.
+TEST_F(UnitTest, AFollowerOnAnElevatorRidesIt) {
+  test_support::TempDir dir;
+  const std::vector<uint8_t> box = asset_writers::write3db(
+      asset_writers::boxMesh(-1000, -200, -1000, 1000, 0, 1000, 0, {"LIFT"}));
+  dir.write("LIFT.3DB", std::string(box.begin(), box.end()));
+  slb_writer::ScopedResources resources(dir.str());
+  Object3D car;
+  car.LoadMesh("lift", 1, false);
+  ASSERT_NE(car.GetLodMesh(0), nullptr);
+
+  UnitGrid().Init();
+  // Stops at 0 and -3000; the car's top is 200 above its position.
+  OutpostUnit* lift =
+      unit<OutpostUnit>(World::CreateEntity(E_ELEVATOR, 0, -1, 0, 0, 0, 0, 0, 0, -1, -3000, 1));
+  ASSERT_NE(lift, nullptr);
+  lift->model = &car;
+  lift->extents = car.Extents();
+  ASSERT_NE(lift->gridEntry, nullptr);
+  lift->gridEntry->Init();
+  lift->gridEntry->SetReaction(1);
+  EXPECT_EQ(lift->CollisionModel(), &car);
+  EXPECT_EQ(unit<Unit>(make(E_MINE1))->CollisionModel(), nullptr)
+      << "mines have no model to stand on";
+
+  VehicleUnit* rider =
+      unit<VehicleUnit>(World::CreateEntity(E_HTANK, 0, -1, 300, -200, 300, 0, 0, 0, -1, 0, 1));
+  ASSERT_NE(rider, nullptr);
+  int32_t highest = 0;
+  for (int32_t tick = 0; tick < 320; ++tick) {
+    step();
+    highest = std::min(highest, rider->position.y);
+    if (tick > 10) {
+      ASSERT_NEAR(rider->position.y, lift->position.y - 200, 40) << tick;
+      EXPECT_EQ(rider->platform, lift) << tick;
+    }
+  }
+  EXPECT_EQ(lift->position.y, -3000);
+  EXPECT_EQ(highest, -3200);
+  lift->model = nullptr;
+  PlatformMeshes::Clear();
 }
 
 // The city load's objects: a platform between two points rides between

@@ -2,6 +2,7 @@
 
 #include "client/core/id_registry.h"
 #include "client/core/settings.h"
+#include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/robot.h"
@@ -177,10 +178,18 @@ TEST_F(PodQueriesTest, MarkedPointNumbersAreBounded) {
   SetMarkedPoint(*r, 10, 20, 30, 4);
   EXPECT_EQ(r->markedValid, 1);
   EXPECT_EQ(r->markedNumber, 5);
+  // The cockpit arrow points at the marked point.
+  WorldPoint arrow{0, 0, 0};
+  ASSERT_TRUE(WaypointArrow::Shown(&arrow));
+  EXPECT_EQ(arrow.x, 10);
+  EXPECT_EQ(arrow.z, 30);
   SetMarkedPoint(*r, 0, 0, 0, 1 << 30);
   EXPECT_EQ(r->markedNumber, 5) << "an out-of-range number changes nothing";
+  ASSERT_TRUE(WaypointArrow::Shown(&arrow));
+  EXPECT_EQ(arrow.x, 10);
   SetMarkedPoint(*r, 0, 0, 0, -1);
   EXPECT_EQ(r->markedValid, 0);
+  EXPECT_FALSE(WaypointArrow::Shown(&arrow)) << "cleared with the point";
 }
 
 TEST_F(PodQueriesTest, JumpsAndDropships) {
