@@ -17,6 +17,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
+#include "client/net/pod_senders.h"
 #include "client/render/hud/hud_panels.h"
 #include "client/hud_link/panel_link.h"
 #include "client/render/direct_settings.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   Pvs::SetShotRenderer(PvsShots::Installed());
   InstallPods(&Pods::EntryPoints());
   InstallNet(&net::EntryPoints());
+  net::InstallPodSenders();
   InstallThreats(&Threat::EntryPoints());
   InstallDropRequests(&DropRequests::EntryPoints());
   InstallGlows(&Glows::EntryPoints());

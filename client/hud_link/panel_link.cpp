@@ -26,6 +26,7 @@
 #include "client/util/game_values.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/observer_list.h"
+#include "client/sim/info_box.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod.h"
 #include "client/sim/pods/pod_bays.h"
@@ -416,13 +417,16 @@ class SimPanelWorld final : public PanelWorld {
 
 SimPanelWorld gSimWorld;
 
-// The pick marker comes and goes with the point-choosing menus.
+// The pick marker comes and goes with the point-choosing menus; the pods'
+// info boxes and the target marker are the simulation's.
 class SimHudWorld final : public HudWorld {
  public:
   void CreatePickMarker() override {
     if (const Robot* r = PlayerRobot()) gPickMarker.Spawn(E_MARKER4, r->position.x, r->position.z);
   }
   void DestroyPickMarker() override { gPickMarker.Free(0); }
+  bool UpdatePodInfoBoxes() override { return (::UpdatePodInfoBoxes() & 1) != 0; }
+  void DrawTargetMarker() override { TargetMarker::Draw(); }
 };
 
 SimHudWorld gSimHudWorld;

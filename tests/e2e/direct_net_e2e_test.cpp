@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
@@ -18,13 +19,19 @@ struct NetRun {
   std::string serverLog, clientLog, results;
 };
 
-// Serves the script to one run of `direct` in the sample world.
-NetRun play(const std::string& script, int portOffset) {
+// Serves the script to one run of `direct` in the sample world, with the
+// player's input when there is some.
+NetRun play(const std::string& script, int portOffset, const std::string& keys = "") {
   test_support::TempDir dir;
   NetRun run;
   if (!sample_world::build(dir.str())) return run;
   dir.write("GAME.CFG", "logfile 1\r\n");
   dir.write("server.txt", script);
+  std::vector<std::string> env;
+  if (!keys.empty()) {
+    dir.write("keys.txt", keys);
+    env.push_back("VORANTIS_INPUT=" + (dir / "keys.txt").string());
+  }
   const std::string port = std::to_string(20000 + (getpid() * 2 + portOffset) % 30000);
   const std::string server = (test_support::binDir() / "testserver").string() + " --port " + port +
                              " --quiet 8 --script server.txt > server.log 2>&1";
@@ -33,7 +40,7 @@ NetRun play(const std::string& script, int portOffset) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   run.client = test_support::runProgram(test_support::binDir() / "direct",
                                         {"host", "127.0.0.1", "port", port, "key", "alpha"},
-                                        dir.path(), {});
+                                        dir.path(), env);
   serving.join();
   run.serverLog = test_support::readText(dir / "server.log");
   run.clientLog = test_support::readText(dir / "bug.lst");
@@ -63,6 +70,18 @@ TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
       << run.results;
   // The client's channel dump reached the server before it gave up.
   EXPECT_NE(run.serverLog.find("MSVR DEBUG"), std::string::npos) << run.serverLog;
+}
+
+// Once dropped in, the client reports its pod's state, and Enter's tower
+// request goes to the server as a delivery action.
+TEST(DirectNetE2e, ThePlayersPodSendsItsStateAndDropRequests) {
+  const NetRun run =
+      play(std::string(kJoin) + "wait 6000\nconfig play_timeout 2\nsilent\n", 11,
+           "@1500 key RETURN\n@3000 key RETURN\n@4500 key RETURN\n");
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  EXPECT_NE(run.serverLog.find("recv robot id=1 "), std::string::npos) << run.serverLog;
+  EXPECT_NE(run.serverLog.find("recv action id=1 action=9 type=20"), std::string::npos)
+      << run.serverLog << run.clientLog;
 }
 
 TEST(DirectNetE2e, AHostileServerCrashesNothing) {

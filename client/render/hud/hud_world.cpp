@@ -6,6 +6,7 @@
 #include "client/core/game.h"
 #include "client/core/hud_flash.h"
 #include "client/core/least_layer.h"
+#include "client/core/sim_least.h"
 
 namespace {
 HudWorld gLeastWorld;
@@ -25,7 +26,7 @@ bool HudWorld::Paused() {
   return gAppState.paused;
 }
 int32_t HudWorld::PlayerTeam() {
-  return leastLayerCall("Hud::PlayerTeam", 0);
+  return ::PlayerTeam();
 }
 int32_t HudWorld::CurrentTarget() {
   return ::CurrentTarget();

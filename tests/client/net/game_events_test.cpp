@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/net/game_events.h"
+#include "client/net/pod_senders.h"
+#include "client/sim/pods/robot.h"
 #include "client/util/debug_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/client/net/recording_game.h"
@@ -228,6 +230,59 @@ TEST_F(GameEvents, ReportsNameTheSourceFileAndLine) {
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + at + head.size()), 0) << log;
   }
+}
+
+
+// The pods' and the delivery request's senders: what the player's pod sends
+// arrives at another client as the same motion, and the requests go out as
+// their packets.
+TEST_F(GameEvents, PodSendersCarryThePlayersStateAndRequests) {
+  Robot pod;
+  pod.position = {1000, -200, 3000};
+  pod.heading = 1024;
+  pod.pitch = -32;
+  pod.turretHeading = 64;
+  pod.turretPitch = 16;
+  pod.speed = 100;
+  pod.velocity[1] = -40;
+  pod.status = 0x20;
+  PodSenders pods;
+  DeliverySenders deliveries;
+
+  pods.SendPlayerState(pod);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].second);
+  game.pods.insert(3);
+  ASSERT_TRUE(dispatch(sent[0].first));
+  const Calls calls = take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("motion 3 1000 -200 3000 s 1024 4064 64 16 1088 100 40 0 t ", 0), 0u)
+      << calls[0];
+  EXPECT_NE(calls[0].find(" b 32 "), std::string::npos) << calls[0];
+
+  sent.clear();
+  EXPECT_FALSE(StatusPending());
+  pods.SendWatchedSetting(4);
+  deliveries.SendRequestToServer(20, WorldPoint{5, 0, 6});
+  pods.SendAction(pod, 7);
+  pods.SendJump(pod);
+  pods.SendDestroyAck(12);
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0].first, (std::vector<uint8_t>{33, 4, 0, 0, 0}));
+  EXPECT_TRUE(StatusPending());
+  EXPECT_EQ(sent[1].first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 9, 0, 0, 0, 20, 0, 0, 0}));
+  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(sent[3].first[0], 32);
+  EXPECT_EQ(sent[4].first[0], 37);
+  for (const auto& packet : sent) EXPECT_TRUE(packet.second);
+
+  // Single player: the pods send nothing.
+  sent.clear();
+  SetMultiplayer(false);
+  pods.SendPlayerState(pod);
+  pods.SendWatchedSetting(5);
+  deliveries.SendRequestToServer(20, WorldPoint{5, 0, 6});
+  EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "client/net/pod_senders.h"
+
+#include <algorithm>
+
+#include "client/core/game.h"
+#include "client/net/game_events.h"
+#include "client/sim/ground/drive.h"
+#include "client/sim/pods/robot.h"
+
+namespace net {
+namespace {
+
+// The pod's action for a delivery request; the type names the item.
+constexpr int kDeliveryAction = 9;
+
+// Angles travel as twelve-bit values.
+int32_t angle(int32_t a) {
+  return a & 4095;
+}
+// Rates travel halved in a signed byte.
+int32_t rate(int32_t v) {
+  return std::clamp(v, -256, 254);
+}
+
+}  // namespace
+
+void PodSenders::TellPlayerId(int32_t id) {
+  NetSetPlayerId(id);
+}
+
+void PodSenders::SendAction(Robot&, int32_t event) {
+  net::SendAction(event, 0);
+}
+
+void PodSenders::SendJump(Robot& pod) {
+  net::SendJump(pod.age, pod.position.x, pod.position.y, pod.position.z, angle(pod.heading));
+}
+
+void PodSenders::SendDestroyAck(int32_t ackId) {
+  AckServer(ackId, 0);
+}
+
+void PodSenders::SendPlayerState(Robot& pod) {
+  const int32_t turn = pod.drive ? pod.drive->wantedTurn : 0;
+  const int32_t climb = -pod.velocity[1];
+  SendRobotState(pod.position.x, pod.position.y, pod.position.z, angle(pod.heading),
+                 angle(pod.pitch), angle(pod.turretHeading), angle(pod.turretPitch),
+                 angle(pod.AimHeading()), rate(pod.speed), rate(climb), angle(turn),
+                 GetGameTicks(nullptr), pod.status);
+}
+
+void PodSenders::SendWatchedSetting(int32_t value) {
+  SendStatusValue(value);
+}
+
+void DeliverySenders::SendRequestToServer(int32_t type, const WorldPoint&) {
+  net::SendAction(kDeliveryAction, type);
+}
+
+void InstallPodSenders() {
+  static PodSenders pods;
+  static DeliverySenders deliveries;
+  setPodServices(&pods);
+  setDeliveryServices(&deliveries);
+}
+
+}  // namespace net
