@@ -35,7 +35,7 @@ platform::Window asWindow(ZVGHandle h) {
   return reinterpret_cast<platform::Window>(h);
 }
 
-uint32_t kindOf(uint32_t message, intptr_t lParam) {
+uint32_t kindOf(uint32_t message, uintptr_t wParamCharacter, intptr_t lParam) {
   using namespace platform;
   switch (message) {
     case WM_KEYDOWN:
@@ -56,6 +56,11 @@ uint32_t kindOf(uint32_t message, intptr_t lParam) {
       return ZVG_EVT_MOUSEMOVE;
     case WM_TIMER:
       return ZVG_EVT_TIMER;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      // Characters that no key-down took (text typed without a key of its
+      // own) come as a press of no key that types them.
+      return (wParamCharacter & 0xFF) ? uint32_t{ZVG_EVT_KEYDOWN} : 0u;
     default:
       return 0;
   }
@@ -115,7 +120,7 @@ void append(const ZVGEvent& e) {
 void convert(const platform::Message& m) {
   Queue& q = gQueue;
   ZVGEvent e{};
-  e.what = kindOf(m.message, m.lParam);
+  e.what = kindOf(m.message, m.wParam, m.lParam);
   switch (m.message) {
     case platform::WM_LBUTTONDOWN:
     case platform::WM_LBUTTONUP:
@@ -149,7 +154,13 @@ void convert(const platform::Message& m) {
     q.pendingMove = -1;
   }
   platform::translateMessage(m);
-  if (e.what & (ZVG_EVT_KEYDOWN | ZVG_EVT_KEYREPEAT | ZVG_EVT_KEYUP)) {
+  const bool loneCharacter = m.message == platform::WM_CHAR || m.message == platform::WM_SYSCHAR;
+  if (e.what && loneCharacter) {
+    e.message = static_cast<uint32_t>(m.wParam) & 0xFF;
+    if (m.message == platform::WM_SYSCHAR) e.modifiers |= ZVG_ALT_HELD;
+    if (platform::getKeyState(platform::VK_SHIFT) < 0) e.modifiers |= ZVG_SHIFT_HELD;
+    if (platform::getKeyState(platform::VK_CONTROL) < 0) e.modifiers |= ZVG_CTRL_HELD;
+  } else if (e.what & (ZVG_EVT_KEYDOWN | ZVG_EVT_KEYREPEAT | ZVG_EVT_KEYUP)) {
     const uint32_t lp = static_cast<uint32_t>(m.lParam);
     const uint32_t scan = (lp >> 16) & 0xFF;
     if (e.what == ZVG_EVT_KEYUP) {

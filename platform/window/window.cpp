@@ -256,6 +256,43 @@ void textEvent(std::string_view utf8) {
   }
 }
 
+// A scripted key press types what it types on a US keyboard, the character
+// following its key-down as text from the keyboard layout does; Backspace,
+// Tab, Return and Escape get theirs from translateMessage, and Ctrl with a
+// key types nothing here.
+constexpr char kDigitsShifted[] = ")!@#$%^&*(";
+struct OemKey {
+  int vk;
+  char plain, shifted;
+};
+constexpr OemKey kOemKeys[] = {
+    {VK_SPACE, ' ', ' '},      {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},
+    {VK_OEM_COMMA, ',', '<'},  {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'},
+    {VK_OEM_2, '/', '?'},      {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
+    {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},
+    {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+    {VK_DECIMAL, '.', '.'},    {VK_DIVIDE, '/', '/'},
+};
+
+unsigned char typedCharOf(int vk) {
+  if (keyDown(VK_CONTROL)) return 0;
+  const bool shift = keyDown(VK_SHIFT);
+  if (vk >= 'A' && vk <= 'Z') {
+    const bool caps = (state().keys[VK_CAPITAL] & 0x01) != 0;
+    return static_cast<unsigned char>(shift != caps ? vk : vk - 'A' + 'a');
+  }
+  if (vk >= '0' && vk <= '9') return static_cast<unsigned char>(shift ? kDigitsShifted[vk - '0'] : vk);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<unsigned char>('0' + vk - VK_NUMPAD0);
+  for (const OemKey& k : kOemKeys)
+    if (k.vk == vk) return static_cast<unsigned char>(shift ? k.shifted : k.plain);
+  return 0;
+}
+
+void scriptedKeyDown(int vk) {
+  keyEvent(vk, true);
+  if (const unsigned char c = typedCharOf(vk)) charEvent(c);
+}
+
 uintptr_t mouseFlags() {
   uintptr_t f = 0;
   if (keyDown(VK_LBUTTON)) f |= MK_LBUTTON;
@@ -305,10 +342,11 @@ void deliverScripted(const ScriptedInput& ev) {
   Window w = topLevelTarget();
   switch (ev.kind) {
     case ScriptedInput::Kind::Key:
-      keyEvent(ev.vk, true);
+      scriptedKeyDown(ev.vk);
       keyEvent(ev.vk, false);
       break;
     case ScriptedInput::Kind::KeyDown:
+      // A half press types nothing: scripts give its character as text.
       keyEvent(ev.vk, true);
       break;
     case ScriptedInput::Kind::KeyUp:

@@ -153,18 +153,23 @@ namespace {
 
 // A campaign saved from the save screen, loaded back from the load screen
 // and saved again: the second save holds what the first one held, with the
-// money changed between the runs. Each save keeps the name the input starts
-// with, the slot's "Empty".
+// money changed between the runs. Each save is named by typing over the
+// slot's "Empty": as text in the first run, key by key in the second.
 TEST_F(PeripheryE2e, SaveAndLoadScreensRoundTripACampaign) {
   const auto first = run({"/W", "/NI"},
                          "20 click left 400 350\n"   // main screen: new game
                          "40 click left 307 298\n"   // mission control: save game
                          "60 click left 400 87\n"    // save screen: the first slot
+                         "62 key BACK\n62 key BACK\n62 key BACK\n62 key BACK\n62 key BACK\n"
+                         "64 text Night raid 2\n"
                          "70 key RETURN\n"
                          "100 close\n");
   EXPECT_EQ(first.exitCode, 0) << first.stderrText;
   std::string saved = readText(dir / "SaveGames" / "terall0.sav");
-  ASSERT_NE(saved.find("FDESCNAME=Empty"), std::string::npos) << saved;
+  const std::string name = "FDESCNAME=Night raid 2";
+  const size_t at = saved.find(name);
+  ASSERT_NE(at, std::string::npos) << saved;
+  EXPECT_NE(std::string("\r\n").find(saved[at + name.size()]), std::string::npos) << saved;
   const size_t money = saved.find("SET_MONEY=");
   ASSERT_NE(money, std::string::npos) << saved;
   saved.replace(money, saved.find_first_of("\r\n", money) - money, "SET_MONEY=4321");
@@ -175,6 +180,10 @@ TEST_F(PeripheryE2e, SaveAndLoadScreensRoundTripACampaign) {
                           "40 click left 200 87\n"    // load screen: the first slot
                           "70 click left 307 298\n"   // mission control: save game
                           "90 click left 400 122\n"   // save screen: the second slot
+                          "92 key BACK\n92 key BACK\n92 key BACK\n92 key BACK\n92 key BACK\n"
+                          "94 keydown SHIFT\n94 key N\n94 keyup SHIFT\n"
+                          "95 key I\n95 key G\n95 key H\n95 key T\n95 key SPACE\n"
+                          "96 text raid 2\n"
                           "100 key RETURN\n"
                           "130 close\n");
   EXPECT_EQ(second.exitCode, 0) << second.stderrText;

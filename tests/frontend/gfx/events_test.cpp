@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "frontend/gfx/dc.h"
@@ -100,6 +101,25 @@ TEST_F(EventTest, KeyUpCarriesTheCodeOfItsKeyDown) {
   ASSERT_TRUE(ZVG_getEvent(&shiftUp, ZVG_EVT_EVERYEVENT));
   EXPECT_EQ(shiftUp.message, shift.message);
   EXPECT_EQ(shiftUp.modifiers, 0u);
+}
+
+// A key's character rides on its key-down; text that came without a key
+// comes as key-downs of no key, one a character.
+TEST_F(EventTest, TypedKeysAndTextCarryTheirCharacters) {
+  ScriptedInput text;
+  text.kind = Kind::Text;
+  text.text = "a\xC3\xA9";
+  platform::injectInput(key(Kind::Key, 'R'));
+  platform::injectInput(text);
+  ZVG_pumpEvents();
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  ZVGEvent e;
+  while (ZVG_getEvent(&e, ZVG_EVT_EVERYEVENT)) got.push_back({e.what, e.message});
+  const uint32_t scan = static_cast<uint32_t>(platform::scanCodeOfVirtualKey('R'));
+  EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{{ZVG_EVT_KEYDOWN, 'r' | scan << 8},
+                                                             {ZVG_EVT_KEYUP, 'r' | scan << 8},
+                                                             {ZVG_EVT_KEYDOWN, 'a'},
+                                                             {ZVG_EVT_KEYDOWN, 0xE9}}));
 }
 
 TEST_F(EventTest, AButtonMaskSkipsAndKeepsTheRestInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/os/message_box.h"
@@ -122,6 +123,45 @@ TEST_F(WindowTest, KeysBecomeKeyAndCharacterMessages) {
   EXPECT_EQ(static_cast<uint32_t>(seen[8].lParam) >> 29 & 1u, 1u);
   EXPECT_EQ(seen.back().message, WM_DESTROY);
   EXPECT_FALSE(isWindow(window));
+}
+
+// A scripted key press types what a keyboard types for it, after its
+// key-down; a half press types nothing.
+TEST_F(WindowTest, ScriptedKeysTypeTheirCharacters) {
+  showWindow(window, SW_SHOW);
+  pump();
+  struct Case {
+    std::vector<ScriptedInput> input;
+    std::string typed;
+  };
+  using K = ScriptedInput::Kind;
+  const Case cases[] = {
+      {{key(K::Key, 'R'), key(K::Key, '7'), key(K::Key, VK_SPACE), key(K::Key, VK_OEM_2)}, "r7 /"},
+      {{key(K::KeyDown, VK_SHIFT), key(K::Key, 'R'), key(K::Key, '7'), key(K::Key, VK_OEM_2),
+        key(K::KeyUp, VK_SHIFT)},
+       "R&?"},
+      {{key(K::Key, VK_CAPITAL), key(K::Key, 'Q'), key(K::KeyDown, VK_SHIFT), key(K::Key, 'Q'),
+        key(K::KeyUp, VK_SHIFT), key(K::Key, VK_CAPITAL)},
+       "Qq"},
+      // Control is still down when the pump translates the key.
+      {{key(K::KeyDown, VK_CONTROL), key(K::Key, 'C')}, "\x03"},
+      {{key(K::KeyUp, VK_CONTROL), key(K::Key, VK_NUMPAD0 + 4), key(K::Key, VK_DIVIDE),
+        key(K::Key, VK_BACK), key(K::Key, VK_F1), key(K::KeyDown, 'Z'), key(K::KeyUp, 'Z')},
+       "4/\b"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& in : c.input) injectInput(in);
+    std::string typed;
+    bool afterKeyDown = false;
+    for (const Seen& s : pump()) {
+      if (s.message == WM_CHAR) {
+        EXPECT_TRUE(afterKeyDown) << c.typed;
+        typed.push_back(static_cast<char>(s.wParam));
+      }
+      afterKeyDown = s.message == WM_KEYDOWN;
+    }
+    EXPECT_EQ(typed, c.typed);
+  }
 }
 
 TEST_F(WindowTest, DoubleClicksAndMouseFlags) {
