@@ -432,7 +432,9 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
     EXPECT_GT(engine().calls(acc::kDrawStippleLine), 0u);
     EXPECT_GT(engine().calls(acc::kDrawPattRect), 0u);
     EXPECT_GT(engine().calls(acc::kDrawPattScan), 0u);
-    if (dc->bitsPerPixel > 8) EXPECT_GT(engine().calls(acc::kDrawColorPattRect), 0u);
+    if (dc->bitsPerPixel > 8) {
+      EXPECT_GT(engine().calls(acc::kDrawColorPattRect), 0u);
+    }
     size_t wrong = 0;
     const int32_t rowBytes = (dc->maxX + 1) * (dc->bitsPerPixel == 15 ? 2 : dc->bitsPerPixel / 8);
     for (int32_t y = 0; y <= dc->maxY; y++) {
