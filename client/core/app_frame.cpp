@@ -17,6 +17,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
+#include "client/render/cockpit_markers_hook.h"
 #include "client/render/renderer.h"
 #include "client/render/transform.h"
 #include "client/util/debug_log.h"
@@ -417,8 +418,12 @@ int32_t AppFrame() {
   RenderPipe::LoadMatrix(gCamera.world);
   const int32_t target = CurrentTarget();
   const bool viewingTarget = target != -1 && GetViewPod() == target;
-  if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget)
+  // The debug shapes and the cockpit markers draw last, over the HUD, in
+  // the frame's own states: their line mode leaves the HUD's states alone.
+  if (gAppState.cockpitDrawn && !mpBeforeDropIn && !gConsole.hideHud && !viewingTarget) {
     DebugShapes::Draw();
+    HudHooks::DrawCockpitMarkers();
+  }
   endFrame();
 
   AppConnectState();

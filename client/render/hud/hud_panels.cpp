@@ -3,7 +3,6 @@
 #include "client/core/console.h"
 #include "client/core/message_measure.h"
 #include "client/core/settings.h"
-#include "client/render/cockpit_markers_hook.h"
 #include "client/render/hud/command_menu.h"
 #include "client/render/hud/hud_world.h"
 #include "client/render/hud/message_hud.h"
@@ -291,9 +290,6 @@ void DrawHud(bool cockpit) {
     else if (mode == 4)
       draw(HudPanelId::Planner);
     world.DrawTargetMarker();
-    HudHooks::DrawCockpitMarkers();
-    // The markers' line mode leaves the 3-D states behind it.
-    HudBegin2D();
     world.DrawHudFlashes();
   }
   HudEnd2D();
