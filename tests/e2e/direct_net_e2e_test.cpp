@@ -76,8 +76,13 @@ TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
 // request goes to the server as a delivery action.
 TEST(DirectNetE2e, ThePlayersPodSendsItsStateAndDropRequests) {
   const NetRun run =
-      play(std::string(kJoin) + "wait 6000\nconfig play_timeout 2\nsilent\n", 11,
-           "@1500 key RETURN\n@3000 key RETURN\n@4500 key RETURN\n");
+      play(std::string(kJoin) + "wait 10000\nconfig play_timeout 2\nsilent\n", 11, [] {
+        // Keys count only once the pod has dropped in, which a busy machine
+        // delays by seconds: Enter is pressed every second while it plays.
+        std::string keys;
+        for (int ms = 1500; ms <= 9500; ms += 1000) keys += "@" + std::to_string(ms) + " key RETURN\n";
+        return keys;
+      }());
   EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
   EXPECT_NE(run.serverLog.find("recv robot id=1 "), std::string::npos) << run.serverLog;
   EXPECT_NE(run.serverLog.find("recv action id=1 action=9 type=20"), std::string::npos)
