@@ -10,19 +10,6 @@
 
 namespace CityEnvironment {
 
-void ColourArgb::Set(int32_t red, int32_t green, int32_t blue, int32_t alpha) {
-  red = std::clamp(red, 0, 255);
-  green = std::clamp(green, 0, 255);
-  blue = std::clamp(blue, 0, 255);
-  alpha = std::clamp(alpha, 0, 255);
-  a = static_cast<float>(alpha);
-  r = static_cast<float>(red);
-  g = static_cast<float>(green);
-  b = static_cast<float>(blue);
-  packed = static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(red) << 16 |
-           static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
-}
-
 namespace {
 
 constexpr EnvironmentRow kEnvironments[kEnvironmentCount] = {

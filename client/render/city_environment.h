@@ -13,16 +13,11 @@
 
 #include "client/render/obj3d/object3d.h"
 #include "client/render/transform.h"
+#include "client/util/colour_argb.h"
 
 namespace CityEnvironment {
 
-// The environment's colour as floats and packed 0xAARRGGBB.
-struct ColourArgb {
-  float a = 0, r = 0, g = 0, b = 0;
-  uint32_t packed = 0;
-  // Each channel clamped to 0..255.
-  void Set(int32_t red, int32_t green, int32_t blue, int32_t alpha);
-};
+using ::ColourArgb;
 
 struct EnvironmentRow {
   bool sky;  // the "skydome" setting decides; else never

@@ -14,14 +14,6 @@
 #include "client/sim/physical_object.h"
 #include "client/sim/waypoint_arrow.h"
 
-void ColourArgb::SetPacked(uint32_t argb) {
-  packed = argb;
-  a = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
-  r = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-  g = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-  b = static_cast<float>(argb & 0xFF) / 255.0f;
-}
-
 // The active back end's 2-D lines, untextured, without depth test or fog
 // while they draw.
 void OverlayLines::Begin() {

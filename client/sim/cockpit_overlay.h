@@ -7,12 +7,8 @@
 #include <cstdint>
 
 #include "client/sim/angle_math.h"
+#include "client/util/colour_argb.h"
 
-struct ColourArgb {
-  float a = 0, r = 0, g = 0, b = 0;
-  uint32_t packed = 0;
-  void SetPacked(uint32_t argb);
-};
 
 // The 2-D line drawing of the active back end (lines in screen pixels,
 // bracketed by the untextured mode); tests record it.

@@ -198,13 +198,6 @@ float effectSize(int32_t type, int32_t value, int32_t* lifetime) {
 
 }  // namespace
 
-void ColourArgb::SetPacked(ColourArgb& colour, uint32_t packed) {
-  colour.a = static_cast<uint8_t>(packed >> 24);
-  colour.r = static_cast<uint8_t>(packed >> 16);
-  colour.g = static_cast<uint8_t>(packed >> 8);
-  colour.b = static_cast<uint8_t>(packed);
-}
-
 namespace World {
 
 void Init() {

@@ -18,6 +18,7 @@
 #include "client/sim/node_pool.h"
 #include "client/sim/projectile.h"
 #include "client/sim/unit.h"
+#include "client/util/colour_argb.h"
 #include "client/util/pooled_list.h"
 
 class Transform;
@@ -26,14 +27,6 @@ class Hierarchy;
 class Sprite;
 struct WorldEntryPoints;
 
-// A colour as its four channels.
-struct ColourArgb {
-  uint8_t a = 0;
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  static void SetPacked(ColourArgb& colour, uint32_t packed);
-};
 
 // Counted down once per tick while positive; units set it when a burst of
 // modules is released so that they appear one at a time.

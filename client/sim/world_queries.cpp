@@ -315,7 +315,7 @@ void SetRavenCount(int32_t n) {
 void SetEnvironment(uint32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag) {
   WorldState& s = state();
   s.environmentPacked = colour;
-  ColourArgb::SetPacked(s.environment, colour);
+  s.environment.SetPacked(colour);
   if (Sprite* sprite = environmentSprite()) sprite->SetColour(colour);
   s.environmentValues[0] = a;
   s.environmentValues[1] = b;
