@@ -375,6 +375,105 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
   }
 }
 
+namespace {
+
+// 16.16 to the nearest pixel, halves up.
+int32_t nearestPixel(int64_t v) {
+  return int32_t((v + 0x8000) >> 16);
+}
+
+int32_t wrapped(int64_t v) {
+  return int32_t(uint32_t(uint64_t(v)));
+}
+
+// The first edge from position i on that goes down: its x step a row (the
+// raw difference for an edge under a pixel tall). False when the chain
+// turns upwards or runs out first; flat edges are passed over.
+bool nextEdge(const FixPoint* chain, int32_t length, int32_t& i, int32_t& step) {
+  for (;; i++) {
+    if (i + 1 >= length) return false;
+    const int64_t dy = int64_t{chain[i + 1].y} - chain[i].y;
+    if (dy < 0) return false;
+    if (dy == 0) continue;
+    const int64_t dx = int64_t{chain[i + 1].x} - chain[i].x;
+    step = dy <= 0x10000 ? wrapped(dx) : wrapped(dx * 65536 / dy);
+    return true;
+  }
+}
+
+constexpr FixPoint kChainEnd{0, INT32_MIN};
+
+}  // namespace
+
+void Engine::fillChains(uint32_t color, const FixPoint* a, int32_t count, const FixPoint* b,
+                        int32_t lengthB, int32_t xOffset, int32_t yOffset) {
+  int32_t pa = 0, pb = 0, dx1 = 0, dx2 = 0;
+  if (!nextEdge(a, count, pa, dx1) || !nextEdge(b, lengthB, pb, dx2)) return;
+  const int64_t top = std::max<int64_t>(clip_[1], 0);
+  const int64_t bottom = std::min<int64_t>(clip_[3], linesFromOrigin() - 1);
+  int32_t x1 = wrapped(int64_t{a[pa].x} + xOffset);
+  int32_t x2 = wrapped(int64_t{b[pb].x} + xOffset);
+  // Rows count from the rounded top with the offset, bands by the rounded
+  // vertex rows without it.
+  int64_t y = nearestPixel(int64_t{a[pa].y} + yOffset);
+  int32_t yPrev = a[pa].y;
+  for (;;) {
+    const int32_t yA = a[pa + 1].y, yB = b[pb + 1].y;
+    const int32_t yEnd = std::min(yA, yB);
+    for (int32_t n = nearestPixel(yEnd) - nearestPixel(yPrev); n > 0; n--, y++) {
+      if (y > bottom) return;
+      if (y >= top) {
+        int32_t l = nearestPixel(x1), r = nearestPixel(x2);
+        if (r < l) std::swap(l, r);
+        if (l < r) fillBox(color, l, int32_t(y), r - l, 1);
+      }
+      x1 = wrapped(int64_t{x1} + dx1);
+      x2 = wrapped(int64_t{x2} + dx2);
+    }
+    if (yA == yEnd) {
+      pa++;
+      if (!nextEdge(a, count, pa, dx1)) return;
+      x1 = wrapped(int64_t{a[pa].x} + xOffset);
+    }
+    yPrev = yEnd;
+    if (yB == yEnd) {
+      pb++;
+      if (!nextEdge(b, lengthB, pb, dx2)) return;
+      x2 = wrapped(int64_t{b[pb].x} + xOffset);
+    }
+  }
+}
+
+void Engine::drawTri(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+                     int32_t xOffset, int32_t yOffset) {
+  count(kDrawTri);
+  // Top, middle and bottom by y; equal rows keep the order given.
+  FixPoint t = v1, m = v2, b = v3;
+  if (b.y < m.y) std::swap(m, b);
+  if (m.y < t.y) std::swap(t, m);
+  if (b.y < m.y) std::swap(m, b);
+  const FixPoint left[3] = {t, m, b};
+  const FixPoint right[4] = {t, b, m, kChainEnd};
+  fillChains(color, left, 3, right, 4, xOffset, yOffset);
+}
+
+void Engine::drawQuad(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+                      const FixPoint& v4, int32_t xOffset, int32_t yOffset) {
+  count(kDrawQuad);
+  const FixPoint v[4] = {v1, v2, v3, v4};
+  // From the topmost vertex (the first of equals) round the outline both ways.
+  int32_t first = 0;
+  for (int32_t i = 1; i < 4; i++)
+    if (v[i].y < v[first].y) first = i;
+  FixPoint forward[4], backward[5];
+  for (int32_t i = 0; i < 4; i++) {
+    forward[i] = v[(first + i) % 4];
+    backward[i] = v[(first + 4 - i) % 4];
+  }
+  backward[4] = kChainEnd;
+  fillChains(color, forward, 4, backward, 5, xOffset, yOffset);
+}
+
 void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top,
                         int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
