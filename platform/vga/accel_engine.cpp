@@ -501,17 +501,27 @@ void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int3
   }
 }
 
-void Engine::plot(uint32_t color, int64_t x, int64_t y, bool replace) {
-  const int64_t n = bytesOf(bits_);
-  if (x < std::max<int64_t>(clip_[0], 0) || y < std::max<int64_t>(clip_[1], 0) || x > clip_[2] ||
-      y > clip_[3] || x >= pitch_ / n || y >= linesFromOrigin()) {
+Engine::Area Engine::drawArea() const {
+  const int32_t n = std::max(bytesOf(bits_), 1);
+  return {std::max<int64_t>(clip_[0], 0), std::max<int64_t>(clip_[1], 0),
+          std::min<int64_t>(clip_[2], pitch_ / n - 1),
+          std::min<int64_t>(clip_[3], linesFromOrigin() - 1), n};
+}
+
+void Engine::plot(const Area& a, uint32_t color, int64_t x, int64_t y, bool replace) {
+  if (x < a.left || x > a.right || y < a.top || y > a.bottom) return;
+  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) +
+               size_t(x) * size_t(a.bytes);
+  uint32_t v = 0;
+  if (a.bytes == 4) {
+    std::memcpy(&v, p, 4);
+    v = replace ? color : mixed(v, color, mix_);
+    std::memcpy(p, &v, 4);
     return;
   }
-  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(x * n);
-  uint32_t v = 0;
-  std::memcpy(&v, p, size_t(n));
+  std::memcpy(&v, p, size_t(a.bytes));
   v = replace ? color : mixed(v, color, mix_);
-  std::memcpy(p, &v, size_t(n));
+  std::memcpy(p, &v, size_t(a.bytes));
 }
 
 void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -521,6 +531,7 @@ void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2,
   stippleCount_ = first + uint32_t((major >> 16) + 1);
   if (stipple_ == 0) return;
   uint32_t current = stipple_ >> (first & 15);
+  const Area area = drawArea();
   // From the left end, rounding half up; ties stay on the major axis.
   if (x2 < x1) {
     std::swap(x1, x2);
@@ -538,7 +549,7 @@ void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2,
   d += xMajor ? product(2 * small, ex) - product(2 * big, ey)
               : product(2 * small, ey) - product(2 * big, ex);
   for (int64_t n = (big >> 16) + 1; n > 0; n--) {
-    if (current & 1) plot(color, x, y, true);
+    if (current & 1) plot(area, color, x, y, true);
     current >>= 1;
     if (current == 0) current = stipple_;
     if (xMajor) {
@@ -564,7 +575,8 @@ void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_
   auto nearest = [](int32_t v) { return int32_t((uint32_t(v) + 0x8000u) >> 16); };
   if (x1 == x2) {
     const int32_t ya = nearest(y1), yb = nearest(y2), x = nearest(x1);
-    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(color, x, y);
+    const Area area = drawArea();
+    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(area, color, x, y);
     return;
   }
   // Bresenham's walk from the nearest pixel of the first end point, its
@@ -590,8 +602,9 @@ void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_
     minorSteps = std::abs(int64_t{nearest(y2)} - y);
   }
   const bool tieSteps = mix_ != 0;
+  const Area area = drawArea();
   for (int64_t i = 0; i < pixels; i++) {
-    plot(color, x, y);
+    plot(area, color, x, y);
     if (yMajor) {
       y += yStep;
     } else {
@@ -619,10 +632,11 @@ void Engine::putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidt
       int64_t(srcX) + width > int64_t(byteWidth) * 8) {
     return;
   }
+  const Area area = drawArea();
   for (int64_t r = srcY; r < int64_t(srcY) + height; r++) {
     const uint8_t* row = image + size_t(r) * size_t(byteWidth);
     for (int64_t c = srcX; c < int64_t(srcX) + width; c++)
-      if (row[c >> 3] & (0x80 >> (c & 7))) plot(color, x + c, y + r);
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(area, color, x + c, y + r);
   }
 }
 

@@ -227,8 +227,15 @@ class Engine {
   // chain a over its first count vertices, chain b until it turns upwards.
   void fillChains(uint32_t color, const FixPoint* a, int32_t count, const FixPoint* b,
                   int32_t lengthB, int32_t xOffset, int32_t yOffset);
-  // One pixel mixed in, inside the clip rectangle and video memory only.
-  void plot(uint32_t color, int64_t x, int64_t y, bool replace = false);
+  // The pixels drawing may touch: the clip rectangle within the active
+  // buffer's rows of video memory (inclusive), and the bytes of a pixel.
+  struct Area {
+    int64_t left, top, right, bottom;
+    int32_t bytes;
+  };
+  Area drawArea() const;
+  // One pixel mixed in, inside the area only.
+  void plot(const Area& area, uint32_t color, int64_t x, int64_t y, bool replace = false);
   // The linear blits: op 0-3, or key (op -1 source key, -2 destination).
   void linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
                   int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key);
