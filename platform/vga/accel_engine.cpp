@@ -375,6 +375,105 @@ void Engine::drawTrap(uint32_t color, Trapezoid& t) {
   }
 }
 
+namespace {
+
+// 16.16 to the nearest pixel, halves up.
+int32_t nearestPixel(int64_t v) {
+  return int32_t((v + 0x8000) >> 16);
+}
+
+int32_t wrapped(int64_t v) {
+  return int32_t(uint32_t(uint64_t(v)));
+}
+
+// The first edge from position i on that goes down: its x step a row (the
+// raw difference for an edge under a pixel tall). False when the chain
+// turns upwards or runs out first; flat edges are passed over.
+bool nextEdge(const FixPoint* chain, int32_t length, int32_t& i, int32_t& step) {
+  for (;; i++) {
+    if (i + 1 >= length) return false;
+    const int64_t dy = int64_t{chain[i + 1].y} - chain[i].y;
+    if (dy < 0) return false;
+    if (dy == 0) continue;
+    const int64_t dx = int64_t{chain[i + 1].x} - chain[i].x;
+    step = dy <= 0x10000 ? wrapped(dx) : wrapped(dx * 65536 / dy);
+    return true;
+  }
+}
+
+constexpr FixPoint kChainEnd{0, INT32_MIN};
+
+}  // namespace
+
+void Engine::fillChains(uint32_t color, const FixPoint* a, int32_t count, const FixPoint* b,
+                        int32_t lengthB, int32_t xOffset, int32_t yOffset) {
+  int32_t pa = 0, pb = 0, dx1 = 0, dx2 = 0;
+  if (!nextEdge(a, count, pa, dx1) || !nextEdge(b, lengthB, pb, dx2)) return;
+  const int64_t top = std::max<int64_t>(clip_[1], 0);
+  const int64_t bottom = std::min<int64_t>(clip_[3], linesFromOrigin() - 1);
+  int32_t x1 = wrapped(int64_t{a[pa].x} + xOffset);
+  int32_t x2 = wrapped(int64_t{b[pb].x} + xOffset);
+  // Rows count from the rounded top with the offset, bands by the rounded
+  // vertex rows without it.
+  int64_t y = nearestPixel(int64_t{a[pa].y} + yOffset);
+  int32_t yPrev = a[pa].y;
+  for (;;) {
+    const int32_t yA = a[pa + 1].y, yB = b[pb + 1].y;
+    const int32_t yEnd = std::min(yA, yB);
+    for (int32_t n = nearestPixel(yEnd) - nearestPixel(yPrev); n > 0; n--, y++) {
+      if (y > bottom) return;
+      if (y >= top) {
+        int32_t l = nearestPixel(x1), r = nearestPixel(x2);
+        if (r < l) std::swap(l, r);
+        if (l < r) fillBox(color, l, int32_t(y), r - l, 1);
+      }
+      x1 = wrapped(int64_t{x1} + dx1);
+      x2 = wrapped(int64_t{x2} + dx2);
+    }
+    if (yA == yEnd) {
+      pa++;
+      if (!nextEdge(a, count, pa, dx1)) return;
+      x1 = wrapped(int64_t{a[pa].x} + xOffset);
+    }
+    yPrev = yEnd;
+    if (yB == yEnd) {
+      pb++;
+      if (!nextEdge(b, lengthB, pb, dx2)) return;
+      x2 = wrapped(int64_t{b[pb].x} + xOffset);
+    }
+  }
+}
+
+void Engine::drawTri(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+                     int32_t xOffset, int32_t yOffset) {
+  count(kDrawTri);
+  // Top, middle and bottom by y; equal rows keep the order given.
+  FixPoint t = v1, m = v2, b = v3;
+  if (b.y < m.y) std::swap(m, b);
+  if (m.y < t.y) std::swap(t, m);
+  if (b.y < m.y) std::swap(m, b);
+  const FixPoint left[3] = {t, m, b};
+  const FixPoint right[4] = {t, b, m, kChainEnd};
+  fillChains(color, left, 3, right, 4, xOffset, yOffset);
+}
+
+void Engine::drawQuad(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+                      const FixPoint& v4, int32_t xOffset, int32_t yOffset) {
+  count(kDrawQuad);
+  const FixPoint v[4] = {v1, v2, v3, v4};
+  // From the topmost vertex (the first of equals) round the outline both ways.
+  int32_t first = 0;
+  for (int32_t i = 1; i < 4; i++)
+    if (v[i].y < v[first].y) first = i;
+  FixPoint forward[4], backward[5];
+  for (int32_t i = 0; i < 4; i++) {
+    forward[i] = v[(first + i) % 4];
+    backward[i] = v[(first + 4 - i) % 4];
+  }
+  backward[4] = kChainEnd;
+  fillChains(color, forward, 4, backward, 5, xOffset, yOffset);
+}
+
 void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int32_t top,
                         int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
@@ -402,17 +501,27 @@ void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int3
   }
 }
 
-void Engine::plot(uint32_t color, int64_t x, int64_t y, bool replace) {
-  const int64_t n = bytesOf(bits_);
-  if (x < std::max<int64_t>(clip_[0], 0) || y < std::max<int64_t>(clip_[1], 0) || x > clip_[2] ||
-      y > clip_[3] || x >= pitch_ / n || y >= linesFromOrigin()) {
+Engine::Area Engine::drawArea() const {
+  const int32_t n = std::max(bytesOf(bits_), 1);
+  return {std::max<int64_t>(clip_[0], 0), std::max<int64_t>(clip_[1], 0),
+          std::min<int64_t>(clip_[2], pitch_ / n - 1),
+          std::min<int64_t>(clip_[3], linesFromOrigin() - 1), n};
+}
+
+void Engine::plot(const Area& a, uint32_t color, int64_t x, int64_t y, bool replace) {
+  if (x < a.left || x > a.right || y < a.top || y > a.bottom) return;
+  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) +
+               size_t(x) * size_t(a.bytes);
+  uint32_t v = 0;
+  if (a.bytes == 4) {
+    std::memcpy(&v, p, 4);
+    v = replace ? color : mixed(v, color, mix_);
+    std::memcpy(p, &v, 4);
     return;
   }
-  uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(x * n);
-  uint32_t v = 0;
-  std::memcpy(&v, p, size_t(n));
+  std::memcpy(&v, p, size_t(a.bytes));
   v = replace ? color : mixed(v, color, mix_);
-  std::memcpy(p, &v, size_t(n));
+  std::memcpy(p, &v, size_t(a.bytes));
 }
 
 void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -422,6 +531,7 @@ void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2,
   stippleCount_ = first + uint32_t((major >> 16) + 1);
   if (stipple_ == 0) return;
   uint32_t current = stipple_ >> (first & 15);
+  const Area area = drawArea();
   // From the left end, rounding half up; ties stay on the major axis.
   if (x2 < x1) {
     std::swap(x1, x2);
@@ -439,7 +549,7 @@ void Engine::drawStippleLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2,
   d += xMajor ? product(2 * small, ex) - product(2 * big, ey)
               : product(2 * small, ey) - product(2 * big, ex);
   for (int64_t n = (big >> 16) + 1; n > 0; n--) {
-    if (current & 1) plot(color, x, y, true);
+    if (current & 1) plot(area, color, x, y, true);
     current >>= 1;
     if (current == 0) current = stipple_;
     if (xMajor) {
@@ -465,7 +575,8 @@ void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_
   auto nearest = [](int32_t v) { return int32_t((uint32_t(v) + 0x8000u) >> 16); };
   if (x1 == x2) {
     const int32_t ya = nearest(y1), yb = nearest(y2), x = nearest(x1);
-    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(color, x, y);
+    const Area area = drawArea();
+    for (int64_t y = std::min(ya, yb); y <= std::max(ya, yb); y++) plot(area, color, x, y);
     return;
   }
   // Bresenham's walk from the nearest pixel of the first end point, its
@@ -491,8 +602,9 @@ void Engine::drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_
     minorSteps = std::abs(int64_t{nearest(y2)} - y);
   }
   const bool tieSteps = mix_ != 0;
+  const Area area = drawArea();
   for (int64_t i = 0; i < pixels; i++) {
-    plot(color, x, y);
+    plot(area, color, x, y);
     if (yMajor) {
       y += yStep;
     } else {
@@ -520,10 +632,11 @@ void Engine::putMonoImage(uint32_t color, int32_t x, int32_t y, int32_t byteWidt
       int64_t(srcX) + width > int64_t(byteWidth) * 8) {
     return;
   }
+  const Area area = drawArea();
   for (int64_t r = srcY; r < int64_t(srcY) + height; r++) {
     const uint8_t* row = image + size_t(r) * size_t(byteWidth);
     for (int64_t c = srcX; c < int64_t(srcX) + width; c++)
-      if (row[c >> 3] & (0x80 >> (c & 7))) plot(color, x + c, y + r);
+      if (row[c >> 3] & (0x80 >> (c & 7))) plot(area, color, x + c, y + r);
   }
 }
 

@@ -89,6 +89,11 @@ struct Trapezoid {
   int32_t x1, x2, dx1, dx2;
 };
 
+// A vertex of the triangle and quadrilateral calls: 16.16 x and y.
+struct FixPoint {
+  int32_t x, y;
+};
+
 class Engine {
  public:
   // Video memory of this many KB, cleared; forgets the mode and counts.
@@ -141,6 +146,16 @@ class Engine {
   void drawScan(uint32_t color, int32_t y, int32_t x1, int32_t x2);
   void drawScanList(uint32_t color, int32_t y, int32_t length, const uint16_t* pairs);
   void drawTrap(uint32_t color, Trapezoid& t);
+  // A triangle or quadrilateral, its vertices moved by the 16.16 offsets,
+  // filled under the mix and the clip rectangle. Rows are top-inclusive and
+  // bottom-exclusive, columns left-inclusive and right-exclusive after
+  // rounding half up; the bands between vertex rows are stepped as the
+  // graphics library's software renderer steps them, so both fill the same
+  // pixels. The quadrilateral's vertices go round its outline.
+  void drawTri(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+               int32_t xOffset, int32_t yOffset);
+  void drawQuad(uint32_t color, const FixPoint& v1, const FixPoint& v2, const FixPoint& v3,
+                const FixPoint& v4, int32_t xOffset, int32_t yOffset);
   // A line between 16.16 end points, each pixel mixed in; ties of the
   // decision term step the minor axis under every mix but replace.
   void drawLine(uint32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -208,8 +223,19 @@ class Engine {
  private:
   void syncWindow();
   void fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, int32_t height);
-  // One pixel mixed in, inside the clip rectangle and video memory only.
-  void plot(uint32_t color, int64_t x, int64_t y, bool replace = false);
+  // Fills between two vertex chains that start at the shape's top vertex:
+  // chain a over its first count vertices, chain b until it turns upwards.
+  void fillChains(uint32_t color, const FixPoint* a, int32_t count, const FixPoint* b,
+                  int32_t lengthB, int32_t xOffset, int32_t yOffset);
+  // The pixels drawing may touch: the clip rectangle within the active
+  // buffer's rows of video memory (inclusive), and the bytes of a pixel.
+  struct Area {
+    int64_t left, top, right, bottom;
+    int32_t bytes;
+  };
+  Area drawArea() const;
+  // One pixel mixed in, inside the area only.
+  void plot(const Area& area, uint32_t color, int64_t x, int64_t y, bool replace = false);
   // The linear blits: op 0-3, or key (op -1 source key, -2 destination).
   void linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int32_t height,
                   int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key);

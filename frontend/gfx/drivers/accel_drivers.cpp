@@ -10,6 +10,7 @@
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/drivers/packed.h"
 #include "frontend/gfx/drivers/software.h"
+#include "frontend/gfx/drivers/sw_render.h"
 #include "frontend/gfx/drivers/vga_palette.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
@@ -215,6 +216,31 @@ template <bool Shifted>
 void installPatterns(ZVGDC* dc);
 template <bool Shifted>
 void installLinearBlits(ZVGDC* dc);
+template <bool Shifted>
+void installShapes(ZVGDC* dc);
+
+// Solid spans, span lists and trapezoids of an offscreen DC.
+int32_t currentShift() {
+  return offscreenShift(&ZVG_dc);
+}
+
+void offscreenScanLine(int32_t y, int32_t x1, int32_t x2) {
+  engine().drawScan(ZVG_dc.colorPixel, y + currentShift(), x1, x2);
+}
+
+void offscreenScanList(int32_t y, int32_t count, const uint16_t* pairs) {
+  engine().drawScanList(ZVG_dc.colorPixel, y + currentShift(), count, pairs);
+}
+
+void offscreenTrapezoid() {
+  ZVGScanState& s = ZVG_dc.scan;
+  const int32_t shift = currentShift();
+  platform::accel::Trapezoid t{s.y + shift, s.count, s.x1, s.x2, s.dx1, s.dx2};
+  engine().drawTrap(ZVG_dc.colorPixel, t);
+  s.y = t.y - shift;
+  s.x1 = t.x1;
+  s.x2 = t.x2;
+}
 
 void offscreenBitBlt(ZVGDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t dstX, int32_t dstY, int32_t op) {
@@ -275,10 +301,16 @@ int32_t makeOffscreen(ZVGDC* dc, bool linear) {
       dc->r.variant[t].fillRect = offscreenFillRect;
   if (dc->flags & VBEAF_DC_ACCEL_LINE)
     for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP}) dc->r.variant[t].line = offscreenLine;
+  for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP}) {
+    if (has(696)) dc->r.variant[t].scanLine = offscreenScanLine;
+    if (has(708)) dc->r.variant[t].scanList = offscreenScanList;
+    if (has(740)) dc->r.variant[t].trapezoid = offscreenTrapezoid;
+  }
   if (dc->flags & VBEAF_DC_ACCEL_MONO) dc->r.putMonoImage = offscreenMonoImage;
   if (dc->flags & VBEAF_DC_ACCEL_STIPPLE) dc->r.styledLine = offscreenStippleLine;
   installPatterns<true>(dc);
   installLinearBlits<true>(dc);
+  installShapes<true>(dc);
   dc->r.bitBltDC = offscreenBitBlt;
   return 1;
 }
@@ -390,18 +422,41 @@ void colorPattRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   engine().drawColorPattRect(left, top + s, right - left, bottom - top);
 }
 
+// The software's entries of a variant table that draw through its span
+// entry: once the engine draws the spans they need no direct access. Lines
+// and ellipse outlines are spans only for a wide pen.
+void installSpanShapes(ZVGVariantTable& v, bool wide) {
+  v.fillRect = ZVG_swFillRect;
+  v.scanList = ZVG_swFillSpanList;
+  v.trapezoid = ZVG_swScanFlat;
+  v.region = ZVG_swFillRegion;
+  v.fillEllipse = ZVG_swFillEllipse;
+  v.fillEllipseArc = ZVG_swFillEllipseArc;
+  if (wide) {
+    v.line = ZVG_swThickLine;
+    v.ellipse = ZVG_swThickEllipse;
+    v.ellipseArc = ZVG_swEllipseArc;
+  }
+}
+
 // The pattern entries of the DC, onscreen or offscreen.
 template <bool Shifted>
 void installPatterns(ZVGDC* dc) {
   constexpr int32_t mono[2] = {ZVG_VARIANT_PATTERN, ZVG_VARIANT_WIDE_PATTERN};
   constexpr int32_t color[2] = {ZVG_VARIANT_PIXMAP, ZVG_VARIANT_WIDE_PIXMAP};
   for (int32_t t : mono) {
-    if (has(700)) dc->r.variant[t].scanLine = pattScan<Shifted>;
+    if (has(700)) {
+      dc->r.variant[t].scanLine = pattScan<Shifted>;
+      installSpanShapes(dc->r.variant[t], t == ZVG_VARIANT_WIDE_PATTERN);
+    }
     if (has(724)) dc->r.variant[t].fillRect = pattRect<Shifted>;
     if (has(712)) dc->r.variant[t].scanList = pattScanList<Shifted>;
   }
   for (int32_t t : color) {
-    if (has(704)) dc->r.variant[t].scanLine = colorPattScan<Shifted>;
+    if (has(704)) {
+      dc->r.variant[t].scanLine = colorPattScan<Shifted>;
+      installSpanShapes(dc->r.variant[t], t == ZVG_VARIANT_WIDE_PIXMAP);
+    }
     if (has(728)) dc->r.variant[t].fillRect = colorPattRect<Shifted>;
     if (has(716)) dc->r.variant[t].scanList = colorPattScanList<Shifted>;
   }
@@ -540,6 +595,85 @@ void installLinearBlits(ZVGDC* dc) {
     };
 }
 
+// ---- triangles and quadrilaterals ----
+
+// The software's own entries behind the wrappers of this driver's family.
+const ZVGRenderVector& wrappedSoftware() {
+  return (has(660) ? VBEAF_lockWrapper : VBEAF_idleWrapper).wrappers();
+}
+
+int32_t nearestPixel(int64_t v) {
+  return int32_t((v + 0x8000) >> 16);
+}
+
+// The engine fills a flat shape with the software renderer's pixels when
+// the pen is solid in the DC's colour, the write mode is the engine's mix,
+// and the engine clips as the DC does: it holds the DC's clip rectangle,
+// or (onscreen) the shape keeps inside it, a row's margin for the rounding
+// of the offset. On an offscreen DC its rows move down by yShift lines,
+// which the offset must still hold.
+bool engineFills(const ZVGFixPoint* const* v, int32_t n, ZVGFix xOffset, ZVGFix yOffset,
+                 int32_t yShift, bool offscreen) {
+  const ZVGDC& d = ZVG_dc;
+  if (d.colorMode == 1 || d.penStyle != 0) return false;
+  if (d.writeMode != 0 && !has(668)) return false;
+  const int64_t shifted = int64_t{yOffset} + int64_t{yShift} * 65536;
+  if (shifted < INT32_MIN || shifted > INT32_MAX) return false;
+  if (d.flags & VBEAF_DC_ACCEL_CLIP) return true;
+  if (offscreen) return false;
+  int64_t xmin = v[0]->x, xmax = v[0]->x, ymin = v[0]->y, ymax = v[0]->y;
+  for (int32_t i = 1; i < n; i++) {
+    xmin = std::min<int64_t>(xmin, v[i]->x);
+    xmax = std::max<int64_t>(xmax, v[i]->x);
+    ymin = std::min<int64_t>(ymin, v[i]->y);
+    ymax = std::max<int64_t>(ymax, v[i]->y);
+  }
+  const ZVGRect& c = d.clipAbs;
+  return nearestPixel(xmin + xOffset) >= c.left && nearestPixel(xmax + xOffset) <= c.right &&
+         nearestPixel(ymin + yOffset) - 1 >= c.top && nearestPixel(ymax + yOffset) + 1 <= c.bottom;
+}
+
+platform::accel::FixPoint engineVertex(const ZVGFixPoint& p) {
+  return {p.x, p.y};
+}
+
+template <bool Shifted>
+void accelTriangle(const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3,
+                   ZVGFix xOffset, ZVGFix yOffset) {
+  const ZVGFixPoint* v[3] = {v1, v2, v3};
+  const int32_t shift = Shifted ? currentShift() : 0;
+  if (!engineFills(v, 3, xOffset, yOffset, shift, Shifted)) {
+    wrappedSoftware().triangle(v1, v2, v3, xOffset, yOffset);
+    return;
+  }
+  // Other write modes keep the DC's later shapes on the clipping scanners,
+  // as the software's walk leaves them.
+  if (ZVG_dc.writeMode != 0) ZVG_dc.polygonState = 1;
+  engine().drawTri(ZVG_dc.colorPixel, engineVertex(*v1), engineVertex(*v2), engineVertex(*v3),
+                   xOffset, int32_t(int64_t{yOffset} + int64_t{shift} * 65536));
+}
+
+template <bool Shifted>
+void accelQuad(const ZVGFixPoint* v1, const ZVGFixPoint* v2, const ZVGFixPoint* v3,
+               const ZVGFixPoint* v4, ZVGFix xOffset, ZVGFix yOffset) {
+  const ZVGFixPoint* v[4] = {v1, v2, v3, v4};
+  const int32_t shift = Shifted ? currentShift() : 0;
+  if (!engineFills(v, 4, xOffset, yOffset, shift, Shifted)) {
+    wrappedSoftware().quad(v1, v2, v3, v4, xOffset, yOffset);
+    return;
+  }
+  if (ZVG_dc.writeMode != 0) ZVG_dc.polygonState = 1;
+  engine().drawQuad(ZVG_dc.colorPixel, engineVertex(*v1), engineVertex(*v2), engineVertex(*v3),
+                    engineVertex(*v4), xOffset, int32_t(int64_t{yOffset} + int64_t{shift} * 65536));
+}
+
+// The triangle and quadrilateral entries, onscreen or offscreen.
+template <bool Shifted>
+void installShapes(ZVGDC* dc) {
+  if (has(744)) dc->r.triangle = accelTriangle<Shifted>;
+  if (has(748)) dc->r.quad = accelQuad<Shifted>;
+}
+
 void accelScanLine(int32_t y, int32_t x1, int32_t x2) {
   engine().drawScan(ZVG_dc.colorPixel, y, x1, x2);
 }
@@ -596,8 +730,14 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   }
   const int32_t solidTables[4] = {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE,
                                    ZVG_VARIANT_WIDE_OP};
-  if (has(696))
-    for (int32_t t : solidTables) dc->r.variant[t].scanLine = accelScanLine;
+  if (has(696)) {
+    for (int32_t t : solidTables) {
+      dc->r.variant[t].scanLine = accelScanLine;
+      installSpanShapes(dc->r.variant[t], t == ZVG_VARIANT_WIDE || t == ZVG_VARIANT_WIDE_OP);
+    }
+    dc->r.complexPolygon = ZVG_scanPolygon;
+    dc->r.convexPolygon = ZVG_swConvexPolygon;
+  }
   if (has(708))
     for (int32_t t : solidTables) dc->r.variant[t].scanList = accelScanList;
   if (has(740))
@@ -629,6 +769,8 @@ void takeOver(ZVGDC* dc, ZVGAccelState* s) {
   if (has(728)) dc->flags |= VBEAF_DC_ACCEL_COLOR_PATT_RECT;
   installPatterns<false>(dc);
   installLinearBlits<false>(dc);
+  if (has(744) || has(748)) dc->flags |= VBEAF_DC_ACCEL_SHAPES;
+  installShapes<false>(dc);
   if (has(764)) {
     dc->flags |= VBEAF_DC_ACCEL_BLT;
     dc->r.bitBltDC = accelBitBlt;

@@ -1,8 +1,9 @@
 // The accelerated display drivers ACCEL8..ACCEL32: full-screen display DCs
-// whose paging, palette and (with 2D acceleration) rectangle fills, clip
-// and screen copies go through the accelerator driver file; everything
-// else draws in software into video memory under the accelerator's
-// direct-access or idle wrappers.
+// whose paging, palette and (with 2D acceleration) spans, rectangle fills,
+// lines, triangles and quadrilaterals, clip and screen copies go through
+// the accelerator driver file; the shapes the software builds from spans
+// call the accelerator's spans, and everything else draws in software into
+// video memory under the accelerator's direct-access or idle wrappers.
 #pragma once
 #include <cstdint>
 
@@ -49,6 +50,7 @@ inline constexpr uint32_t VBEAF_DC_VIRTUAL_LFB = 0x1;
 inline constexpr uint32_t VBEAF_DC_LINEAR = 0x2;
 inline constexpr uint32_t VBEAF_DC_ACCEL_LINE = 0x10;
 inline constexpr uint32_t VBEAF_DC_ACCEL_STIPPLE = 0x20;
+inline constexpr uint32_t VBEAF_DC_ACCEL_SHAPES = 0x40;  // triangles and quadrilaterals
 inline constexpr uint32_t VBEAF_DC_ACCEL_RECT = 0x80;
 inline constexpr uint32_t VBEAF_DC_ACCEL_PATT_RECT = 0x100;
 inline constexpr uint32_t VBEAF_DC_ACCEL_COLOR_PATT_RECT = 0x200;

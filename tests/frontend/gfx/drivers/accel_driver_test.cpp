@@ -15,6 +15,7 @@
 #include "frontend/gfx/drivers/accel_drivers.h"
 #include "frontend/gfx/drivers/lock_wrappers.h"
 #include "frontend/gfx/primitives.h"
+#include "frontend/gfx/region.h"
 #include "frontend/gfx/windc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vga/accel_engine.h"
@@ -42,7 +43,10 @@ class AccelTest : public gfxtest::WindowTest {
     WindowTest::TearDown();
   }
   ZVGDC* open(const vbeaf::Options& o, int32_t mode, int32_t buffers, int32_t refresh = -1) {
-    const std::vector<uint8_t> file = vbeaf::driverFile(o);
+    return openFile(vbeaf::driverFile(o), mode, buffers, refresh);
+  }
+  ZVGDC* openFile(const std::vector<uint8_t>& file, int32_t mode, int32_t buffers,
+                  int32_t refresh = -1) {
     std::ofstream(dir / "VBEAF.DRV", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     ZVG_registerHardwareDrivers(1, 0, 0, 0, 1, 1, 1, 0);
@@ -55,6 +59,29 @@ class AccelTest : public gfxtest::WindowTest {
   test_support::ScopedEnv path{"VBEAF_PATH", dir.str()};
   test_support::ScopedEnv drive{"VORANTIS_DRIVE_ROOT", empty.str()};
 };
+
+// Rows of the two DCs' surfaces that differ.
+size_t differingRows(const ZVGDC* a, const ZVGDC* b) {
+  const int32_t rowBytes = (a->maxX + 1) * (a->bitsPerPixel == 15 ? 2 : a->bitsPerPixel / 8);
+  size_t wrong = 0;
+  for (int32_t y = 0; y <= a->maxY; y++) {
+    const auto* p = static_cast<const uint8_t*>(a->surface) + size_t(y) * size_t(a->bytesPerLine);
+    const auto* q = static_cast<const uint8_t*>(b->surface) + size_t(y) * size_t(b->bytesPerLine);
+    wrong += std::memcmp(p, q, size_t(rowBytes)) != 0;
+  }
+  return wrong;
+}
+
+// A driver file with the entries at the given offsets removed.
+std::vector<uint8_t> without(std::vector<uint8_t> file, std::initializer_list<uint32_t> offsets) {
+  for (uint32_t at : offsets) std::memset(&file[at], 0, 4);
+  return file;
+}
+
+ZVGDC* softwareTwin(const ZVGDC* dc) {
+  return ZVG_createMemoryDC(dc->maxX + 1, dc->maxY + 1, dc->bitsPerPixel,
+                            dc->bitsPerPixel > 8 ? &dc->pf : nullptr);
+}
 
 TEST_F(AccelTest, PagesBuffersAndRefresh) {
   ZVGDC* dc = open({}, 79, 2, 30);
@@ -201,6 +228,20 @@ TEST_F(AccelTest, OffscreenDCs) {
       ZVG_setPenStyle(1);
       ZVG_fillRectClipped(100, 200, 180, 260);
       ZVG_setPenStyle(0);
+      // Shapes: spans, span lists, trapezoids, triangles, quadrilaterals.
+      ZVG_fillEllipse(300, 100, 380, 160);
+      const int32_t points[8] = {420, 100, 500, 130, 470, 190, 400, 170};
+      ZVG_fillPolygon(4, points, 0, 0);
+      ZVG_dc.polygonType = 1;
+      ZVG_fillPolygon(4, points, 100, 0);
+      ZVG_dc.polygonType = 0;
+      const ZVGFixPoint v[4] = {{30 << 16, 300 << 16}, {90 << 16, 310 << 16},
+                                {80 << 16, 380 << 16}, {20 << 16, 350 << 16}};
+      ZVG_dc.r.triangle(&v[0], &v[1], &v[2], 0, 0);
+      ZVG_dc.r.quad(&v[0], &v[1], &v[2], &v[3], 100 << 16, 0);
+      ZVG_setClipRect(0, 0, 60, 340);
+      ZVG_dc.r.quad(&v[0], &v[1], &v[2], &v[3], 0, 20 << 16);
+      ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
     }
     ZVG_makeCurrentDC(nullptr);
     size_t wrong = 0;
@@ -210,7 +251,11 @@ TEST_F(AccelTest, OffscreenDCs) {
                            2560) != 0;
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(static_cast<uint32_t*>(off.surface)[100 * 640 + 5], 0x405060u);
+    EXPECT_EQ(static_cast<uint32_t*>(off.surface)[320 * 640 + 50], 0x405060u);
     EXPECT_EQ(mem[100 * 640 + 5], 0u);  // nothing on screen
+    EXPECT_EQ(mem[130 * 640 + 340], 0u);
+    EXPECT_EQ(mem[320 * 640 + 50], 0u);
+    EXPECT_GT(engine().calls(acc::kDrawQuad), 0u);
   }
   // Back to the screen: a plain copy, and one that leaves out the key.
   ZVG_makeCurrentDC(&off);
@@ -451,3 +496,254 @@ TEST_F(AccelTest, SeededDrawingMatchesMemoryDCs) {
 }
 
 }  // namespace
+
+namespace {
+
+ZVGFix fx(double v) {
+  return ZVGFix(v * 65536.0);
+}
+
+struct Shape {
+  const char* what;
+  std::vector<ZVGFixPoint> v;  // 3 or 4 vertices
+  ZVGFix xOffset = 0, yOffset = 0;
+};
+
+// Triangles and quadrilaterals: thin, degenerate, clipped, past the 16.16
+// range's middle, with fractional offsets.
+std::vector<Shape> shapes() {
+  return {
+      {"sliver", {{fx(10.3), fx(10.2)}, {fx(300.7), fx(12.9)}, {fx(10.4), fx(11.1)}}},
+      {"steep sliver", {{fx(200.2), fx(5.5)}, {fx(201.1), fx(470.4)}, {fx(200.6), fx(300.5)}}},
+      {"one row", {{fx(5), fx(50)}, {fx(100), fx(50)}, {fx(60), fx(50)}}},
+      {"line", {{fx(0), fx(0)}, {fx(100), fx(100)}, {fx(50), fx(50)}}},
+      {"point", {{fx(70.5), fx(70.5)}, {fx(70.5), fx(70.5)}, {fx(70.5), fx(70.5)}}},
+      {"under a pixel", {{fx(30.4), fx(30.45)}, {fx(30.9), fx(30.6)}, {fx(30.2), fx(31.2)}}},
+      {"flat top", {{fx(20), fx(100)}, {fx(220), fx(100)}, {fx(90.5), fx(260.25)}}},
+      {"flat bottom", {{fx(320), fx(20.75)}, {fx(250), fx(180.5)}, {fx(400.5), fx(180.5)}}},
+      {"fractional offsets",
+       {{fx(100.3), fx(200.3)}, {fx(180.7), fx(240.6)}, {fx(120.2), fx(330.1)}},
+       0x8000,
+       0x7FFF},
+      {"fractional offsets quad",
+       {{fx(400.3), fx(200.2)}, {fx(480.7), fx(240.6)}, {fx(470.1), fx(300.4)}, {fx(420.2), fx(330.1)}},
+       -0x7FFF,
+       0x6000},
+      {"past the edges", {{fx(-100.5), fx(-50.25)}, {fx(700.75), fx(100.5)}, {fx(320), fx(600.3)}}},
+      {"far out", {{fx(-30000), fx(-30000)}, {fx(30000), fx(-29000)}, {fx(10), fx(30000)}}},
+      {"offset off screen", {{fx(10), fx(10)}, {fx(60), fx(20)}, {fx(30), fx(70)}}, fx(-40), fx(440)},
+      {"convex quad",
+       {{fx(300.2), fx(200.7)}, {fx(420.6), fx(230.1)}, {fx(400.4), fx(330.9)}, {fx(280.8), fx(310.3)}}},
+      {"concave quad", {{fx(50), fx(300)}, {fx(150), fx(350)}, {fx(60), fx(320)}, {fx(40), fx(420)}}},
+      {"crossed quad", {{fx(500), fx(20)}, {fx(620), fx(120)}, {fx(620), fx(20)}, {fx(500), fx(120)}}},
+      {"flat quad", {{fx(5), fx(460)}, {fx(90), fx(460)}, {fx(90), fx(460)}, {fx(5), fx(460)}}},
+      {"clipped quad",
+       {{fx(-20.5), fx(380.5)}, {fx(660.25), fx(400)}, {fx(600), fx(520.75)}, {fx(10), fx(500)}}},
+  };
+}
+
+// Every order of the vertices: all six of a triangle, a quadrilateral's
+// four starting points both ways round.
+std::vector<std::vector<ZVGFixPoint>> orders(const std::vector<ZVGFixPoint>& v) {
+  std::vector<std::vector<ZVGFixPoint>> out;
+  if (v.size() == 3) {
+    std::vector<int> k{0, 1, 2};
+    do out.push_back({v[k[0]], v[k[1]], v[k[2]]});
+    while (std::next_permutation(k.begin(), k.end()));
+    return out;
+  }
+  for (int start = 0; start < 4; start++)
+    for (int dir : {1, 3}) {
+      std::vector<ZVGFixPoint> o;
+      for (int i = 0; i < 4; i++) o.push_back(v[(start + dir * i) % 4]);
+      out.push_back(o);
+    }
+  return out;
+}
+
+void drawShape(const std::vector<ZVGFixPoint>& v, ZVGFix xOffset, ZVGFix yOffset) {
+  if (v.size() == 3)
+    ZVG_dc.r.triangle(&v[0], &v[1], &v[2], xOffset, yOffset);
+  else
+    ZVG_dc.r.quad(&v[0], &v[1], &v[2], &v[3], xOffset, yOffset);
+}
+
+}  // namespace
+
+// The triangle and quadrilateral entries: filled by the engine, with the
+// pixels of the software renderer, in every order, replacing and XORing,
+// clipped, at each depth; without the engine's clip entry a shape that
+// crosses the clip rectangle, and a patterned pen, stay in software.
+TEST_F(AccelTest, TrianglesAndQuadsMatchTheSoftware) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool engineClip;
+  };
+  for (const Case& c : {Case{"8 bits", 19, true}, Case{"16 bits", 49, true},
+                        Case{"24 bits", 64, true}, Case{"32 bits", 79, true},
+                        Case{"32 bits without the clip entry", 79, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> file =
+        c.engineClip ? vbeaf::driverFile({}) : without(vbeaf::driverFile({}), {692});
+    ZVGDC* dc = openFile(file, c.mode, 1);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(dc->flags & VBEAF_DC_ACCEL_SHAPES);
+    ZVGDC* mem = softwareTwin(dc);
+    ASSERT_NE(mem, nullptr);
+    uint32_t color = 0x9E3779B9u;
+    for (const Shape& shape : shapes()) {
+      SCOPED_TRACE(shape.what);
+      for (const auto& v : orders(shape.v)) {
+        const uint32_t tris = engine().calls(acc::kDrawTri), quads = engine().calls(acc::kDrawQuad);
+        for (int32_t pass = 0; pass < 4; pass++) {
+          color = color * 1664525u + 1013904223u;
+          for (ZVGDC* d : {dc, mem}) {
+            ZVG_makeCurrentDC(d);
+            ZVG_setColor(color & d->maxColor);
+            ZVG_setWriteMode(pass & 1 ? 3 : 0);
+            if (pass >= 2) ZVG_setClipRect(40, 30, 600, 450);
+            drawShape(v, shape.xOffset, shape.yOffset);
+            ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
+            ZVG_setWriteMode(0);
+          }
+        }
+        if (c.engineClip) {
+          EXPECT_EQ(engine().calls(v.size() == 3 ? acc::kDrawTri : acc::kDrawQuad) -
+                        (v.size() == 3 ? tris : quads),
+                    4u);
+        }
+      }
+      ZVG_makeCurrentDC(nullptr);
+      ASSERT_EQ(differingRows(dc, mem), 0u);
+    }
+    // A patterned pen: the software's pattern, not a solid fill.
+    const uint8_t rows[8] = {0xAA, 0x55, 0xF0, 0x0F, 0xCC, 0x33, 0x81, 0x7E};
+    const std::vector<ZVGFixPoint> v = shapes()[6].v;
+    const uint32_t tris = engine().calls(acc::kDrawTri);
+    for (ZVGDC* d : {dc, mem}) {
+      ZVG_makeCurrentDC(d);
+      ZVG_setColor(0x5A & d->maxColor);
+      ZVG_setBackColor(0x21);
+      ZVG_setPenBitmapPattern(rows);
+      ZVG_setPenStyle(1);
+      drawShape(v, 0, 0);
+      ZVG_setPenStyle(0);
+    }
+    ZVG_makeCurrentDC(nullptr);
+    EXPECT_EQ(engine().calls(acc::kDrawTri), tris);
+    EXPECT_EQ(differingRows(dc, mem), 0u);
+    // Shapes that keep inside the clip rectangle go to the engine even
+    // when it does not have the rectangle.
+    ZVG_makeCurrentDC(dc);
+    drawShape(shapes()[0].v, 0, 0);
+    ZVG_makeCurrentDC(nullptr);
+    EXPECT_EQ(engine().calls(acc::kDrawTri), tris + 1);
+    ZVG_exit();
+    VBEAF_reset();
+    engine().reset(0);
+  }
+  // Without the entries the slots keep the software behind the wrappers.
+  ZVGDC* dc = openFile(without(vbeaf::driverFile({}), {744, 748}), 79, 1);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_FALSE(dc->flags & VBEAF_DC_ACCEL_SHAPES);
+  EXPECT_EQ(dc->r.triangle, VBEAF_lockWrapper.wrappers().triangle);
+  EXPECT_EQ(dc->r.quad, VBEAF_lockWrapper.wrappers().quad);
+}
+
+// With the engine's spans the variant tables' span-based entries draw
+// without direct access, and as the software does, in every solid and
+// patterned table.
+TEST_F(AccelTest, SpanEntriesDrawThroughTheEngine) {
+  ZVGDC* dc = open({}, 49, 1);
+  ASSERT_NE(dc, nullptr);
+  ZVGDC* mem = softwareTwin(dc);
+  ASSERT_NE(mem, nullptr);
+  const ZVGRenderVector& wrappers = VBEAF_lockWrapper.wrappers();
+  for (int32_t t : {ZVG_VARIANT_SOLID, ZVG_VARIANT_SOLID_OP, ZVG_VARIANT_WIDE, ZVG_VARIANT_WIDE_OP,
+                    ZVG_VARIANT_PATTERN, ZVG_VARIANT_WIDE_PATTERN, ZVG_VARIANT_PIXMAP,
+                    ZVG_VARIANT_WIDE_PIXMAP}) {
+    SCOPED_TRACE(t);
+    const ZVGVariantTable& v = dc->r.variant[t];
+    const ZVGVariantTable& w = wrappers.variant[t];
+    EXPECT_NE(v.trapezoid, w.trapezoid);
+    EXPECT_NE(v.region, w.region);
+    EXPECT_NE(v.fillEllipse, w.fillEllipse);
+    EXPECT_NE(v.fillEllipseArc, w.fillEllipseArc);
+    const bool wide = t >= ZVG_VARIANT_WIDE;
+    if (wide) EXPECT_NE(v.line, w.line);
+    EXPECT_EQ(v.ellipse != w.ellipse, wide);
+    EXPECT_EQ(v.ellipseArc != w.ellipseArc, wide);
+  }
+  EXPECT_NE(dc->r.complexPolygon, wrappers.complexPolygon);
+  EXPECT_NE(dc->r.convexPolygon, wrappers.convexPolygon);
+
+  const uint8_t rows[8] = {0xAA, 0x55, 0xF0, 0x0F, 0xCC, 0x33, 0x81, 0x7E};
+  ZVGColor pixels[64];
+  for (int32_t k = 0; k < 64; k++) pixels[k] = ZVGColor(k * 0x0421u);
+  ZVGRegion* region = ZVG_newRectRegion(300, 300, 360, 340);
+  ASSERT_NE(region, nullptr);
+  ZVGRegion* more = ZVG_newRectRegion(330, 320, 420, 380);
+  ASSERT_NE(more, nullptr);
+  ZVG_unionRegion(region, more);
+  ZVG_freeRegion(more);
+  struct Pen {
+    int32_t style, size, writeMode;
+  };
+  int32_t o = 0;
+  for (Pen pen : {Pen{0, 0, 0}, Pen{0, 0, 3}, Pen{0, 2, 0}, Pen{0, 3, 1}, Pen{1, 0, 0},
+                  Pen{2, 2, 0}, Pen{3, 0, 0}, Pen{3, 2, 0}}) {
+    SCOPED_TRACE(pen.style * 100 + pen.size * 10 + pen.writeMode);
+    const uint32_t enables = engine().calls(acc::kEnableDirectAccess);
+    for (ZVGDC* d : {dc, mem}) {
+      ZVG_makeCurrentDC(d);
+      ZVG_setColor(0x7BEF ^ (o * 0x1111));
+      ZVG_setBackColor(0x0421 * (o + 1));
+      ZVG_setPenBitmapPattern(rows);
+      ZVG_setPenPixmapPattern(pixels);
+      ZVG_setPenSize(pen.size, pen.size);
+      ZVG_setPenStyle(pen.style);
+      ZVG_setWriteMode(pen.writeMode);
+      ZVG_setClipRect(20, 10, 620, 470);
+      ZVGVariantTable& a = ZVG_dc.r.active;
+      // Render entries draw what they are given: all inside the clip.
+      a.fillRect(25 + o, 12, 60 + o, 40);
+      const uint16_t pairs[6] = {uint16_t(25 + o), uint16_t(90 + o), uint16_t(100 + o),
+                                 uint16_t(30 + o), 200, 200};
+      a.scanList(50, 3, pairs);
+      ZVG_dc.scan = {};
+      ZVG_dc.scan.y = 60;
+      ZVG_dc.scan.count = 30;
+      ZVG_dc.scan.x1 = (30 + o) << 16;
+      ZVG_dc.scan.x2 = (90 + o) << 16;
+      ZVG_dc.scan.dx1 = 0x8000;
+      ZVG_dc.scan.dx2 = -0x6000;
+      a.trapezoid();
+      a.region(o / 2 - 250, 0, region);
+      a.fillEllipse(25 + o, 100, 70, 50, 0);
+      a.fillEllipseArc(25 + o, 160, 80, 60, 30, 300, 0);
+      const int32_t points[10] = {10 + o, 240, 70 + o, 250, 30 + o, 300, 80 + o, 320, 0 + o, 330};
+      ZVG_dc.polygonType = 1;
+      ZVG_fillPolygon(5, points, 0, 0);
+      ZVG_dc.polygonType = 0;
+      ZVG_fillPolygon(3, points, 0, 100);
+      if (d == dc) EXPECT_EQ(engine().calls(acc::kEnableDirectAccess), enables);
+      // Outlines: spans with a wide pen.
+      a.line(fx(25 + o), fx(440), fx(60 + o), fx(400));
+      a.ellipse(25 + o, 350, 60, 40, 0);
+      a.ellipseArc(30 + o, 360, 40, 30, 45, 200, 0);
+      ZVG_setClipRect(0, 0, d->maxX + 1, d->maxY + 1);
+      ZVG_setWriteMode(0);
+      ZVG_setPenStyle(0);
+      ZVG_setPenSize(0, 0);
+    }
+    ZVG_makeCurrentDC(nullptr);
+    EXPECT_EQ(differingRows(dc, mem), 0u);
+    o += 70;
+  }
+  ZVG_makeCurrentDC(nullptr);
+  ZVG_freeRegion(region);
+  EXPECT_EQ(differingRows(dc, mem), 0u);
+  EXPECT_GT(engine().calls(acc::kDrawPattScan), 0u);
+  EXPECT_GT(engine().calls(acc::kDrawColorPattScan), 0u);
+}
