@@ -80,6 +80,18 @@ class PodAiAdapter final : public PodAiCore {
     if (const WeaponSelect* w = core_.weapons()) w->UseModules(handle, lowestHull, lowestShield, energy);
   }
 
+  void SetWeaponFlags(uint32_t weaponWord, uint32_t utilityWord) override {
+    core_.SetWeaponFlags(weaponWord, utilityWord);
+  }
+  void ClearWeaponFlags(uint32_t weaponWord, uint32_t utilityWord) override {
+    core_.ClearWeaponFlags(weaponWord, utilityWord);
+  }
+  void SetWeapon(int32_t projectileType) override {
+    if (FireControl* primary = core_.primary()) primary->SetWeaponType(projectileType);
+  }
+  bool Holding() const override { return core_.BehaviorType() == BT_STAND; }
+  void SetFormationSlot(int32_t code) override { core_.SetFormationSlot(code); }
+
  private:
   AICORE core_;
   bool fired_ = false;

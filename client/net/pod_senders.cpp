@@ -53,6 +53,19 @@ void PodSenders::SendWatchedSetting(int32_t value) {
   SendStatusValue(value);
 }
 
+// Bays travel as one byte; the pods only ever name 0..9.
+void PodSenders::SendEject(Robot&, int32_t bay) {
+  if (bay >= 0 && bay < kBayCount) net::SendEject(bay);
+}
+
+void PodSenders::SendUseModBay(Robot&, int32_t bay) {
+  if (bay >= 0 && bay < kBayCount) net::SendUseModBay(bay);
+}
+
+void PodSenders::SendExplosion(Robot&, int32_t value, const WorldPoint& at) {
+  net::SendExplosion(value, at.x, at.y, at.z);
+}
+
 void DeliverySenders::SendRequestToServer(int32_t type, const WorldPoint&) {
   net::SendAction(kDeliveryAction, type);
 }

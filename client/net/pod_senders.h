@@ -18,6 +18,9 @@ class PodSenders : public PodServices {
   void SendDestroyAck(int32_t ackId) override;
   void SendPlayerState(Robot& pod) override;
   void SendWatchedSetting(int32_t value) override;
+  void SendEject(Robot& pod, int32_t bay) override;
+  void SendUseModBay(Robot& pod, int32_t bay) override;
+  void SendExplosion(Robot& pod, int32_t value, const WorldPoint& at) override;
 };
 
 class DeliverySenders : public DeliveryServices {

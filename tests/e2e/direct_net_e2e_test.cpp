@@ -72,20 +72,31 @@ TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
   EXPECT_NE(run.serverLog.find("MSVR DEBUG"), std::string::npos) << run.serverLog;
 }
 
-// Once dropped in, the client reports its pod's state, and Enter's tower
-// request goes to the server as a delivery action.
+// Once dropped in, the client reports its pod's state, Enter's tower
+// request goes to the server as a delivery action, and the bay the server
+// filled (SETBAY: a pulse cannon in bay 1) is used with its digit and
+// ejected with Shift and the digit.
 TEST(DirectNetE2e, ThePlayersPodSendsItsStateAndDropRequests) {
-  const NetRun run =
-      play(std::string(kJoin) + "wait 10000\nconfig play_timeout 2\nsilent\n", 11, [] {
-        // Keys count only once the pod has dropped in, which a busy machine
-        // delays by seconds: Enter is pressed every second while it plays.
-        std::string keys;
-        for (int ms = 1500; ms <= 9500; ms += 1000) keys += "@" + std::to_string(ms) + " key RETURN\n";
-        return keys;
-      }());
+  const NetRun run = play(std::string(kJoin) +
+                              "packet 0E 00 31 00 00 00 01 00 00 00\n"
+                              "wait 10000\nconfig play_timeout 2\nsilent\n",
+                          11, [] {
+                            // Keys count only once the pod has dropped in, which a busy
+                            // machine delays by seconds: the keys repeat every second.
+                            std::string keys;
+                            for (int ms = 1500; ms <= 8500; ms += 1000) {
+                              keys += "@" + std::to_string(ms) + " key RETURN\n@" +
+                                      std::to_string(ms + 400) + " key 1\n";
+                            }
+                            keys += "@9300 keydown SHIFT\n@9600 key 1\n@9900 keyup SHIFT\n";
+                            return keys;
+                          }());
   EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
   EXPECT_NE(run.serverLog.find("recv robot id=1 "), std::string::npos) << run.serverLog;
   EXPECT_NE(run.serverLog.find("recv action id=1 action=9 type=20"), std::string::npos)
+      << run.serverLog << run.clientLog;
+  EXPECT_NE(run.serverLog.find("recv usemod bay=0"), std::string::npos) << run.serverLog;
+  EXPECT_NE(run.serverLog.find("recv eject bay=0"), std::string::npos)
       << run.serverLog << run.clientLog;
 }
 

@@ -96,6 +96,22 @@ std::string describe(const uint8_t* data, size_t length) {
                       p.text.c_str());
       });
       break;
+    case EjectPacket::kType:
+      read(EjectPacket{}, [&](const EjectPacket& p) {
+        std::snprintf(line, sizeof line, "eject bay=%u", p.bay);
+      });
+      break;
+    case UseModBayPacket::kType:
+      read(UseModBayPacket{}, [&](const UseModBayPacket& p) {
+        std::snprintf(line, sizeof line, "usemod bay=%u", p.bay);
+      });
+      break;
+    case ExplosionPacket::kType:
+      read(ExplosionPacket{}, [&](const ExplosionPacket& p) {
+        std::snprintf(line, sizeof line, "explosion value=%u pos=%d,%d,%d", p.value, int32_t(p.x),
+                      int32_t(p.y), int32_t(p.z));
+      });
+      break;
     case StatusValuePacket::kType:
       read(StatusValuePacket{}, [&](const StatusValuePacket& p) {
         std::snprintf(line, sizeof line, "status value=%u", p.value);

@@ -13,6 +13,7 @@
 #include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
@@ -54,8 +55,8 @@ bool DeliveryServices::IsArtifact(int32_t) {
 bool DeliveryServices::AiPointMode() {
   return leastCall("AiPoints::GenerationMode", nullptr, false);
 }
-void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t) {
-  leastCall("Pod::GiveItem", pod);
+void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t type) {
+  if (pod) InstallDefaultById(pod->id, type);
 }
 void DeliveryServices::SendRequestToServer(int32_t, const WorldPoint&) {
   leastCall("Net::SendAction", nullptr);

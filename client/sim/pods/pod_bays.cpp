@@ -7,7 +7,6 @@
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
@@ -25,12 +24,19 @@ constexpr uint32_t kEjectedModuleValue = 200;
 constexpr uint32_t kMineValue = 300;
 constexpr int32_t kPickUpRange = 4000;
 constexpr uint32_t kModuleSearchFlags = 512;
+// The server installs what it finds for the pod (a SETBAY packet back).
+constexpr int32_t kPickUpAction = 14;
 
 bool multiplayer() {
   return clientServices().Multiplayer();
 }
 bool isPlayer(const Robot& pod) {
   return &pod == PlayerRobot();
+}
+// Only the player's own bay changes go to the server, and not the ones the
+// server itself just made (a SETBAY packet).
+bool reportsBays(const Robot& pod) {
+  return multiplayer() && isPlayer(pod) && !pod.remoteModuleUse;
 }
 bool oneOf(int32_t type, std::initializer_list<int32_t> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
@@ -74,7 +80,7 @@ void selectWeapon(Robot& pod, int32_t bay, int32_t shot) {
   pod.previousBay = pod.selectedBay;
   if (pod.previousBay >= 0) {
     pod.bayActive[pod.previousBay] = 0;
-    if (multiplayer()) leastCall("SendBayState", &pod);
+    if (reportsBays(pod)) podServices().SendUseModBay(pod, pod.previousBay);
   }
   pod.bayActive[bay] = 1;
   pod.shotType = shot;
@@ -124,7 +130,10 @@ int32_t PodUseItem(Robot& pod, int32_t type, int32_t amount, int32_t bay, int32_
     if (bay < 0 || BayHasModule(pod, type)) return 0;
   }
   pod.status = PodRules::ModuleFlags(pod, type, pod.status, true);
-  leastCall("AICORE::SetWeaponFlags", &pod);
+  if (pod.ai) {
+    const ModuleCapability pair = CapabilityOf(type);
+    pod.ai->SetWeaponFlags(pair.weapon, pair.utility);
+  }
   pod.bays[bay].Fill(type, amount, 0);
   pod.bayFixedMark[bay] = fixedMark;
   pod.bayActive[bay] = 0;
@@ -142,7 +151,7 @@ void ActivateBayModule(Robot& pod, int32_t bay) {
   const int32_t type = pod.bays[bay].type;
   if (type == 0) return;
   const bool net = multiplayer();
-  if (net) leastCall("SendModuleUse", &pod);
+  if (reportsBays(pod)) podServices().SendUseModBay(pod, bay);
   if (toggled(type)) {
     pod.bayActive[bay] = PodRules::Toggle(pod, type, pod.bayActive[bay] != 0) ? 1 : 0;
   } else if (alwaysActive(type)) {
@@ -203,7 +212,7 @@ void EjectBayModule(Robot& pod, int32_t bay) {
     pod.shotType = E_BULLET;
   }
   if (pod.previousBay == bay) pod.previousBay = -1;
-  leastCall("Net::SendEject", &pod);
+  if (isPlayer(pod)) podServices().SendEject(pod, bay);
   EmptyBay(pod, bay);
   RemoveModuleEffects(pod, type);
   if (pod.previousBay >= 0) {
@@ -237,7 +246,7 @@ void PickUpModule(int32_t podId) {
   Robot& pod = *found;
   const bool player = isPlayer(pod);
   if (multiplayer()) {
-    leastCall("Net::SendAction", &pod);
+    if (player) podServices().SendAction(pod, kPickUpAction);
     return;
   }
   if (FirstFreeBay(pod) < 0) {

@@ -13,7 +13,6 @@
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/effect.h"
 #include "client/sim/object_fx.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
@@ -141,7 +140,7 @@ ModuleCapability CapabilityOf(int32_t moduleType) {
 }
 
 void RefreshWeapon(Robot& pod) {
-  leastCall("AICORE::SetWeapon", &pod);
+  if (pod.ai) pod.ai->SetWeapon(AiWeaponForShot(pod.shotType, pod.team));
   RecomputeLoad(pod);
 }
 
@@ -176,7 +175,10 @@ void RemoveModuleEffects(Robot& pod, int32_t moduleType) {
   for (const TypeDesc& bay : pod.bays)
     if (bay.type != 0) status = PodRules::ModuleFlags(pod, bay.type, status, true, true);
   pod.status = status;
-  leastCall("AICORE::ClearWeaponFlags", &pod);
+  if (pod.ai) {
+    const ModuleCapability pair = CapabilityOf(moduleType);
+    pod.ai->ClearWeaponFlags(pair.weapon, pair.utility);
+  }
 }
 
 void UseCharge(Robot& pod, int32_t bay) {
@@ -215,7 +217,7 @@ void BurnFuel(Robot& pod) {
   if (emptied >= 0) {
     EmptyBay(pod, emptied);
     RemoveModuleEffects(pod, M_ROCKETFUEL);
-    leastCall("Net::SendEject", &pod);
+    if (isPlayer(pod)) podServices().SendEject(pod, emptied);
     int32_t next = -1;
     for (int32_t bay = 0; bay < kBayCount && next < 0; ++bay)
       if (pod.bays[bay].type == M_ROCKETFUEL) next = bay;

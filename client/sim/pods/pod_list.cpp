@@ -126,7 +126,7 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
     gPlayerId = pod.id;
     podServices().TellPlayerId(pod.id);
     // The player's marker and the pods' markers are object effects.
-    leastCall("Effect::PlayerMarker", &pod);
+    podServices().SpawnPlayerMarker(pod);
   }
   // 4. Class.
   pod.type = E_VORANPOD;
@@ -155,7 +155,7 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
   // 7. The pilot's name (the info box shows it).
   copyName(pod.pilotName, name);
   pod.infoBox = podServices().CreateInfoBox(pod.id, pod.pilotName);
-  leastCall("Effect::PodMarker", &pod);
+  podServices().SpawnPodMarker(pod);
   pod.markerVisible = 1;
   // 8. Who arrived.
   announceArrival(pod);
@@ -220,7 +220,7 @@ void tearDown(Robot& pod) {
   pod.Remove(true, true);
   podServices().RemoveInfoBox(pod.infoBox);
   pod.infoBox = 0;
-  leastCall("Effect::RemovePodMarker", &pod);
+  podServices().RemovePodMarker(pod);
   if (pod.ai) {
     pod.ai->Release();
     pod.ai.reset();

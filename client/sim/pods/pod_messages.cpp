@@ -11,6 +11,7 @@
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/render_least.h"
 #include "client/core/settings.h"
 #include "client/core/sim_least.h"
 #include "client/sim/ground/observer_list.h"
@@ -197,7 +198,8 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
     case MSG_OBJECTGONE:
       if (pod->isPlayer && word(a[0]) == pod->currentTarget) {
         pod->currentTarget = -1;
-        leastCall("HudPanels::TargetGone", pod);
+        const auto* gone = reinterpret_cast<const PhysicalObject*>(a[1]);
+        if (!gone || gone->type != E_MODULE) HudPanels::Invalidate(HudPanelId::Target);
       }
       break;
     case MSG_DISABLEMODIFIERS:
@@ -455,7 +457,7 @@ void AnnounceTarget() {
                   again ? "reacquired" : "selected");
   }
   GameMessage(text);
-  if (!again) leastCall("HudPanels::NewTarget", player);
+  if (!again) HudPanels::Invalidate(HudPanelId::Target);
   lastAnnounced = viewed;
 }
 

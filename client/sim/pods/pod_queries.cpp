@@ -11,6 +11,7 @@
 #include "client/core/settings.h"
 #include "client/sim/eforce.h"
 #include "client/sim/info_box.h"
+#include "client/sim/inventory.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/waypoint_arrow.h"
@@ -293,7 +294,7 @@ void SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) 
   if (index == -1) {
     pod.markedValid = 0;
     WaypointArrow::Clear();
-    leastCall("Marker::ClearWaypoint", &pod);
+    podServices().ClearWaypoint(pod);
     return;
   }
   // Waypoint numbers are shown with two digits at most.
@@ -301,7 +302,7 @@ void SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) 
   pod.markedPoint = WorldPoint{x, y, z};
   pod.markedValid = 1;
   pod.markedNumber = index + 1;
-  leastCall("Marker::PlaceWaypoint", &pod);
+  podServices().PlaceWaypoint(pod);
   WaypointArrow::Point(pod.markedPoint);
   if (SimulationTime() < 30 && pod.drive)
     pod.drive->SnapHeading(HeadingTo(pod.position, pod.markedPoint));
@@ -367,7 +368,7 @@ int32_t CollectSquadPods(SquadEntry* entries, int32_t max) {
   int32_t n = 0;
   for (Robot* p = FirstPod(); p && n < max; p = NextPod(p)) {
     if (p->isPlayer || !p->IsPlayerTeam() || !PodCanAct(*p)) continue;
-    if (leastCall("AICORE::BehaviourIsHold", p, false)) continue;
+    if (p->ai && p->ai->Holding()) continue;
     entries[n++] = SquadEntry{E_VORANPOD, p->id, p->handle, p, p, 0};
   }
   return n;
@@ -387,7 +388,7 @@ void RandomLoadout(Robot& pod, int32_t level) {
     const int32_t type = DrawFromModuleBag(level == 0 ? 0 : level == 4 ? 1 : 2);
     if (type == 0) continue;
     InstallDefault(pod, type);
-    leastCall("Inventory::Add", &pod);
+    if (Inventory* inventory = TheInventory()) inventory->Add(type, pod.team, 5, 0, 0);
   }
 }
 
@@ -510,16 +511,19 @@ void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b) {
 }
 
 void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z) {
-  if (multiplayer() && &pod == PlayerRobot()) leastCall("Net::SendExplosion", &pod);
+  // The server hears of the player's own explosions, as the same kind the
+  // area force carries.
+  if (multiplayer() && &pod == PlayerRobot())
+    podServices().SendExplosion(pod, pod.type, WorldPoint{x, y, z});
   AreaForceRequest(pod.id, pod.type, x, y, z);
 }
 
-void PodSetFormationSlot(Robot& pod, int32_t) {
-  leastCall("AICORE::SetFormationSlot", &pod);
+void PodSetFormationSlot(Robot& pod, int32_t code) {
+  if (pod.ai) pod.ai->SetFormationSlot(code);
 }
 
-void PodMotionNotify(Robot& pod, int32_t) {
-  leastCall("AICORE::MotionNotify", &pod);
+void PodMotionNotify(Robot& pod, int32_t value) {
+  if (pod.ai) pod.ai->MotionNotify(value);
 }
 
 void SendIdleAttacker() {

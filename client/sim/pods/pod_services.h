@@ -46,6 +46,19 @@ class PodAiCore {
   // pod's lowest hull section, lowest shield section and energy.
   virtual void UseModules(int32_t /*handle*/, int32_t /*lowestHull*/, int32_t /*lowestShield*/,
                           int32_t /*energy*/) {}
+  // A module's capability pair (weapon word, utility word) comes and goes
+  // with the module.
+  virtual void SetWeaponFlags(uint32_t weaponWord, uint32_t utilityWord);
+  virtual void ClearWeaponFlags(uint32_t weaponWord, uint32_t utilityWord);
+  // The projectile the core's primary fire control shoots.
+  virtual void SetWeapon(int32_t projectileType);
+  // Whether the core's behaviour is holding (a squad order leaves it be).
+  virtual bool Holding() const;
+  // MSG_ACTION with the code to every follower holding its formation slot.
+  virtual void SetFormationSlot(int32_t code);
+  virtual void MotionNotify(int32_t value);
+  // The player reached the marked waypoint.
+  virtual void WaypointReached();
 };
 
 // How a pod's AI core is made. The AI library, above this one, installs
@@ -130,6 +143,18 @@ class PodServices {
   virtual void SendWatchedSetting(int32_t value);
   virtual bool SessionRunning();
   virtual void ClientDropIn();
+  // The player's bay packets and explosions; bays are 0..9.
+  virtual void SendEject(Robot& pod, int32_t bay);
+  virtual void SendUseModBay(Robot& pod, int32_t bay);
+  virtual void SendExplosion(Robot& pod, int32_t value, const WorldPoint& at);
+
+  // Markers: the player's waypoint marker (made with the player's pod,
+  // placed on and cleared from the marked point) and every pod's marker.
+  virtual void SpawnPlayerMarker(Robot& pod);
+  virtual void PlaceWaypoint(Robot& pod);
+  virtual void ClearWaypoint(Robot& pod);
+  virtual void SpawnPodMarker(Robot& pod);
+  virtual void RemovePodMarker(Robot& pod);
 };
 
 PodServices& podServices();

@@ -8,6 +8,7 @@
 #include "client/core/mission_script.h"
 #include "client/core/sfx.h"
 #include "client/sim/ai_core_link.h"
+#include "client/sim/effect.h"
 #include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
@@ -18,6 +19,7 @@
 #include "client/sim/pods/robot.h"
 #include "client/sim/rules.h"
 #include "client/sim/tower_list.h"
+#include "client/sim/world.h"
 #include "client/util/game_values.h"
 
 namespace {
@@ -215,4 +217,77 @@ bool PodServices::SessionRunning() {
 }
 void PodServices::ClientDropIn() {
   leastCall("AppDropIn", nullptr);
+}
+void PodServices::SendEject(Robot& pod, int32_t) {
+  leastCall("Net::SendEject", &pod);
+}
+void PodServices::SendUseModBay(Robot& pod, int32_t) {
+  leastCall("Net::SendUseModBay", &pod);
+}
+void PodServices::SendExplosion(Robot& pod, int32_t, const WorldPoint&) {
+  leastCall("Net::SendExplosion", &pod);
+}
+namespace {
+// The player's waypoint marker is the world's one E_WAYPOINT effect: it is
+// found in the live list rather than held, so a world that ended and freed
+// its pools leaves nothing dangling.
+Effect* waypointEffect() {
+  PooledList<Effect>* list = World::initialised() ? World::Effects() : nullptr;
+  if (!list) return nullptr;
+  for (Effect* e = list->head(); e; e = PooledList<Effect>::after(e))
+    if (e->type == E_WAYPOINT && e->lifetime > e->age) return e;
+  return nullptr;
+}
+Effect* spawnWaypoint(const WorldPoint& at, int32_t podId) {
+  if (!World::initialised()) return nullptr;
+  Effect* e = World::SpawnEffect(E_WAYPOINT, at.x, at.y, at.z, 0, podId);
+  // Shown only while a point is marked.
+  if (e) e->hidden = 1;
+  return e;
+}
+}  // namespace
+
+void PodServices::SpawnPlayerMarker(Robot& pod) {
+  if (!waypointEffect()) spawnWaypoint(pod.position, pod.id);
+}
+void PodServices::PlaceWaypoint(Robot& pod) {
+  Effect* e = waypointEffect();
+  if (!e) e = spawnWaypoint(pod.markedPoint, pod.id);
+  if (!e) return;
+  e->position = pod.markedPoint;
+  e->hidden = 0;
+}
+void PodServices::ClearWaypoint(Robot&) {
+  if (Effect* e = waypointEffect()) e->hidden = 1;
+}
+void PodServices::SpawnPodMarker(Robot& pod) {
+  leastCall("Effect::PodMarker", &pod);
+}
+void PodServices::RemovePodMarker(Robot& pod) {
+  leastCall("Effect::RemovePodMarker", &pod);
+  // The player's pod takes its waypoint marker with it.
+  if (pod.isPlayer)
+    if (Effect* e = waypointEffect()) e->SetLifetime(0);
+}
+
+void PodAiCore::SetWeaponFlags(uint32_t, uint32_t) {
+  leastCall("AICORE::SetWeaponFlags", this);
+}
+void PodAiCore::ClearWeaponFlags(uint32_t, uint32_t) {
+  leastCall("AICORE::ClearWeaponFlags", this);
+}
+void PodAiCore::SetWeapon(int32_t) {
+  leastCall("AICORE::SetWeapon", this);
+}
+bool PodAiCore::Holding() const {
+  return leastCall("AICORE::BehaviourIsHold", const_cast<PodAiCore*>(this), false);
+}
+void PodAiCore::SetFormationSlot(int32_t) {
+  leastCall("AICORE::SetFormationSlot", this);
+}
+void PodAiCore::MotionNotify(int32_t) {
+  leastCall("AICORE::MotionNotify", this);
+}
+void PodAiCore::WaypointReached() {
+  leastCall("AICORE::WaypointReached", this);
 }

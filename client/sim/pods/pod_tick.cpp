@@ -80,7 +80,7 @@ void slowSteps(Robot& pod) {
       char text[48];
       std::snprintf(text, sizeof text, "Reached waypoint %d", pod.markedNumber);
       GameMessage(text);
-      leastCall("AICORE::WaypointReached", &pod);
+      if (pod.ai) pod.ai->WaypointReached();
     }
     s.SquadSteps(pod);
   }

@@ -276,9 +276,27 @@ TEST_F(GameEvents, PodSendersCarryThePlayersStateAndRequests) {
   EXPECT_EQ(sent[4].first[0], 37);
   for (const auto& packet : sent) EXPECT_TRUE(packet.second);
 
+  // The bay packets and the explosion, with bays out of a byte's reach
+  // never sent.
+  sent.clear();
+  pods.SendEject(pod, 3);
+  pods.SendUseModBay(pod, 9);
+  pods.SendExplosion(pod, E_VORANPOD, WorldPoint{1000, -200, 3000});
+  pods.SendEject(pod, 10);
+  pods.SendUseModBay(pod, -1);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].first, (std::vector<uint8_t>{14, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(sent[1].first, (std::vector<uint8_t>{15, 9}));
+  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{16, E_VORANPOD, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x38,
+                                                 0xFF, 0xFF, 0xFF, 0xB8, 0x0B, 0, 0}));
+  for (const auto& packet : sent) EXPECT_TRUE(packet.second);
+
   // Single player: the pods send nothing.
   sent.clear();
   SetMultiplayer(false);
+  pods.SendEject(pod, 3);
+  pods.SendUseModBay(pod, 3);
+  pods.SendExplosion(pod, E_VORANPOD, WorldPoint{1000, -200, 3000});
   pods.SendPlayerState(pod);
   pods.SendWatchedSetting(5);
   deliveries.SendRequestToServer(20, WorldPoint{5, 0, 6});

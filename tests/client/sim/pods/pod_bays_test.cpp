@@ -1,5 +1,6 @@
 #include "client/sim/pods/pod_bays.h"
 
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
@@ -150,6 +151,59 @@ TEST_F(PodBaysTest, EjectKeepsTheModuleWhenNoObjectIsMade) {
   EXPECT_EQ(r->bays[0].type, M_GAUSS);
   EXPECT_EQ(countLine("Ejected " + std::string(TypeDisplayName(M_GAUSS)) + " from bay 1"), 0);
   for (int32_t bay : {-1, 10}) EjectBayModule(*r, bay);
+}
+
+// What the player's pod tells the server of its bays: each use, the weapon
+// bay it leaves, ejections, spent fuel and pick-up requests; never the
+// changes the server made itself, and nothing for other pods or in single
+// player.
+TEST_F(PodBaysTest, MultiplayerReportsThePlayersBayChanges) {
+  World::Init();
+  Robot* r = player(0);
+  Robot* other = pod(1);
+  ASSERT_TRUE(r && other);
+  client.multiplayer = true;
+  const auto sent = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : pods.calls)
+      if (c.rfind("send ", 0) == 0) out.push_back(c);
+    pods.calls.clear();
+    return out;
+  };
+  // The server's SETBAY installs without an echo, also for switched-on types.
+  r->remoteModuleUse = 1;
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, 0, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_GAUSS, 1, 1, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_STEALTH, 1, 2, 0), 1);
+  ASSERT_EQ(PodUseItem(*r, M_ROCKETFUEL, 1, 3, 0), 1);
+  r->remoteModuleUse = 0;
+  EXPECT_TRUE(sent().empty());
+
+  ActivateBayModule(*r, 0);
+  ActivateBayModule(*r, 1);  // leaves bay 0: reported as well
+  EXPECT_EQ(sent(), (std::vector<std::string>{"send usemod 0", "send usemod 1", "send usemod 0"}));
+  EjectBayModule(*r, 1);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"send eject 1", "send usemod 0"}));
+  PickUpModule(r->id);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"send action 14"}));
+
+  // The last fuel unit runs out: the bay is ejected.
+  ActivateBayModule(*r, 3);
+  sent();
+  for (int32_t i = 0; i < 3; ++i) BurnFuel(*r);
+  EXPECT_EQ(r->bays[3].type, 0);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"send eject 3"}));
+
+  ASSERT_EQ(PodUseItem(*other, M_PULSE, 1, 0, 0), 1);
+  ActivateBayModule(*other, 0);
+  PickUpModule(other->id);
+  EXPECT_TRUE(sent().empty());
+
+  client.multiplayer = false;
+  ASSERT_EQ(PodUseItem(*r, M_MORTAR, 1, -1, 0), 1);
+  ActivateBayModule(*r, 1);
+  EXPECT_TRUE(sent().empty());
+  World::Shutdown();
 }
 
 TEST_F(PodBaysTest, RemoveByType) {

@@ -12,6 +12,7 @@
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/effect.h"
+#include "client/sim/ground/delivery_request.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/world.h"
@@ -390,6 +391,38 @@ TEST_F(PodEquipmentTest, CapabilityPairs) {
   EXPECT_EQ(CapabilityOf(M_MINES).utility, 0x800u);
   EXPECT_EQ(CapabilityOf(M_INSTANTTOWER).weapon, 0x2000000u);
   EXPECT_EQ(CapabilityOf(M_BOMB).weapon | CapabilityOf(M_BOMB).utility, 0u);
+}
+
+// The pod's AI core hears each module's capability pair come and go and
+// the weapon the pod now fires, as the AI's own projectile.
+TEST_F(PodEquipmentTest, TheAiCoreFollowsTheModulesAndTheWeapon) {
+  struct Core : PodAiCore {
+    std::vector<std::string>* calls = nullptr;
+    void SetWeaponFlags(uint32_t w, uint32_t u) override {
+      calls->push_back("set " + std::to_string(w) + " " + std::to_string(u));
+    }
+    void ClearWeaponFlags(uint32_t w, uint32_t u) override {
+      calls->push_back("clear " + std::to_string(w) + " " + std::to_string(u));
+    }
+    void SetWeapon(int32_t type) override { calls->push_back("weapon " + std::to_string(type)); }
+  };
+  std::vector<std::string> calls;
+  Robot* r = pod(1);
+  auto core = std::make_unique<Core>();
+  core->calls = &calls;
+  r->ai = std::move(core);
+  ASSERT_EQ(PodUseItem(*r, M_PULSE, 1, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  RemoveModuleType(*r, M_PULSE);
+  EXPECT_EQ(calls, (std::vector<std::string>{"set 512 0", "weapon " + std::to_string(E_B1FLASH),
+                                             "weapon " + std::to_string(E_B4FLASH),
+                                             "clear 512 0"}));
+
+  // A delivery given at once is the module's default installation.
+  DeliveryServices deliveries;
+  deliveries.GiveItem(r, M_GAUSS);
+  deliveries.GiveItem(nullptr, M_GAUSS);
+  EXPECT_EQ(PodBayOfType(*r, M_GAUSS), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "client/core/id_registry.h"
 #include "client/core/settings.h"
+#include "client/sim/effect.h"
 #include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -190,6 +191,51 @@ TEST_F(PodQueriesTest, MarkedPointNumbersAreBounded) {
   SetMarkedPoint(*r, 0, 0, 0, -1);
   EXPECT_EQ(r->markedValid, 0);
   EXPECT_FALSE(WaypointArrow::Shown(&arrow)) << "cleared with the point";
+}
+
+// The player's waypoint marker: made hidden with the player's pod, shown on
+// the marked point, hidden when the mark is cleared, gone with the pod.
+TEST_F(PodQueriesTest, WaypointMarkerFollowsTheMarkedPoint) {
+  World::Init();
+  Robot* r = player(0);
+  const auto marker = [] {
+    Effect* found = nullptr;
+    int n = 0;
+    for (Effect* e = World::Effects()->head(); e; e = PooledList<Effect>::after(e))
+      if (e->type == E_WAYPOINT && e->lifetime > e->age) {
+        found = e;
+        ++n;
+      }
+    return n == 1 ? found : nullptr;
+  };
+  ASSERT_NE(marker(), nullptr);
+  EXPECT_EQ(marker()->hidden, 1);
+  SetMarkedPoint(*r, 10, 20, 30, 4);
+  ASSERT_NE(marker(), nullptr);
+  EXPECT_EQ(marker()->hidden, 0);
+  EXPECT_EQ(marker()->position, (WorldPoint{10, 20, 30}));
+  SetMarkedPoint(*r, 40, 50, 60, 5);
+  EXPECT_EQ(marker()->position, (WorldPoint{40, 50, 60})) << "one marker, moved";
+  SetMarkedPoint(*r, 0, 0, 0, -1);
+  EXPECT_EQ(marker()->hidden, 1);
+  ShutdownPods();  // the player's record goes only with the list
+  const Effect* left = World::Effects()->head();
+  for (; left; left = PooledList<Effect>::after(left))
+    if (left->type == E_WAYPOINT && left->lifetime > left->age) break;
+  EXPECT_EQ(left, nullptr);
+}
+
+// Only the player's own explosions go to the server, in multi-player games.
+TEST_F(PodQueriesTest, ThePlayersExplosionsGoToTheServer) {
+  Robot* r = player(0);
+  Robot* other = pod(1);
+  PodExplosionForce(*r, 1, 2, 3);
+  client.multiplayer = true;
+  PodExplosionForce(*other, 1, 2, 3);
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_VORANPOD) + " 1,2,3"), 0);
+  PodExplosionForce(*r, 1, -2, 3);
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_VORANPOD) + " 1,-2,3"), 1);
+  client.multiplayer = false;
 }
 
 TEST_F(PodQueriesTest, JumpsAndDropships) {

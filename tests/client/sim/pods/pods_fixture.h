@@ -41,6 +41,14 @@ class RecordingPodServices : public PodServices {
     calls.push_back("send action " + std::to_string(event));
   }
   void SendDestroyAck(int32_t id) override { calls.push_back("ack " + std::to_string(id)); }
+  void SendEject(Robot&, int32_t bay) override { calls.push_back("send eject " + std::to_string(bay)); }
+  void SendUseModBay(Robot&, int32_t bay) override {
+    calls.push_back("send usemod " + std::to_string(bay));
+  }
+  void SendExplosion(Robot&, int32_t value, const WorldPoint& at) override {
+    calls.push_back("send explosion " + std::to_string(value) + " " + std::to_string(at.x) + "," +
+                    std::to_string(at.y) + "," + std::to_string(at.z));
+  }
   int32_t Sfx3DPlay(int32_t sound, const WorldPoint&) override {
     calls.push_back("play " + std::to_string(sound));
     return nextChannel++;
