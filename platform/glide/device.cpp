@@ -260,8 +260,8 @@ void Device::setColorCombine(int32_t function, int32_t factor, int32_t local, in
 void Device::setAlphaCombine(int32_t function, int32_t factor, int32_t local, int32_t other) {
   const bool iterated = function == 1 && factor == 0 && local == 0;
   const bool textured = function == 3 && factor == 1 && local == 0 && other == 1;
+  // Either comes to the iterated alpha: every texel is opaque (see prepare).
   if (!iterated && !textured) reportNotSupported("grAlphaCombine mode");
-  alphaFromTexture_ = textured;
 }
 
 void Device::setTexCombine(int32_t rgbFunction, int32_t rgbFactor) {
@@ -425,8 +425,10 @@ void Device::prepare() {
   if (textured) {
     Made* m = sourceTexture();
     s.texture = m ? m->handle : 0;
-    s.textureBlend =
-        alphaFromTexture_ ? r3::TextureBlend::ModulateAlpha : r3::TextureBlend::Modulate;
+    // Palette entries are opaque, so texel alpha times iterated alpha is the
+    // iterated alpha: one combine serves the textured and the iterated
+    // alpha, and it is the one the rasterizer modulates fastest.
+    s.textureBlend = r3::TextureBlend::ModulateAlpha;
     s.filter = bilinear_ ? r3::Filter::Bilinear : r3::Filter::Point;
     s.addressU = clampS_ ? r3::Address::Clamp : r3::Address::Wrap;
     s.addressV = clampT_ ? r3::Address::Clamp : r3::Address::Wrap;
@@ -488,9 +490,10 @@ Device::Made* Device::sourceTexture() {
     }
   }
   // Keeps what was made from up to the texture memory's size and 1 MB
-  // more, the longest unused going first.
+  // more, and no more than 4096 textures, the longest unused going first.
   const uint64_t budget = memory_.size() + (uint64_t(1) << 20);
-  while (!made_.empty() && madeBytes_ + bytes > budget) {
+  constexpr size_t kMostMade = 4096;
+  while (!made_.empty() && (madeBytes_ + bytes > budget || made_.size() >= kMostMade)) {
     auto oldest = made_.begin();
     for (auto i = made_.begin(); i != made_.end(); ++i)
       if (i->second.lastUse < oldest->second.lastUse) oldest = i;

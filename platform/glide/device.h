@@ -136,7 +136,6 @@ class Device {
   std::unique_ptr<raster3d::Rasterizer> raster_;
 
   int32_t colorOther_ = 2;
-  bool alphaFromTexture_ = false;
   bool texUnitOn_ = false;
   bool bilinear_ = false;
   bool clampS_ = false, clampT_ = false;
