@@ -1,8 +1,9 @@
 // The Glide back end. BM_FrameGlide3: one frame of the glidedemo scene
 // through the Glide 3 back end over the stand-in, headless, beside the same
 // frame through the Direct3D back end over its stand-in (BM_FrameDirect3D)
-// and through Mesa's llvmpipe on one thread (BM_FrameLlvmpipe, OSMesa and
-// fixed-function GL behind the same renderer interface). BM_ChurnOurs /
+// and through Mesa's llvmpipe (BM_FrameLlvmpipe, OSMesa and fixed-function
+// GL behind the same renderer interface), all three on one thread, each
+// frame cleared, depth buffer included, before it is drawn. BM_ChurnOurs /
 // BM_ChurnListLru: 2000 textures of six sizes with texture memory for a
 // quarter of them, seeded random selections; ours is the back end's cache
 // over a library whose entry points do nothing (so only the cache is
