@@ -1,8 +1,9 @@
 // The Glide back end. BM_FrameGlide3: one frame of the glidedemo scene
 // through the Glide 3 back end over the stand-in, headless, beside the same
 // frame through the Direct3D back end over its stand-in (BM_FrameDirect3D)
-// and through Mesa's llvmpipe on one thread (BM_FrameLlvmpipe, OSMesa and
-// fixed-function GL behind the same renderer interface). BM_ChurnOurs /
+// and through Mesa's llvmpipe (BM_FrameLlvmpipe, OSMesa and fixed-function
+// GL behind the same renderer interface), all three on one thread, each
+// frame cleared, depth buffer included, before it is drawn. BM_ChurnOurs /
 // BM_ChurnListLru: 2000 textures of six sizes with texture memory for a
 // quarter of them, seeded random selections; ours is the back end's cache
 // over a library whose entry points do nothing (so only the cache is
@@ -76,9 +77,11 @@ void BM_FrameGlide3(benchmark::State& st) {
   }
   int frame = 0;
   for (auto _ : st) {
+    GlideRenderer::Instance().SetDepthMode(1);
     GlideClear(GlideClearColor());
     glide_scene::DrawFrame(GlideRenderer::Instance(), frame++);
   }
+  GlideRenderer::Instance().SetDepthMode(1);
   GlideClear(GlideClearColor());
   const uint16_t clear = glideFrame(3).pixels.empty() ? 0 : glideFrame(3).pixels[0];
   glide_scene::DrawFrame(GlideRenderer::Instance(), 0);
@@ -160,10 +163,15 @@ void BM_FrameDirect3D(benchmark::State& st) {
     return;
   }
   int frame = 0;
+  // The scene ends with the depth buffer off, and a clear with the depth
+  // buffer off leaves it as it was: each frame turns it on before its clear,
+  // so that every frame draws against a cleared depth buffer.
   for (auto _ : st) {
+    renderer.SetDepthMode(1);
     DirectClearBuffers(3, 0x7090B0);
     glide_scene::DrawFrame(renderer, frame++);
   }
+  renderer.SetDepthMode(1);
   DirectClearBuffers(3, 0x7090B0);
   uint16_t clear = 0;
   uint8_t* pixels = nullptr;
@@ -195,6 +203,8 @@ class GlRenderer final : public Renderer {
  public:
   void BeginFrame(bool) override {}
   void EndFrame() override { glFinish(); }
+  // One texturing switch, as the Glide combine is: untextured mode ends
+  // with the next texture state.
   void SetTextureState(int32_t mode) override { texturing_ = mode != 0; }
   void SetDepthMode(int32_t mode) override {
     if (mode == 0) {
@@ -244,7 +254,9 @@ class GlRenderer final : public Renderer {
     draw(GL_LINES, 2, v);
     texturing_ = texturing;
   }
-  void SetUntexturedMode(int32_t on) override { untextured_ = on != 0; }
+  void SetUntexturedMode(int32_t on) override {
+    if (on) texturing_ = false;
+  }
   int32_t CreateTexture(const uint8_t* pixels, int32_t width, int32_t height,
                         const uint8_t* palette, int32_t, bool, bool opaque, const char*,
                         int32_t) override {
@@ -277,7 +289,7 @@ class GlRenderer final : public Renderer {
 
  private:
   void draw(GLenum mode, int32_t count, const DirectVertex* v) {
-    const bool textured = texturing_ && !untextured_ && selected_ >= 0;
+    const bool textured = texturing_ && selected_ >= 0;
     if (textured) {
       glEnable(GL_TEXTURE_2D);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_);
@@ -304,7 +316,6 @@ class GlRenderer final : public Renderer {
   int32_t selected_ = -1;
   GLint filter_ = GL_NEAREST;
   bool texturing_ = true;
-  bool untextured_ = false;
 };
 
 void BM_FrameLlvmpipe(benchmark::State& st) {
@@ -327,20 +338,26 @@ void BM_FrameLlvmpipe(benchmark::State& st) {
     GlRenderer renderer;
     if (glide_scene::Setup(renderer)) {
       // One untimed frame, so that compiling the state variants is not timed.
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // The depth mask, off at the end of a frame, also masks the clear.
+      const auto clear = [&renderer] {
+        renderer.SetDepthMode(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      };
+      clear();
       glide_scene::DrawFrame(renderer, 0);
       int frame = 0;
       for (auto _ : st) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear();
         glide_scene::DrawFrame(renderer, frame++);
       }
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      clear();
       glFinish();
-      uint16_t clear;
-      std::memcpy(&clear, buffer.data(), 2);
+      uint16_t cleared;
+      std::memcpy(&cleared, buffer.data(), 2);
       glide_scene::DrawFrame(renderer, 0);
+      glFinish();
       st.counters["drawn"] = double(drawnPixels(reinterpret_cast<const uint16_t*>(buffer.data()),
-                                                buffer.size() / 2, clear));
+                                                buffer.size() / 2, cleared));
     } else {
       st.SkipWithError("textures not made");
     }
@@ -483,7 +500,11 @@ int main(int argc, char** argv) {
   // llvmpipe on one thread, as the back ends draw (LP_NUM_THREADS from
   // outside overrides it).
   setenv("LP_NUM_THREADS", "1", 0);
+  // The back ends' rasterizer on one thread too (several threads would
+  // queue the Glide frame, which the next clear then drops undrawn).
+  setenv("VORANTIS_RASTER_THREADS", "1", 0);
   benchmark::AddCustomContext("llvmpipe_threads", getenv("LP_NUM_THREADS"));
+  benchmark::AddCustomContext("raster_threads", getenv("VORANTIS_RASTER_THREADS"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

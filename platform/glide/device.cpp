@@ -48,6 +48,20 @@ float readFloat(const void* v, int32_t offset) {
   return f;
 }
 
+// A key for texture bytes of one size: equal bytes and size give equal keys.
+uint64_t contentKey(const uint8_t* bytes, size_t n, int width, int height) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (uint64_t(uint32_t(width)) << 32 | uint32_t(height));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
 r3::BlendFactor blendFactor(int32_t code, bool source) {
   switch (code) {
     case 0:
@@ -103,6 +117,16 @@ void Device::shutdown() {
   initialised_ = false;
   memory_.clear();
   pageStamps_.clear();
+  forgetTextures();
+}
+
+void Device::forgetTextures() {
+  if (open_)
+    for (auto& [serial, made] : made_)
+      if (made.handle) raster_->destroyTexture(made.handle);
+  made_.clear();
+  madeByKey_.clear();
+  madeBytes_ = 0;
   cache_.clear();
 }
 
@@ -158,8 +182,7 @@ bool Device::open(uintptr_t window, int32_t resolution, int32_t colorBuffers, in
 void Device::close() {
   if (!open_) return;
   raster_->clearTarget();
-  for (auto& [key, cached] : cache_) raster_->destroyTexture(cached.handle);
-  cache_.clear();
+  forgetTextures();
   open_ = false;
   readLocked_ = writeLocked_ = false;
   color_.clear();
@@ -237,8 +260,8 @@ void Device::setColorCombine(int32_t function, int32_t factor, int32_t local, in
 void Device::setAlphaCombine(int32_t function, int32_t factor, int32_t local, int32_t other) {
   const bool iterated = function == 1 && factor == 0 && local == 0;
   const bool textured = function == 3 && factor == 1 && local == 0 && other == 1;
+  // Either comes to the iterated alpha: every texel is opaque (see prepare).
   if (!iterated && !textured) reportNotSupported("grAlphaCombine mode");
-  alphaFromTexture_ = textured;
 }
 
 void Device::setTexCombine(int32_t rgbFunction, int32_t rgbFactor) {
@@ -390,36 +413,22 @@ bool Device::vertex(const void* v, r3::Vertex& out) const {
 
 void Device::prepare() {
   r3::State s;
-  s.depthTest = depthMode_ != 0;
-  s.depthWrite = depthMode_ != 0 && depthMask_;
+  // A test that always passes without a write leaves the depth buffer
+  // alone: not reading it draws the same pixels.
+  const bool depthUsed = depthMode_ != 0 && (depthMask_ || depthFunc_ != r3::Compare::Always);
+  s.depthTest = depthUsed;
+  s.depthWrite = depthUsed && depthMask_;
   s.depthFunc = depthFunc_;
   s.depthSource = depthMode_ == 1 ? r3::DepthSource::Z : r3::DepthSource::W;
   s.perspective = true;
   const bool textured = colorOther_ == 1 && texUnitOn_ && sourceValid_;
   if (textured) {
-    const uint64_t key =
-        uint64_t(sourceAddress_) << 20 | uint64_t(source_.width) << 10 | uint64_t(source_.height);
-    Cached& c = cache_[key];
-    if (!c.handle)
-      c.handle = raster_->createTexture(r3::TextureFormat::Palette8, source_.width, source_.height);
-    const uint64_t bytes = uint64_t(source_.width) * uint64_t(source_.height);
-    bool stale = c.memoryStamp == 0;
-    for (uint64_t p = sourceAddress_ >> kPageBits;
-         !stale && p <= (sourceAddress_ + bytes - 1) >> kPageBits; ++p)
-      stale = pageStamps_[p] > c.memoryStamp;
-    if (stale) {
-      raster_->uploadTexture(c.handle, memory_.data() + sourceAddress_, source_.width);
-      c.memoryStamp = memoryStamp_ + 1;
-      // Later downloads get higher stamps than this one.
-      ++memoryStamp_;
-    }
-    if (c.paletteStamp != paletteStamp_) {
-      raster_->setTexturePalette(c.handle, palette_);
-      c.paletteStamp = paletteStamp_;
-    }
-    s.texture = c.handle;
-    s.textureBlend =
-        alphaFromTexture_ ? r3::TextureBlend::ModulateAlpha : r3::TextureBlend::Modulate;
+    Made* m = sourceTexture();
+    s.texture = m ? m->handle : 0;
+    // Palette entries are opaque, so texel alpha times iterated alpha is the
+    // iterated alpha: one combine serves the textured and the iterated
+    // alpha, and it is the one the rasterizer modulates fastest.
+    s.textureBlend = r3::TextureBlend::ModulateAlpha;
     s.filter = bilinear_ ? r3::Filter::Bilinear : r3::Filter::Point;
     s.addressU = clampS_ ? r3::Address::Clamp : r3::Address::Wrap;
     s.addressV = clampT_ ? r3::Address::Clamp : r3::Address::Wrap;
@@ -437,6 +446,87 @@ void Device::prepare() {
     s.fogColor = fogColor_;
   }
   raster_->setState(s);
+}
+
+Device::Made* Device::sourceTexture() {
+  const uint64_t address =
+      uint64_t(sourceAddress_) << 20 | uint64_t(source_.width) << 10 | uint64_t(source_.height);
+  Cached& c = cache_[address];
+  const size_t bytes = size_t(source_.width) * size_t(source_.height);
+  const uint8_t* at = memory_.data() + sourceAddress_;
+  auto found = made_.find(c.made);
+  bool stale = found == made_.end();
+  for (uint64_t p = sourceAddress_ >> kPageBits;
+       !stale && p <= (sourceAddress_ + bytes - 1) >> kPageBits; ++p)
+    stale = pageStamps_[p] > c.memoryStamp;
+  if (!stale) {
+    Made& m = found->second;
+    if (m.paletteStamp == paletteStamp_ || m.palette == palette_) {
+      m.paletteStamp = paletteStamp_;
+      m.lastUse = ++useClock_;
+      return &m;
+    }
+  }
+  // Memory unchanged since it was last looked at holds the bytes it held.
+  const uint64_t bytesKey =
+      stale ? contentKey(at, bytes, source_.width, source_.height) : found->second.bytesKey;
+  if (stale) c.memoryStamp = ++memoryStamp_;  // later downloads get higher stamps
+  if (paletteKeyStamp_ != paletteStamp_) {
+    paletteKey_ = contentKey(reinterpret_cast<const uint8_t*>(palette_.data()),
+                             sizeof palette_, 256, 1);
+    paletteKeyStamp_ = paletteStamp_;
+  }
+  const uint64_t key = bytesKey ^ paletteKey_;
+  for (auto [i, end] = madeByKey_.equal_range(key); i != end; ++i) {
+    auto candidate = made_.find(i->second);
+    if (candidate == made_.end()) continue;
+    Made& m = candidate->second;
+    if (m.width == source_.width && m.height == source_.height && m.palette == palette_ &&
+        std::memcmp(m.bytes.data(), at, bytes) == 0) {
+      c.made = candidate->first;
+      m.paletteStamp = paletteStamp_;
+      m.lastUse = ++useClock_;
+      return &m;
+    }
+  }
+  // Keeps what was made from up to the texture memory's size and 1 MB
+  // more, and no more than 4096 textures, the longest unused going first.
+  const uint64_t budget = memory_.size() + (uint64_t(1) << 20);
+  constexpr size_t kMostMade = 4096;
+  while (!made_.empty() && (madeBytes_ + bytes > budget || made_.size() >= kMostMade)) {
+    auto oldest = made_.begin();
+    for (auto i = made_.begin(); i != made_.end(); ++i)
+      if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+    for (auto [i, end] = madeByKey_.equal_range(oldest->second.key); i != end; ++i)
+      if (i->second == oldest->first) {
+        madeByKey_.erase(i);
+        break;
+      }
+    if (oldest->second.handle) raster_->destroyTexture(oldest->second.handle);
+    madeBytes_ -= oldest->second.bytes.size();
+    made_.erase(oldest);
+  }
+  c.made = 0;
+  const r3::TextureHandle handle =
+      raster_->createTexture(r3::TextureFormat::Palette8, source_.width, source_.height);
+  if (!handle) return nullptr;
+  raster_->setTexturePalette(handle, palette_);
+  raster_->uploadTexture(handle, at, source_.width);
+  const uint64_t serial = nextMade_++;
+  Made& m = made_[serial];
+  m.handle = handle;
+  m.width = source_.width;
+  m.height = source_.height;
+  m.key = key;
+  m.bytesKey = bytesKey;
+  m.bytes.assign(at, at + bytes);
+  m.palette = palette_;
+  m.paletteStamp = paletteStamp_;
+  m.lastUse = ++useClock_;
+  madeByKey_.emplace(key, serial);
+  madeBytes_ += bytes;
+  c.made = serial;
+  return &m;
 }
 
 void Device::drawPrimitive(r3::Primitive primitive, const void* const* vertices, uint32_t count) {

@@ -95,15 +95,34 @@ class Device {
   struct Dims {
     int width = 0, height = 0;
   };
-  struct Cached {
+  // A texture the rasterizer holds, made from these bytes of texture
+  // memory with this palette: a texture evicted by the client and
+  // downloaded again, at the same address or another, or drawn again with
+  // a palette it had, finds it again instead of being made anew.
+  struct Made {
     raster3d::TextureHandle handle = 0;
-    uint64_t memoryStamp = 0;
+    int width = 0, height = 0;
+    uint64_t bytesKey = 0;  // of the bytes and size
+    uint64_t key = 0;       // of those and the palette
+    std::vector<uint8_t> bytes;
+    std::array<uint32_t, 256> palette{};
     uint64_t paletteStamp = 0;
+    uint64_t lastUse = 0;
+  };
+  // What a source address and size held when last drawn from (with the
+  // palette of then).
+  struct Cached {
+    uint64_t made = 0;  // serial in made_; 0 for none
+    uint64_t memoryStamp = 0;
   };
 
   bool dims(const GrTexInfo* info, Dims& out) const;
   bool vertex(const void* v, raster3d::Vertex& out) const;
   void prepare();
+  // The texture of the current source, made or found; null when the
+  // rasterizer cannot make one.
+  Made* sourceTexture();
+  void forgetTextures();
   void drawPrimitive(raster3d::Primitive primitive, const void* const* vertices, uint32_t count);
 
   int version_;
@@ -117,7 +136,6 @@ class Device {
   std::unique_ptr<raster3d::Rasterizer> raster_;
 
   int32_t colorOther_ = 2;
-  bool alphaFromTexture_ = false;
   bool texUnitOn_ = false;
   bool bilinear_ = false;
   bool clampS_ = false, clampT_ = false;
@@ -141,11 +159,18 @@ class Device {
   std::vector<uint64_t> pageStamps_;
   std::array<uint32_t, 256> palette_{};
   uint64_t paletteStamp_ = 1;
+  uint64_t paletteKey_ = 0, paletteKeyStamp_ = 0;
   bool sourceValid_ = false;
   uint32_t sourceAddress_ = 0;
   Dims source_;
   std::unordered_map<uint64_t, Cached> cache_;
+  std::unordered_map<uint64_t, Made> made_;
+  std::unordered_multimap<uint64_t, uint64_t> madeByKey_;
+  uint64_t nextMade_ = 1;
+  uint64_t madeBytes_ = 0;
+  uint64_t useClock_ = 0;
   std::vector<raster3d::Vertex> scratch_;
+  std::vector<const void*> pointers_;
 };
 
 template <typename At>
@@ -153,13 +178,13 @@ void Device::drawArray(uint32_t mode, uint32_t count, At vertexAt) {
   // Modes: 0 points, 1 line strip, 2 lines, 3 polygon, 4 strip, 5 fan,
   // 6 independent triangles.
   if (!open_ || count == 0 || mode > 6) return;
-  std::vector<const void*> list(count);
-  for (uint32_t i = 0; i < count; ++i) list[i] = vertexAt(i);
+  pointers_.resize(count);
+  for (uint32_t i = 0; i < count; ++i) pointers_[i] = vertexAt(i);
   using P = raster3d::Primitive;
   static constexpr P kPrimitive[] = {P::PointList,   P::LineStrip,     P::LineList,
                                      P::TriangleFan, P::TriangleStrip, P::TriangleFan,
                                      P::TriangleList};
-  drawPrimitive(kPrimitive[mode], list.data(), count);
+  drawPrimitive(kPrimitive[mode], pointers_.data(), count);
 }
 
 // "not supported", once per text, on standard error.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -52,6 +54,7 @@ class GlideStandInTest : public ::testing::Test {
   }
   void TearDown() override {
     resetGlide();
+    setGlideTextureMemory(kDefaultTextureMemory);
     platform::resetLibraries();
     platform::destroyWindow(window_);
   }
@@ -194,6 +197,83 @@ TEST_F(GlideStandInTest, DrawsAsTheRasterizerDoesWithTheSameState) {
     EXPECT_NE(crc32(color.data(), color.size() * 2), 0u);
     g.get<GrGlideShutdownFn>("_grGlideShutdown@0")();
   }
+}
+
+// Textures drawn are what texture memory holds at the source address with
+// the palette of the moment: after a download over them, a download of the
+// same bytes elsewhere, a palette change and back, and after so many other
+// textures that the ones made first are let go.
+TEST_F(GlideStandInTest, TexturesFollowMemoryAndPalette) {
+  setGlideTextureMemory(2 * 4096);
+  Glide3 g;
+  open(g);
+  auto download = g.get<GrTexDownloadMipMapFn>("_grTexDownloadMipMap@16");
+  auto table = g.get<Gr3TexDownloadTableFn>("_grTexDownloadTable@8");
+  auto source = g.get<GrTexSourceFn>("_grTexSource@16");
+  auto draw = g.get<GrDrawTriangleFn>("_grDrawTriangle@12");
+  g.get<GrCombineFn>("_grColorCombine@20")(3, 1, 0, 1, 0);
+  g.get<GrTexCombineFn>("_grTexCombine@28")(0, 1, 0, 0, 0, 0, 0);
+  g.get<GrCombineFn>("_grAlphaCombine@20")(3, 1, 0, 1, 0);
+  g.get<GrTexFilterModeFn>("_grTexFilterMode@12")(0, 0, 0);
+  g.get<GrDepthBufferModeFn>("_grDepthBufferMode@4")(0);
+
+  // The texel at (s, t) (in 256ths of the texture) of the 64x64 texture at
+  // the address, as drawn on a white square.
+  auto texel = [&](uint32_t address, float s, float t) {
+    GrTexInfo info{6, 6, 0, kFormatPalette8, nullptr};
+    source(0, address, 3, &info);
+    V v[4] = {};
+    const float xy[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    for (int i = 0; i < 4; ++i) {
+      float* f = v[i].f;
+      f[0] = xy[i][0], f[1] = xy[i][1];
+      f[3] = f[4] = f[5] = f[7] = 255;
+      f[8] = 1, f[9] = s, f[10] = t;
+    }
+    draw(&v[0], &v[1], &v[2]);
+    draw(&v[0], &v[2], &v[3]);
+    return glideFrame(3).pixels[8 * 640 + 8];
+  };
+  auto fill = [&](uint32_t address, uint8_t index, int side) {
+    std::vector<uint8_t> texels(size_t(side * side), index);
+    const int32_t lod = std::countr_zero(unsigned(side));
+    GrTexInfo info{lod, lod, 0, kFormatPalette8, texels.data()};
+    download(0, address, 3, &info);
+  };
+  std::array<uint32_t, 256> warm{}, cold{};
+  warm[1] = 0xFF0000, warm[2] = 0x00FF00;
+  cold[1] = 0x0000FF, cold[2] = 0xFFFFFF;
+  table(kTablePalette, warm.data());
+
+  fill(0, 1, 64);
+  EXPECT_EQ(texel(0, 128, 128), 0xF800);
+  fill(0, 2, 64);
+  EXPECT_EQ(texel(0, 128, 128), 0x07E0);
+  fill(4096, 1, 64);  // the first texture's bytes again, elsewhere
+  EXPECT_EQ(texel(4096, 128, 128), 0xF800);
+  EXPECT_EQ(texel(0, 128, 128), 0x07E0);
+  table(kTablePalette, cold.data());
+  EXPECT_EQ(texel(4096, 128, 128), 0x001F);
+  EXPECT_EQ(texel(0, 128, 128), 0xFFFF);
+  table(kTablePalette, warm.data());
+  EXPECT_EQ(texel(4096, 128, 128), 0xF800);
+  // An 8x8 texture over the first row of the one at 4096.
+  fill(4096, 2, 8);
+  EXPECT_EQ(texel(4096, 1, 1), 0x07E0);
+  EXPECT_EQ(texel(4096, 128, 128), 0xF800);
+
+  // Hundreds of different textures through one place, then the first ones.
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> texels(64 * 64, 1);
+    texels[size_t(i)] = 2;
+    GrTexInfo info{6, 6, 0, kFormatPalette8, texels.data()};
+    download(0, 0, 3, &info);
+    ASSERT_EQ(texel(0, 128, 128), 0xF800);
+  }
+  fill(0, 2, 64);
+  EXPECT_EQ(texel(0, 128, 128), 0x07E0);
+  fill(4096, 1, 64);
+  EXPECT_EQ(texel(4096, 1, 1), 0xF800);
 }
 
 // A lock waits for the draws before it (queued on other threads) and hands
