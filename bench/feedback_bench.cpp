@@ -128,21 +128,22 @@ void BM_DestroyScan(benchmark::State& state) {
   city.Init(mesh, 2, &services);
   const int32_t* box = city.At(7).box;
   std::vector<WorldPoint> points;
+  std::vector<uint8_t> hidden(kBuildings);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    // The same work per polygon as ours: particles, the hidden bit, the
+    // The same work as ours: the building's hidden byte, particles, the
     // vertices gathered for one glow sweep.
     int32_t thrown = 0;
     CityBuildingServices& s = services;
     points.clear();
     const bool sweep = s.GlowsNear(box, 800);
+    hidden[7] = 1;
     for (CityPolygon& p : mesh) {
       if ((p.flags & 0x2u) == 0 || (p.flags >> 16) != 7u) continue;
       if (thrown < 20) {
         s.ThrowParticles(p);
         ++thrown;
       }
-      p.flags |= 0x1u;
       if (!sweep) continue;
       for (int v = 0; v < CityPolygonVertexCount(p.flags); ++v)
         points.push_back({static_cast<int32_t>(p.vertices[v][0]), static_cast<int32_t>(p.vertices[v][1]),
@@ -150,6 +151,7 @@ void BM_DestroyScan(benchmark::State& state) {
     }
     if (!points.empty()) s.RemoveGlowsNear(points, 800);
     benchmark::DoNotOptimize(thrown);
+    benchmark::DoNotOptimize(hidden.data());
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }

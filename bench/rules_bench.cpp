@@ -16,6 +16,7 @@
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/awareness_link.h"
+#include "client/sim/node_pool.h"
 #include "client/sim/ground/ray_queue.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/rules.h"
@@ -33,17 +34,26 @@ constexpr int32_t kInterval = 8;
 constexpr int32_t kAlertRadius = 30000;
 constexpr uint32_t kSearchFlags = 0x1FFFF;
 
-std::vector<PhysicalObject*>* gWorld = nullptr;
+// The world's objects placed as the game places them: pods each allocated
+// on its own, every other kind from one fixed array (a node pool) per kind.
+struct World {
+  PooledList<PhysicalObject> pods{101};
+  NodePool<PhysicalObject> vehiclePool, minePool, shotPool;
+  std::unique_ptr<PooledList<PhysicalObject>> vehicles, mines, shots;
+};
+std::vector<PhysicalObject*>* gAll = nullptr;
 int64_t gNoticed = 0;
 
 MsgWord ignore(void*, int32_t, const MsgArgs&) {
   return 0;
 }
 
-// The world's side of an area alert: every object tests itself.
+// The world's side of an area alert: every object tests itself, in the
+// order made.
 void alert(int32_t handle, const WorldPoint& p, int32_t radius, uint32_t flags, int32_t sender) {
   const int64_t r = radius >> 4;
-  for (PhysicalObject* o : *gWorld) o->Alert(handle, p, radius, r * r, sender, flags);
+  const int64_t maxSquare = r * r;
+  for (PhysicalObject* o : *gAll) o->Alert(handle, p, radius, maxSquare, sender, flags);
 }
 
 const AwarenessCalls kCalls{
@@ -55,7 +65,8 @@ const AwarenessCalls kCalls{
     [](const Awareness*) { return -1; }, [](const Awareness*) { return -1; }, &alert};
 
 struct Scene {
-  std::vector<std::unique_ptr<PhysicalObject>> objects;
+  World world;
+  // Objects in the order made (pods first).
   std::vector<PhysicalObject*> all;
   std::vector<Threat*> threats;
   Scene() {
@@ -68,9 +79,20 @@ struct Scene {
     MessageSystem::setHandler(MSG_GLOW, &ignore);
     InstallAwareness(&kCalls);
     Threat::InitList();
+    world.vehiclePool.Create(kObjects);
+    world.minePool.Create(kObjects);
+    world.shotPool.Create(kObjects);
+    world.vehicles = std::make_unique<PooledList<PhysicalObject>>(102, world.vehiclePool.FreeList());
+    world.mines = std::make_unique<PooledList<PhysicalObject>>(103, world.minePool.FreeList());
+    world.shots = std::make_unique<PooledList<PhysicalObject>>(104, world.shotPool.FreeList());
     for (int32_t i = 0; i < kObjects; ++i) {
-      auto o = std::make_unique<PhysicalObject>();
-      o->type = i < kOwners ? E_VORANPOD : i < 200 ? (i % 3 ? E_HTANK : E_MINE1) : E_BULLET;
+      const int32_t type = i < kOwners ? E_VORANPOD : i < 200 ? (i % 3 ? E_HTANK : E_MINE1) : E_BULLET;
+      PooledList<PhysicalObject>& list = type == E_VORANPOD ? world.pods
+                                         : type == E_HTANK  ? *world.vehicles
+                                         : type == E_MINE1  ? *world.mines
+                                                            : *world.shots;
+      PhysicalObject* o = list.NewNode();
+      o->type = type;
       o->team = i % 4;
       o->alive = 1;
       o->position = {randomNext() * 6 - 98000, 0, randomNext() * 6 - 98000};
@@ -78,16 +100,14 @@ struct Scene {
       o->status = (i % 5 == 0) ? 0x100 : 0;
       o->age = 200;
       o->RecomputeSearchFlags();
-      o->handle = MessageSystem::Register(MSG_GLOW, o.get());
+      o->handle = MessageSystem::Register(MSG_GLOW, o);
       o->id = IdRegistry::Add(0, o->handle, o->type);
-      all.push_back(o.get());
-      objects.push_back(std::move(o));
+      all.push_back(o);
     }
-    gWorld = &all;
+    gAll = &all;
     for (int32_t i = 0; i < kOwners; ++i) {
-      threats.push_back(Threat::Create(reinterpret_cast<Awareness*>(objects[i].get()),
-                                       objects[i].get(), kAlertRadius, kInterval, kSearchFlags,
-                                       nullptr, true));
+      threats.push_back(Threat::Create(reinterpret_cast<Awareness*>(all[i]), all[i], kAlertRadius,
+                                       kInterval, kSearchFlags, nullptr, true));
     }
   }
   ~Scene() {
@@ -95,7 +115,11 @@ struct Scene {
     Threat::FreeList();
     InstallAwareness(nullptr);
     RayQueue::Shutdown();
-    objects.clear();
+    world.pods.Clear();
+    world.vehicles.reset();
+    world.mines.reset();
+    world.shots.reset();
+    gAll = nullptr;
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();

@@ -53,16 +53,23 @@ void writeTable(bool byPercent, const char* title, const std::vector<ProfileEntr
 }  // namespace
 
 void ProfileEntry::Start() {
+  StartAt(readCycleCounter());
+}
+
+uint64_t ProfileEntry::Stop() {
+  return StopAt(readCycleCounter());
+}
+
+void ProfileEntry::StartAt(uint64_t cycles) {
   if (!used) {
     used = true;
     firstTick = clientServices().GameTicks();
   }
   running = true;
-  startCycles = readCycleCounter();
+  startCycles = cycles;
 }
 
-uint64_t ProfileEntry::Stop() {
-  uint64_t now = readCycleCounter();
+uint64_t ProfileEntry::StopAt(uint64_t now) {
   uint64_t cycles = now >= startCycles ? now - startCycles : 0;
   running = false;
   ++calls;

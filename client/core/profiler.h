@@ -26,6 +26,10 @@ struct ProfileEntry : ListNode {
   void Start();
   // Cycles since Start, 0 when the counter went backwards; added to the total.
   uint64_t Stop();
+  // The same at a counter value the caller has read: one reading can end
+  // one section and start the next.
+  void StartAt(uint64_t cycles);
+  uint64_t StopAt(uint64_t cycles);
 };
 
 namespace Profiler {

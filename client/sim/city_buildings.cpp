@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
@@ -157,13 +156,22 @@ void CityBuildings::Init(std::span<CityPolygon> polygons, int32_t city,
   spires_[0] = spires_[1] = spires_[2] = -1;
   arcEffect_ = false;
 
-  // Counting pass, then the polygons placed by building: one walk to bind
-  // and measure, one to index.
+  hidden_.fill(0);
+
+  // Counting pass, then the polygons placed by building: one walk to bind,
+  // measure and round the vertices (kept in mesh order), one to index.
   std::array<int32_t, kCount> counts{};
+  std::array<int32_t, kCount> pointCounts{};
   std::array<bool, kCount> boxSet{};
   const int32_t n = static_cast<int32_t>(polygons.size());
   std::vector<int16_t> owner(static_cast<size_t>(n), -1);
+  // The rounded vertices of polygon p are rounded[roundedFirst[p] ..
+  // roundedFirst[p + 1]).
+  std::vector<WorldPoint> rounded;
+  rounded.reserve(static_cast<size_t>(n) * 4);
+  std::vector<int32_t> roundedFirst(static_cast<size_t>(n) + 1, 0);
   for (int32_t p = 0; p < n; ++p) {
+    roundedFirst[static_cast<size_t>(p)] = static_cast<int32_t>(rounded.size());
     CityPolygon& poly = polygons[static_cast<size_t>(p)];
     const int32_t b = BuildingOfMaterial(poly.material);
     if (b < 0) continue;
@@ -178,6 +186,8 @@ void CityBuildings::Init(std::span<CityPolygon> polygons, int32_t city,
           !worldCoordinate(poly.vertices[v][1], &c[1]) ||
           !worldCoordinate(poly.vertices[v][2], &c[2]))
         continue;
+      rounded.push_back(WorldPoint{c[0], c[1], c[2]});
+      ++pointCounts[b];
       if (!boxSet[b]) {
         boxSet[b] = true;
         for (int k = 0; k < 3; ++k) r.box[k] = r.box[k + 3] = c[k];
@@ -191,14 +201,30 @@ void CityBuildings::Init(std::span<CityPolygon> polygons, int32_t city,
     r.hull = kHull;
     if (poly.flags & kPolyShieldCapable) r.shielded = true;
   }
+  roundedFirst[static_cast<size_t>(n)] = static_cast<int32_t>(rounded.size());
   first_[0] = 0;
-  for (int32_t b = 0; b < kCount; ++b) first_[b + 1] = first_[b] + counts[b];
+  pointFirst_[0] = 0;
+  for (int32_t b = 0; b < kCount; ++b) {
+    first_[b + 1] = first_[b] + counts[b];
+    pointFirst_[b + 1] = pointFirst_[b] + pointCounts[b];
+  }
   polygonIndex_.assign(static_cast<size_t>(first_[kCount]), 0);
+  points_.resize(static_cast<size_t>(pointFirst_[kCount]));
   std::array<int32_t, kCount> next{};
-  for (int32_t b = 0; b < kCount; ++b) next[b] = first_[b];
+  std::array<int32_t, kCount> nextPoint{};
+  for (int32_t b = 0; b < kCount; ++b) {
+    next[b] = first_[b];
+    nextPoint[b] = pointFirst_[b];
+  }
   for (int32_t p = 0; p < n; ++p) {
     const int32_t b = owner[static_cast<size_t>(p)];
-    if (b >= 0) polygonIndex_[static_cast<size_t>(next[b]++)] = p;
+    if (b < 0) continue;
+    polygonIndex_[static_cast<size_t>(next[b]++)] = p;
+    const int32_t from = roundedFirst[static_cast<size_t>(p)];
+    const int32_t to = roundedFirst[static_cast<size_t>(p) + 1];
+    std::copy(rounded.begin() + from, rounded.begin() + to,
+              points_.begin() + nextPoint[b]);
+    nextPoint[b] += to - from;
   }
 
   for (int32_t b = 0; b < kCount; ++b) {
@@ -265,37 +291,20 @@ void CityBuildings::Destroyed(int32_t b) {
         if (b == spires_[s]) services_->ArcSpireOff(s + 1);
     }
   }
-  // A building's polygons lie apart in a mesh far larger than the caches:
-  // ask for all of them before the first is read.
   // The building's box holds every vertex: without a glow near it there
-  // is nothing to sweep, and only the flags are touched.
+  // is nothing to sweep.
   const bool sweep = services_->GlowsNear(buildings_[b].box, kGlowRadius);
-  for (int32_t p : PolygonsOf(b)) {
-    const char* at = reinterpret_cast<const char*>(&polygons_[static_cast<size_t>(p)]);
-    __builtin_prefetch(at + offsetof(CityPolygon, flags), 1);
-    if (sweep) __builtin_prefetch(at + sizeof(CityPolygon) - 1, 0);
-  }
-  int32_t thrown = 0;
-  glowPoints_.clear();
-  for (int32_t p : PolygonsOf(b)) {
-    CityPolygon& poly = polygons_[static_cast<size_t>(p)];
-    if (thrown < kParticlePolygons) {
-      services_->ThrowParticles(poly);
-      ++thrown;
-    }
-    poly.flags |= kPolyHidden;
-    if (!sweep) continue;
-    const int32_t vertices = CityPolygonVertexCount(poly.flags);
-    for (int32_t v = 0; v < vertices; ++v) {
-      WorldPoint c;
-      if (worldCoordinate(poly.vertices[v][0], &c.x) &&
-          worldCoordinate(poly.vertices[v][1], &c.y) &&
-          worldCoordinate(poly.vertices[v][2], &c.z))
-        glowPoints_.push_back(c);
-    }
-  }
-  // The glows near any vertex go in one sweep of the glow list.
-  if (!glowPoints_.empty()) services_->RemoveGlowsNear(glowPoints_, kGlowRadius);
+  // Its polygons are hidden through the building's byte; the first ones
+  // shatter.
+  hidden_[b] = 1;
+  const std::span<const int32_t> polygons = PolygonsOf(b);
+  const size_t thrown = std::min(polygons.size(), static_cast<size_t>(kParticlePolygons));
+  for (size_t i = 0; i < thrown; ++i)
+    services_->ThrowParticles(polygons_[static_cast<size_t>(polygons[i])]);
+  // The glows near any of its vertices go in one sweep of the glow list.
+  const std::span<const WorldPoint> points = std::span<const WorldPoint>(points_).subspan(
+      static_cast<size_t>(pointFirst_[b]), static_cast<size_t>(pointFirst_[b + 1] - pointFirst_[b]));
+  if (sweep && !points.empty()) services_->RemoveGlowsNear(points, kGlowRadius);
   MessageSystem::BroadcastAll(MSG_XMESHGONE, b);
 }
 

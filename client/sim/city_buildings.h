@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,6 +24,8 @@ struct CityPolygon {
   float vertices[8][3] = {};
 };
 
+// Hidden: from the mesh, or (through CityBuildings::DrawnFlags) because the
+// polygon's building is destroyed; a destruction leaves the polygons alone.
 inline constexpr uint32_t kPolyHidden = 0x1;
 inline constexpr uint32_t kPolyBound = 0x2;
 inline constexpr uint32_t kPolyShieldCapable = 0x4;
@@ -116,6 +119,18 @@ class CityBuildings {
   int32_t BuildingAt(const WorldPoint& point, int32_t margin) const;
   // Polygons of a building, in mesh order.
   std::span<const int32_t> PolygonsOf(int32_t building) const;
+  // The polygon's flags as drawn: its own, with kPolyHidden when its
+  // building is destroyed; 0 for an index outside the mesh. Inline: the
+  // drawing asks for every polygon of the city each frame.
+  uint32_t DrawnFlags(int32_t polygon) const {
+    if (polygon < 0 || static_cast<size_t>(polygon) >= polygons_.size()) return 0;
+    const uint32_t flags = polygons_[static_cast<size_t>(polygon)].flags;
+    const bool hidden = (flags & kPolyBound) && hidden_[(flags >> 16) % kCount] != 0;
+    return hidden ? flags | kPolyHidden : flags;
+  }
+  // Whether the polygon is hidden (its building destroyed, or hidden in the
+  // mesh from the start); false for an index outside the mesh.
+  bool PolygonHidden(int32_t polygon) const { return (DrawnFlags(polygon) & kPolyHidden) != 0; }
 
  private:
   bool known(const PhysicalObject& object) const;
@@ -129,8 +144,14 @@ class CityBuildings {
   // polygonIndex_[first_[b] .. first_[b + 1]).
   std::array<int32_t, kCount + 1> first_{};
   std::vector<int32_t> polygonIndex_;
-  // The vertices a destruction sweeps its glows from, kept between calls.
-  std::vector<WorldPoint> glowPoints_;
+  // A destroyed building hides its polygons: one byte per building, which
+  // the drawing reads through a polygon's building number.
+  std::array<uint8_t, kCount> hidden_{};
+  // The polygons' vertices as world points (those with three finite
+  // coordinates), grouped by building like the polygon index: a
+  // destruction sweeps its glows from them without reading the mesh.
+  std::array<int32_t, kCount + 1> pointFirst_{};
+  std::vector<WorldPoint> points_;
   int32_t effect_ = 0;
   int32_t arcFrame_ = 0;
   int32_t anchors_[2] = {-1, -1};

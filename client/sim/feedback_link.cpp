@@ -29,9 +29,11 @@ Mesh* loadedCityMesh() {
 void syncCityFlags() {
   // A city freed or replaced since the load keeps its own flags.
   if (gDrawnMesh == nullptr || loadedCityMesh() != gDrawnMesh) return;
+  const CityBuildings& city = TheCityBuildings();
   for (size_t i = 0; i < gDrawnPolygons.size(); ++i) {
     MeshPoly& drawn = *gDrawnPolygons[i];
-    drawn.flags = (drawn.flags & ~kSyncedFlags) | (gCityPolygons[i].flags & kSyncedFlags);
+    drawn.flags = (drawn.flags & ~kSyncedFlags) |
+                  (city.DrawnFlags(static_cast<int32_t>(i)) & kSyncedFlags);
   }
 }
 

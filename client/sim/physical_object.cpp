@@ -13,6 +13,7 @@
 #include "client/render/random_table.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/eforce.h"
+#include "client/sim/in_range_receiver.h"
 #include "client/sim/motion_least.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state_least.h"
@@ -499,7 +500,12 @@ void PhysicalObject::AlertInBox(int32_t alertHandle, int64_t measure, int64_t ma
   if (id == sourceId || !alive) return;
   if (mask != 0 && (mask & searchFlags) == 0) return;
   if (measure <= maxSquare) {
-    MessageSystem::Send(alertHandle, MSG_INRANGE, reinterpret_cast<MsgWord>(this), measure);
+    const InRangeReceiver& direct = gInRangeReceiver;
+    if (direct.object && direct.handle == alertHandle) {
+      direct.call(direct.object, this, measure);
+    } else {
+      MessageSystem::Send(alertHandle, MSG_INRANGE, reinterpret_cast<MsgWord>(this), measure);
+    }
   }
 }
 

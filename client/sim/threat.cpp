@@ -11,6 +11,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
+#include "client/sim/in_range_receiver.h"
 #include "client/sim/ground/collision_mesh.h"
 #include "client/sim/ground/ray_queue.h"
 #include "client/sim/physical_object.h"
@@ -18,6 +19,7 @@
 #include "client/sim/rules.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
+#include "client/util/cycle_timer.h"
 #include "client/util/random.h"
 
 namespace {
@@ -47,6 +49,11 @@ int32_t word(MsgWord w) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w)));
 }
 
+// PhysicalObject::TeamIndex, inline for the scan's per-object test.
+int32_t teamIndex(int32_t team) {
+  return (team >= 7 && team <= 10) ? team - 7 : team;
+}
+
 bool multiplayer() {
   return clientServices().Multiplayer();
 }
@@ -73,6 +80,7 @@ Threat::Threat() {
 }
 
 Threat::~Threat() {
+  if (gInRangeReceiver.object == this) gInRangeReceiver = InRangeReceiver{};
   sightings_.Clear();
   if (handle_) MessageSystem::Release(handle_);
   if (timing_) Profiler::GlobalFree(timing_);
@@ -138,28 +146,49 @@ void Threat::SetValue(int32_t scanInterval) {
 void Threat::UpdateAll() {
   if (!g.list) return;
   const uint32_t counter = ++g.counter;
+  // The scans of a frame run back to back: one clock reading ends one
+  // scan's timing and starts the next one's.
+  uint64_t now = 0;
+  bool timed = false;
   for (Threat* t = g.list->head(); t;) {
     Threat* next = PooledList<Threat>::after(t);
     // The phase may lie ahead of the counter: the difference is signed.
-    if (t->active_ && static_cast<int32_t>(counter - t->lastScan_) >= t->interval_)
-      t->Scan(counter);
+    if (t->active_ && static_cast<int32_t>(counter - t->lastScan_) >= t->interval_) {
+      if (!timed) {
+        now = readCycleCounter();
+        timed = true;
+      }
+      t->Scan(counter, &now);
+    }
     t = next;
   }
 }
 
-void Threat::Scan(uint32_t counter) {
+void Threat::InRangeDirect(void* threat, PhysicalObject* object, int64_t distanceSquared) {
+  static_cast<Threat*>(threat)->InRange(object, distanceSquared);
+}
+
+void Threat::Scan(uint32_t counter, uint64_t* now) {
   lastScan_ = counter;
-  if (timing_) timing_->Start();
+  if (timing_) timing_->StartAt(*now);
   AwarenessLink::Expire(awareness_);
   CacheScan();
   if (owner_ && multiplayer_ && owner_ == gPlayerPod) NoticePlayerTeam();
   if (owner_ && owner_->team != kObserverTeam) {
     scanning_ = true;
+    // The objects the alert reaches call InRange directly, as the message
+    // to the record's handle would (a record without a handle hears
+    // nothing; nested alerts put the outer receiver back).
+    const InRangeReceiver outer = gInRangeReceiver;
+    gInRangeReceiver = handle_ > 0 ? InRangeReceiver{handle_, this, &Threat::InRangeDirect}
+                                   : InRangeReceiver{};
     AwarenessLink::AreaAlert(handle_, owner_->position, alertRadius_, searchFlags_, owner_->id);
+    gInRangeReceiver = outer;
     scanning_ = false;
   }
   CastRays();
-  if (timing_) timing_->Stop();
+  *now = readCycleCounter();
+  if (timing_) timing_->StopAt(*now);
 }
 
 PhysicalObject* Threat::ObjectOf(const SightingCheck& s) const {
@@ -212,8 +241,7 @@ void Threat::InRange(PhysicalObject* object, int64_t dsq) {
   // A scan knows its game kind and the owner's team from its start; an
   // alert from elsewhere asks afresh.
   if (!scanning_) CacheScan();
-  const int32_t team = PhysicalObject::TeamIndex(object->team);
-  const bool friendly = team == ownerTeam_;
+  const bool friendly = teamIndex(object->team) == ownerTeam_;
   if (multiplayer_ && owner_ == gPlayerPod && object->type == E_VORANPOD && friendly) return;
   if (object->type == E_MINE1 || object->type == E_MINE2) {
     const int64_t dy = std::llabs(int64_t{object->position.y} - owner_->position.y);

@@ -66,7 +66,10 @@ class Threat : public ListNode {
   Threat& operator=(const Threat&) = delete;
 
  private:
-  void Scan(uint32_t counter);
+  // `now` holds the clock reading the scan starts at; it gets the one the
+  // scan ends at.
+  void Scan(uint32_t counter, uint64_t* now);
+  static void InRangeDirect(void* threat, PhysicalObject* object, int64_t distanceSquared);
   void InRange(PhysicalObject* object, int64_t distanceSquared);
   // What a scan reads once at its start.
   void CacheScan();

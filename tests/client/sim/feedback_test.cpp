@@ -160,7 +160,7 @@ TEST_F(CityBuildingsTest, DestroyingABuildingHidesItOnce) {
   EXPECT_EQ(fake_.particles, 20);
   EXPECT_EQ(fake_.glowSweeps, 90);
   for (size_t i = 0; i < mesh.size(); ++i)
-    EXPECT_EQ((mesh[i].flags & kPolyHidden) != 0, i % 2 == 0) << i;
+    EXPECT_EQ(city_.PolygonHidden(static_cast<int32_t>(i)), i % 2 == 0) << i;
   city_.Destroyed(42);
   city_.Destroyed(99);   // never built
   city_.Destroyed(-1);
@@ -172,7 +172,12 @@ TEST_F(CityBuildingsTest, DestroyingABuildingHidesItOnce) {
   fake_.glowsNear = false;
   city_.Destroyed(43);
   EXPECT_EQ(fake_.glowSweeps, 90);
-  EXPECT_NE(mesh[1].flags & kPolyHidden, 0u);
+  EXPECT_TRUE(city_.PolygonHidden(1));
+  EXPECT_EQ(city_.DrawnFlags(1), mesh[1].flags | kPolyHidden);
+  EXPECT_FALSE(city_.PolygonHidden(static_cast<int32_t>(mesh.size())));
+  // A city loaded again stands whole.
+  city_.Init(mesh, 2, &fake_);
+  EXPECT_FALSE(city_.PolygonHidden(0));
 }
 
 TEST_F(CityBuildingsTest, HitsAndValues) {

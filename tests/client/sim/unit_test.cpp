@@ -529,7 +529,7 @@ TEST_F(UnitTest, AScriptBindsACityBuildingAsItsSpecial) {
   // Its destruction still takes the building down.
   IdRegistry::SendToId(id, MSG_DESTROY, -1);
   EXPECT_EQ(TheCityBuildings().ObjectId(5), -1);
-  EXPECT_NE(polygons[0].flags & kPolyHidden, 0u);
+  EXPECT_TRUE(TheCityBuildings().PolygonHidden(0));
   TheCityBuildings().Init({}, 0, nullptr);
   World::Shutdown();
   UnitGrid().Shutdown();

@@ -6,6 +6,7 @@
 
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
+#include "client/sim/in_range_receiver.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 void threatTestRaysInit();
@@ -40,6 +41,7 @@ class ThreatTest : public PodTest {
     destroyed.clear();
     around.clear();
     focus = -1;
+    throughObjects = false;
     owner = pod(1);
     owner->position = {0, 0, 0};
     owner->heading = 0;
@@ -52,7 +54,13 @@ class ThreatTest : public PodTest {
     InstallAwareness(nullptr);
     PodTest::TearDown();
   }
-  static void alert(int32_t handle, const WorldPoint& p, int32_t, uint32_t, int32_t) {
+  static void alert(int32_t handle, const WorldPoint& p, int32_t radius, uint32_t, int32_t) {
+    if (throughObjects) {
+      // As the world does it: each object tests itself and answers.
+      const int64_t r = radius >> 4;
+      for (PhysicalObject* o : around) o->Alert(handle, p, radius, r * r, -1, 0);
+      return;
+    }
     for (PhysicalObject* o : around) {
       const int64_t dx = (int64_t{o->position.x} - p.x) >> 4;
       const int64_t dz = (int64_t{o->position.z} - p.z) >> 4;
@@ -87,6 +95,7 @@ class ThreatTest : public PodTest {
   static inline std::vector<int32_t> destroyed;
   static inline std::vector<PhysicalObject*> around;
   static inline int32_t focus = -1;
+  static inline bool throughObjects = false;
   int awarenessStandIn = 0;
   std::vector<Threat*> threats;
   Robot* owner = nullptr;
@@ -143,6 +152,40 @@ TEST_F(ThreatTest, FiltersEnemies) {
   Threat::UpdateAll();
   EXPECT_EQ(sightingIds(t), (std::vector<int32_t>{ahead->id, behind->id}));
   (void)hidden;
+}
+
+TEST_F(ThreatTest, ObjectsAnswerAScanDirectlyAsTheMessageWould) {
+  enemy({0, 0, 5000}, 0x100 | (1u << 21));
+  enemy({0, 0, 20000});
+  enemy({0, 0, -20000});
+  enemy({3000, 0, 9000}, 0);
+  Robot* friendOf = pod(1);
+  friendOf->position = {0, 0, -30000};
+  around.push_back(friendOf);
+  client.ticks = 100000;
+  std::vector<std::vector<Noticed>> heard;
+  std::vector<std::vector<int32_t>> sighted;
+  for (const bool direct : {false, true}) {
+    throughObjects = direct;
+    noticed.clear();
+    Threat* t = scanner(owner);
+    Threat::UpdateAll();
+    heard.push_back(noticed);
+    sighted.push_back(sightingIds(t));
+    EXPECT_EQ(gInRangeReceiver.object, nullptr) << "the receiver is put back after the scan";
+    Threat::Destroy(t);
+    threats.pop_back();
+  }
+  EXPECT_FALSE(heard[0].empty());
+  EXPECT_EQ(heard[1], heard[0]);
+  EXPECT_EQ(sighted[1], sighted[0]);
+  // An alert of another sender during a scan still goes by message.
+  Threat* t = scanner(owner);
+  gInRangeReceiver = InRangeReceiver{t->handle() + 1, t, nullptr};
+  noticed.clear();
+  owner->Alert(t->handle(), WorldPoint{0, 0, 1000}, 60000, 3750 * 3750, -1, 0);
+  EXPECT_EQ(noticed.size(), 1u);
+  gInRangeReceiver = InRangeReceiver{};
 }
 
 TEST_F(ThreatTest, ABetterClassDisplacesAWorseOne) {
