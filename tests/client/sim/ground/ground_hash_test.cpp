@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "client/core/shutdown.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
@@ -112,13 +114,14 @@ TEST_F(GroundHashTest, HeightAtMatchesScanOfEveryPolygon) {
   floorAt(m, -20000, 20000, -20000, 20000, -9000);
   m.polygons.back().flags |= kPolySkip;
   build(m);
+  const std::vector<GroundKeyRecord> records = GroundHash::Records();
   randomSeed(5);
   for (int i = 0; i < 2000; ++i) {
     const int32_t x = randomNext() * 6 - 98304;
     const int32_t z = randomNext() * 6 - 98304;
     int32_t best = 0;
     for (size_t p = 0; p < mesh.polygons.size(); ++p) {
-      const int32_t k = GroundHash::Records()[p].kind;
+      const int32_t k = records[p].kind;
       if (k != 1 && k != 3 && k != 7 && k != 8) continue;
       const MeshPolygon& poly = mesh.polygons[p];
       const int32_t h = PlaneHeightAt(poly, x, z);
@@ -189,6 +192,103 @@ TEST_F(ContactTest, FourWallsKeptAndCeilingFlagged) {
   EXPECT_EQ(object.wallCount, 4);
   EXPECT_EQ(object.clearDirection, 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(object.walls[i], &mesh.polygons[1 + i]);
+}
+
+// The contact rules walked plainly over every polygon of the nearby cells.
+struct PlainContact {
+  int32_t result = 0;
+  const MeshPolygon* ground = nullptr;
+  int32_t height = 0;
+  int32_t wallCount = 0;
+  const void* walls[4] = {};
+  uint8_t clearDirection = 0;
+};
+PlainContact plainContact(const CollisionMeshView& mesh, const std::vector<GroundKeyRecord>& records,
+                          const WorldPoint& at) {
+  PlainContact c;
+  const int64_t foot = int64_t{at.y} - 40, knee = foot - 320, waist = foot - 640, head = foot - 960;
+  int64_t groundLimit = 1600, ceilingLimit = 12800;
+  int32_t found = at.y, groundKind = 0, ceilingHeight = 0;
+  const MeshPolygon* ceiling = nullptr;
+  auto wall = [&](const MeshPolygon* p) {
+    if (c.wallCount < 4) c.walls[c.wallCount++] = p;
+  };
+  const float fx = static_cast<float>(at.x), fz = static_cast<float>(at.z);
+  int32_t cells[9];
+  const int32_t n = GroundHash::CellsNear(at.x, at.z, cells);
+  for (int32_t ci = 0; ci < n; ++ci) {
+    for (uint32_t p : GroundHash::CellPolygons(cells[ci])) {
+      const GroundKeyRecord& r = records[p];
+      const MeshPolygon& poly = mesh.polygons[p];
+      if ((poly.flags & kPolySkip) || r.maxY < head || r.minY > foot) continue;
+      const auto outline = PolygonVertices(mesh, poly);
+      const bool slope = r.kind == 7 || r.kind == 8;
+      if (r.kind == 1 || r.kind == 3 || slope) {
+        const int32_t h = PlaneHeightAt(poly, at.x, at.z);
+        if (std::llabs(h - knee) < groundLimit && InsideXZ(outline, fx, fz)) {
+          groundLimit = std::llabs(h - knee);
+          c.result = 1, c.ground = &poly, c.height = h, found = h, groundKind = r.kind;
+        }
+      }
+      if (r.kind == 2 || slope) {
+        const int32_t h = PlaneHeightAt(poly, at.x, at.z);
+        if (std::llabs(h - head) < ceilingLimit && InsideXZ(outline, fx, fz)) {
+          ceilingLimit = std::llabs(h - head);
+          ceiling = &poly, ceilingHeight = h;
+        }
+      }
+      if (r.kind == 5 || r.kind == 6) {
+        if (std::fabs(at.x * double{poly.nx} + static_cast<double>(waist) * poly.ny + at.z * double{poly.nz} + poly.d) >= 100.0) continue;
+        for (int64_t level : {knee, waist, head}) {
+          const float l = static_cast<float>(level);
+          if (r.kind == 5 ? InsideXY(outline, fx, l) : InsideZY(outline, fz, l)) {
+            wall(&poly);
+            break;
+          }
+        }
+      }
+    }
+  }
+  if ((groundKind == 7 || groundKind == 8) && at.y > found) {
+    if (c.ground->ny <= 0) {
+      c.result = 2;
+    } else {
+      wall(c.ground);
+    }
+  }
+  if (ceiling && ceilingHeight >= std::min(int64_t{at.y}, int64_t{found}) - 1160 && ceilingHeight <= int64_t{at.y} - 760) {
+    wall(ceiling);
+    c.clearDirection = 1;
+  }
+  return c;
+}
+
+TEST_F(ContactTest, ContactMatchesAPlainWalkOfTheNearbyPolygons) {
+  for (const bool sampleWorld : {true, false}) {
+    GroundMesh m = sampleWorld ? MakeSampleGround(3) : MakeBenchCity(17, 6000);
+    // Ceilings and floors skipped by the contact test among the blocks.
+    for (int i = 0; i < 40; ++i) {
+      const float x = static_cast<float>(i * 3000 - 60000), y = static_cast<float>(-300 - i * 40);
+      m.add({{x, y, x}, {x + 2500, y, x}, {x + 2500, y, x + 2500}, {x, y, x + 2500}}, i % 2 == 0, i % 5 == 0 ? kPolySkip : 0);
+    }
+    build(m);
+    const std::vector<GroundKeyRecord> records = GroundHash::Records();
+    randomSeed(9);
+    for (int i = 0; i < 4000; ++i) {
+      const WorldPoint at{randomNext() * 4 - 65536, -(randomNext() % 3000) + 600, randomNext() * 4 - 65536};
+      const MeshPolygon* out = nullptr;
+      const int32_t result = contact(at.x, at.y, at.z, &out);
+      const PlainContact want = plainContact(mesh.view(), records, at);
+      ASSERT_EQ(result, want.result) << at.x << "," << at.y << "," << at.z;
+      ASSERT_EQ(out, want.ground);
+      if (want.ground) {
+        ASSERT_EQ(object.groundHeight, want.height);
+      }
+      ASSERT_EQ(object.wallCount, want.wallCount);
+      for (int w = 0; w < want.wallCount; ++w) ASSERT_EQ(object.walls[w], want.walls[w]);
+      ASSERT_EQ(object.clearDirection, want.clearDirection);
+    }
+  }
 }
 
 TEST_F(ContactTest, PlatformFloorInThePlatformsFrame) {
