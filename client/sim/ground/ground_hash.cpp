@@ -109,7 +109,7 @@ void appendBlocks(std::span<const CellEntry> entries, bool wallsOnly, std::vecto
     if (wallsOnly && !wallKind(e.kind)) continue;
     if (lane == 4) open();
     const size_t l = lane++;
-    if (!e.skip && e.kind != kKindNone) {
+    if (!e.skip) {
       if (e.testX) b.minX[l] = e.minX, b.maxX[l] = e.maxX;
       if (e.testZ) b.minZ[l] = e.minZ, b.maxZ[l] = e.maxZ;
       b.minY[l] = e.minY;
@@ -998,35 +998,73 @@ int32_t Trajectory::Step() {
   const CollisionMeshView& mesh = GroundHash::Mesh();
   double bestT = 2.0;
   const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
+  auto test = [&](int32_t kind, uint32_t polygon) {
+    const MeshPolygon& poly = mesh.polygons[polygon];
+    const double d0 = planeSide(poly, from.x, from.y, from.z);
+    const double d1 = planeSide(poly, to.x, to.y, to.z);
+    if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) return;
+    const double t = d0 / (d0 - d1);
+    if (t >= bestT) return;
+    const double cx = from.x + (static_cast<double>(to.x) - from.x) * t;
+    const double cy = from.y + (static_cast<double>(to.y) - from.y) * t;
+    const double cz = from.z + (static_cast<double>(to.z) - from.z) * t;
+    const auto outline = PolygonVertices(mesh, poly);
+    bool in;
+    if (kind == kKindWallX) {
+      in = InsideXY(outline, static_cast<float>(cx), static_cast<float>(cy));
+    } else if (kind == kKindWallZ) {
+      in = InsideZY(outline, static_cast<float>(cz), static_cast<float>(cy));
+    } else {
+      in = InsideXZ(outline, static_cast<float>(cx), static_cast<float>(cz));
+    }
+    if (!in) return;
+    bestT = t;
+    hit = &poly;
+    hitPoint = WorldPoint{roundToInt32(cx), roundToInt32(cy), roundToInt32(cz)};
+  };
   for (int ci = 0; ci < (cells[0] == cells[1] ? 1 : 2); ++ci) {
-    for (const CellEntry& r : cellEntries(cells[ci])) {
+    const auto entries = cellEntries(cells[ci]);
+#if defined(__SSE2__)
+    // Four entries at a time, by the same tests in the same precision; the
+    // padding lanes lie below any step unless the step spans every height.
+    if (gHash.tagged && (yLo > std::numeric_limits<int32_t>::min() || yHi < std::numeric_limits<int32_t>::max())) {
+      const ContactBlock* b = gHash.blocks.data() + gHash.blockStarts[static_cast<size_t>(cells[ci])];
+      const ContactBlock* end = gHash.blocks.data() + gHash.blockStarts[static_cast<size_t>(cells[ci]) + 1];
+      const __m128i vyLo = _mm_set1_epi32(static_cast<int32_t>(yLo)), vyHi = _mm_set1_epi32(static_cast<int32_t>(yHi));
+      const __m128d one = _mm_set1_pd(1.0);
+      const __m128d vxLo = _mm_set1_pd(xLo), vxHi = _mm_set1_pd(xHi), vzLo = _mm_set1_pd(zLo), vzHi = _mm_set1_pd(zHi);
+      // Below the extent's low side less a unit, or above its high side plus one.
+      auto outside = [&](const float* lo, const float* hi, __m128d vLo, __m128d vHi) {
+        const __m128 l = _mm_load_ps(lo), h = _mm_load_ps(hi);
+        const __m128d l0 = _mm_sub_pd(_mm_cvtps_pd(l), one), l1 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(l, l)), one);
+        const __m128d h0 = _mm_add_pd(_mm_cvtps_pd(h), one), h1 = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(h, h)), one);
+        const int lowHalf = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(vHi, l0), _mm_cmpgt_pd(vLo, h0)));
+        const int highHalf = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(vHi, l1), _mm_cmpgt_pd(vLo, h1)));
+        return static_cast<uint32_t>(lowHalf | highHalf << 2);
+      };
+      for (; b != end; ++b) {
+        const __m128i band =
+            _mm_or_si128(_mm_cmplt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->maxY)), vyLo),
+                         _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->minY)), vyHi));
+        uint32_t keep = ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(band))) & 0xF;
+        if (!keep) continue;
+        keep &= ~(outside(b->minX, b->maxX, vxLo, vxHi) | outside(b->minZ, b->maxZ, vzLo, vzHi));
+        while (keep) {
+          const int lane = __builtin_ctz(keep);
+          keep &= keep - 1;
+          test(static_cast<int32_t>(b->tag[lane] >> kTagKindShift), b->tag[lane] & kTagPolygonMask);
+        }
+      }
+      continue;
+    }
+#endif
+    for (const CellEntry& r : entries) {
       // The crossing lies on the step, so within the step's extent: a
       // polygon whose own extent (a unit wider) misses it is not crossed.
       const bool xOff = (xHi < r.minX - 1.0) | (xLo > r.maxX + 1.0);
       const bool zOff = (zHi < r.minZ - 1.0) | (zLo > r.maxZ + 1.0);
       if ((r.maxY < yLo) | (r.minY > yHi) | r.skip | (r.testX & xOff) | (r.testZ & zOff)) continue;
-      const MeshPolygon& poly = mesh.polygons[r.polygon];
-      const double d0 = planeSide(poly, from.x, from.y, from.z);
-      const double d1 = planeSide(poly, to.x, to.y, to.z);
-      if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;
-      const double t = d0 / (d0 - d1);
-      if (t >= bestT) continue;
-      const double cx = from.x + (static_cast<double>(to.x) - from.x) * t;
-      const double cy = from.y + (static_cast<double>(to.y) - from.y) * t;
-      const double cz = from.z + (static_cast<double>(to.z) - from.z) * t;
-      const auto outline = PolygonVertices(mesh, poly);
-      bool in;
-      if (r.kind == kKindWallX) {
-        in = InsideXY(outline, static_cast<float>(cx), static_cast<float>(cy));
-      } else if (r.kind == kKindWallZ) {
-        in = InsideZY(outline, static_cast<float>(cz), static_cast<float>(cy));
-      } else {
-        in = InsideXZ(outline, static_cast<float>(cx), static_cast<float>(cz));
-      }
-      if (!in) continue;
-      bestT = t;
-      hit = &poly;
-      hitPoint = WorldPoint{roundToInt32(cx), roundToInt32(cy), roundToInt32(cz)};
+      test(r.kind, r.polygon);
     }
   }
   if (hit) return 1;

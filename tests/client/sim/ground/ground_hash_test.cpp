@@ -291,6 +291,20 @@ TEST_F(ContactTest, ContactMatchesAPlainWalkOfTheNearbyPolygons) {
   }
 }
 
+TEST_F(ContactTest, FloorListedOnlyInTheNeighbouringCellStillCarries) {
+  // Tables read from a file need not list a polygon in every cell it
+  // reaches: the floor here is left out of the object's own cell.
+  GroundMesh m;
+  floorAt(m, 0, 8000, 0, 8000, 0);
+  build(m);
+  const int32_t own = GroundHash::CellIndex(4000, 1000);
+  ASSERT_NE(own, GroundHash::CellIndex(5024, 1000));
+  GroundHash::CellCounts()[static_cast<size_t>(own)] = 0;
+  const MeshPolygon* out = nullptr;
+  EXPECT_EQ(contact(4000, 40, 1000, &out), 1);
+  EXPECT_EQ(out, &mesh.polygons[0]);
+}
+
 TEST_F(ContactTest, PlatformFloorInThePlatformsFrame) {
   GroundMesh deck;
   floorAt(deck, -1000, 1000, -1000, 1000, -500);  // 500 above the platform's origin
@@ -355,6 +369,59 @@ TEST_F(GroundHashTest, TracesOverTheSampleGround) {
   EXPECT_TRUE(GroundHash::SegmentClear({0, -5000, 16000}, {0, -5000, 24000}, false));
   // Extreme ends do not overflow the step arithmetic.
   GroundHash::SegmentClear({INT32_MIN, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 0}, false);
+}
+
+// Each step of a walk against every polygon of the step's cells: the
+// nearest crossing inside its outline.
+TEST_F(GroundHashTest, StepsMatchAPlainWalkOfTheCellsPolygons) {
+  GroundMesh m = MakeBenchCity(23, 6000);
+  m.add({{-30000, -2000, -30000}, {30000, -2000, -30000}, {30000, -2000, 30000}, {-30000, -2000, 30000}}, true, kPolySkip);
+  build(m);
+  const std::vector<GroundKeyRecord> records = GroundHash::Records();
+  const CollisionMeshView view = mesh.view();
+  auto side = [](const MeshPolygon& p, const WorldPoint& a) {
+    return a.x * double{p.nx} + a.y * double{p.ny} + a.z * double{p.nz} + p.d;
+  };
+  randomSeed(31);
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    const WorldPoint a{randomNext() * 4 - 65536, -(randomNext() % 3000) - 100, randomNext() * 4 - 65536};
+    const WorldPoint b{a.x + randomNext() - 16384, a.y - 500 + randomNext() % 1000, a.z + randomNext() - 16384};
+    Trajectory t;
+    t.Init(a, b, 0);
+    for (int32_t r = 0; r == 0;) {
+      const WorldPoint from = t.position;
+      r = t.Step();
+      const WorldPoint to = t.position;
+      double bestT = 2.0;
+      const MeshPolygon* want = nullptr;
+      const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
+      for (int c = 0; c < (cells[0] == cells[1] ? 1 : 2); ++c) {
+        for (uint32_t p : GroundHash::CellPolygons(cells[c])) {
+          const MeshPolygon& poly = view.polygons[p];
+          if (poly.flags & kPolySkip) continue;
+          const double d0 = side(poly, from), d1 = side(poly, to);
+          if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1 || d0 / (d0 - d1) >= bestT) continue;
+          const double u = d0 / (d0 - d1);
+          const float cx = static_cast<float>(from.x + (static_cast<double>(to.x) - from.x) * u);
+          const float cy = static_cast<float>(from.y + (static_cast<double>(to.y) - from.y) * u);
+          const float cz = static_cast<float>(from.z + (static_cast<double>(to.z) - from.z) * u);
+          const auto outline = PolygonVertices(view, poly);
+          const int32_t k = records[p].kind;
+          const bool in = k == 5 ? InsideXY(outline, cx, cy) : k == 6 ? InsideZY(outline, cz, cy) : InsideXZ(outline, cx, cz);
+          if (!in) continue;
+          bestT = u;
+          want = &poly;
+        }
+      }
+      ASSERT_EQ(r == 1, want != nullptr) << i;
+      if (r == 1) {
+        ASSERT_EQ(t.hit, want) << i;
+        ++hits;
+      }
+    }
+  }
+  EXPECT_GT(hits, 20);
 }
 
 TEST_F(GroundHashTest, SurfacesUnderACeiling) {
