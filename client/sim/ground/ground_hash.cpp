@@ -42,11 +42,11 @@ struct CellEntry {
 };
 static_assert(sizeof(CellEntry) == 32);
 
-// The contact test's first look at four entries of a cell at a time: their
-// extents and heights side by side, with the polygon and kind of each (the
-// kind in the top four bits) and where its outline starts. An axis the test
-// does not look at spans everything; padding lanes and the polygons the
-// test passes over lie below any feet.
+// The first look of the contact test and of segment steps at four entries
+// of a cell at a time: their extents and heights side by side, with the
+// polygon and kind of each (the kind in the top four bits) and where its
+// outline starts. An axis the tests do not look at spans everything;
+// padding lanes and the polygons the tests pass over lie below any feet.
 struct alignas(64) ContactBlock {
   float minX[4], maxX[4], minZ[4], maxZ[4];
   int32_t minY[4], maxY[4];
