@@ -119,6 +119,17 @@ void BM_BuildBinned(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBinned)->Unit(benchmark::kMillisecond);
 
+// The build and the per-cell tables the queries read, laid out on the
+// first query after it.
+void BM_BuildWithQueryTables(benchmark::State& state) {
+  city();
+  for (auto _ : state) {
+    GroundHash::Build();
+    benchmark::DoNotOptimize(GroundHash::HeightAt(0, 0));
+  }
+}
+BENCHMARK(BM_BuildWithQueryTables)->Unit(benchmark::kMillisecond);
+
 void BM_BuildCellByCell(benchmark::State& state) {
   city();
   for (auto _ : state) GroundHash::BuildCellByCell();

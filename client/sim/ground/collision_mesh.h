@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "client/render/sin_cos_tables.h"
+
 // Polygon flags the ground code looks at.
 inline constexpr uint32_t kPolySkip = 0x1;         // no collision
 inline constexpr uint32_t kPolyThree = 0x80;       // three vertices (wins over the others)
@@ -43,11 +45,35 @@ int32_t PromisedVertexCount(const CollisionMeshView& mesh, const MeshPolygon& po
 std::span<const MeshVertex> PolygonVertices(const CollisionMeshView& mesh, const MeshPolygon& poly);
 
 // round((x nx + z nz + d) x recip): the polygon's height at (x, z).
-int32_t PlaneHeightAt(const MeshPolygon& poly, int32_t x, int32_t z);
+inline int32_t PlaneHeightAt(const MeshPolygon& poly, int32_t x, int32_t z) {
+  return roundToInt32((static_cast<double>(x) * poly.nx + static_cast<double>(z) * poly.nz + poly.d) * poly.recip);
+}
 
 // Crossing-number tests of a point against the outline projected onto x/z,
 // x/y and z/y: an edge counts when the first coordinate lies in its
 // half-open range and the point lies at or beyond the edge's position.
-bool InsideXZ(std::span<const MeshVertex> v, float x, float z);
-bool InsideXY(std::span<const MeshVertex> v, float x, float y);
-bool InsideZY(std::span<const MeshVertex> v, float z, float y);
+namespace collision_detail {
+template <float MeshVertex::*A, float MeshVertex::*B>
+inline bool crossing(std::span<const MeshVertex> v, float a, float b) {
+  bool inside = false;
+  const size_t n = v.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const float ai = v[i].*A, bi = v[i].*B;
+    const float aj = v[j].*A, bj = v[j].*B;
+    if ((bi > b) == (bj > b)) continue;
+    const float at = ai + (aj - ai) * (b - bi) / (bj - bi);
+    if (a >= at) inside = !inside;
+  }
+  return inside;
+}
+}  // namespace collision_detail
+
+inline bool InsideXZ(std::span<const MeshVertex> v, float x, float z) {
+  return !v.empty() && collision_detail::crossing<&MeshVertex::x, &MeshVertex::z>(v, x, z);
+}
+inline bool InsideXY(std::span<const MeshVertex> v, float x, float y) {
+  return !v.empty() && collision_detail::crossing<&MeshVertex::x, &MeshVertex::y>(v, x, y);
+}
+inline bool InsideZY(std::span<const MeshVertex> v, float z, float y) {
+  return !v.empty() && collision_detail::crossing<&MeshVertex::z, &MeshVertex::y>(v, z, y);
+}

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "client/core/shutdown.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
@@ -38,6 +42,23 @@ struct CellEntry {
 };
 static_assert(sizeof(CellEntry) == 32);
 
+// The first look of the contact test and of segment steps at four entries
+// of a cell at a time: their extents and heights side by side, with the
+// polygon and kind of each (the kind in the top four bits) and where its
+// outline starts. An axis the tests do not look at spans everything;
+// padding lanes and the polygons the tests pass over lie below any feet.
+struct alignas(64) ContactBlock {
+  float minX[4], maxX[4], minZ[4], maxZ[4];
+  int32_t minY[4], maxY[4];
+  uint32_t tag[4];
+  uint32_t firstVertex[4];
+};
+constexpr uint32_t kTagKindShift = 28;
+constexpr uint32_t kTagPolygonMask = (1u << kTagKindShift) - 1;
+// How much of each cell's blocks the contact test asks for ahead.
+constexpr size_t kPrefetchBytes = 512;
+static_assert(sizeof(ContactBlock) == 128);
+
 struct HashState {
   CollisionMeshView mesh;
   std::vector<GroundKeyRecord> records;
@@ -50,9 +71,112 @@ struct HashState {
   // Per cell: its entries run in ascending order of their top while the
   // top is below 0x40000 (as the build sorts them), the rest after them.
   std::vector<uint8_t> ascending;
+  // Per cell, its entries in blocks of four from blockStarts[cell], and its
+  // walls alone in blocks from wallBlockStarts[cell].
+  std::vector<ContactBlock> blocks;
+  std::vector<uint32_t> blockStarts;
+  std::vector<ContactBlock> wallBlocks;
+  std::vector<uint32_t> wallBlockStarts;
+  // Per cell: a neighbouring cell lists a floor or ceiling that reaches into
+  // this cell without being listed here.
+  std::vector<uint8_t> strays;
+  // Every polygon index and kind fits a block's tag.
+  bool tagged = false;
   bool entriesValid = false;
 };
 HashState gHash;
+
+bool wallKind(int32_t k) {
+  return k == kKindWallX || k == kKindWallZ;
+}
+
+void appendBlocks(std::span<const CellEntry> entries, bool wallsOnly, std::vector<ContactBlock>* out) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  ContactBlock b;
+  size_t lane = 4;
+  auto open = [&] {
+    for (size_t l = 0; l < 4; ++l) {
+      b.minX[l] = b.minZ[l] = -kInf;
+      b.maxX[l] = b.maxZ[l] = kInf;
+      b.minY[l] = std::numeric_limits<int32_t>::max();
+      b.maxY[l] = std::numeric_limits<int32_t>::min();
+      b.tag[l] = 0;
+      b.firstVertex[l] = 0;
+    }
+    lane = 0;
+  };
+  for (const CellEntry& e : entries) {
+    if (wallsOnly && !wallKind(e.kind)) continue;
+    if (lane == 4) open();
+    const size_t l = lane++;
+    if (!e.skip) {
+      if (e.testX) b.minX[l] = e.minX, b.maxX[l] = e.maxX;
+      if (e.testZ) b.minZ[l] = e.minZ, b.maxZ[l] = e.maxZ;
+      b.minY[l] = e.minY;
+      b.maxY[l] = e.maxY;
+      b.tag[l] = e.polygon | static_cast<uint32_t>(e.kind) << kTagKindShift;
+      b.firstVertex[l] = gHash.mesh.polygons[e.polygon].firstVertex;
+    }
+    if (lane == 4) out->push_back(b);
+  }
+  if (lane > 0 && lane < 4) out->push_back(b);
+}
+
+std::span<const CellEntry> cellRun(int32_t c) {
+  const size_t start = gHash.starts[c];
+  const size_t n = gHash.counts[c] > 0 ? static_cast<size_t>(gHash.counts[c]) : 0;
+  if (start > gHash.entries.size() || gHash.entries.size() - start < n) return {};
+  return std::span<const CellEntry>(gHash.entries).subspan(start, n);
+}
+
+void cellRect(int32_t cx, int32_t cz, int32_t* x0, int32_t* x1, int32_t* z0, int32_t* z1);
+
+void buildContactBlocks() {
+  gHash.tagged = gHash.mesh.polygons.size() <= size_t{kTagPolygonMask} + 1;
+  for (const CellEntry& e : gHash.entries) gHash.tagged &= e.kind < 16;
+  gHash.blocks.clear();
+  gHash.wallBlocks.clear();
+  gHash.blockStarts.assign(GroundHash::kCells + 1, 0);
+  gHash.wallBlockStarts.assign(GroundHash::kCells + 1, 0);
+  for (int32_t c = 0; c < GroundHash::kCells; ++c) {
+    gHash.blockStarts[static_cast<size_t>(c)] = static_cast<uint32_t>(gHash.blocks.size());
+    gHash.wallBlockStarts[static_cast<size_t>(c)] = static_cast<uint32_t>(gHash.wallBlocks.size());
+    appendBlocks(cellRun(c), false, &gHash.blocks);
+    appendBlocks(cellRun(c), true, &gHash.wallBlocks);
+  }
+  gHash.blockStarts[GroundHash::kCells] = static_cast<uint32_t>(gHash.blocks.size());
+  gHash.wallBlockStarts[GroundHash::kCells] = static_cast<uint32_t>(gHash.wallBlocks.size());
+
+  // A floor or ceiling of a neighbouring cell that is listed in this cell
+  // too has been met here first, and meeting it again changes nothing; one
+  // that is not, yet reaches into this cell, makes the cell a stray's.
+  gHash.strays.assign(GroundHash::kCells, 0);
+  std::vector<int32_t> stamp(gHash.mesh.polygons.size(), -1);
+  for (int32_t c = 0; c < GroundHash::kCells; ++c) {
+    for (const CellEntry& e : cellRun(c)) {
+      if (e.polygon < stamp.size()) stamp[e.polygon] = c;
+    }
+    const int32_t cx = c % 128, cz = c / 128;
+    int32_t x0, x1, z0, z1;
+    cellRect(cx, cz, &x0, &x1, &z0, &z1);
+    const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1);
+    const float fz0 = static_cast<float>(z0), fz1 = static_cast<float>(z1);
+    bool stray = false;
+    for (int32_t nz = std::max(cz - 1, 0); nz <= std::min(cz + 1, 127) && !stray; ++nz) {
+      for (int32_t nx = std::max(cx - 1, 0); nx <= std::min(cx + 1, 127) && !stray; ++nx) {
+        if (nz * 128 + nx == c) continue;
+        for (const CellEntry& e : cellRun(nz * 128 + nx)) {
+          if (e.skip || e.kind == kKindNone || wallKind(e.kind) || stamp[e.polygon] == c) continue;
+          if (!(e.maxX < fx0 || e.minX > fx1 || e.maxZ < fz0 || e.minZ > fz1)) {
+            stray = true;
+            break;
+          }
+        }
+      }
+    }
+    gHash.strays[static_cast<size_t>(c)] = stray ? 1 : 0;
+  }
+}
 
 void buildEntries() {
   const CollisionMeshView& mesh = gHash.mesh;
@@ -96,6 +220,7 @@ void buildEntries() {
     }
     gHash.ascending[static_cast<size_t>(c)] = ok ? 1 : 0;
   }
+  buildContactBlocks();
   gHash.entriesValid = true;
 }
 
@@ -205,6 +330,26 @@ bool insideXZ(uint32_t p, int32_t x, int32_t z) {
   return InsideXZ(outlineOf(p), static_cast<float>(x), static_cast<float>(z));
 }
 
+// The distinct cells under the point and the points 1024 beside it along
+// x, z and both diagonals, in that order: the same column and row serve
+// several of the nine points.
+inline int32_t cellsNear(int32_t x, int32_t z, int32_t out[9]) {
+  const int32_t cx[3] = {columnOf(x), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{x} + 1024, INT32_MAX))),
+                         columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{x} - 1024, INT32_MIN)))};
+  const int32_t cz[3] = {columnOf(z), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{z} + 1024, INT32_MAX))),
+                         columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{z} - 1024, INT32_MIN)))};
+  // Offsets as (x, z) picks: 0 none, 1 plus, 2 minus.
+  static constexpr uint8_t kPicks[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}};
+  int32_t n = 0;
+  for (const auto& pick : kPicks) {
+    const int32_t c = cz[pick[1]] * 128 + cx[pick[0]];
+    bool seen = false;
+    for (int32_t i = 0; i < n; ++i) seen |= out[i] == c;
+    if (!seen) out[n++] = c;
+  }
+  return n;
+}
+
 void addWall(PhysicalObject& o, const MeshPolygon* poly, bool ceiling) {
   if (o.wallCount < 4) o.walls[o.wallCount++] = poly;
   if (ceiling) o.clearDirection = 1;
@@ -260,6 +405,11 @@ void Reset() {
   gHash.mesh = {};
   gHash.entries.clear();
   gHash.ascending.clear();
+  gHash.blocks.clear();
+  gHash.blockStarts.clear();
+  gHash.wallBlocks.clear();
+  gHash.wallBlockStarts.clear();
+  gHash.strays.clear();
   gHash.entriesValid = false;
   gHash.records.clear();
   gHash.bounds.clear();
@@ -276,6 +426,8 @@ void Free() {
   gHash.bounds.shrink_to_fit();
   gHash.index.shrink_to_fit();
   gHash.entries.shrink_to_fit();
+  gHash.blocks.shrink_to_fit();
+  gHash.wallBlocks.shrink_to_fit();
 }
 
 const CollisionMeshView& Mesh() {
@@ -464,17 +616,7 @@ int32_t Probe(int32_t x, int32_t y, int32_t z, int32_t* height, const MeshPolygo
 }
 
 int32_t CellsNear(int32_t x, int32_t z, int32_t out[9]) {
-  static constexpr int32_t kOffsets[9][2] = {{0, 0},     {1024, 0},     {-1024, 0},
-                                             {0, 1024},  {0, -1024},    {1024, 1024},
-                                             {1024, -1024}, {-1024, 1024}, {-1024, -1024}};
-  int32_t n = 0;
-  for (const auto& o : kOffsets) {
-    const int32_t px = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + o[0], INT32_MIN, INT32_MAX));
-    const int32_t pz = static_cast<int32_t>(std::clamp<int64_t>(int64_t{z} + o[1], INT32_MIN, INT32_MAX));
-    const int32_t c = CellIndex(px, pz);
-    if (std::find(out, out + n, c) == out + n) out[n++] = c;
-  }
-  return n;
+  return cellsNear(x, z, out);
 }
 
 int32_t MinHeightOverRect(int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
@@ -567,75 +709,136 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   const int32_t x = o.position.x, z = o.position.z;
   const int64_t foot = int64_t{o.position.y} - 40;
   const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
-  int32_t cells[9];
-  const int32_t nCells = CellsNear(x, z, cells);
   const float fx = static_cast<float>(x), fz = static_cast<float>(z);
-  // The cells lie apart in memory: ask for all of them at once.
-  for (int32_t ci = 0; ci < nCells; ++ci) {
-    const auto entries = cellEntries(cells[ci]);
-    const char* at = reinterpret_cast<const char*>(entries.data());
-    const size_t bytes = std::min<size_t>(entries.size_bytes(), 1024);
-    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
-  }
-  for (int32_t ci = 0; ci < nCells; ++ci) {
-    const bool ascending = ascendingCell(cells[ci]);
-    for (const CellEntry& e : cellEntries(cells[ci])) {
-      // The rest of an ascending cell lies below the feet.
-      if (ascending && e.minY > foot && e.minY < 0x40000) break;
-      // A point beside a polygon's extent touches it only through the
-      // probe's samples; walls are beside it only along their own axis.
-      const bool xOff = (fx < e.minX) | (fx > e.maxX);
-      const bool zOff = (fz < e.minZ) | (fz > e.maxZ);
-      const bool beside = ((e.testX & xOff) | (e.testZ & zOff)) & !(sample & (e.kind != kKindWallX) &
-                                                                   (e.kind != kKindWallZ));
-      if ((e.maxY < head) | (e.minY > foot) | beside | e.skip) continue;
-      const int32_t k = e.kind;
-      const uint32_t p = e.polygon;
-      const MeshPolygon& poly = gHash.mesh.polygons[p];
-      if (k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ) {
-        const int32_t h = PlaneHeightAt(poly, x, z);
-        const int64_t dist = std::llabs(h - knee);
-        const bool steep = k == kKindSlopeX || k == kKindSlopeZ;
-        const bool underLimit = dist < groundLimit;
-        if (underLimit && insideXZ(p, x, z)) {
-          groundLimit = dist;
-          o.groundHeight = h;
-          o.groundPolygon = &poly;
-          ground = &poly;
-          result = 1;
-          found = h;
-          groundKind = k;
-        }
-        if (sample && (!steep || underLimit)) {
-          o.probe->SampleTriangle(gHash.mesh, x, static_cast<int32_t>(foot), z, poly);
-        }
-        if (!steep) continue;
+  const CollisionMeshView& mesh = gHash.mesh;
+
+  // One entry that passed the first look: its plane and outline.
+  auto visit = [&](int32_t k, uint32_t p) {
+    const MeshPolygon& poly = mesh.polygons[p];
+    if (k == kKindFloor || k == kKindFloorSteep || k == kKindSlopeX || k == kKindSlopeZ) {
+      const int32_t h = PlaneHeightAt(poly, x, z);
+      const int64_t dist = std::llabs(h - knee);
+      const bool steep = k == kKindSlopeX || k == kKindSlopeZ;
+      const bool underLimit = dist < groundLimit;
+      if (underLimit && insideXZ(p, x, z)) {
+        groundLimit = dist;
+        o.groundHeight = h;
+        o.groundPolygon = &poly;
+        ground = &poly;
+        result = 1;
+        found = h;
+        groundKind = k;
       }
-      if (k == kKindCeiling || k == kKindSlopeX || k == kKindSlopeZ) {
-        const int32_t h = PlaneHeightAt(poly, x, z);
-        const int64_t dist = std::llabs(h - head);
-        if (dist < ceilingLimit && insideXZ(p, x, z)) {
-          ceilingLimit = dist;
-          ceiling = &poly;
-          ceilingHeight = h;
-        }
-        continue;
+      if (sample && (!steep || underLimit)) {
+        o.probe->SampleTriangle(mesh, x, static_cast<int32_t>(foot), z, poly);
       }
-      if (k == kKindWallX || k == kKindWallZ) {
-        const WorldPoint at{x, static_cast<int32_t>(waist), z};
-        const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
-                                     : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
-        if (side == 0) continue;
-        const auto outline = outlineOf(p);
-        for (int64_t level : {knee, waist, head}) {
-          const bool in = k == kKindWallX
-                              ? InsideXY(outline, static_cast<float>(x), static_cast<float>(level))
-                              : InsideZY(outline, static_cast<float>(z), static_cast<float>(level));
-          if (in) {
-            addWall(o, &poly, false);
-            break;
-          }
+      if (!steep) return;
+    }
+    if (k == kKindCeiling || k == kKindSlopeX || k == kKindSlopeZ) {
+      const int32_t h = PlaneHeightAt(poly, x, z);
+      const int64_t dist = std::llabs(h - head);
+      if (dist < ceilingLimit && insideXZ(p, x, z)) {
+        ceilingLimit = dist;
+        ceiling = &poly;
+        ceilingHeight = h;
+      }
+      return;
+    }
+    if (k == kKindWallX || k == kKindWallZ) {
+      const WorldPoint at{x, static_cast<int32_t>(waist), z};
+      const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
+                                   : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
+      if (side == 0) return;
+      const auto outline = outlineOf(p);
+      for (int64_t level : {knee, waist, head}) {
+        const bool in = k == kKindWallX ? InsideXY(outline, fx, static_cast<float>(level))
+                                        : InsideZY(outline, fz, static_cast<float>(level));
+        if (in) {
+          addWall(o, &poly, false);
+          break;
         }
+      }
+    }
+  };
+
+  int32_t cells[9];
+  const int32_t nCells = cellsNear(x, z, cells);
+  // Below the lowest foot every entry lies beneath the object.
+  const bool reachable = foot >= std::numeric_limits<int32_t>::min();
+#if defined(__SSE2__)
+  if (!gHash.entriesValid) buildEntries();
+  if (!sample && reachable && gHash.tagged) {
+    // Beyond the cell the point lies in, only walls can add to what that
+    // cell gives, unless a floor strays from a neighbour into it.
+    const bool inGrid = x >= -kBorder && x <= kBorder && z >= -kBorder && z <= kBorder;
+    const bool wallsBeyond = inGrid && !gHash.strays[static_cast<size_t>(cells[0])];
+    // The cells, and then the polygons and outlines of the entries that
+    // pass, lie apart in memory: ask for them early, then visit the entries
+    // in the cells' order.
+    const ContactBlock* first[9];
+    const ContactBlock* last[9];
+    for (int32_t ci = 0; ci < nCells; ++ci) {
+      const size_t c = static_cast<size_t>(cells[ci]);
+      if (ci > 0 && wallsBeyond) {
+        first[ci] = gHash.wallBlocks.data() + gHash.wallBlockStarts[c];
+        last[ci] = gHash.wallBlocks.data() + gHash.wallBlockStarts[c + 1];
+      } else {
+        first[ci] = gHash.blocks.data() + gHash.blockStarts[c];
+        last[ci] = gHash.blocks.data() + gHash.blockStarts[c + 1];
+      }
+      const char* at = reinterpret_cast<const char*>(first[ci]);
+      const size_t bytes = std::min<size_t>(static_cast<size_t>(last[ci] - first[ci]) * sizeof(ContactBlock), kPrefetchBytes);
+      for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+    }
+    constexpr int32_t kBatch = 32;
+    uint32_t tags[kBatch];
+    int32_t pending = 0;
+    auto flush = [&] {
+      for (int32_t i = 0; i < pending; ++i) visit(static_cast<int32_t>(tags[i] >> kTagKindShift), tags[i] & kTagPolygonMask);
+      pending = 0;
+    };
+    const MeshVertex* vertices = mesh.vertices.data();
+    // Four entries at a time: off the extent (walls only along their own
+    // axis), wholly above the head or below the feet, or passed over.
+    const __m128 vx = _mm_set1_ps(fx), vz = _mm_set1_ps(fz);
+    const __m128i vFoot = _mm_set1_epi32(static_cast<int32_t>(foot));
+    const __m128i vHead =
+        _mm_set1_epi32(static_cast<int32_t>(std::max<int64_t>(head, std::numeric_limits<int32_t>::min())));
+    for (int32_t ci = 0; ci < nCells; ++ci) {
+      for (const ContactBlock* b = first[ci]; b != last[ci]; ++b) {
+        const __m128 off = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(vx, _mm_load_ps(b->minX)), _mm_cmpgt_ps(vx, _mm_load_ps(b->maxX))),
+                                     _mm_or_ps(_mm_cmplt_ps(vz, _mm_load_ps(b->minZ)), _mm_cmpgt_ps(vz, _mm_load_ps(b->maxZ))));
+        const __m128i band =
+            _mm_or_si128(_mm_cmplt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->maxY)), vHead),
+                         _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->minY)), vFoot));
+        uint32_t keep = ~static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(off, _mm_castsi128_ps(band)))) & 0xF;
+        while (keep) {
+          const int lane = __builtin_ctz(keep);
+          keep &= keep - 1;
+          tags[pending] = b->tag[lane];
+          __builtin_prefetch(&mesh.polygons[b->tag[lane] & kTagPolygonMask]);
+          __builtin_prefetch(vertices + b->firstVertex[lane]);
+          if (++pending == kBatch) flush();
+        }
+      }
+    }
+    flush();
+  } else
+#endif
+  {
+    for (int32_t ci = 0; ci < nCells && reachable; ++ci) {
+      const bool ascending = ascendingCell(cells[ci]);
+      for (const CellEntry& e : cellEntries(cells[ci])) {
+        // The rest of an ascending cell lies below the feet.
+        if (ascending && e.minY > foot && e.minY < 0x40000) break;
+        // A point beside a polygon's extent touches it only through the
+        // probe's samples; walls are beside it only along their own axis.
+        const bool xOff = (fx < e.minX) | (fx > e.maxX);
+        const bool zOff = (fz < e.minZ) | (fz > e.maxZ);
+        const bool beside = ((e.testX & xOff) | (e.testZ & zOff)) &
+                            !(sample & (e.kind != kKindWallX) & (e.kind != kKindWallZ));
+        if ((e.maxY < head) | (e.minY > foot) | beside | e.skip) continue;
+        visit(e.kind, e.polygon);
       }
     }
   }
@@ -795,35 +998,73 @@ int32_t Trajectory::Step() {
   const CollisionMeshView& mesh = GroundHash::Mesh();
   double bestT = 2.0;
   const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
+  auto test = [&](int32_t kind, uint32_t polygon) {
+    const MeshPolygon& poly = mesh.polygons[polygon];
+    const double d0 = planeSide(poly, from.x, from.y, from.z);
+    const double d1 = planeSide(poly, to.x, to.y, to.z);
+    if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) return;
+    const double t = d0 / (d0 - d1);
+    if (t >= bestT) return;
+    const double cx = from.x + (static_cast<double>(to.x) - from.x) * t;
+    const double cy = from.y + (static_cast<double>(to.y) - from.y) * t;
+    const double cz = from.z + (static_cast<double>(to.z) - from.z) * t;
+    const auto outline = PolygonVertices(mesh, poly);
+    bool in;
+    if (kind == kKindWallX) {
+      in = InsideXY(outline, static_cast<float>(cx), static_cast<float>(cy));
+    } else if (kind == kKindWallZ) {
+      in = InsideZY(outline, static_cast<float>(cz), static_cast<float>(cy));
+    } else {
+      in = InsideXZ(outline, static_cast<float>(cx), static_cast<float>(cz));
+    }
+    if (!in) return;
+    bestT = t;
+    hit = &poly;
+    hitPoint = WorldPoint{roundToInt32(cx), roundToInt32(cy), roundToInt32(cz)};
+  };
   for (int ci = 0; ci < (cells[0] == cells[1] ? 1 : 2); ++ci) {
-    for (const CellEntry& r : cellEntries(cells[ci])) {
+    const auto entries = cellEntries(cells[ci]);
+#if defined(__SSE2__)
+    // Four entries at a time, by the same tests in the same precision; the
+    // padding lanes lie below any step unless the step spans every height.
+    if (gHash.tagged && (yLo > std::numeric_limits<int32_t>::min() || yHi < std::numeric_limits<int32_t>::max())) {
+      const ContactBlock* b = gHash.blocks.data() + gHash.blockStarts[static_cast<size_t>(cells[ci])];
+      const ContactBlock* end = gHash.blocks.data() + gHash.blockStarts[static_cast<size_t>(cells[ci]) + 1];
+      const __m128i vyLo = _mm_set1_epi32(static_cast<int32_t>(yLo)), vyHi = _mm_set1_epi32(static_cast<int32_t>(yHi));
+      const __m128d one = _mm_set1_pd(1.0);
+      const __m128d vxLo = _mm_set1_pd(xLo), vxHi = _mm_set1_pd(xHi), vzLo = _mm_set1_pd(zLo), vzHi = _mm_set1_pd(zHi);
+      // Below the extent's low side less a unit, or above its high side plus one.
+      auto outside = [&](const float* lo, const float* hi, __m128d vLo, __m128d vHi) {
+        const __m128 l = _mm_load_ps(lo), h = _mm_load_ps(hi);
+        const __m128d l0 = _mm_sub_pd(_mm_cvtps_pd(l), one), l1 = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(l, l)), one);
+        const __m128d h0 = _mm_add_pd(_mm_cvtps_pd(h), one), h1 = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(h, h)), one);
+        const int lowHalf = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(vHi, l0), _mm_cmpgt_pd(vLo, h0)));
+        const int highHalf = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(vHi, l1), _mm_cmpgt_pd(vLo, h1)));
+        return static_cast<uint32_t>(lowHalf | highHalf << 2);
+      };
+      for (; b != end; ++b) {
+        const __m128i band =
+            _mm_or_si128(_mm_cmplt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->maxY)), vyLo),
+                         _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->minY)), vyHi));
+        uint32_t keep = ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(band))) & 0xF;
+        if (!keep) continue;
+        keep &= ~(outside(b->minX, b->maxX, vxLo, vxHi) | outside(b->minZ, b->maxZ, vzLo, vzHi));
+        while (keep) {
+          const int lane = __builtin_ctz(keep);
+          keep &= keep - 1;
+          test(static_cast<int32_t>(b->tag[lane] >> kTagKindShift), b->tag[lane] & kTagPolygonMask);
+        }
+      }
+      continue;
+    }
+#endif
+    for (const CellEntry& r : entries) {
       // The crossing lies on the step, so within the step's extent: a
       // polygon whose own extent (a unit wider) misses it is not crossed.
       const bool xOff = (xHi < r.minX - 1.0) | (xLo > r.maxX + 1.0);
       const bool zOff = (zHi < r.minZ - 1.0) | (zLo > r.maxZ + 1.0);
       if ((r.maxY < yLo) | (r.minY > yHi) | r.skip | (r.testX & xOff) | (r.testZ & zOff)) continue;
-      const MeshPolygon& poly = mesh.polygons[r.polygon];
-      const double d0 = planeSide(poly, from.x, from.y, from.z);
-      const double d1 = planeSide(poly, to.x, to.y, to.z);
-      if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;
-      const double t = d0 / (d0 - d1);
-      if (t >= bestT) continue;
-      const double cx = from.x + (static_cast<double>(to.x) - from.x) * t;
-      const double cy = from.y + (static_cast<double>(to.y) - from.y) * t;
-      const double cz = from.z + (static_cast<double>(to.z) - from.z) * t;
-      const auto outline = PolygonVertices(mesh, poly);
-      bool in;
-      if (r.kind == kKindWallX) {
-        in = InsideXY(outline, static_cast<float>(cx), static_cast<float>(cy));
-      } else if (r.kind == kKindWallZ) {
-        in = InsideZY(outline, static_cast<float>(cz), static_cast<float>(cy));
-      } else {
-        in = InsideXZ(outline, static_cast<float>(cx), static_cast<float>(cz));
-      }
-      if (!in) continue;
-      bestT = t;
-      hit = &poly;
-      hitPoint = WorldPoint{roundToInt32(cx), roundToInt32(cy), roundToInt32(cz)};
+      test(r.kind, r.polygon);
     }
   }
   if (hit) return 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "client/core/shutdown.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
@@ -112,13 +114,14 @@ TEST_F(GroundHashTest, HeightAtMatchesScanOfEveryPolygon) {
   floorAt(m, -20000, 20000, -20000, 20000, -9000);
   m.polygons.back().flags |= kPolySkip;
   build(m);
+  const std::vector<GroundKeyRecord> records = GroundHash::Records();
   randomSeed(5);
   for (int i = 0; i < 2000; ++i) {
     const int32_t x = randomNext() * 6 - 98304;
     const int32_t z = randomNext() * 6 - 98304;
     int32_t best = 0;
     for (size_t p = 0; p < mesh.polygons.size(); ++p) {
-      const int32_t k = GroundHash::Records()[p].kind;
+      const int32_t k = records[p].kind;
       if (k != 1 && k != 3 && k != 7 && k != 8) continue;
       const MeshPolygon& poly = mesh.polygons[p];
       const int32_t h = PlaneHeightAt(poly, x, z);
@@ -191,6 +194,117 @@ TEST_F(ContactTest, FourWallsKeptAndCeilingFlagged) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(object.walls[i], &mesh.polygons[1 + i]);
 }
 
+// The contact rules walked plainly over every polygon of the nearby cells.
+struct PlainContact {
+  int32_t result = 0;
+  const MeshPolygon* ground = nullptr;
+  int32_t height = 0;
+  int32_t wallCount = 0;
+  const void* walls[4] = {};
+  uint8_t clearDirection = 0;
+};
+PlainContact plainContact(const CollisionMeshView& mesh, const std::vector<GroundKeyRecord>& records,
+                          const WorldPoint& at) {
+  PlainContact c;
+  const int64_t foot = int64_t{at.y} - 40, knee = foot - 320, waist = foot - 640, head = foot - 960;
+  int64_t groundLimit = 1600, ceilingLimit = 12800;
+  int32_t found = at.y, groundKind = 0, ceilingHeight = 0;
+  const MeshPolygon* ceiling = nullptr;
+  auto wall = [&](const MeshPolygon* p) {
+    if (c.wallCount < 4) c.walls[c.wallCount++] = p;
+  };
+  const float fx = static_cast<float>(at.x), fz = static_cast<float>(at.z);
+  int32_t cells[9];
+  const int32_t n = GroundHash::CellsNear(at.x, at.z, cells);
+  for (int32_t ci = 0; ci < n; ++ci) {
+    for (uint32_t p : GroundHash::CellPolygons(cells[ci])) {
+      const GroundKeyRecord& r = records[p];
+      const MeshPolygon& poly = mesh.polygons[p];
+      if ((poly.flags & kPolySkip) || r.maxY < head || r.minY > foot) continue;
+      const auto outline = PolygonVertices(mesh, poly);
+      const bool slope = r.kind == 7 || r.kind == 8;
+      if (r.kind == 1 || r.kind == 3 || slope) {
+        const int32_t h = PlaneHeightAt(poly, at.x, at.z);
+        if (std::llabs(h - knee) < groundLimit && InsideXZ(outline, fx, fz)) {
+          groundLimit = std::llabs(h - knee);
+          c.result = 1, c.ground = &poly, c.height = h, found = h, groundKind = r.kind;
+        }
+      }
+      if (r.kind == 2 || slope) {
+        const int32_t h = PlaneHeightAt(poly, at.x, at.z);
+        if (std::llabs(h - head) < ceilingLimit && InsideXZ(outline, fx, fz)) {
+          ceilingLimit = std::llabs(h - head);
+          ceiling = &poly, ceilingHeight = h;
+        }
+      }
+      if (r.kind == 5 || r.kind == 6) {
+        if (std::fabs(at.x * double{poly.nx} + static_cast<double>(waist) * poly.ny + at.z * double{poly.nz} + poly.d) >= 100.0) continue;
+        for (int64_t level : {knee, waist, head}) {
+          const float l = static_cast<float>(level);
+          if (r.kind == 5 ? InsideXY(outline, fx, l) : InsideZY(outline, fz, l)) {
+            wall(&poly);
+            break;
+          }
+        }
+      }
+    }
+  }
+  if ((groundKind == 7 || groundKind == 8) && at.y > found) {
+    if (c.ground->ny <= 0) {
+      c.result = 2;
+    } else {
+      wall(c.ground);
+    }
+  }
+  if (ceiling && ceilingHeight >= std::min(int64_t{at.y}, int64_t{found}) - 1160 && ceilingHeight <= int64_t{at.y} - 760) {
+    wall(ceiling);
+    c.clearDirection = 1;
+  }
+  return c;
+}
+
+TEST_F(ContactTest, ContactMatchesAPlainWalkOfTheNearbyPolygons) {
+  for (const bool sampleWorld : {true, false}) {
+    GroundMesh m = sampleWorld ? MakeSampleGround(3) : MakeBenchCity(17, 6000);
+    // Ceilings and floors skipped by the contact test among the blocks.
+    for (int i = 0; i < 40; ++i) {
+      const float x = static_cast<float>(i * 3000 - 60000), y = static_cast<float>(-300 - i * 40);
+      m.add({{x, y, x}, {x + 2500, y, x}, {x + 2500, y, x + 2500}, {x, y, x + 2500}}, i % 2 == 0, i % 5 == 0 ? kPolySkip : 0);
+    }
+    build(m);
+    const std::vector<GroundKeyRecord> records = GroundHash::Records();
+    randomSeed(9);
+    for (int i = 0; i < 4000; ++i) {
+      const WorldPoint at{randomNext() * 4 - 65536, -(randomNext() % 3000) + 600, randomNext() * 4 - 65536};
+      const MeshPolygon* out = nullptr;
+      const int32_t result = contact(at.x, at.y, at.z, &out);
+      const PlainContact want = plainContact(mesh.view(), records, at);
+      ASSERT_EQ(result, want.result) << at.x << "," << at.y << "," << at.z;
+      ASSERT_EQ(out, want.ground);
+      if (want.ground) {
+        ASSERT_EQ(object.groundHeight, want.height);
+      }
+      ASSERT_EQ(object.wallCount, want.wallCount);
+      for (int w = 0; w < want.wallCount; ++w) ASSERT_EQ(object.walls[w], want.walls[w]);
+      ASSERT_EQ(object.clearDirection, want.clearDirection);
+    }
+  }
+}
+
+TEST_F(ContactTest, FloorListedOnlyInTheNeighbouringCellStillCarries) {
+  // Tables read from a file need not list a polygon in every cell it
+  // reaches: the floor here is left out of the object's own cell.
+  GroundMesh m;
+  floorAt(m, 0, 8000, 0, 8000, 0);
+  build(m);
+  const int32_t own = GroundHash::CellIndex(4000, 1000);
+  ASSERT_NE(own, GroundHash::CellIndex(5024, 1000));
+  GroundHash::CellCounts()[static_cast<size_t>(own)] = 0;
+  const MeshPolygon* out = nullptr;
+  EXPECT_EQ(contact(4000, 40, 1000, &out), 1);
+  EXPECT_EQ(out, &mesh.polygons[0]);
+}
+
 TEST_F(ContactTest, PlatformFloorInThePlatformsFrame) {
   GroundMesh deck;
   floorAt(deck, -1000, 1000, -1000, 1000, -500);  // 500 above the platform's origin
@@ -255,6 +369,59 @@ TEST_F(GroundHashTest, TracesOverTheSampleGround) {
   EXPECT_TRUE(GroundHash::SegmentClear({0, -5000, 16000}, {0, -5000, 24000}, false));
   // Extreme ends do not overflow the step arithmetic.
   GroundHash::SegmentClear({INT32_MIN, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 0}, false);
+}
+
+// Each step of a walk against every polygon of the step's cells: the
+// nearest crossing inside its outline.
+TEST_F(GroundHashTest, StepsMatchAPlainWalkOfTheCellsPolygons) {
+  GroundMesh m = MakeBenchCity(23, 6000);
+  m.add({{-30000, -2000, -30000}, {30000, -2000, -30000}, {30000, -2000, 30000}, {-30000, -2000, 30000}}, true, kPolySkip);
+  build(m);
+  const std::vector<GroundKeyRecord> records = GroundHash::Records();
+  const CollisionMeshView view = mesh.view();
+  auto side = [](const MeshPolygon& p, const WorldPoint& a) {
+    return a.x * double{p.nx} + a.y * double{p.ny} + a.z * double{p.nz} + p.d;
+  };
+  randomSeed(31);
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    const WorldPoint a{randomNext() * 4 - 65536, -(randomNext() % 3000) - 100, randomNext() * 4 - 65536};
+    const WorldPoint b{a.x + randomNext() - 16384, a.y - 500 + randomNext() % 1000, a.z + randomNext() - 16384};
+    Trajectory t;
+    t.Init(a, b, 0);
+    for (int32_t r = 0; r == 0;) {
+      const WorldPoint from = t.position;
+      r = t.Step();
+      const WorldPoint to = t.position;
+      double bestT = 2.0;
+      const MeshPolygon* want = nullptr;
+      const int32_t cells[2] = {GroundHash::CellIndex(from.x, from.z), GroundHash::CellIndex(to.x, to.z)};
+      for (int c = 0; c < (cells[0] == cells[1] ? 1 : 2); ++c) {
+        for (uint32_t p : GroundHash::CellPolygons(cells[c])) {
+          const MeshPolygon& poly = view.polygons[p];
+          if (poly.flags & kPolySkip) continue;
+          const double d0 = side(poly, from), d1 = side(poly, to);
+          if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1 || d0 / (d0 - d1) >= bestT) continue;
+          const double u = d0 / (d0 - d1);
+          const float cx = static_cast<float>(from.x + (static_cast<double>(to.x) - from.x) * u);
+          const float cy = static_cast<float>(from.y + (static_cast<double>(to.y) - from.y) * u);
+          const float cz = static_cast<float>(from.z + (static_cast<double>(to.z) - from.z) * u);
+          const auto outline = PolygonVertices(view, poly);
+          const int32_t k = records[p].kind;
+          const bool in = k == 5 ? InsideXY(outline, cx, cy) : k == 6 ? InsideZY(outline, cz, cy) : InsideXZ(outline, cx, cz);
+          if (!in) continue;
+          bestT = u;
+          want = &poly;
+        }
+      }
+      ASSERT_EQ(r == 1, want != nullptr) << i;
+      if (r == 1) {
+        ASSERT_EQ(t.hit, want) << i;
+        ++hits;
+      }
+    }
+  }
+  EXPECT_GT(hits, 20);
 }
 
 TEST_F(GroundHashTest, SurfacesUnderACeiling) {
