@@ -38,9 +38,13 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
 
 using V = __m256i;
 
+// (x + (x >> 8)) >> 8 of the SSE2 loop is (x * 257) >> 16 for every x
+// below 65536: one high multiply in place of two shifts and an add.
+WIDE_FN V div255(V x) {
+  return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
 WIDE_FN V mul8(V a, V b) {
-  V x = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return div255(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)));
 }
 WIDE_FN V inv8(V a) {
   return _mm256_sub_epi16(_mm256_set1_epi16(255), a);
@@ -59,9 +63,8 @@ WIDE_FN V noAlpha8(V a) {
   return _mm256_blend_epi16(a, _mm256_setzero_si256(), 0x88);
 }
 WIDE_FN V lerp8(V a, V b, V f) {
-  V x = _mm256_add_epi16(_mm256_mullo_epi16(a, f), _mm256_mullo_epi16(b, inv8(f)));
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  const V x = _mm256_add_epi16(_mm256_mullo_epi16(a, f), _mm256_mullo_epi16(b, inv8(f)));
+  return div255(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
 }
 WIDE_FN V factor8(BlendFactor f, V src, V srcA, V dst) {
   switch (f) {
@@ -164,22 +167,47 @@ WIDE_FN void bilerp8(V t00, V t10, V t01, V t11, V fx, V fy, V& out01, V& out23)
   bot = lerp256(_mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero), fxh, gxh);
   out23 = lerp256(top, bot, fyh, gyh);
 }
+// Eight texels, one per pixel. Plain loads: gather instructions are no
+// faster here, and far slower on some processors.
 WIDE_FN V gather8(const uint32_t* texels, V idx) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), idx, 4);
+  alignas(32) int32_t ix[8];
+  _mm256_store_si256(reinterpret_cast<V*>(ix), idx);
+  __m128i lo = _mm_cvtsi32_si128(int(texels[ix[0]]));
+  __m128i hi = _mm_cvtsi32_si128(int(texels[ix[4]]));
+  lo = _mm_insert_epi32(lo, int(texels[ix[1]]), 1);
+  hi = _mm_insert_epi32(hi, int(texels[ix[5]]), 1);
+  lo = _mm_insert_epi32(lo, int(texels[ix[2]]), 2);
+  hi = _mm_insert_epi32(hi, int(texels[ix[6]]), 2);
+  lo = _mm_insert_epi32(lo, int(texels[ix[3]]), 3);
+  hi = _mm_insert_epi32(hi, int(texels[ix[7]]), 3);
+  return _mm256_set_m128i(hi, lo);
+}
+// Two adjacent texels from each of two pixels: [l0 r0 l1 r1].
+WIDE_FN __m128i pairs2(const uint32_t* texels, int32_t i0, int32_t i1) {
+  const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + i0)));
+  return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(texels + i1)));
 }
 // Two horizontally adjacent texels per pixel: the left ones in a, the
 // right ones in b, each in pixel order.
 WIDE_FN void gatherPairs8(const uint32_t* texels, V idx, V& a, V& b) {
+  alignas(32) int32_t ix[8];
+  _mm256_store_si256(reinterpret_cast<V*>(ix), idx);
   // Pixels 0, 1, 4, 5 and 2, 3, 6, 7: after the in-lane shuffles below
   // the halves come out in pixel order.
-  const V order = _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-  const long long* base = reinterpret_cast<const long long*>(texels);
-  const __m256 g1 =
-      _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 4));
-  const __m256 g2 =
-      _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(order, 1), 4));
+  const __m256 g1 = _mm256_castsi256_ps(
+      _mm256_set_m128i(pairs2(texels, ix[4], ix[5]), pairs2(texels, ix[0], ix[1])));
+  const __m256 g2 = _mm256_castsi256_ps(
+      _mm256_set_m128i(pairs2(texels, ix[6], ix[7]), pairs2(texels, ix[2], ix[3])));
   a = _mm256_castps_si256(_mm256_shuffle_ps(g1, g2, _MM_SHUFFLE(2, 0, 2, 0)));
   b = _mm256_castps_si256(_mm256_shuffle_ps(g1, g2, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+// wrapCoord on eight coordinates where it needs no division: clamped, or
+// wrapped to a power of two.
+WIDE_FN V wrap8(V i, int size, bool clamp) {
+  if (clamp)
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()),
+                            _mm256_set1_epi32(size - 1));
+  return _mm256_and_si256(i, _mm256_set1_epi32(size - 1));
 }
 // fogFromTable4 on eight values of w.
 WIDE_FN V fogFromTable8(const uint32_t* pairs, __m256 w) {
@@ -193,7 +221,7 @@ WIDE_FN V fogFromTable8(const uint32_t* pairs, __m256 w) {
   idx = _mm256_or_si256(_mm256_andnot_si256(high, idx),
                         _mm256_and_si256(high, _mm256_set1_epi32(kFogEntries)));
   frac = _mm256_andnot_si256(_mm256_or_si256(low, high), frac);
-  const V p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), idx, 4);
+  const V p = gather8(pairs, idx);
   const V prod = _mm256_madd_epi16(p, _mm256_slli_epi32(frac, 16));
   return _mm256_add_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xFFFF)),
                           _mm256_srai_epi32(prod, 8));
@@ -272,6 +300,9 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
   const bool clampV = !COMMON && !AFFINE && ctx.clampV;
   const bool pow2 = COMMON || AFFINE || (tex ? tex->pow2 : false);
   const bool fastWrap = TEX != kNoTex && pow2 && !clampU && !clampV;
+  // Texel addresses in vector registers: every case but wrapping a side
+  // that is not a power of two.
+  const bool vecWrap = TEX != kNoTex && (clampU || pow2) && (clampV || pow2);
   const int wShift = std::countr_zero(unsigned(tw > 0 ? tw : 1));
 
   uint8_t* cp = ctx.color + s.y * ctx.pitch + std::ptrdiff_t(s.x) * kBpp;
@@ -417,13 +448,23 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
       if constexpr (TEX != kNoTex) {
         V t01, t23;
         alignas(32) int32_t ufix[8], vfix[8];
-        if (colorKey || !fastWrap) {
+        if (!vecWrap) {
           _mm256_store_si256(reinterpret_cast<V*>(ufix), fu);
           _mm256_store_si256(reinterpret_cast<V*>(vfix), fv);
         }
-        if (colorKey) {
-          // Point sampling keys on its own texel, bilinear on the texel
-          // nearest the sample point: the same texel either way.
+        // The texel nearest the sample point: point sampling reads it, and
+        // the colour key is decided by it in both filters.
+        if (vecWrap && (colorKey || (TEX == kPoint && !fastWrap))) {
+          const V x = wrap8(_mm256_srai_epi32(fu, 8), tw, clampU);
+          const V y = wrap8(_mm256_srai_epi32(fv, 8), th, clampV);
+          tidx = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(tw)), x);
+        }
+        if (colorKey && vecWrap) {
+          V key = gather8(keyRgb ? texels : raws, tidx);
+          if (keyRgb) key = _mm256_and_si256(key, _mm256_set1_epi32(0xFFFFFF));
+          const V hit = _mm256_cmpeq_epi32(key, _mm256_set1_epi32(int(keyValue)));
+          live &= ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+        } else if (colorKey) {
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k) {
             const std::size_t idx = std::size_t(wrapCoord(vfix[k] >> 8, th, clampV, pow2)) * tw +
@@ -433,7 +474,7 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
           }
         }
         if constexpr (TEX == kPoint) {
-          if (!fastWrap) {
+          if (!vecWrap) {
             alignas(32) int32_t idx[8];
 #pragma GCC unroll 8
             for (int k = 0; k < 8; ++k)
@@ -464,6 +505,18 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
             const V x1 = _mm256_and_si256(_mm256_add_epi32(x0, one), wm);
             b10 = _mm256_or_si256(y0, x1);
             b11 = _mm256_or_si256(y1, x1);
+          } else if (vecWrap) {
+            const V one = _mm256_set1_epi32(1), w = _mm256_set1_epi32(tw);
+            const V bx = _mm256_srai_epi32(bu, 8), by = _mm256_srai_epi32(bv, 8);
+            const V x0 = wrap8(bx, tw, clampU), x1 = wrap8(_mm256_add_epi32(bx, one), tw, clampU);
+            const V y0 = _mm256_mullo_epi32(wrap8(by, th, clampV), w);
+            const V y1 = _mm256_mullo_epi32(wrap8(_mm256_add_epi32(by, one), th, clampV), w);
+            adjacent = _mm256_movemask_epi8(
+                           _mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one))) == -1;
+            b00 = _mm256_add_epi32(y0, x0);
+            b10 = _mm256_add_epi32(y0, x1);
+            b01 = _mm256_add_epi32(y1, x0);
+            b11 = _mm256_add_epi32(y1, x1);
           } else {
             alignas(32) int32_t a00[8], a10[8], a01[8], a11[8];
             adjacent = true;
@@ -675,7 +728,7 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           bool AFFINE>
 uint64_t spanWideOrNarrow(const Ctx& ctx, const Span& s) {
   if (s.n >= 8) return wide::spanWide<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(ctx, s);
-  return wide::spanNarrow<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(ctx, s);
+  return spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(ctx, s);
 }
 
 }  // namespace platform::raster3d::detail
