@@ -97,9 +97,9 @@ WIDE_FN __m256 halves(float lo, float hi) {
   return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo));
 }
 // ramp4 of each half.
-WIDE_FN __m256 ramp8(float lo, float hi, float step) {
-  return _mm256_add_ps(halves(lo, hi),
-                       _mm256_mul_ps(_mm256_set1_ps(step), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3)));
+// The steps of ramp4 in each half.
+WIDE_FN __m256 steps8(float step) {
+  return _mm256_mul_ps(_mm256_set1_ps(step), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
 }
 // floorFixed4 on eight values.
 WIDE_FN V floorFixed8(__m256 t) {
@@ -314,15 +314,15 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
 
   // The running values are those of the SSE2 loop at the start of each of
   // its four-pixel blocks, stepped the same way.
-  float q = s.q, u = s.u, v = s.v, z = s.z;
+  const float q = s.q, u = s.u, v = s.v, z = s.z;
   const float dq = s.dq, du = s.du, dv = s.dv, dz = s.dz;
   const float dq4 = 4.0f * dq, du4 = 4.0f * du, dv4 = 4.0f * dv, dz4 = 4.0f * dz;
-  __m128 cfD = _mm_loadu_ps(s.cf), cfS = _mm_loadu_ps(s.cf + 4);
+  const __m128 cfD = _mm_loadu_ps(s.cf), cfS = _mm_loadu_ps(s.cf + 4);
   const __m128 dcfD1 = _mm_loadu_ps(s.dcf), dcfS1 = _mm_loadu_ps(s.dcf + 4);
   const __m128 dcfD4 = _mm_add_ps(_mm_add_ps(dcfD1, dcfD1), _mm_add_ps(dcfD1, dcfD1));
   const __m128 dcfS4 = _mm_add_ps(_mm_add_ps(dcfS1, dcfS1), _mm_add_ps(dcfS1, dcfS1));
-  __m128i ciD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.c));
-  __m128i ciS = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.c + 4));
+  const __m128i ciD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.c));
+  const __m128i ciS = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.c + 4));
   const __m128i dciD1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dc));
   const __m128i dciS1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dc + 4));
   const __m128i dciD4 = _mm_add_epi32(_mm_add_epi32(dciD1, dciD1), _mm_add_epi32(dciD1, dciD1));
@@ -343,16 +343,30 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
       srcBlend == BlendFactor::SrcAlpha && dstBlend == BlendFactor::InvSrcAlpha;
   const bool wantSpec = specular || (FOG && vertexFog);
 
+  // Each running value is kept for the two halves of a block: [a | a + step4].
+  // Adding step4 twice gives the next block's pair with the additions the
+  // SSE2 loop makes, [a + step4 | (a + step4) + step4].
+  __m256 q8 = halves(q, q + dq4), u8 = halves(u, u + du4), v8 = halves(v, v + dv4),
+         z8 = halves(z, z + dz4);
+  const __m256 dq8 = _mm256_set1_ps(dq4), du8 = _mm256_set1_ps(du4), dv8 = _mm256_set1_ps(dv4),
+               dz8 = _mm256_set1_ps(dz4);
+  const __m256 rq = steps8(dq), ru = steps8(du), rv = steps8(dv), rz = steps8(dz);
+  __m256 cfD8 = _mm256_set_m128(_mm_add_ps(cfD, dcfD4), cfD);
+  __m256 cfS8 = _mm256_set_m128(_mm_add_ps(cfS, dcfS4), cfS);
+  V ciD8 = _mm256_set_m128i(_mm_add_epi32(ciD, dciD4), ciD);
+  V ciS8 = _mm256_set_m128i(_mm_add_epi32(ciS, dciS4), ciS);
+  const __m256 dcfD8 = _mm256_set_m128(dcfD4, dcfD4), dcfS8 = _mm256_set_m128(dcfS4, dcfS4);
+  const V dciD8 = _mm256_set_m128i(dciD4, dciD4), dciS8 = _mm256_set_m128i(dciS4, dciS4);
+
   uint64_t written = 0;
   const int n = s.n;
   int i0 = 0;
   for (; n - i0 >= 8; i0 += 8) {
-    const float qB = q + dq4, uB = u + du4, vB = v + dv4, zB = z + dz4;
     __m256 w8 = _mm256_set1_ps(1.0f);
-    if (needW) w8 = _mm256_div_ps(_mm256_set1_ps(1.0f), ramp8(q, qB, dq));
+    if (needW) w8 = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q8, rq));
     V fu, fv, tidx = _mm256_setzero_si256();
     if constexpr (TEX != kNoTex) {
-      __m256 uu = ramp8(u, uB, du), vv = ramp8(v, vB, dv);
+      __m256 uu = _mm256_add_ps(u8, ru), vv = _mm256_add_ps(v8, rv);
       if (perspective) {
         uu = _mm256_mul_ps(uu, w8);
         vv = _mm256_mul_ps(vv, w8);
@@ -374,7 +388,7 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
       if (depthW) {
         dd = w8;
       } else {
-        dd = _mm256_add_ps(_mm256_mul_ps(ramp8(z, zB, dz), _mm256_set1_ps(65535.0f)),
+        dd = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(z8, rz), _mm256_set1_ps(65535.0f)),
                            _mm256_set1_ps(0.5f));
       }
       dd = _mm256_max_ps(_mm256_min_ps(dd, _mm256_set1_ps(65535.0f)), _mm256_setzero_ps());
@@ -390,7 +404,7 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
         live = unsigned(_mm_movemask_epi8(_mm_packs_epi16(pass, _mm_setzero_si128())));
       }
     } else if constexpr (D == DepthFormat::F32) {
-      const __m256 dd = depthW ? w8 : ramp8(z, zB, dz);
+      const __m256 dd = depthW ? w8 : _mm256_add_ps(z8, rz);
       dnew32 = _mm256_castps_si256(dd);
       if (depthTest) {
         const __m256 old = _mm256_loadu_ps(reinterpret_cast<const float*>(dp + i0 * 4));
@@ -409,8 +423,7 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
       // Interpolated colours: pixel k of each half in c[k].
       V c01, c23, s01 = _mm256_setzero_si256(), s23 = _mm256_setzero_si256();
       if (perspColor) {
-        __m256 cd = _mm256_set_m128(_mm_add_ps(cfD, dcfD4), cfD);
-        __m256 cs = _mm256_set_m128(_mm_add_ps(cfS, dcfS4), cfS);
+        __m256 cd = cfD8, cs = cfS8;
         V c[4], sp[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
@@ -429,8 +442,7 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
           s23 = _mm256_packs_epi32(sp[2], sp[3]);
         }
       } else {
-        V cd = _mm256_set_m128i(_mm_add_epi32(ciD, dciD4), ciD);
-        V cs = _mm256_set_m128i(_mm_add_epi32(ciS, dciS4), ciS);
+        V cd = ciD8, cs = ciS8;
         V c[4], sp[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
@@ -687,16 +699,16 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
       }
     }
     cp += 8 * kBpp;
-    q = qB + dq4;
-    u = uB + du4;
-    v = vB + dv4;
-    z = zB + dz4;
+    q8 = _mm256_add_ps(_mm256_add_ps(q8, dq8), dq8);
+    u8 = _mm256_add_ps(_mm256_add_ps(u8, du8), du8);
+    v8 = _mm256_add_ps(_mm256_add_ps(v8, dv8), dv8);
+    z8 = _mm256_add_ps(_mm256_add_ps(z8, dz8), dz8);
     if (perspColor) {
-      cfD = _mm_add_ps(_mm_add_ps(cfD, dcfD4), dcfD4);
-      cfS = _mm_add_ps(_mm_add_ps(cfS, dcfS4), dcfS4);
+      cfD8 = _mm256_add_ps(_mm256_add_ps(cfD8, dcfD8), dcfD8);
+      cfS8 = _mm256_add_ps(_mm256_add_ps(cfS8, dcfS8), dcfS8);
     } else {
-      ciD = _mm_add_epi32(_mm_add_epi32(ciD, dciD4), dciD4);
-      ciS = _mm_add_epi32(_mm_add_epi32(ciS, dciS4), dciS4);
+      ciD8 = _mm256_add_epi32(_mm256_add_epi32(ciD8, dciD8), dciD8);
+      ciS8 = _mm256_add_epi32(_mm256_add_epi32(ciS8, dciS8), dciS8);
     }
   }
   if (i0 < n) {
@@ -705,14 +717,14 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
     Span r = s;
     r.x = s.x + i0;
     r.n = n - i0;
-    r.q = q;
-    r.u = u;
-    r.v = v;
-    r.z = z;
-    _mm_storeu_ps(r.cf, cfD);
-    _mm_storeu_ps(r.cf + 4, cfS);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.c), ciD);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.c + 4), ciS);
+    r.q = _mm256_cvtss_f32(q8);
+    r.u = _mm256_cvtss_f32(u8);
+    r.v = _mm256_cvtss_f32(v8);
+    r.z = _mm256_cvtss_f32(z8);
+    _mm_storeu_ps(r.cf, _mm256_castps256_ps128(cfD8));
+    _mm_storeu_ps(r.cf + 4, _mm256_castps256_ps128(cfS8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.c), _mm256_castsi256_si128(ciD8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.c + 4), _mm256_castsi256_si128(ciS8));
     written += spanNarrow<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(ctx, r);
   }
   return written;
