@@ -888,10 +888,16 @@ inline bool isAffine(const Ctx& c) {
          c.tex->pow2;
 }
 
+// The eight-pixel loops of machines with AVX2 (span_wide.h): spans of
+// eight pixels or more go there, shorter ones to spanBody.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON,
+          bool AFFINE>
+uint64_t spanWideOrNarrow(const Ctx& ctx, const Span& s);
+
 // Every row of a triangle. The context is copied to a local that nothing
 // else can reach, so its fields stay in registers across the rows.
 template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON,
-          bool AFFINE = false>
+          bool AFFINE = false, bool WIDE = false>
 uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
   const Ctx c = ctx;
   uint64_t written = 0;
@@ -962,7 +968,10 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
           }
         }
       }
-      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
+      if constexpr (WIDE)
+        written += spanWideOrNarrow<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
+      else
+        written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
     }
     for (EdgeStep& E : e) {
       E.K += E.step;
@@ -979,56 +988,62 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
   return written;
 }
 
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+// WIDE: the rows of machines with AVX2, instantiated by span_wide.h's
+// includers only.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool WIDE>
 uint64_t drawRows(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
   if constexpr (TEX != kNoTex && D != DepthFormat::None) {
     if (isCommon(ctx))
-      return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true>(ctx, t, bandCount, bandIndex);
+      return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, true, false, WIDE>(ctx, t, bandCount,
+                                                                        bandIndex);
     if constexpr (!BLEND && !FOG && !PLAIN) {
       if (isAffine(ctx))
-        return rowsBody<F, TEX, D, false, false, false, false, true>(ctx, t, bandCount,
-                                                                     bandIndex);
+        return rowsBody<F, TEX, D, false, false, false, false, true, WIDE>(ctx, t, bandCount,
+                                                                           bandIndex);
     }
   }
-  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false>(ctx, t, bandCount, bandIndex);
+  return rowsBody<F, TEX, D, BLEND, FOG, PLAIN, false, false, WIDE>(ctx, t, bandCount, bandIndex);
 }
 
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN>
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool WIDE>
 SpanFns fns() {
-  return {&drawSpan<F, TEX, D, BLEND, FOG, PLAIN>, &drawRows<F, TEX, D, BLEND, FOG, PLAIN>};
+  return {&drawSpan<F, TEX, D, BLEND, FOG, PLAIN>, &drawRows<F, TEX, D, BLEND, FOG, PLAIN, WIDE>};
 }
 
-template <ColorFormat F, int TEX, DepthFormat D>
+template <ColorFormat F, int TEX, DepthFormat D, bool WIDE>
 SpanFns pickBlendFog(bool blend, bool fog, bool plain) {
   if (blend)
-    return fog ? fns<F, TEX, D, true, true, false>() : fns<F, TEX, D, true, false, false>();
+    return fog ? fns<F, TEX, D, true, true, false, WIDE>()
+               : fns<F, TEX, D, true, false, false, WIDE>();
   if (plain)
-    return fog ? fns<F, TEX, D, false, true, true>() : fns<F, TEX, D, false, false, true>();
-  return fog ? fns<F, TEX, D, false, true, false>() : fns<F, TEX, D, false, false, false>();
+    return fog ? fns<F, TEX, D, false, true, true, WIDE>()
+               : fns<F, TEX, D, false, false, true, WIDE>();
+  return fog ? fns<F, TEX, D, false, true, false, WIDE>()
+             : fns<F, TEX, D, false, false, false, WIDE>();
 }
 
-template <ColorFormat F, int TEX>
+template <ColorFormat F, int TEX, bool WIDE>
 SpanFns pickDepth(DepthFormat depth, bool blend, bool fog, bool plain) {
   switch (depth) {
     case DepthFormat::None:
-      return pickBlendFog<F, TEX, DepthFormat::None>(blend, fog, plain);
+      return pickBlendFog<F, TEX, DepthFormat::None, WIDE>(blend, fog, plain);
     case DepthFormat::U16:
-      return pickBlendFog<F, TEX, DepthFormat::U16>(blend, fog, plain);
+      return pickBlendFog<F, TEX, DepthFormat::U16, WIDE>(blend, fog, plain);
     case DepthFormat::F32:
-      return pickBlendFog<F, TEX, DepthFormat::F32>(blend, fog, plain);
+      return pickBlendFog<F, TEX, DepthFormat::F32, WIDE>(blend, fog, plain);
   }
   return {};
 }
 
-template <ColorFormat F>
+template <ColorFormat F, bool WIDE = false>
 SpanFns pickTex(int texMode, DepthFormat depth, bool blend, bool fog, bool plain) {
   switch (texMode) {
     case kPoint:
-      return pickDepth<F, kPoint>(depth, blend, fog, plain);
+      return pickDepth<F, kPoint, WIDE>(depth, blend, fog, plain);
     case kBilinear:
-      return pickDepth<F, kBilinear>(depth, blend, fog, plain);
+      return pickDepth<F, kBilinear, WIDE>(depth, blend, fog, plain);
     default:
-      return pickDepth<F, kNoTex>(depth, blend, fog, plain);
+      return pickDepth<F, kNoTex, WIDE>(depth, blend, fog, plain);
   }
 }
 

@@ -1,0 +1,11 @@
+#include "platform/raster3d/span_wide.h"
+
+namespace platform::raster3d::detail {
+
+#if defined(VORANTIS_RASTER_WIDE)
+SpanFns selectSpanWide8888(int texMode, DepthFormat depth, bool blend, bool fog, bool plain) {
+  return pickTex<ColorFormat::Xrgb8888, true>(texMode, depth, blend, fog, plain);
+}
+#endif
+
+}  // namespace platform::raster3d::detail
