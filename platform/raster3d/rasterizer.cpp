@@ -330,7 +330,7 @@ struct Rasterizer::Impl {
   void execute(DrawStats& stats) const;
 
   // A scene drawn by several threads. The target's rows are cut into
-  // groups of consecutive rows, a few per thread; every group is drawn
+  // groups of consecutive rows, two per thread; every group is drawn
   // whole by one thread in the order of the queue, and each thread first
   // takes the groups of its own share of the target, the same rows every
   // scene, so that they stay in its cache. The threads first bin the
@@ -1316,12 +1316,30 @@ void Rasterizer::Impl::drawGroup(int group, DrawStats& stats) const {
         if (isTriangles(c.primitive)) {
           const Ctx& ctx = shared.ctx;
           const std::size_t first = piece.setup, end = piece.setup + (piece.to - piece.from);
-          for (std::size_t g = first / kSetupGrab; g * kSetupGrab < end; ++g) {
+          // The triangles of grab g of this piece in this group.
+          auto maskOf = [&](std::size_t g) {
             const std::size_t base = g * kSetupGrab;
             uint64_t m = groupMasks[g * std::size_t(groups) + std::size_t(group)];
-            // Only the triangles of this piece.
             if (first > base) m &= ~uint64_t(0) << (first - base);
             if (end < base + kSetupGrab) m &= (uint64_t(1) << (end - base)) - 1;
+            return m;
+          };
+          // The vertices of a group's triangles lie far apart in the queue:
+          // those of the next grab are fetched while this one is drawn.
+          const bool fetchAhead = !c.indexed && c.primitive == Primitive::TriangleList;
+          for (std::size_t g = first / kSetupGrab; g * kSetupGrab < end; ++g) {
+            const std::size_t base = g * kSetupGrab;
+            uint64_t m = maskOf(g);
+            for (std::size_t h = g == first / kSetupGrab ? g : g + 1;
+                 fetchAhead && h <= g + 1 && h * kSetupGrab < end; ++h) {
+              for (uint64_t f = maskOf(h) & ~sharedMasks[h]; f != 0; f &= f - 1) {
+                const std::size_t tri =
+                    piece.from + (h * kSetupGrab + std::size_t(std::countr_zero(f)) - piece.setup);
+                const char* at = reinterpret_cast<const char*>(vs + 3 * tri);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + sizeof(Vertex) * 3 - 1);
+              }
+            }
             const uint64_t setUp = sharedMasks[g];
             const detail::TriSetup* setups =
                 setUp != 0 ? arenas[grabSetups[g].thread].data() + grabSetups[g].offset : nullptr;
@@ -1375,10 +1393,11 @@ void Rasterizer::Impl::drawGroup(int group, DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
-  // A few groups per thread, so that a thread that falls behind leaves
-  // work to the others, but not so many that small triangles often cross
-  // from one group to the next.
-  groupRows = std::max(16, (target.height + 4 * n - 1) / (4 * n));
+  // Two groups per thread, so that a thread that falls behind leaves work
+  // to the others, but few enough that small triangles seldom cross from
+  // one group to the next and each thread reads its triangles' vertices
+  // from a few places of the queue.
+  groupRows = std::max(16, (target.height + 2 * n - 1) / (2 * n));
   groups = (target.height + groupRows - 1) / groupRows;
   const std::size_t grabs = (triangles + kSetupGrab - 1) / kSetupGrab;
   if (sharedMasks.size() < grabs) {
