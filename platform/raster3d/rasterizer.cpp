@@ -91,7 +91,7 @@ uint32_t channel(uint32_t argb, int shift) {
 
 // What drawing needs of a compiled state: the span context, the clip
 // rectangle, the few state fields that set-up reads, and the rows this
-// pass draws (every row, or one thread's bands).
+// pass draws (every row, or one group of rows of a scene drawn by threads).
 struct Pass {
   Ctx ctx;
   int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
@@ -133,8 +133,8 @@ void triangle(const Pass& p, const Vertex& a, const Vertex& b, const Vertex& c,
               const Vertex& flat, DrawStats& stats);
 void line(const Pass& p, const Vertex& a, const Vertex& b, DrawStats& stats);
 void point(const Pass& p, const Vertex& a, DrawStats& stats);
-void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band);
-void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band);
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& rows);
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& rows);
 
 // Threads that help draw queued scenes. A job is posted and the caller
 // works on it at once; helpers join when they wake. A job must never need
@@ -476,9 +476,10 @@ static bool clipRect(const Rect& r, int w, int h, Rect& out) {
 
 namespace {
 
-void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) {
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& rows) {
   uint32_t rr = channel(argb, 16), gg = channel(argb, 8), bb = channel(argb, 0);
-  const int y0 = int(std::max<int64_t>(r.y0, band.rowLo)), y1 = int(std::min<int64_t>(r.y1, band.rowHi));
+  const int y0 = int(std::max<int64_t>(r.y0, rows.rowLo));
+  const int y1 = int(std::min<int64_t>(r.y1, rows.rowHi));
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = static_cast<uint8_t*>(t.color) + y * t.pitch;
     const std::size_t n = std::size_t(r.x1 - r.x0);
@@ -493,8 +494,9 @@ void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) 
   }
 }
 
-void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band) {
-  const int y0 = int(std::max<int64_t>(r.y0, band.rowLo)), y1 = int(std::min<int64_t>(r.y1, band.rowHi));
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& rows) {
+  const int y0 = int(std::max<int64_t>(r.y0, rows.rowLo));
+  const int y1 = int(std::min<int64_t>(r.y1, rows.rowHi));
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = static_cast<uint8_t*>(t.depth) + y * t.depthPitch;
     const std::size_t n = std::size_t(r.x1 - r.x0);
