@@ -1395,10 +1395,10 @@ void Rasterizer::Impl::drawGroup(int group, DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
-  // Eight groups per thread (of at least 16 rows), so that a thread that
+  // Four groups per thread (of at least 16 rows), so that a thread that
   // falls behind or is not scheduled holds up little of the scene, but
   // tall enough that most small triangles lie in one group.
-  groupRows = std::max(16, (target.height + 8 * n - 1) / (8 * n));
+  groupRows = std::max(16, (target.height + 4 * n - 1) / (4 * n));
   groups = (target.height + groupRows - 1) / groupRows;
   const std::size_t grabs = (triangles + kSetupGrab - 1) / kSetupGrab;
   if (sharedMasks.size() < grabs) {
