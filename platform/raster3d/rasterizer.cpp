@@ -330,7 +330,7 @@ struct Rasterizer::Impl {
   void execute(DrawStats& stats) const;
 
   // A scene drawn by several threads. The target's rows are cut into
-  // groups of consecutive rows, a few per thread; every group is drawn
+  // groups of consecutive rows, two per thread; every group is drawn
   // whole by one thread in the order of the queue, and each thread first
   // takes the groups of its own share of the target, the same rows every
   // scene, so that they stay in its cache. The threads first bin the
@@ -1395,10 +1395,11 @@ void Rasterizer::Impl::drawGroup(int group, DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
-  // Four groups per thread (of at least 16 rows), so that a thread that
-  // falls behind or is not scheduled holds up little of the scene, but
-  // tall enough that most small triangles lie in one group.
-  groupRows = std::max(16, (target.height + 4 * n - 1) / (4 * n));
+  // Two groups per thread (of at least 16 rows), so that a thread that
+  // falls behind or is not scheduled leaves work to the others, but tall
+  // enough that few small triangles cross from one group to the next:
+  // each that does is set up by both.
+  groupRows = std::max(16, (target.height + 2 * n - 1) / (2 * n));
   groups = (target.height + groupRows - 1) / groupRows;
   const std::size_t grabs = (triangles + kSetupGrab - 1) / kSetupGrab;
   if (sharedMasks.size() < grabs) {
