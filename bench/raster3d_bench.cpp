@@ -194,6 +194,11 @@ void BM_Raster3d(benchmark::State& st) {
   r.uploadTexture(tex, texels.data(), kTex * 2);
   r.setState(stateFor(w, tex));
   r.clearColor({0, 0, kW, kH}, 0);
+  // One untimed frame, as llvmpipe's child draws one: the queue's memory
+  // and the threads are made once, not every frame.
+  r.clearDepth({0, 0, kW, kH}, 0.0f);
+  r.draw(Primitive::TriangleList, v);
+  r.resetStats();
   const double cpu0 = processCpuSeconds();
   for (auto _ : st) {
     r.clearDepth({0, 0, kW, kH}, 0.0f);

@@ -91,18 +91,19 @@ uint32_t channel(uint32_t argb, int shift) {
 
 // What drawing needs of a compiled state: the span context, the clip
 // rectangle, the few state fields that set-up reads, and the rows this
-// pass draws (every row, or one thread's bands).
+// pass draws (every row, or one group of rows of a scene drawn by threads).
 struct Pass {
   Ctx ctx;
   int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
   Cull cull = Cull::None;
   Shade shade = Shade::Gouraud;
   bool halfPixelCenters = false;
-  int bandCount = 1, bandIndex = 0;
+  // The rows [rowLo, rowHi) this pass draws; the first group of a scene
+  // also counts the lines and points, which every group walks.
+  int64_t rowLo = INT64_MIN, rowHi = INT64_MAX;
+  bool first = true;
 
-  bool ownsRow(int64_t y) const {
-    return bandCount == 1 || ((y >> detail::kBandShift) % bandCount) == bandIndex;
-  }
+  bool ownsRow(int64_t y) const { return y >= rowLo && y < rowHi; }
 };
 
 // The table fog of one set of parameters; shared by every queued state
@@ -132,8 +133,8 @@ void triangle(const Pass& p, const Vertex& a, const Vertex& b, const Vertex& c,
               const Vertex& flat, DrawStats& stats);
 void line(const Pass& p, const Vertex& a, const Vertex& b, DrawStats& stats);
 void point(const Pass& p, const Vertex& a, DrawStats& stats);
-void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band);
-void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band);
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& rows);
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& rows);
 
 // Threads that help draw queued scenes. A job is posted and the caller
 // works on it at once; helpers join when they wake. A job must never need
@@ -151,43 +152,50 @@ class WorkerPool {
     return *pool;
   }
 
-  // Offers the job to helpers 1 .. helpers; the caller is index 0.
-  void post(int helpers, std::shared_ptr<const Job> job) {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      while (int(threads_.size()) < helpers) {
-        const int index = int(threads_.size()) + 1;
-        threads_.emplace_back([this, index] { work(index); });
-      }
-      job_ = std::move(job);
-      jobHelpers_ = helpers;
-      ++generation_;
+  // Offers the job to helpers 1 .. helpers; the caller is index 0. Only
+  // those helpers wake; each sleeps on a condition of its own.
+  void post(int helpers, const std::shared_ptr<const Job>& job) {
+    std::lock_guard<std::mutex> lk(m_);
+    while (int(workers_.size()) < helpers) {
+      auto worker = std::make_unique<Worker>();
+      Worker* w = worker.get();
+      const int index = int(workers_.size()) + 1;
+      workers_.push_back(std::move(worker));
+      w->thread = std::thread([w, index] { w->run(index); });
     }
-    cv_.notify_all();
+    for (int i = 0; i < helpers; ++i) {
+      Worker& w = *workers_[std::size_t(i)];
+      {
+        std::lock_guard<std::mutex> wl(w.m);
+        w.job = job;
+      }
+      w.cv.notify_one();
+    }
   }
 
  private:
-  void work(int index) {
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> lk(m_);
-    for (;;) {
-      cv_.wait(lk, [&] { return generation_ != seen; });
-      seen = generation_;
-      if (index > jobHelpers_) continue;
-      std::shared_ptr<const Job> job = job_;
-      lk.unlock();
-      (*job)(index);
-      job.reset();
-      lk.lock();
+  struct Worker {
+    std::mutex m;
+    std::condition_variable cv;
+    std::shared_ptr<const Job> job;  // the latest job offered and not yet taken
+    std::thread thread;
+
+    void run(int index) {
+      std::unique_lock<std::mutex> lk(m);
+      for (;;) {
+        cv.wait(lk, [&] { return job != nullptr; });
+        std::shared_ptr<const Job> mine = std::move(job);
+        job = nullptr;
+        lk.unlock();
+        (*mine)(index);
+        mine.reset();
+        lk.lock();
+      }
     }
-  }
+  };
 
   std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<std::thread> threads_;
-  std::shared_ptr<const Job> job_;
-  int jobHelpers_ = 0;
-  uint64_t generation_ = 0;
+  std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 // Waits for a count that other threads are finishing: a short spin, then
@@ -205,10 +213,10 @@ void awaitCount(const std::atomic<int>& count, int target) {
     count.wait(seen, std::memory_order_acquire);
 }
 
-// Adds to a count that others may be waiting for.
-void addCount(std::atomic<int>& count, int n) {
-  count.fetch_add(n, std::memory_order_release);
-  count.notify_all();
+// Adds to a count that others may be waiting to see reach target: only
+// the addition that reaches it wakes them.
+void addCount(std::atomic<int>& count, int n, int target) {
+  if (count.fetch_add(n, std::memory_order_acq_rel) + n >= target) count.notify_all();
 }
 
 int threadsFromEnvironment() {
@@ -226,8 +234,9 @@ int threadsFromEnvironment() {
   return n;
 }
 
-// Triangles set up before their rows are drawn; about 600 bytes each.
-constexpr std::size_t kSetupChunk = std::size_t(1) << 14;
+// Triangles binned at a time: the masks of a segment take one word per
+// group of rows for every kSetupGrab of them.
+constexpr std::size_t kSetupChunk = std::size_t(1) << 15;
 // Triangles a thread takes at a time while setting up.
 constexpr std::size_t kSetupGrab = 64;
 
@@ -320,30 +329,37 @@ struct Rasterizer::Impl {
   // Everything queued, on the calling thread.
   void execute(DrawStats& stats) const;
 
-  // A scene drawn by several threads: its triangles are set up once, in
-  // parallel, then the threads take bands of 16 rows one at a time, each
-  // band drawn whole by one thread in the order of the queue, so that a
-  // thread that falls behind holds up no band but its own. A queue with
-  // many triangles goes in segments of at most kSetupChunk triangles.
+  // A scene drawn by several threads. The target's rows are cut into
+  // groups of consecutive rows, two per thread; every group is drawn
+  // whole by one thread in the order of the queue, and each thread first
+  // takes the groups of its own share of the target, the same rows every
+  // scene, so that they stay in its cache. The threads first bin the
+  // triangles to the groups, kSetupGrab at a time: a triangle whose rows
+  // lie in one or two groups is only binned, and set up by the thread that
+  // draws each of its groups from the vertices, which no other thread
+  // writes; a taller one is set up once here and its set-up shared. A
+  // queue with many triangles goes in segments of at most kSetupChunk.
   struct Piece {
     uint32_t command;
     uint32_t from, to;  // triangles of the command in this segment
-    uint32_t setup;     // where the first one is set up
+    uint32_t setup;     // the segment's index of the first one
   };
   std::vector<Piece> pieces;
-  std::vector<detail::TriSetup> setups;
-  // The triangles of each band, kSetupGrab at a time: bit i of
-  // bandMasks[grab * segmentBands + band] says that triangle
-  // grab * kSetupGrab + i draws rows of the band. A triangle whose rows
-  // all lie in one band is only binned, and set up by the thread that
-  // draws that band (its bit of localMasks[grab]): it needs no shared
-  // set-up at all.
-  int segmentBands = 0;
-  std::vector<uint64_t> bandMasks;
-  std::vector<uint64_t> localMasks;
+  int groupRows = 16, groups = 0;
+  // Bit i of groupMasks[grab * groups + g] says that triangle
+  // grab * kSetupGrab + i draws rows of group g; bit i of sharedMasks[grab]
+  // that it was set up while binning, into the binning thread's arena from
+  // grabSetups[grab] on, in triangle order.
+  std::vector<uint64_t> groupMasks;
+  std::vector<uint64_t> sharedMasks;
+  struct GrabSetups {
+    uint32_t thread, offset;
+  };
+  std::vector<GrabSetups> grabSetups;
+  std::array<std::vector<detail::TriSetup>, kMaxRasterThreads> arenas;
   void runSegment(int n, std::size_t triangles, DrawStats& stats);
-  void setUpRange(std::size_t from, std::size_t to, DrawStats& stats);
-  void drawBand(int band, int bands, DrawStats& stats) const;
+  void binRange(std::size_t from, std::size_t to, int thread, DrawStats& stats);
+  void drawGroup(int group, DrawStats& stats) const;
 };
 
 Rasterizer::Rasterizer(int threads) : impl_(std::make_unique<Impl>()) {
@@ -460,10 +476,11 @@ static bool clipRect(const Rect& r, int w, int h, Rect& out) {
 
 namespace {
 
-void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) {
+void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& rows) {
   uint32_t rr = channel(argb, 16), gg = channel(argb, 8), bb = channel(argb, 0);
-  for (int y = r.y0; y < r.y1; ++y) {
-    if (!band.ownsRow(y)) continue;
+  const int y0 = int(std::max<int64_t>(r.y0, rows.rowLo));
+  const int y1 = int(std::min<int64_t>(r.y1, rows.rowHi));
+  for (int y = y0; y < y1; ++y) {
     uint8_t* row = static_cast<uint8_t*>(t.color) + y * t.pitch;
     const std::size_t n = std::size_t(r.x1 - r.x0);
     if (t.format == ColorFormat::Xrgb8888) {
@@ -477,9 +494,10 @@ void fillColor(const Target& t, const Rect& r, uint32_t argb, const Pass& band) 
   }
 }
 
-void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& band) {
-  for (int y = r.y0; y < r.y1; ++y) {
-    if (!band.ownsRow(y)) continue;
+void fillDepth(const Target& t, const Rect& r, float value, bool isW, const Pass& rows) {
+  const int y0 = int(std::max<int64_t>(r.y0, rows.rowLo));
+  const int y1 = int(std::min<int64_t>(r.y1, rows.rowHi));
+  for (int y = y0; y < y1; ++y) {
     uint8_t* row = static_cast<uint8_t*>(t.depth) + y * t.depthPitch;
     const std::size_t n = std::size_t(r.x1 - r.x0);
     if (t.depthFormat == DepthFormat::U16)
@@ -961,8 +979,8 @@ void vertexAttributes(const Ctx& c, const Vertex& v, float out[12]) {
     out[4 + k] = float(channel(k < 4 ? v.diffuse : v.specular, kShift[k])) * 65536.0f * w;
 }
 
-// Lines and points are counted by the first thread; their pixels by the
-// thread that owns their row.
+// Lines and points are counted by the first group of rows; their pixels by
+// the group that holds their row.
 void line(const Pass& p, const Vertex& va, const Vertex& vb, DrawStats& stats) {
   if (!vertexOk(va) || !vertexOk(vb)) return;
   const double co = p.halfPixelCenters ? 0.5 : 0.0;
@@ -981,7 +999,7 @@ void line(const Pass& p, const Vertex& va, const Vertex& vb, DrawStats& stats) {
   int64_t dir = count >= 0 ? 1 : -1;
   count = count >= 0 ? count : -count;
   if (count == 0 || len == 0) return;
-  if (p.bandIndex == 0) ++stats.triangles;
+  if (p.first) ++stats.triangles;
   float a0[12], a1[12];
   vertexAttributes(p.ctx, va, a0);
   vertexAttributes(p.ctx, vb, a1);
@@ -1017,7 +1035,7 @@ void point(const Pass& p, const Vertex& va, DrawStats& stats) {
   vertexAttributes(p.ctx, va, a);
   float w = p.ctx.perspective && va.rhw > 0 ? 1.0f / va.rhw : 1.0f;
   for (int k = 4; k < 12; ++k) a[k] *= w;
-  if (p.bandIndex == 0) ++stats.triangles;
+  if (p.first) ++stats.triangles;
   emitPixel(p, int(px), int(py), a, stats);
 }
 
@@ -1192,13 +1210,33 @@ void Rasterizer::Impl::execute(DrawStats& stats) const {
   }
 }
 
-void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& stats) {
-  // from starts a grab. The piece holding it: the last whose first set-up
-  // is at or before it, among those with triangles.
+namespace {
+
+// Draws the rows of a triangle that lie in [y0, y1): its edges moved down
+// to the first of them exactly as stepping row by row would move them.
+uint64_t drawRowsIn(const Ctx& ctx, detail::TriSetup& t, int64_t y0, int64_t y1) {
+  if (t.py0 < y0) {
+    if (t.py1 < y0) return 0;
+    detail::advanceEdges(t.e, y0 - t.py0);
+    t.py0 = y0;
+  }
+  if (t.py1 >= y1) t.py1 = y1 - 1;
+  if (t.py0 > t.py1) return 0;
+  return ctx.rows(ctx, t, 1, 0);
+}
+
+}  // namespace
+
+void Rasterizer::Impl::binRange(std::size_t from, std::size_t to, int thread, DrawStats& stats) {
+  // from starts a grab. The piece holding it: the last whose first
+  // triangle is at or before it.
   const std::size_t grab = from / kSetupGrab;
-  uint64_t* masks = bandMasks.data() + grab * std::size_t(segmentBands);
-  std::fill(masks, masks + segmentBands, uint64_t(0));
-  uint64_t local = 0;
+  uint64_t* masks = groupMasks.data() + grab * std::size_t(groups);
+  std::fill(masks, masks + groups, uint64_t(0));
+  uint64_t shared = 0;
+  std::vector<detail::TriSetup>& arena = arenas[std::size_t(thread)];
+  grabSetups[grab] = {uint32_t(thread), uint32_t(arena.size())};
+  const int64_t rows = groupRows;
   auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
                              [](std::size_t k, const Piece& q) { return k < q.setup; });
   std::size_t k = from;
@@ -1224,13 +1262,14 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
                     y0, y1);
       if (rowsKnown) {
         if (y0 > y1) continue;
-        if ((y0 >> detail::kBandShift) == (y1 >> detail::kBandShift)) {
-          masks[y0 >> detail::kBandShift] |= bit;
-          local |= bit;
+        const int64_t g0 = y0 / rows, g1 = y1 / rows;
+        if (g1 - g0 <= 1) {
+          masks[g0] |= bit;
+          masks[g1] |= bit;
           continue;
         }
       }
-      detail::TriSetup& t = setups[k];
+      detail::TriSetup t;
       const bool drawn =
           c.indexed
               ? setupTriangleAt(
@@ -1239,20 +1278,30 @@ void Rasterizer::Impl::setUpRange(std::size_t from, std::size_t to, DrawStats& s
               : setupTriangleAt(
                     p, c.primitive, tri, [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
       if (!drawn) continue;
-      ++stats.triangles;
-      for (int64_t b = t.py0 >> detail::kBandShift; b <= (t.py1 >> detail::kBandShift); ++b)
-        masks[b] |= bit;
+      bool kept = true;
+      try {
+        arena.push_back(t);
+      } catch (const std::bad_alloc&) {
+        // Set up again by each group that draws it.
+        kept = false;
+      }
+      if (kept) {
+        ++stats.triangles;
+        shared |= bit;
+      }
+      for (int64_t g = t.py0 / rows; g <= t.py1 / rows; ++g) masks[g] |= bit;
     }
   }
-  localMasks[grab] = local;
+  sharedMasks[grab] = shared;
 }
 
-void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
-  // Band index of bands: every row of the target lies below bands * 16, so
-  // these are exactly the rows of the band.
+void Rasterizer::Impl::drawGroup(int group, DrawStats& stats) const {
+  const int64_t y0 = int64_t(group) * groupRows,
+                y1 = std::min<int64_t>(y0 + groupRows, target.height);
   Pass band;
-  band.bandCount = bands;
-  band.bandIndex = index;
+  band.rowLo = y0;
+  band.rowHi = y1;
+  band.first = group == 0;
   for (const Piece& piece : pieces) {
     const Command& c = commands[piece.command];
     switch (c.kind) {
@@ -1269,41 +1318,67 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
         if (isTriangles(c.primitive)) {
           const Ctx& ctx = shared.ctx;
           const std::size_t first = piece.setup, end = piece.setup + (piece.to - piece.from);
-          for (std::size_t g = first / kSetupGrab; g * kSetupGrab < end; ++g) {
+          // The triangles of grab g of this piece in this group.
+          auto maskOf = [&](std::size_t g) {
             const std::size_t base = g * kSetupGrab;
-            uint64_t m = bandMasks[g * std::size_t(segmentBands) + std::size_t(index)];
-            // Only the triangles of this piece.
+            uint64_t m = groupMasks[g * std::size_t(groups) + std::size_t(group)];
             if (first > base) m &= ~uint64_t(0) << (first - base);
             if (end < base + kSetupGrab) m &= (uint64_t(1) << (end - base)) - 1;
-            const uint64_t local = localMasks[g];
+            return m;
+          };
+          // The vertices of a group's triangles lie far apart in the queue:
+          // those of the next grab are fetched while this one is drawn.
+          const bool fetchAhead = !c.indexed && c.primitive == Primitive::TriangleList;
+          for (std::size_t g = first / kSetupGrab; g * kSetupGrab < end; ++g) {
+            const std::size_t base = g * kSetupGrab;
+            uint64_t m = maskOf(g);
+            for (std::size_t h = g == first / kSetupGrab ? g : g + 1;
+                 fetchAhead && h <= g + 1 && h * kSetupGrab < end; ++h) {
+              for (uint64_t f = maskOf(h) & ~sharedMasks[h]; f != 0; f &= f - 1) {
+                const std::size_t tri =
+                    piece.from + (h * kSetupGrab + std::size_t(std::countr_zero(f)) - piece.setup);
+                const char* at = reinterpret_cast<const char*>(vs + 3 * tri);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + sizeof(Vertex) * 3 - 1);
+              }
+            }
+            const uint64_t setUp = sharedMasks[g];
+            const detail::TriSetup* setups =
+                setUp != 0 ? arenas[grabSetups[g].thread].data() + grabSetups[g].offset : nullptr;
             while (m != 0) {
               const int bit = std::countr_zero(m);
               m &= m - 1;
-              const std::size_t k = base + std::size_t(bit);
-              if (((local >> bit) & 1) == 0) {
-                stats.pixels += ctx.rows(ctx, setups[k], bands, index);
-                continue;
-              }
-              // Every row of it lies in this band.
               detail::TriSetup t;
-              const std::size_t tri = piece.from + (k - piece.setup);
-              const bool drawn =
-                  c.indexed ? setupTriangleAt(
-                                  shared, c.primitive, tri,
-                                  [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, t)
-                            : setupTriangleAt(
-                                  shared, c.primitive, tri,
-                                  [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
-              if (!drawn) continue;
-              ++stats.triangles;
-              stats.pixels += ctx.rows(ctx, t, 1, 0);
+              if ((setUp >> bit) & 1) {
+                const detail::TriSetup& s =
+                    setups[std::popcount(setUp & ((uint64_t(1) << bit) - 1))];
+                if (s.py0 >= y0 && s.py1 < y1) {
+                  stats.pixels += ctx.rows(ctx, s, 1, 0);
+                  continue;
+                }
+                t = s;
+              } else {
+                const std::size_t tri = piece.from + (base + std::size_t(bit) - piece.setup);
+                const bool drawn =
+                    c.indexed ? setupTriangleAt(
+                                    shared, c.primitive, tri,
+                                    [&](std::size_t i) -> const Vertex& { return vs[is[i]]; }, t)
+                              : setupTriangleAt(
+                                    shared, c.primitive, tri,
+                                    [&](std::size_t i) -> const Vertex& { return vs[i]; }, t);
+                if (!drawn) continue;
+                // Counted by the group of its first row.
+                if (t.py0 >= y0 && t.py0 < y1) ++stats.triangles;
+              }
+              stats.pixels += drawRowsIn(ctx, t, y0, y1);
             }
           }
           break;
         }
         Pass p = shared;
-        p.bandCount = bands;
-        p.bandIndex = index;
+        p.rowLo = y0;
+        p.rowHi = y1;
+        p.first = band.first;
         if (c.indexed) {
           assemble(
               p, c.primitive, c.indexCount,
@@ -1320,31 +1395,39 @@ void Rasterizer::Impl::drawBand(int index, int bands, DrawStats& stats) const {
 }
 
 void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats) {
-  const int bands = (target.height + (1 << detail::kBandShift) - 1) >> detail::kBandShift;
+  // Two groups per thread (of at least 16 rows), so that a thread that
+  // falls behind or is not scheduled leaves work to the others, but tall
+  // enough that few small triangles cross from one group to the next:
+  // each that does is set up by both.
+  groupRows = std::max(16, (target.height + 2 * n - 1) / (2 * n));
+  groups = (target.height + groupRows - 1) / groupRows;
   const std::size_t grabs = (triangles + kSetupGrab - 1) / kSetupGrab;
-  if (setups.size() < triangles) setups.resize(triangles);
-  if (localMasks.size() < grabs) localMasks.resize(grabs);
-  if (bandMasks.size() < grabs * std::size_t(bands)) bandMasks.resize(grabs * std::size_t(bands));
-  segmentBands = bands;
+  if (sharedMasks.size() < grabs) {
+    sharedMasks.resize(grabs);
+    grabSetups.resize(grabs);
+  }
+  if (groupMasks.size() < grabs * std::size_t(groups)) groupMasks.resize(grabs * std::size_t(groups));
+  for (int i = 0; i < n; ++i) arenas[std::size_t(i)].clear();
   // The work of the segment, shared with helpers that may come late or not
-  // at all. A thread touches the queue only for the triangles and bands it
-  // took, each of which is counted done after its work: once every band is
+  // at all. A thread touches the queue only for the triangles and groups it
+  // took, each of which is counted done after its work: once every group is
   // done, no thread reads or writes the queue or the target any more.
   struct alignas(64) Part {
     DrawStats stats;  // each thread's counts on a cache line of its own
   };
   struct Work {
     std::size_t triangles = 0;
-    int bands = 0;
+    int groups = 0;
     int threads = 1;
-    std::atomic<std::size_t> next{0};
-    std::atomic<int> setUp{0}, bandsDone{0};
-    std::array<std::atomic<bool>, (kMaxTargetSize >> detail::kBandShift)> taken{};
+    alignas(64) std::atomic<std::size_t> next{0};
+    alignas(64) std::atomic<int> binned{0};
+    alignas(64) std::atomic<int> groupsDone{0};
+    alignas(64) std::array<std::atomic<bool>, kMaxTargetSize / 16> taken{};
     std::array<Part, kMaxRasterThreads> part{};
   };
   auto work = std::make_shared<Work>();
   work->triangles = triangles;
-  work->bands = bands;
+  work->groups = groups;
   work->threads = n;
   Impl* impl = this;
   auto job = std::make_shared<const WorkerPool::Job>([work, impl](int i) {
@@ -1354,30 +1437,29 @@ void Rasterizer::Impl::runSegment(int n, std::size_t triangles, DrawStats& stats
       const std::size_t from = w.next.fetch_add(kSetupGrab, std::memory_order_relaxed);
       if (from >= w.triangles) break;
       const std::size_t to = std::min(from + kSetupGrab, w.triangles);
-      impl->setUpRange(from, to, mine);
-      addCount(w.setUp, int(to - from));
+      impl->binRange(from, to, i, mine);
+      addCount(w.binned, int(to - from), int(w.triangles));
     }
-    // Bands are drawn once every triangle is set up. Each thread first
-    // takes the bands of its own share of the target, the same rows every
-    // scene, so that they are still in its cache; then it helps with the
-    // others', from their ends.
-    if (w.bandsDone.load(std::memory_order_relaxed) >= w.bands) return;
-    awaitCount(w.setUp, int(w.triangles));
-    auto draw = [&](int b) {
-      if (w.taken[std::size_t(b)].load(std::memory_order_relaxed) ||
-          w.taken[std::size_t(b)].exchange(true, std::memory_order_relaxed))
+    // Groups are drawn once every triangle is binned. Each thread first
+    // takes the groups of its own share of the target, then helps with
+    // the others', from their ends.
+    if (w.groupsDone.load(std::memory_order_relaxed) >= w.groups) return;
+    awaitCount(w.binned, int(w.triangles));
+    auto draw = [&](int g) {
+      if (w.taken[std::size_t(g)].load(std::memory_order_relaxed) ||
+          w.taken[std::size_t(g)].exchange(true, std::memory_order_relaxed))
         return;
-      impl->drawBand(b, w.bands, mine);
-      addCount(w.bandsDone, 1);
+      impl->drawGroup(g, mine);
+      addCount(w.groupsDone, 1, w.groups);
     };
-    const int own0 = w.bands * i / w.threads, own1 = w.bands * (i + 1) / w.threads;
-    for (int b = own0; b < own1; ++b) draw(b);
-    for (int b = w.bands - 1; b >= 0; --b) draw(b);
+    const int own0 = w.groups * i / w.threads, own1 = w.groups * (i + 1) / w.threads;
+    for (int g = own0; g < own1; ++g) draw(g);
+    for (int g = w.groups - 1; g >= 0; --g) draw(g);
   });
   WorkerPool::instance().post(n - 1, job);
   (*job)(0);
-  awaitCount(work->setUp, int(triangles));
-  awaitCount(work->bandsDone, work->bands);
+  awaitCount(work->binned, int(triangles));
+  awaitCount(work->groupsDone, work->groups);
   for (int i = 0; i < n; ++i) {
     stats.triangles += work->part[i].stats.triangles;
     stats.pixels += work->part[i].stats.pixels;
