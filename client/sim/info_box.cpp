@@ -263,7 +263,7 @@ int32_t Colour() {
   return gState.colour;
 }
 
-void Update() {
+static void updateMarker() {
   MarkerWorld& w = *gWorld;
   int32_t current = w.CurrentTarget();
   if (current != -1 && current == w.ViewedPod()) return;
@@ -281,6 +281,9 @@ void Update() {
   int32_t teamIndex = 0, type = 0, height = 0;
   WorldPoint point{0, 0, 0};
   if (!w.Object(current, &teamIndex, &type, &point, &height)) {
+    // The object is gone: the marker lets go of it too, or the next update
+    // would select it again and lose it again, frame after frame.
+    gState.held = -1;
     w.SetCurrentTarget(-1);
     return;
   }
@@ -300,6 +303,17 @@ void Update() {
   const float cy = std::clamp(y, 1.0f, static_cast<float>(h - 1));
   const bool off = !inFront || cx != x || cy != y;
   w.PlaceCorners(cx, cy, off, gState.colour);
+}
+
+void Update() {
+  // Selecting a target updates the marker again; the outer update goes on
+  // with whatever the selection left, so the two cannot call each other
+  // round and round.
+  static bool updating = false;
+  if (updating) return;
+  updating = true;
+  updateMarker();
+  updating = false;
 }
 
 void Draw() {
