@@ -9,7 +9,7 @@
 #include "client/ai/path.h"
 #include "client/core/game.h"
 #include "client/core/type_codes.h"
-#include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_list.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/debug_log.h"
@@ -272,10 +272,8 @@ void AIMotion::NoteFired() {
 }
 
 void AIMotion::ModeName() const {
-  if (const char* text = MotionChatText(lastMode_)) {
-    (void)text;
-    leastCall("Pod::ChatLine", entity_);
-  }
+  if (!entity_) return;
+  if (const char* text = MotionChatText(lastMode_)) ReceiveChatText(entity_->id, text);
 }
 
 void AIMotion::Report() const {

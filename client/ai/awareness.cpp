@@ -120,6 +120,10 @@ const char* PriorityClassName(int32_t priority) {
   return kNames[priority];
 }
 
+void Awareness::InstallCalls() {
+  InstallAwareness(&kThreatCalls);
+}
+
 Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntries,
                      PhysicalObject* owner, int32_t scanInterval, int32_t alertRadius)
     : owner_(owner),
@@ -132,7 +136,7 @@ Awareness::Awareness(int32_t ownerHandle, uint32_t searchFlags, int32_t maxEntri
   memory_ = TimedMemory::Create();
   MessageSystem::setHandler(MSG_AWARE, &Receive);
   handle_ = MessageSystem::Register(MSG_AWARE, this);
-  InstallAwareness(&kThreatCalls);
+  InstallCalls();
   threat_ = Threat::Create(this, owner, alertRadius, scanInterval, searchFlags, memory_, true);
   threatGeneration_ = Threat::ListGeneration();
   DebugPrint("----Creating new awareness for ....\n");

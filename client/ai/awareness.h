@@ -135,6 +135,8 @@ class Awareness {
   // the rest, each answering the sender's handle.
   static void AreaAlert(int32_t senderHandle, const WorldPoint& point, int32_t radius,
                         uint32_t flags, int32_t senderId);
+  // Hands the simulation's awareness link (AwarenessLink) these calls.
+  static void InstallCalls();
   void SetScanInterval(int32_t interval);
   void Report() const;
 

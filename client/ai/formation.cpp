@@ -11,9 +11,9 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
+#include "client/sim/world.h"
 #include "client/util/game_values.h"
 
 bool SquadSingleFile = false;
@@ -210,7 +210,9 @@ void FormationFollower::Update() {
   }
   leaderFired_ = group_->LeaderFiredRecently();
   slotPoint_ = group_->SlotPoint(*this, &slotDistance_, &slotAngle_);
-  if (FormationMarkers && ++updates_ % 8 == 0) leastCall("Effect::FormationMarker", entity_);
+  // The formation-marker debug switch puffs exhaust smoke at the slot.
+  if (FormationMarkers && ++updates_ % 8 == 0 && World::initialised())
+    World::SpawnSmoke(E_EXHAUST1, slotPoint_.x, slotPoint_.y, slotPoint_.z, 0);
   const int32_t d = IntDistance(entity_->position, slotPoint_);
   if (motion_) {
     if (entity_->type == E_VORANPOD && d < kNearSlot) {

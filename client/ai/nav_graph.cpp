@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "client/render/sin_cos_tables.h"
-#include "client/sim/least_calls.h"
+#include "client/render/pipe/render_pipe.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
@@ -312,19 +312,34 @@ int32_t NavGraph::PickRandomNode(const WorldPoint* point, int32_t min, int32_t m
 
 namespace {
 
-// Until the 3D debug drawing is installed, nothing is drawn or visible.
-class LeastDrawSink : public NavDrawSink {
+// The render pipe's world shapes, in the frame's current matrix; nothing
+// before the pipe runs.
+class PipeDrawSink : public NavDrawSink {
  public:
-  bool Polygon(const WorldPoint*, int32_t, uint32_t) override {
-    return leastCall("NavDraw::Polygon", nullptr, false);
+  bool Polygon(const WorldPoint* points, int32_t count, uint32_t colour) override {
+    if (!RenderPipe::Initialised() || !points || count <= 0 || count > 8) return false;
+    RenderPipe::WorldPoint shape[8];
+    for (int32_t i = 0; i < count; ++i) shape[i] = corner(points[i]);
+    return RenderPipe::DrawWorldPoly(count, shape, colour);
   }
-  void Line(const WorldPoint&, const WorldPoint&, uint32_t) override {
-    leastCall("NavDraw::Line", nullptr);
+  // A link is a sliver standing on the line, so it shows from the side.
+  void Line(const WorldPoint& from, const WorldPoint& to, uint32_t colour) override {
+    if (!RenderPipe::Initialised()) return;
+    RenderPipe::WorldPoint shape[3] = {corner(from), corner(to), corner(to)};
+    shape[2].y -= kSliverHeight;
+    RenderPipe::DrawWorldPoly(3, shape, colour);
+  }
+
+ private:
+  static constexpr float kSliverHeight = 10.0f;
+  static RenderPipe::WorldPoint corner(const WorldPoint& p) {
+    return RenderPipe::WorldPoint{static_cast<float>(p.x), static_cast<float>(p.y),
+                                  static_cast<float>(p.z), 0.0f, 0.0f};
   }
 };
 
-LeastDrawSink gLeastDrawSink;
-NavDrawSink* gDrawSink = &gLeastDrawSink;
+PipeDrawSink gPipeDrawSink;
+NavDrawSink* gDrawSink = &gPipeDrawSink;
 
 constexpr uint32_t kNodeColour = 0xFFFF00;
 constexpr uint32_t kLinkColour = 0x00FF00;
@@ -335,7 +350,7 @@ constexpr float kLinkOffset = 20.0f;
 
 }  // namespace
 
-void NavGraph::SetDrawSink(NavDrawSink* sink) { gDrawSink = sink ? sink : &gLeastDrawSink; }
+void NavGraph::SetDrawSink(NavDrawSink* sink) { gDrawSink = sink ? sink : &gPipeDrawSink; }
 NavDrawSink* NavGraph::DrawSinkInUse() { return gDrawSink; }
 
 bool NavGraph::DrawNode(int32_t node, bool withLinks, NavDrawSink* sink) const {

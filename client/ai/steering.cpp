@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "client/ai/imotion.h"
 #include "client/ai/path.h"
 #include "client/core/message_system.h"
 #include "client/sim/ground/drive.h"
-#include "client/sim/least_calls.h"
+#include "client/core/type_codes.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/world.h"
 #include "client/sim/physical_object.h"
 #include "client/util/debug_log.h"
 
@@ -41,6 +44,20 @@ uint8_t TakeBlocked(PhysicalObject* entity) {
   const uint8_t blocked = entity->collided;
   entity->collided = 0;
   return blocked;
+}
+
+// The route-marker debug switch: a puff of exhaust smoke at the point
+// steered for and another 4000 units along the final heading.
+void markRoute(const WorldPoint& point, int32_t finalHeading) {
+  if (!World::initialised()) return;
+  World::SpawnSmoke(E_EXHAUST1, point.x, point.y, point.z, 0);
+  if (finalHeading == kNoHeading) return;
+  const auto along = [](int32_t base, float unit) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{base} + std::lround(4000.0f * unit), INT32_MIN, INT32_MAX));
+  };
+  World::SpawnSmoke(E_EXHAUST1, along(point.x, TableSin(finalHeading)), point.y,
+                    along(point.z, TableCos(finalHeading)), 0);
 }
 
 }  // namespace
@@ -82,7 +99,7 @@ bool Steering::MoveToward(PhysicalObject* entity, const WorldPoint& point, int32
   }
   const bool facing = entity->TurnToward(h);
   turned = facing ? 1 : 0;
-  if (RouteMarkers && ++markerCounter % 11 == 0) leastCall("Effect::RouteMarker", entity);
+  if (RouteMarkers && ++markerCounter % 11 == 0) markRoute(point, finalHeading);
   const int32_t creep = std::min(d / 20, full);
   int32_t speed;
   if (!facing) {

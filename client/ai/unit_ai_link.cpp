@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/ai/ai_core.h"
+#include "client/ai/awareness.h"
 #include "client/ai/nav_graph.h"
 #include "client/ai/path.h"
 #include "client/sim/ai_core_link.h"
@@ -92,6 +93,9 @@ void Install() {
   calls.randomNodeNear = &randomNodeNear;
   AICoreLink::RegisterUnitCalls(calls);
   setRailPathLoader(&loadRail);
+  // Area alerts (area forces, the pods' module search, the script) reach
+  // the awareness from the start, before any awareness exists.
+  Awareness::InstallCalls();
 }
 
 }  // namespace UnitAiLink

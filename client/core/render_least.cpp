@@ -106,8 +106,8 @@ void Invalidate(HudPanelId panel) {
   if (gHud) return gHud->invalidate(panel);
   leastLayerCall("HudPanels::Invalidate");
 }
-void SetViewport(int32_t, int32_t, int32_t, int32_t) {
-  leastLayerCall("HudPanels::SetViewport");
+void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  RenderPipe::SetViewport(left, top, right, bottom);
 }
 void ClearDisplayMode() {
   leastLayerCall("HudPanels::ClearDisplayMode");

@@ -5,6 +5,7 @@
 #include "client/core/game.h"
 #include "client/net/game_events.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/net_announce.h"
 #include "client/sim/pods/robot.h"
 
 namespace net {
@@ -75,6 +76,19 @@ void InstallPodSenders() {
   static DeliverySenders deliveries;
   setPodServices(&pods);
   setDeliveryServices(&deliveries);
+  static const NetAnnounceCalls world{
+      [](int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
+         int32_t heading, int32_t pitch, int32_t subtype, uint32_t status) {
+        SendObjectCreate(id, type, x, y, z, speed, heading, pitch, subtype,
+                         static_cast<int>(status));
+      },
+      [](int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
+         int32_t pitch, uint32_t status) {
+        SendUpdate(id, x, y, z, speed, heading, pitch, static_cast<int>(status));
+      },
+      [](int32_t ackId, int32_t value) { AckServer(ackId, value); },
+      [](int32_t kind, int32_t x, int32_t y, int32_t z) { SendExplosion(kind, x, y, z); }};
+  InstallNetAnnounce(&world);
 }
 
 }  // namespace net

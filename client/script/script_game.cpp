@@ -6,6 +6,7 @@
 #include "client/core/sim_least.h"
 #include "client/core/timed_messages.h"
 #include "client/script/script_least.h"
+#include "client/sim/awareness_link.h"
 #include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/world.h"
@@ -69,7 +70,9 @@ uint32_t ScriptGame::SearchFlagsFor(int32_t type, int32_t team) {
 }
 void ScriptGame::AreaAlert(int32_t handle, const int32_t position[3], int32_t radius,
                            uint32_t flags) {
-  Awareness::AreaAlert(handle, position, radius, flags, -1);
+  // The objects answer MSG_INRANGE to the script's handle before this returns.
+  AwarenessLink::AreaAlert(handle, WorldPoint{position[0], position[1], position[2]}, radius,
+                           flags, -1);
 }
 void ScriptGame::EndGame(int32_t reason, int32_t detail, const char* text) {
   AppEndGame(reason, detail, text);

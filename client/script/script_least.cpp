@@ -1,17 +1,12 @@
-// Stand-ins for the services the mission script calls, until they are built.
+// The services the mission script calls, passed on to the simulation.
 #include "client/script/script_least.h"
 
-#include "client/sim/least_calls.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/weather.h"
 
-namespace Awareness {
-void AreaAlert(int32_t, const int32_t*, int32_t, uint32_t, int32_t) {
-  leastCall("Awareness::AreaAlert", nullptr);
+void ReceiveChatText(int32_t sender, int32_t, const char* text) {
+  ::ReceiveChatText(sender, text);
 }
-}  // namespace Awareness
-
-void ReceiveChatText(int32_t, int32_t, const char* text) {
-  leastCall("ReceiveChatText", const_cast<char*>(text));
-}
-void SetTimeOfDay(int32_t) {
-  leastCall("SetTimeOfDay", nullptr);
+void SetTimeOfDay(int32_t seconds) {
+  Weather::SetTimeOfDay(seconds);
 }

@@ -5,7 +5,7 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/sim/least_calls.h"
+#include "client/sim/net_announce.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state_least.h"
@@ -50,7 +50,7 @@ MsgWord EForce::OnMessage(int32_t kind, const MsgArgs& args) {
 void AreaForceRequest(int32_t owner, int32_t kind, int32_t x, int32_t y, int32_t z) {
   const WorldPoint centre{x, y, z};
   if (clientServices().Multiplayer() && owner == gPlayerId) {
-    leastCall("Net::ReportAreaForce", nullptr);
+    Net::ReportAreaForce(kind, x, y, z);
   }
   EForce force(owner, kind, centre, 0, centre, 0);
 }

@@ -4,11 +4,18 @@
 #include <cstdio>
 
 #include "client/core/app_connect_least.h"
+#include "client/core/app_frame.h"
 #include "client/core/id_registry.h"
+#include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
 #include "client/core/sim_least.h"
+#include "client/render/kit/hud_bitmap.h"
+#include "client/render/matrix.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/transform.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/sim_state_least.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
@@ -32,6 +39,13 @@ void HudText::SetOpacity(const char* surface, int32_t) {
 }
 
 namespace {
+
+// The target marker's brackets and the camera-space point of its target.
+struct MarkerState {
+  MarkerCorners corners;
+  float relative[3] = {};
+};
+MarkerState gMarker;
 
 PhysicalObject* objectOfId(int32_t id) {
   const IdEntry* entry = IdRegistry::Find(id);
@@ -58,9 +72,16 @@ void MarkerWorld::SetCurrentTarget(int32_t id) {
 int32_t MarkerWorld::ViewedPod() {
   return GetViewPod();
 }
-bool MarkerWorld::PlayerKnows(int32_t, int32_t* status) {
+bool MarkerWorld::PlayerKnows(int32_t id, int32_t* status) {
   *status = 0;
-  return leastCall("Awareness::FindEntry", nullptr, false);
+  // The player's pod answers from its awareness (query 44: the id has an
+  // entry); stealth and cloak show in the object's own status.
+  const int32_t player = gPlayerId;
+  if (player < 0 || id < 0 || !IdRegistry::Find(player)) return false;
+  if (IdRegistry::SendToId(player, MSG_QUERY, 44, id) == 0) return false;
+  if (const PhysicalObject* object = objectOfId(id))
+    *status = static_cast<int32_t>(object->status & 0xFF);
+  return true;
 }
 bool MarkerWorld::Object(int32_t id, int32_t* teamIndex, int32_t* type, WorldPoint* point,
                          int32_t* heightOffset) {
@@ -72,22 +93,32 @@ bool MarkerWorld::Object(int32_t id, int32_t* teamIndex, int32_t* type, WorldPoi
   *heightOffset = object->heightOffset;
   return true;
 }
-bool MarkerWorld::Project(const WorldPoint&, float* x, float* y) {
+bool MarkerWorld::Project(const WorldPoint& point, float* x, float* y) {
   *x = *y = 0;
-  return leastCall("RenderPipe::ProjectToScreen", nullptr, false);
+  const float world[3] = {static_cast<float>(point.x), static_cast<float>(point.y),
+                          static_cast<float>(point.z)};
+  TransformPoint(world, gMarker.relative, AppCamera().world);
+  int32_t sx = 0, sy = 0;
+  if (!RenderPipe::ProjectToScreen(gMarker.relative, &sx, &sy)) return false;
+  *x = static_cast<float>(sx);
+  *y = static_cast<float>(sy);
+  return true;
 }
 void MarkerWorld::ScreenSize(int32_t* width, int32_t* height) {
-  *width = 640;
-  *height = 480;
+  *width = gAppState.screenWidth;
+  *height = gAppState.screenHeight;
 }
-void MarkerWorld::PlaceCorners(float, float, bool, int32_t) {
-  leastCall("MarkerCorners::Place", nullptr);
+void MarkerWorld::PlaceCorners(float x, float y, bool offScreen, int32_t colour) {
+  // On screen the brackets pulse and close in with distance; pinned to the
+  // edge they stand still at their fixed size.
+  gMarker.corners.Place(TargetMarker::Held(), static_cast<int32_t>(x), static_cast<int32_t>(y),
+                        gMarker.relative, colour, !offScreen, offScreen);
 }
 void MarkerWorld::StepCorners() {
-  leastCall("MarkerCorners::Step", nullptr);
+  gMarker.corners.Step();
 }
 void MarkerWorld::DrawCorners() {
-  leastCall("MarkerCorners::Draw", nullptr);
+  gMarker.corners.Draw();
 }
 int32_t MarkerWorld::PlayerTeamIndex() {
   return PhysicalObject::TeamIndex(PlayerTeam());
@@ -222,6 +253,7 @@ bool gone(int32_t status) {
 
 void Create() {
   gState = State{};
+  gMarker = MarkerState{};
 }
 
 int32_t Held() {
@@ -231,7 +263,7 @@ int32_t Colour() {
   return gState.colour;
 }
 
-void Update() {
+static void updateMarker() {
   MarkerWorld& w = *gWorld;
   int32_t current = w.CurrentTarget();
   if (current != -1 && current == w.ViewedPod()) return;
@@ -249,6 +281,9 @@ void Update() {
   int32_t teamIndex = 0, type = 0, height = 0;
   WorldPoint point{0, 0, 0};
   if (!w.Object(current, &teamIndex, &type, &point, &height)) {
+    // The object is gone: the marker lets go of it too, or the next update
+    // would select it again and lose it again, frame after frame.
+    gState.held = -1;
     w.SetCurrentTarget(-1);
     return;
   }
@@ -268,6 +303,17 @@ void Update() {
   const float cy = std::clamp(y, 1.0f, static_cast<float>(h - 1));
   const bool off = !inFront || cx != x || cy != y;
   w.PlaceCorners(cx, cy, off, gState.colour);
+}
+
+void Update() {
+  // Selecting a target updates the marker again; the outer update goes on
+  // with whatever the selection left, so the two cannot call each other
+  // round and round.
+  static bool updating = false;
+  if (updating) return;
+  updating = true;
+  updateMarker();
+  updating = false;
 }
 
 void Draw() {

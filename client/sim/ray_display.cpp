@@ -1,10 +1,14 @@
 #include "client/sim/ray_display.h"
 
 #include <cstddef>
+#include <string>
 
 #include "client/core/client_services.h"
 #include "client/core/type_codes.h"
-#include "client/sim/least_calls.h"
+#include "client/render/obj3d/mesh.h"
+#include "client/render/obj3d/poly3d.h"
+#include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/render_pipe.h"
 
 RayLinePool::RayLinePool(int32_t n) : lines_(static_cast<std::size_t>(n > 0 ? n : 0)) {
   for (RayLine& line : lines_) {
@@ -38,8 +42,54 @@ void RayLinePool::Free(RayLine* line) {
   --shownCount_;
 }
 
-bool RayCanvas::DrawQuad(const RayLine&, const char*, int32_t) {
-  return leastCall("Poly3D::DrawQuad", nullptr, true);
+namespace {
+
+// The four corners of a line in one colour 0xAARRGGBB.
+struct ColourSet {
+  ColourRecord corners[4];
+};
+constexpr ColourSet colourSet(uint32_t argb) {
+  const ColourRecord c{static_cast<float>(argb >> 24), static_cast<float>((argb >> 16) & 0xFF),
+                       static_cast<float>((argb >> 8) & 0xFF), static_cast<float>(argb & 0xFF),
+                       argb};
+  return ColourSet{{c, c, c, c}};
+}
+// Default (lightning): a translucent blue-white; hits red, misses grey,
+// both opaque.
+constexpr ColourSet kColourSets[3] = {colourSet(0xC0C0D0FFu), colourSet(0xFFFF5030u),
+                                      colourSet(0xFFA0A0A0u)};
+
+// The texture's index, looked up again only when the databases change.
+int32_t textureIndex(const char* name) {
+  static std::string cachedName;
+  static int32_t cachedCount = -1;
+  static int32_t cachedIndex = -1;
+  if (TextureDb::Count() != cachedCount || cachedName != name) {
+    bool found = false;
+    const int32_t index = TextureDb::Find(name, nullptr, nullptr, nullptr, &found);
+    cachedName = name;
+    cachedCount = TextureDb::Count();
+    cachedIndex = found ? index : -1;
+  }
+  return cachedIndex;
+}
+
+}  // namespace
+
+bool RayCanvas::DrawQuad(const RayLine& line, const char* texture, int32_t colourSet) {
+  // Nothing draws before the renderer runs; the line lives on until it expires.
+  if (!RenderPipe::Initialised()) return true;
+  const int32_t index = textureIndex(texture ? texture : "");
+  if (index < 0) return false;
+  Poly3D quad;
+  for (int32_t c = 0; c < 4; ++c) {
+    const RayVertex& v = line.quad[c];
+    quad.corners[c] = Poly3DCorner{v.x, v.y, v.z, v.u, v.v};
+  }
+  quad.four = 1;
+  const int32_t set = colourSet >= 0 && colourSet < 3 ? colourSet : RayCanvas::kDefault;
+  quad.DrawTinted(index, kColourSets[set].corners);
+  return true;
 }
 
 namespace RayDisplay {

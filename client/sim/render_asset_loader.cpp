@@ -191,7 +191,8 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
     if (Object3D* object = h->Member(i).object)
       culled = DrawObject(object, h->Member(i).composed, skin) && culled;
   }
-  return leastCall("Hierarchy::Draw", h, culled && gReal);
+  if (gReal) return culled;
+  return leastCall("Hierarchy::Draw", h, false);
 }
 
 namespace RenderPipe {

@@ -1,6 +1,10 @@
 #include "client/sim/sim_state_least.h"
 
+#include "client/core/message_kinds.h"
+#include "client/core/message_system.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/least_calls.h"
+#include "client/sim/net_announce.h"
 #include "client/sim/unit.h"
 
 int32_t gSpeedLevel = 0;
@@ -21,21 +25,40 @@ void resetSimStateLeast() {
   gWeatherState = 0;
 }
 
+namespace {
+const NetAnnounceCalls* gNet = nullptr;
+}  // namespace
+
+void InstallNetAnnounce(const NetAnnounceCalls* calls) {
+  gNet = calls;
+}
+
 namespace Net {
-void AnnounceCreate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                    uint32_t) {
+void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
+                    int32_t heading, int32_t pitch, int32_t subtype, uint32_t status) {
+  if (gNet) return gNet->create(id, type, x, y, z, speed, heading, pitch, subtype, status);
   leastCall("Net::AnnounceCreate", nullptr);
 }
-void AnnounceUpdate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+void AnnounceUpdate(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
+                    int32_t pitch, uint32_t status) {
+  if (gNet) return gNet->update(id, x, y, z, speed, heading, pitch, status);
   leastCall("Net::AnnounceUpdate", nullptr);
 }
-void AckServer(int32_t, int32_t) {
+void AckServer(int32_t goal, int32_t height) {
+  if (gNet) return gNet->ackServer(goal, height);
   leastCall("AckServer", nullptr);
+}
+void ReportAreaForce(int32_t kind, int32_t x, int32_t y, int32_t z) {
+  if (gNet) return gNet->explosion(kind, x, y, z);
+  leastCall("Net::ReportAreaForce", nullptr);
 }
 }  // namespace Net
 
 void DumpAICore(PhysicalObject* object) {
-  leastCall("AICORE::Dump", object);
+  // The object's AI core answers for itself; an object without one says 0.
+  if (!object) return;
+  const MsgWord core = MessageSystem::Send(object->handle, MSG_GETAICORE);
+  if (core) AICoreLink::Dump(reinterpret_cast<const AICORE*>(core));
 }
 
 void DumpAICore(Unit* unit) {

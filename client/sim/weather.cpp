@@ -67,6 +67,7 @@ struct State {
   char relight[8] = "FFFFFF";
   char saved[8] = "FFFFFF";
   uint32_t missionStart = 0;
+  int32_t timeOfDay = 0;  // seconds, as the mission set it
   uint32_t moonSerial = 0;
   uint32_t deimosSerial = 0;
   Effect* moon = nullptr;
@@ -141,6 +142,14 @@ void Reset() {
 
 void SetMissionStart(uint32_t tick) {
   weather().missionStart = tick;
+}
+
+void SetTimeOfDay(int32_t seconds) {
+  weather().timeOfDay = seconds;
+}
+
+int32_t TimeOfDay() {
+  return weather().timeOfDay;
 }
 
 bool FlashOn() {

@@ -37,6 +37,9 @@ void Tick();
 // Places the night-sky bodies for the time of day in seconds; the second
 // argument is not used.
 void SetNightSky(int32_t seconds, int32_t unused);
+// The client's time of day in seconds (a mission sets it by the hour).
+void SetTimeOfDay(int32_t seconds);
+int32_t TimeOfDay();
 // Back to the start of a game: no sun yet, no flash, clear.
 void Reset();
 bool FlashOn();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/core/game.h"
@@ -10,6 +11,8 @@
 #include "client/core/message_system.h"
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
+#include "client/sim/awareness_link.h"
+#include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 
@@ -198,6 +201,25 @@ TEST_F(AwarenessTest, WhoTargetsNamesTheOwnerWhoseCurrentTargetItIs) {
   EXPECT_EQ(Awareness::WhoTargets(10, -1, 0), -1);
   aware.reset();
   EXPECT_EQ(Awareness::WhoTargets(10, -1, -1), -1);
+}
+
+TEST_F(AwarenessTest, AreaAlertsReachTheAwarenessBeforeAnyExists) {
+  struct Seen : LeastCallObserver {
+    int alerts = 0;
+    bool Call(const char* name, void*, bool result) override {
+      if (std::string(name) == "Awareness::AreaAlert") ++alerts;
+      return result;
+    }
+  } seen;
+  setLeastCallObserver(&seen);
+  InstallAwareness(nullptr);
+  AwarenessLink::AreaAlert(MessageSystem::kNullHandle, WorldPoint{0, 0, 0}, 1000, 0, -1);
+  EXPECT_EQ(seen.alerts, 1);
+  Awareness::InstallCalls();
+  AwarenessLink::AreaAlert(MessageSystem::kNullHandle, WorldPoint{0, 0, 0}, 1000, 0, -1);
+  EXPECT_EQ(seen.alerts, 1);
+  InstallAwareness(nullptr);
+  setLeastCallObserver(nullptr);
 }
 
 TEST(SearchFlagsTest, EnemyTeamsAndNames) {

@@ -9,6 +9,8 @@
 
 #include "client/net/game_events.h"
 #include "client/net/pod_senders.h"
+#include "client/sim/net_announce.h"
+#include "client/sim/sim_state_least.h"
 #include "client/sim/pods/robot.h"
 #include "client/util/debug_log.h"
 #include "tests/support/temp_dir.h"
@@ -301,6 +303,31 @@ TEST_F(GameEvents, PodSendersCarryThePlayersStateAndRequests) {
   pods.SendWatchedSetting(5);
   deliveries.SendRequestToServer(20, WorldPoint{5, 0, 6});
   EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(GameEvents, WorldAnnouncementsReachTheServerOnceInstalled) {
+  InstallPodSenders();
+  Net::AnnounceCreate(40, 60, 1, 2, 3, 4, 5, 6, 7, 0x80000001u);
+  Net::AnnounceUpdate(40, 1, 2, 3, 4, 5, 6, 8);
+  Net::AckServer(9, 800);
+  Net::ReportAreaForce(12, 100, -200, 300);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].first[0], 8);
+  EXPECT_EQ(sent[1].first[0], 10);
+  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{37, 9, 0x20, 3, 0, 0}));
+  EXPECT_EQ(sent[3].first[0], 16);
+  for (const auto& packet : sent) EXPECT_TRUE(packet.second);
+
+  // Single player: the guards hold.
+  sent.clear();
+  SetMultiplayer(false);
+  Net::AnnounceCreate(40, 60, 1, 2, 3, 4, 5, 6, 7, 0);
+  Net::ReportAreaForce(12, 100, -200, 300);
+  EXPECT_TRUE(sent.empty());
+
+  InstallNetAnnounce(nullptr);
+  setPodServices(nullptr);
+  setDeliveryServices(nullptr);
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ struct ScriptedWorld : MarkerWorld {
     return id == known;
   }
   bool Object(int32_t id, int32_t* team, int32_t* type, WorldPoint* p, int32_t* h) override {
-    if (id != known) return false;
+    if (id != known || vanished) return false;
     *team = teamIndex;
     *type = objectType;
     *p = {0, 0, 0};
@@ -454,7 +454,7 @@ struct ScriptedWorld : MarkerWorld {
   int32_t podState = 0, current = -1, viewed = -1, known = 12, status = 0, teamIndex = 1,
           objectType = 5;
   float sx = 100, sy = 100;
-  bool debug = false;
+  bool debug = false, vanished = false;
   std::vector<int32_t> sets;
   std::vector<std::vector<int32_t>> placed;
 };
@@ -557,8 +557,19 @@ TEST_F(HudPiecesTest, TargetMarkerKeepsTheTargetValid) {
   TargetMarker::Update();
   EXPECT_EQ(world_.current, -1);
 
-  // Nothing while the target is the viewed pod.
+  // Known but its object gone: dropped and not selected again.
   world_.known = 12;
+  world_.current = 12;
+  world_.vanished = true;
+  TargetMarker::Update();
+  EXPECT_EQ(world_.current, -1);
+  EXPECT_EQ(TargetMarker::Held(), -1);
+  const size_t selections = world_.sets.size();
+  TargetMarker::Update();
+  EXPECT_EQ(world_.sets.size(), selections);
+  world_.vanished = false;
+
+  // Nothing while the target is the viewed pod.
   world_.current = 12;
   world_.viewed = 12;
   const size_t placed = world_.placed.size();

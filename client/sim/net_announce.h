@@ -1,0 +1,25 @@
+// What the world tells the server in a network game: new local objects,
+// a unit's halt, a unit's arrival and the player's own explosions. The
+// network layer sits above the simulation and installs its senders here at
+// start-up; until then (and in tests) the calls report themselves through
+// the least-call seam and send nothing. Every sender keeps its own
+// multi-player guard.
+#pragma once
+
+#include <cstdint>
+
+struct NetAnnounceCalls {
+  void (*create)(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
+                 int32_t heading, int32_t pitch, int32_t subtype, uint32_t status);
+  void (*update)(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
+                 int32_t pitch, uint32_t status);
+  void (*ackServer)(int32_t ackId, int32_t value);
+  void (*explosion)(int32_t kind, int32_t x, int32_t y, int32_t z);
+};
+// Null puts the reporting stand-ins back. The caller keeps the calls alive.
+void InstallNetAnnounce(const NetAnnounceCalls* calls);
+
+namespace Net {
+// The player's own area force (an explosion) for the server.
+void ReportAreaForce(int32_t kind, int32_t x, int32_t y, int32_t z);
+}  // namespace Net
