@@ -12,9 +12,9 @@
 #include "client/core/message_system.h"
 #include "client/render/random_table.h"
 #include "client/render/sin_cos_tables.h"
-#include "client/sim/eforce.h"
 #include "client/sim/in_range_receiver.h"
 #include "client/sim/motion_least.h"
+#include "client/sim/pods/pod_queries.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state_least.h"
 #include "client/util/debug_log.h"
@@ -472,7 +472,7 @@ void PhysicalObject::DumpStatus(bool focused) {
 
 void PhysicalObject::EmitAreaEvent() {
   if (multiplayer() && (type == E_MINE1 || type == E_MINE2)) return;
-  AreaForceRequest(owner, type, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
+  PodExplosionForce(owner, type, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
 }
 
 void PhysicalObject::StepAlongHeading() {

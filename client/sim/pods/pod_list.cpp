@@ -24,6 +24,7 @@
 #include "client/sim/pods/pod_packages.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state_least.h"
+#include "client/sim/unit.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
@@ -148,7 +149,9 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
     pod.drive->turnVelocity = 0;
     pod.drive->wantedTurn = 0;
   }
-  leastCall("GridEntry::AddPod", &pod);
+  // The pod's collision entry; it takes part once the pod is placed.
+  pod.gridEntry = UnitGrid().Insert(&pod);
+  HidePodGridEntry(pod);
   // 6. Home, aim, info box and marker.
   pod.home = pod.position;
   pod.aim = pod.position;
@@ -225,7 +228,10 @@ void tearDown(Robot& pod) {
     pod.ai->Release();
     pod.ai.reset();
   }
-  leastCall("GridEntry::RemovePod", &pod);
+  if (pod.gridEntry) {
+    UnitGrid().Remove(pod.gridEntry);
+    pod.gridEntry = nullptr;
+  }
   IdRegistry::Remove(pod.id);
   MessageSystem::Release(pod.handle);
   pod.handle = 0;
@@ -472,9 +478,25 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   pod->part14Offsets[0] = pod->part14Offsets[1] = 0;
   pod->transform.SetPosition(x, y, z);
   pod->visible = 1;
-  if (pod->team != kObserverTeam) leastCall("GridEntry::ShowPod", pod);
+  if (pod->team != kObserverTeam) ShowPodGridEntry(*pod);
   if (pod->isPlayer) leastCall("Camera::ReleaseViewObject", pod);
   podServices().AppEndGame(0, 0, nullptr);
+}
+
+void ShowPodGridEntry(Robot& pod) {
+  if (!pod.gridEntry) return;
+  pod.gridEntry->active = 1;
+  // Filed under the cell the pod stands in now (it may have been placed
+  // far from where it was hidden).
+  UnitGrid().Update(pod.gridEntry);
+}
+
+void HidePodGridEntry(Robot& pod) {
+  if (pod.gridEntry) pod.gridEntry->active = 0;
+}
+
+void RefilePodGridEntry(Robot& pod) {
+  if (pod.gridEntry) UnitGrid().Update(pod.gridEntry);
 }
 
 void DrawPods(int32_t skipId, bool include, int32_t pass) {

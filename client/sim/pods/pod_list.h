@@ -47,6 +47,13 @@ void PlayerPodStatusDump();
 void ToggleTeamPodModel();
 bool TeamAltModel();
 void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z);
+// The pod's entry in the object grid: a hidden entry is neither found by
+// other objects nor re-filed when the pod moves. Showing it files it under
+// the pod's present cell; refiling follows a pod that moved without its
+// own collision step (a remote pod, a pod riding a carrier).
+void ShowPodGridEntry(Robot& pod);
+void HidePodGridEntry(Robot& pod);
+void RefilePodGridEntry(Robot& pod);
 // "Red", "Blue" ... of a team, "observer" for team 4.
 const char* TeamName(int32_t team);
 // 4 voices for team 0, 7 for every other team.

@@ -172,7 +172,7 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
     case MSG_TEVENT:
       if (word(a[1]) == MSG_BAIL && !multiplayer()) {
         pod->markerVisible = 0;
-        leastCall("GridEntry::HidePod", pod);
+        HidePodGridEntry(*pod);
         s.ScheduleScriptShutdown(120);
       }
       break;

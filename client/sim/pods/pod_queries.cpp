@@ -510,12 +510,12 @@ void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b) {
   pod.remoteAdjustValues[1] = b;
 }
 
-void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z) {
-  // The server hears of the player's own explosions, as the same kind the
-  // area force carries.
-  if (multiplayer() && &pod == PlayerRobot())
-    podServices().SendExplosion(pod, pod.type, WorldPoint{x, y, z});
-  AreaForceRequest(pod.id, pod.type, x, y, z);
+void PodExplosionForce(int32_t ownerId, int32_t kind, int32_t x, int32_t y, int32_t z) {
+  const WorldPoint at{x, y, z};
+  Robot* me = PlayerRobot();
+  if (multiplayer() && me && ownerId >= 0 && ownerId == me->id)
+    podServices().SendExplosion(*me, kind, at);
+  EForce force(ownerId, kind, at, 0, at, 0);
 }
 
 void PodSetFormationSlot(Robot& pod, int32_t code) {

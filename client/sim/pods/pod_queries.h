@@ -89,7 +89,10 @@ void SetPilotName(Robot& pod, const char* name);
 void PodJammed(Robot& pod);
 void PodUpdateTransform(Robot& pod);
 void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b);
-void PodExplosionForce(Robot& pod, int32_t x, int32_t y, int32_t z);
+// An explosion at the point: in a multi-player game one of the player's
+// own (by its owner id) is sent to the server; then its area force deals
+// the blast's damage (the kind names it) to everything around.
+void PodExplosionForce(int32_t ownerId, int32_t kind, int32_t x, int32_t y, int32_t z);
 void PodSetFormationSlot(Robot& pod, int32_t slot);
 void PodMotionNotify(Robot& pod, int32_t event);
 // Skirmish: the first pod of another team that is not attacking is sent to

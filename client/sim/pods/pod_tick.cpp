@@ -194,6 +194,9 @@ bool PodTick(Robot* pod) {
   }
   s.DamageSmoke(p);
   if (!remote) p.SteerInBounds();
+  // The collision step files a moving pod's entry; a remote pod, a pod on
+  // its carrier and a pod held at the border moved without it.
+  RefilePodGridEntry(p);
 
   const bool observeOnly =
       (p.isPlayer && (!(p.status & S_FIRING) || paused())) || remote || p.insideDropship;

@@ -5,6 +5,7 @@
 #include "client/core/orbit_link.h"
 #include "client/render/transform.h"
 #include "client/sim/orbit_link.h"
+#include "client/sim/unit.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 namespace {
@@ -198,6 +199,54 @@ TEST_F(PodTest, TheOrbitCameraLooksAtItsPodOnceTheExternalViewIsOn) {
   orbit.attach(-12345);
   EXPECT_TRUE(orbit.toggle() == false) << "no pod: never active";
   orbit.toggle();
+}
+
+// A pod's collision entry: filed where the pod is placed, found by its
+// neighbours, hidden when the pilot bails out and gone with the pod.
+TEST_F(PodTest, APlacedPodCollidesUntilItBailsOrGoes) {
+  UnitGrid().Init();
+  Robot* me = player(0);
+  Robot* other = pod(1);
+  ASSERT_NE(me->gridEntry, nullptr);
+  ASSERT_NE(other->gridEntry, nullptr);
+  EXPECT_EQ(me->gridEntry->active, 1);
+  EXPECT_EQ(other->gridEntry->active, 1);
+  // Bodies 800 wide and 1000 high give cylinders of radius 282.
+  for (Robot* r : {me, other}) {
+    const int32_t box[6] = {-400, -1000, -400, 400, 0, 400};
+    std::memcpy(r->box, box, sizeof box);
+    r->gridEntry->Init();
+  }
+  PlacePod(me, 0x10000, 0, 0);
+  EXPECT_EQ(me->gridEntry->cell, GridCellOf(0x10000, 0)) << "placing files the entry anew";
+  EXPECT_FALSE(UnitGrid().CollideNeighbours(*me, -1));
+  PlacePod(me, 300, 0, 0);
+  ASSERT_TRUE(UnitGrid().CollideNeighbours(*me, -1));
+  EXPECT_EQ(me->collider->object, other);
+  EXPECT_FALSE(UnitGrid().CollideNeighbours(*me, other->id)) << "the ignored id";
+
+  MessageSystem::Send(other->handle, MSG_TEVENT, 0, MSG_BAIL);
+  EXPECT_EQ(other->gridEntry->active, 0);
+  EXPECT_FALSE(UnitGrid().CollideNeighbours(*me, -1)) << "a bailed-out pod is not in the way";
+  PlacePod(other, 0, 0, 0);
+  EXPECT_TRUE(UnitGrid().CollideNeighbours(*me, -1));
+  ASSERT_TRUE(RemovePod(other));
+  EXPECT_FALSE(UnitGrid().CollideNeighbours(*me, -1)) << "the entry left with its pod";
+  ShutdownPods();
+  UnitGrid().Shutdown();
+}
+
+TEST_F(PodTest, AnObservingPlayersPodIsNeverInTheWay) {
+  UnitGrid().Init();
+  Robot* me = player(kObserverTeam);
+  ASSERT_NE(me->gridEntry, nullptr);
+  EXPECT_EQ(me->gridEntry->active, 0);
+  PlacePod(me, 0, 0, 0);
+  EXPECT_EQ(me->gridEntry->active, 0);
+  Robot* other = pod(1);
+  EXPECT_FALSE(UnitGrid().CollideNeighbours(*other, -1));
+  ShutdownPods();
+  UnitGrid().Shutdown();
 }
 
 }  // namespace

@@ -225,17 +225,35 @@ TEST_F(PodQueriesTest, WaypointMarkerFollowsTheMarkedPoint) {
   EXPECT_EQ(left, nullptr);
 }
 
-// Only the player's own explosions go to the server, in multi-player games.
+// Only the player's own explosions go to the server, in multi-player
+// games; an exploding object hands its owner and the point 400 above where
+// it was to the force (a networked game's mines make none).
 TEST_F(PodQueriesTest, ThePlayersExplosionsGoToTheServer) {
   Robot* r = player(0);
   Robot* other = pod(1);
-  PodExplosionForce(*r, 1, 2, 3);
+  PodExplosionForce(r->id, E_MORTAR, 1, 2, 3);
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_MORTAR) + " 1,2,3"), 0);
   client.multiplayer = true;
-  PodExplosionForce(*other, 1, 2, 3);
-  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_VORANPOD) + " 1,2,3"), 0);
-  PodExplosionForce(*r, 1, -2, 3);
-  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_VORANPOD) + " 1,-2,3"), 1);
+  PodExplosionForce(other->id, E_MORTAR, 1, 2, 3);
+  PodExplosionForce(-1, E_MORTAR, 1, 2, 3);
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_MORTAR) + " 1,2,3"), 0);
+  PodExplosionForce(r->id, E_MORTAR, 1, -2, 3);
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_MORTAR) + " 1,-2,3"), 1);
+
+  PhysicalObject blast;
+  blast.owner = r->id;
+  blast.saved = {100, -50, 300};
+  for (int32_t type : {E_MORTAR, E_MINE1, E_MINE2}) {
+    blast.type = type;
+    blast.EmitAreaEvent();
+  }
+  EXPECT_EQ(pods.count("send explosion " + std::to_string(E_MORTAR) + " 100,-450,300"), 1);
+  EXPECT_EQ(pods.calls.back(), "send explosion " + std::to_string(E_MORTAR) + " 100,-450,300")
+      << "no mine blasts in a networked game";
   client.multiplayer = false;
+  const size_t before = pods.calls.size();
+  blast.EmitAreaEvent();
+  EXPECT_EQ(pods.calls.size(), before) << "single player: nothing goes out";
 }
 
 TEST_F(PodQueriesTest, JumpsAndDropships) {
