@@ -70,6 +70,7 @@ world: all
 install-world: world
 	install -m 755 build/bin/launch build/world/launch
 	install -m 755 build/bin/frontend build/world/frontend.fun
+	install -m 644 build/bin/frontend_video.so build/world/frontend_video.so
 	install -m 755 build/bin/direct build/world/direct.fun
 
 play: install-world

@@ -9,7 +9,7 @@ if(PkgConfig_FOUND)
 endif()
 if(LIBAV_BENCH_FOUND)
   vorantis_bench(video_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/video_bench.cpp
-                 DEPS frontend_screens video_writer PkgConfig::LIBAV_BENCH)
+                 DEPS frontend_screens platform_video video_writer PkgConfig::LIBAV_BENCH)
 endif()
 if(PIXMAN_FOUND)
   vorantis_bench(credits_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/credits_bench.cpp

@@ -128,7 +128,11 @@ void FrontEndApp::Init() {
   librariesUnlogged = 1;
   LogLibraries();
   SLAPI::LogCurrentDirectory();
+  // The display's first start shows no screen: the one chosen below comes
+  // first (a video opened here would be closed unseen).
+  initialising = true;
   GameApp::Init();
+  initialising = false;
   char message[256] = {};
   if (!EnumerateDisplays(message)) platform::messageBox(message, "Direct3d device.");
   SetCursorBitmap("DefCursor.bmp");
@@ -332,7 +336,7 @@ void FrontEndApp::RestartDisplay() {
       SetMusicVolume(savedMusicVolume);
     }
   }
-  if (ScreenSwitcher* s = Switcher()) s->GoToScreen(returnScreen);
+  if (ScreenSwitcher* s = Switcher(); s && !initialising) s->GoToScreen(returnScreen);
   SetCursorBitmap("DefCursor.bmp");
 }
 

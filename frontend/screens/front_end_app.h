@@ -69,6 +69,8 @@ class FrontEndApp : public GameApp {
   uint8_t creditsPlayed = 0;
   uint8_t bitmapCursor = 1;
   int32_t returnScreen = 1;
+  // Set while Init brings the display up: Init picks the first screen itself.
+  bool initialising = false;
   CachedBitmap* cursorBitmap = nullptr;
   CachedBitmap* dragBitmap = nullptr;
   int32_t cursorMode = 0;

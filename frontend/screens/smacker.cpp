@@ -11,6 +11,7 @@
 #include "frontend/ui/gfx_facade.h"
 #include "frontend/ui/key_event.h"
 #include "platform/audio/audio.h"
+#include "frontend/screens/video_loader.h"
 #include "platform/video/video.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool Smacker::Open() {
   std::unique_ptr<uint8_t[]> bytes = SLAPI::FLOAD(fileName, &size);
   std::string why = "unreadable";
   if (bytes && size > 0) {
-    video = platform::VideoFile::open(std::vector<uint8_t>(bytes.get(), bytes.get() + size), &why);
+    video = OpenVideoFile(std::vector<uint8_t>(bytes.get(), bytes.get() + size), &why);
   }
   if (!video) {
     CampaignTrace("Error opening Smacker file: %s (%s)\n", fileName.c_str(), why.c_str());
