@@ -671,7 +671,9 @@ TEST_F(AccelTest, SpanEntriesDrawThroughTheEngine) {
     EXPECT_NE(v.fillEllipse, w.fillEllipse);
     EXPECT_NE(v.fillEllipseArc, w.fillEllipseArc);
     const bool wide = t >= ZVG_VARIANT_WIDE;
-    if (wide) EXPECT_NE(v.line, w.line);
+    if (wide) {
+      EXPECT_NE(v.line, w.line);
+    }
     EXPECT_EQ(v.ellipse != w.ellipse, wide);
     EXPECT_EQ(v.ellipseArc != w.ellipseArc, wide);
   }
@@ -727,7 +729,9 @@ TEST_F(AccelTest, SpanEntriesDrawThroughTheEngine) {
       ZVG_fillPolygon(5, points, 0, 0);
       ZVG_dc.polygonType = 0;
       ZVG_fillPolygon(3, points, 0, 100);
-      if (d == dc) EXPECT_EQ(engine().calls(acc::kEnableDirectAccess), enables);
+      if (d == dc) {
+        EXPECT_EQ(engine().calls(acc::kEnableDirectAccess), enables);
+      }
       // Outlines: spans with a wide pen.
       a.line(fx(25 + o), fx(440), fx(60 + o), fx(400));
       a.ellipse(25 + o, 350, 60, 40, 0);
