@@ -277,6 +277,9 @@ bool AiPoints::WriteFile() {
 }
 
 bool AiPoints::Generate() {
+  // The developer drives the pod round the map from now on until the
+  // connection tests take it over.
+  SetGenerationMode(true);
   NavGraph& graph = NavGraph::Instance();
   PooledList<AiRawPoint>* raw = graph.RawPoints();
   // The raw points are made when the first run finds the list empty.
@@ -378,6 +381,7 @@ void AiPoints::DrawCircles(const WorldPoint& viewer) {
 }
 
 void AiPoints::Reset() {
+  SetGenerationMode(false);
   AiConnectionTester* tester = gGen.tester;
   gGen = Generator{};
   gGen.tester = tester;

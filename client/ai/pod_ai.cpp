@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/ai/ai_core.h"
+#include "client/ai/steering.h"
 #include "client/core/game.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
@@ -91,6 +92,9 @@ class PodAiAdapter final : public PodAiCore {
   }
   bool Holding() const override { return core_.BehaviorType() == BT_STAND; }
   void SetFormationSlot(int32_t code) override { core_.SetFormationSlot(code); }
+  // The player reached the marked point: the path's waypoint counts as
+  // reached and the core moves on to the next.
+  void WaypointReached() override { core_.StopMotionGoal(); }
 
  private:
   AICORE core_;
@@ -102,9 +106,48 @@ std::unique_ptr<PodAiCore> makePodAi(Robot& pod) {
   return std::make_unique<PodAiAdapter>(pod);
 }
 
+// One approach runs at a time (the generator's test pod): its steering
+// lives until the pod, the point or the radius changes, or it ends.
+struct ApproachState {
+  Steering steering;
+  int32_t podId = -1;
+  WorldPoint target{0, 0, 0};
+  int32_t radius = -1;
+  bool done = true;
+};
+ApproachState gApproach;
+
+int32_t approach(Robot& pod, const WorldPoint& target, int32_t radius) {
+  ApproachState& a = gApproach;
+  if (a.done || a.podId != pod.id || a.radius != radius || a.target.x != target.x ||
+      a.target.y != target.y || a.target.z != target.z) {
+    a = ApproachState{};
+    a.podId = pod.id;
+    a.target = target;
+    a.radius = radius;
+    a.done = false;
+  }
+  if (a.steering.MoveToward(&pod, target, kNoHeading, nullptr, radius, false, false)) {
+    a.done = true;
+    return 1;
+  }
+  if (a.steering.stuck) {
+    a.done = true;
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace PodAi {
-void Install() { setPodAiMaker(&makePodAi); }
-void Uninstall() { setPodAiMaker(nullptr); }
+void Install() {
+  setPodAiMaker(&makePodAi);
+  setPodApproach(&approach);
+}
+void Uninstall() {
+  setPodAiMaker(nullptr);
+  setPodApproach(nullptr);
+  gApproach = ApproachState{};
+}
 }  // namespace PodAi

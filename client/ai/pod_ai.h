@@ -5,7 +5,8 @@
 class Robot;
 
 namespace PodAi {
-// Makes every pod created from now on own a real AI core.
+// Makes every pod created from now on own a real AI core, and gives the
+// pods the steering's approach step.
 void Install();
 // Puts the pods' least core back.
 void Uninstall();

@@ -90,10 +90,9 @@ class ClientGame final : public GameActions {
     ::CreatePod(id, name.c_str(), team, nullptr, type, false);
   }
   void HandleDropIn(int id, int32_t x, int32_t y, int32_t z) override {
+    // The player's own drop-in runs the client's drop-in step from there.
     ::HandleDropIn(id, x, y, z);
-    if (id == NetGetPlayerId()) {
-      AppOnDropIn();
-    } else if (FindPod(id)) {
+    if (id != NetGetPlayerId() && FindPod(id)) {
       // Another player coming in shows on the radar, as wide as a drop zone.
       gPlannerHud.AddPing(x, z, std::clamp(gValues.dropzone_radius, 0, 400000));
     }

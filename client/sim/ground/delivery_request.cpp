@@ -8,6 +8,7 @@
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
 #include "client/core/type_codes.h"
+#include "client/sim/ai_point_mode.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/inventory.h"
@@ -49,11 +50,15 @@ bool DeliveryServices::TowerWithin(const WorldPoint& point, int32_t radius) {
   const float r = static_cast<float>(radius);
   return TowerList::AnyWithin(point.x, point.z, r * r);
 }
-bool DeliveryServices::IsArtifact(int32_t) {
-  return leastCall("IsArtifact", nullptr, false);
+// The artifacts are the upgrades: the types whose descriptor row carries
+// the upgrade flag.
+bool DeliveryServices::IsArtifact(int32_t type) {
+  TypeDesc desc;
+  desc.Fill(type, 0, 0);
+  return desc.upgrade != 0;
 }
 bool DeliveryServices::AiPointMode() {
-  return leastCall("AiPoints::GenerationMode", nullptr, false);
+  return AiPoints::GenerationMode();
 }
 void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t type) {
   if (pod) InstallDefaultById(pod->id, type);

@@ -226,8 +226,9 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       }
       break;
     case MSG_CHATTER:
-      if (pod->IsPlayerTeam())
-        s.SquadAck(pod->squadVoice, word(a[0]), word(a[1]), PhysicalObject::TeamColour(pod->team));
+      // The team picks the voice group as it picked the pod's voice: team 0
+      // speaks with the four voices of group 0, every other with group 3.
+      if (pod->IsPlayerTeam()) s.SquadAck(pod->squadVoice, word(a[0]), pod->team, pod->pilotName);
       break;
     default:
       break;

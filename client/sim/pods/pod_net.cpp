@@ -6,6 +6,7 @@
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
+#include "client/sim/ai_point_mode.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_messages.h"
@@ -28,6 +29,7 @@ int32_t scalePercent(int32_t percent, int32_t maximum) {
 }
 
 void prepareTestPod(Robot& pod) {
+  AiPoints::SetGenerationMode(false);
   pod.isPlayer = 0;
   pod.testMover = 1;
   pod.blocked = 0;

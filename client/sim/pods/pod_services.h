@@ -1,9 +1,10 @@
-// What the pods ask of the subsystems that are built later: the pod's bays,
-// load, damage and queries, the rules block, tower energy, object effects,
-// sounds, info boxes and squad acknowledgements, the end of the game, the
-// network's senders and the AI core. The defaults are least forms that
-// report through the least-call seam (least_calls.h) and answer "nothing
-// happened"; each owning module replaces its part, and tests install fakes.
+// What the pods ask of the rest of the client: the pod's bays, load, damage
+// and queries, the rules block, tower energy, object effects, sounds, info
+// boxes and squad acknowledgements, the end of the game, the network's
+// senders and the AI core. The defaults are the simulation's own; the
+// network's senders and the AI core (with its approach step) are installed
+// by the layers above, whose stand-ins report through the least-call seam
+// (least_calls.h) until then. Tests install fakes.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,11 @@ class PodAiCore {
 using PodAiMaker = std::unique_ptr<PodAiCore> (*)(Robot& pod);
 void setPodAiMaker(PodAiMaker maker);
 
+// The approach step toward a point (0 going on, 1 arrived, -1 stuck), which
+// the AI library installs at start-up; null (the default) is never there.
+using PodApproach = int32_t (*)(Robot& pod, const WorldPoint& target, int32_t radius);
+void setPodApproach(PodApproach approach);
+
 class PodServices {
  public:
   virtual ~PodServices() = default;
@@ -122,7 +128,8 @@ class PodServices {
   virtual void RemoveInfoBox(int32_t box);
   // The info box of a handle CreateInfoBox gave, null for none.
   virtual InfoBox* InfoBoxOf(int32_t box);
-  virtual void SquadAck(int32_t voice, int32_t a, int32_t b, uint32_t colour);
+  // A squad mate's answer: its voice, the reply, its voice group and name.
+  virtual void SquadAck(int32_t voice, int32_t reply, int32_t group, const char* pilot);
 
   // Game end and records.
   virtual void AppEndGame(int32_t reason, int32_t detail, const char* text);

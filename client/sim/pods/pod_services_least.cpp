@@ -1,19 +1,28 @@
-// The least pod services: each call reports its name through the least-call
-// seam and answers as if nothing happened.
+// The pod services the simulation itself provides. The network's senders,
+// the AI core and its approach step are installed over them by the layers
+// above; until then (and in tests) those few report through the least-call
+// seam and answer as if nothing happened.
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
+#include "client/core/sim_least.h"
+#include "client/core/squad_ack.h"
+#include "client/core/timed_messages.h"
 #include "client/core/sfx.h"
 #include "client/sim/ai_core_link.h"
+#include "client/sim/ai_point_mode.h"
 #include "client/sim/effect.h"
 #include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
 #include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_effects.h"
 #include "client/sim/pods/pod_equipment.h"
+#include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
@@ -26,10 +35,21 @@ namespace {
 PodServices gLeast;
 PodServices* gServices = &gLeast;
 PodAiMaker gAiMaker = nullptr;
+PodApproach gApproach = nullptr;
+
+// The connection state in which the session runs.
+constexpr int32_t kPlayingState = 5;
+
+// The modules whose bonuses depend on the pod type.
+constexpr int32_t kTypeBonusModules[] = {M_ARMOREDHULL,  M_HWCAPACITOR,  M_HSHIELD,
+                                         M_POWERENHANCE, M_COMBODEFENSE, M_MEGACELL};
 }  // namespace
 
 void setPodAiMaker(PodAiMaker maker) {
   gAiMaker = maker;
+}
+void setPodApproach(PodApproach approach) {
+  gApproach = approach;
 }
 
 PodServices& podServices() {
@@ -44,18 +64,27 @@ std::unique_ptr<PodAiCore> PodServices::CreateAi(Robot& pod) {
   leastCall("AICORE::Create", &pod);
   return std::make_unique<PodAiCore>();
 }
-int32_t PodServices::Approach(Robot& pod, const WorldPoint&, int32_t) {
+int32_t PodServices::Approach(Robot& pod, const WorldPoint& target, int32_t radius) {
+  if (gApproach) return gApproach(pod, target, radius);
   leastCall("Approach", &pod);
   return -1;
 }
 bool PodServices::AiPointMode() {
-  return leastCall("AiPoints::GenerationMode", nullptr, false);
+  return AiPoints::GenerationMode();
 }
 void PodServices::RecomputeDerived(Robot& pod) {
   RecomputeLoad(pod);
 }
+// The rules block was just refilled for the pod type: the fitted modules
+// whose bonuses scale with the type raise its maxima again.
 void PodServices::ApplyTypeBonuses(Robot& pod) {
-  leastCall("PodTypeBonuses", &pod);
+  for (const TypeDesc& bay : pod.bays) {
+    if (std::find(std::begin(kTypeBonusModules), std::end(kTypeBonusModules), bay.type) ==
+        std::end(kTypeBonusModules))
+      continue;
+    pod.status = Rules::ModuleFlags(pod.power, gValues, bay.type, pod.status, true, pod.podType,
+                                    false, PodTicks());
+  }
 }
 int32_t PodServices::UseItem(Robot& pod, int32_t bay, int32_t type, int32_t amount,
                              int32_t fixedMark) {
@@ -78,7 +107,7 @@ void PodServices::JetSmoke(Robot& pod) {
   ::JetSmoke(pod);
 }
 void PodServices::DamageSmoke(Robot& pod) {
-  leastCall("Pod::DamageSmoke", &pod);
+  PodFx::DamageSmoke(pod);
 }
 void PodServices::SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) {
   ::SetMarkedPoint(pod, x, y, z, index);
@@ -95,21 +124,19 @@ void PodServices::EnableModifiers(Robot& pod, uint32_t weaponWord, uint32_t util
 void PodServices::LeaveDropship(Robot& pod) {
   ::LeaveDropship(pod);
 }
-void PodServices::AttachToDropship(Robot& pod, int32_t, int32_t) {
-  leastCall("Pod::AttachToDropship", &pod);
+void PodServices::AttachToDropship(Robot& pod, int32_t carrierId, int32_t destination) {
+  PodFx::AttachToDropship(pod, carrierId, destination);
 }
-void PodServices::SetHold(Robot& pod, int32_t) {
-  leastCall("Pod::SetHold", &pod);
+void PodServices::SetHold(Robot& pod, int32_t value) {
+  PodFx::SetHold(pod, value);
 }
 bool PodServices::PayEnergy(Robot& pod, int32_t amount) {
   return Rules::SpendEnergy(&pod.power.pool, amount) != 0;
 }
-void PodServices::SquadSteps(Robot& pod) {
-  leastCall("SquadSteps", &pod);
-}
-void PodServices::SquadCheck() {
-  leastCall("SquadCheck", nullptr);
-}
+// The player's squad needs nothing of the player's pod's slow step.
+void PodServices::SquadSteps(Robot&) {}
+// A destroyed pod asks nothing more of the squad.
+void PodServices::SquadCheck() {}
 void PodServices::SwitchOffModule(Robot& pod, int32_t type) {
   for (int32_t bay = 0; bay < kBayCount; ++bay)
     if (pod.bays[bay].type == type) pod.bayActive[bay] = 0;
@@ -127,10 +154,10 @@ bool PodServices::NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t 
   return AICoreLink::RandomNodeNear(point, nearest, farthest, node);
 }
 void PodServices::ShakeStep(Robot& pod) {
-  leastCall("ObjectEffects::Shake", &pod);
+  PodFx::ShakeStep(pod);
 }
 void PodServices::StartShake(Robot& pod) {
-  leastCall("ObjectEffects::StartShake", &pod);
+  PodFx::StartShake(pod);
 }
 // Emitters loop their sound until they stop it; single sounds play once.
 int32_t PodServices::Sfx3DPlay(int32_t sound, const WorldPoint& p) {
@@ -173,8 +200,8 @@ InfoBox* PodServices::InfoBoxOf(int32_t box) {
   if (box < 1 || box > kInfoBoxes || !gInfoBoxUsed[static_cast<size_t>(box - 1)]) return nullptr;
   return &gInfoBoxes[static_cast<size_t>(box - 1)];
 }
-void PodServices::SquadAck(int32_t, int32_t, int32_t, uint32_t) {
-  leastCall("SquadAck", nullptr);
+void PodServices::SquadAck(int32_t voice, int32_t reply, int32_t group, const char* pilot) {
+  ::SquadAck(voice, reply, group, pilot);
 }
 void PodServices::AppEndGame(int32_t code, int32_t argument, const char* text) {
   ::AppEndGame(code, argument, text);
@@ -185,14 +212,16 @@ void PodServices::RecordEjectedPilot(Robot& pod) {
 void PodServices::WritePodSlot(Robot& pod, void* file) {
   ::WritePodSlot(pod, static_cast<std::string*>(file));
 }
+// No mission of this game plays a cut-scene: never in one.
 bool PodServices::CutScene() {
-  return leastCall("CutScene", nullptr, false);
+  return false;
 }
 void PodServices::ScriptEndGameOnce(int32_t code) {
   if (gGame.script) gGame.script->SetPrimaryEndGameOnce(code);
 }
-void PodServices::ScheduleScriptShutdown(int32_t) {
-  leastCall("ScheduleScriptShutdown", nullptr);
+void PodServices::ScheduleScriptShutdown(int32_t delay) {
+  const int32_t handle = gGame.script ? gGame.script->Handle() : -1;
+  if (handle >= 0) TimedMessages::Schedule(delay, handle, MSG_SHUTDOWN, 0);
 }
 void PodServices::TellPlayerId(int32_t) {
   leastCall("Net::SetPlayerId", nullptr);
@@ -212,11 +241,12 @@ void PodServices::SendPlayerState(Robot& pod) {
 void PodServices::SendWatchedSetting(int32_t) {
   leastCall("Net::SendSetting", nullptr);
 }
+// The session runs once the server dropped the player in.
 bool PodServices::SessionRunning() {
-  return leastCall("AppSessionRunning", nullptr, true);
+  return AppConnectionState() == kPlayingState;
 }
 void PodServices::ClientDropIn() {
-  leastCall("AppDropIn", nullptr);
+  AppOnDropIn();
 }
 void PodServices::SendEject(Robot& pod, int32_t) {
   leastCall("Net::SendEject", &pod);
@@ -261,10 +291,10 @@ void PodServices::ClearWaypoint(Robot&) {
   if (Effect* e = waypointEffect()) e->hidden = 1;
 }
 void PodServices::SpawnPodMarker(Robot& pod) {
-  leastCall("Effect::PodMarker", &pod);
+  PodFx::SpawnMarker(pod);
 }
 void PodServices::RemovePodMarker(Robot& pod) {
-  leastCall("Effect::RemovePodMarker", &pod);
+  PodFx::RemoveMarker(pod);
   // The player's pod takes its waypoint marker with it.
   if (pod.isPlayer)
     if (Effect* e = waypointEffect()) e->SetLifetime(0);

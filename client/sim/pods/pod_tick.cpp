@@ -7,7 +7,9 @@
 #include "client/core/game_message.h"
 #include "client/core/type_codes.h"
 #include "client/sim/ground/drive.h"
-#include "client/sim/least_calls.h"
+#include "client/core/id_registry.h"
+#include "client/sim/object_fx.h"
+#include "client/sim/pods/pod_effects.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_messages.h"
@@ -95,6 +97,13 @@ void slowSteps(Robot& pod) {
   payUpkeep(pod);
 }
 
+// A pod whose carrier is gone stands on its own again.
+void dropGoneCarrier(Robot& pod) {
+  if (pod.carrierId < 0 || IdRegistry::Find(pod.carrierId)) return;
+  pod.carrierId = -1;
+  pod.status &= ~S_ONDROPSHIP;
+}
+
 }  // namespace
 
 uint32_t PodTicks() {
@@ -151,7 +160,9 @@ bool PodTick(Robot* pod) {
       return true;
     }
     PodDestroyed(&p, p.id, -1);
-    leastCall("PhysicalObject::DestructionEffect", &p);
+    ObjectFx fx;
+    fx.owner = &p;
+    fx.OnHit(false, true, 0);
   }
 
   if (p.deathState != 0 && !p.insideDropship) {
@@ -193,17 +204,19 @@ bool PodTick(Robot* pod) {
     s.SfxAt(kHoverSound, p.position);
   }
   s.DamageSmoke(p);
+  dropGoneCarrier(p);
   if (!remote) p.SteerInBounds();
   // The collision step files a moving pod's entry; a remote pod, a pod on
   // its carrier and a pod held at the border moved without it.
   RefilePodGridEntry(p);
+  if (!p.insideDropship) PodFx::MoveMarker(p);
 
   const bool observeOnly =
       (p.isPlayer && (!(p.status & S_FIRING) || paused())) || remote || p.insideDropship;
   if (observeOnly) {
     if (p.insideDropship) {
       p.speed = 0;
-      if ((p.ticks & 3) == 0) leastCall("ObjectEffects::Update", &p);
+      if ((p.ticks & 3) == 0) PodFx::MoveMarker(p);
     } else if (p.ai) {
       p.ai->Observe();
     }

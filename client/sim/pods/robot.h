@@ -16,6 +16,8 @@
 // The pod's effects member (the object effects' state of one pod).
 struct PodEffects {
   uint8_t shakeActive = 0;
+  // Ticks of the running shake.
+  int32_t shakeTicks = 0;
 };
 
 // The values the network sets on a remote pod.
@@ -139,6 +141,8 @@ class Robot : public PodBody {
   // Who hit the pod lately and how hard: the hardest names the killer.
   AttackerMemory attackers;
   int32_t jetSmokeCountdown = 0;
+  // The hold value a mission script sets (script event 52).
+  int32_t hold = 0;
   int32_t fuelCounter = 0;
   // The shield and hull sections, indexed by the hit section.
   int32_t& Shield(int32_t section) { return power.shields[section]; }
