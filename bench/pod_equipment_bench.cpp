@@ -20,6 +20,7 @@
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
+#include "tools/asset_writers/sample_pod_parts.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Skirmish {
     SinCosTables::Build();
     MessageSystem::Init();
     IdRegistry::Init();
+    PodPartSets::SetLoaders(samplePodPart, plainJumpPoses);
     InitPods();
     SetPlayerId(-1);
     pods.push_back(PlayerRobot());

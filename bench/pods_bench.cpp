@@ -13,6 +13,7 @@
 #include "client/sim/sim_state_least.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
+#include "tools/asset_writers/sample_pod_parts.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Pods {
     SinCosTables::Build();
     MessageSystem::Init();
     IdRegistry::Init();
+    PodPartSets::SetLoaders(samplePodPart, plainJumpPoses);
     InitPods();
     SetPlayerId(-1);
     for (int32_t i = 1; i < n; ++i) {

@@ -35,6 +35,7 @@
 #include "client/util/game_values.h"
 #include "client/util/least_layer.h"
 #include "client/util/random.h"
+#include "tools/asset_writers/sample_pod_parts.h"
 #include "tools/mission_files/mission_files.h"
 #include "tools/navtool/nav_writer.h"
 
@@ -84,6 +85,7 @@ class Skirmish {
     PodAi::Install();
     Threat::InitList();
     nav_writer::Grid(NavGraph::Instance(), 16, 16, 6000);
+    PodPartSets::SetLoaders(samplePodPart, plainJumpPoses);
     InitPods();
     SetPlayerId(-1);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/app_frame.h"
+#include "client/render/matrix.h"
 #include "client/render/obj3d/mesh.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
@@ -43,7 +44,10 @@ Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
   if (!slot) slot = std::move(mesh);
   return object;
 }
-Mesh* memberMesh(Object3D* object, int32_t) {
+Mesh* memberMesh(Object3D* object, int32_t level) {
+  // The drawn meshes themselves, so that centring a member on its joint
+  // moves what is drawn (centring twice changes nothing).
+  if (Mesh* drawn = object ? object->LevelMesh(level) : nullptr) return drawn;
   auto it = store().memberMeshes.find(object);
   return it == store().memberMeshes.end() ? nullptr : it->second.get();
 }
@@ -188,8 +192,12 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
   bool culled = true;
   for (int32_t i = 0; i < h->Count() && i < 32; ++i) {
     if (!(members & (1u << i))) continue;
-    if (Object3D* object = h->Member(i).object)
-      culled = DrawObject(object, h->Member(i).composed, skin) && culled;
+    HierarchyMember& m = h->members[i];
+    if (!m.object) continue;
+    // The member is seen through the placement's view (the camera it was
+    // composed with), from its own place in the model.
+    Mat34Multiply(transform.world, m.transform.working, m.composed.world);
+    culled = DrawObject(m.object, m.composed, skin) && culled;
   }
   if (gReal) return culled;
   return leastCall("Hierarchy::Draw", h, false);

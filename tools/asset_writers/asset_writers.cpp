@@ -251,46 +251,105 @@ std::string writeDat(const std::vector<DatFrame>& frames, int64_t announced) {
 }
 
 namespace {
-constexpr int32_t kPoseParts = 15;
+constexpr double kTurn = 2.0 * std::numbers::pi;
 
-int32_t poseAngle(double radians) {
-  return int32_t(std::lround(radians * 4096.0 / (2.0 * std::numbers::pi)));
+// A .dat angle: a 1024th of a turn (the loader scales by 4).
+float datAngle(double radians) {
+  return float(std::lround(radians * 1024.0 / kTurn));
 }
 
-std::vector<std::vector<int32_t>> plainCycle(int32_t frames) {
-  std::vector<std::vector<int32_t>> out(size_t(frames), std::vector<int32_t>(kPoseParts * 3, 0));
-  for (int32_t f = 0; f < frames; ++f) {
-    const double phase = 2.0 * std::numbers::pi * f / frames;
-    const int32_t swing = poseAngle(0.45 * std::sin(phase));
-    const int32_t bendR = poseAngle(0.6 * std::max(0.0, std::sin(phase + std::numbers::pi / 2)));
-    const int32_t bendL = poseAngle(0.6 * std::max(0.0, -std::sin(phase + std::numbers::pi / 2)));
-    // The first angle of the upper legs, lower legs and feet (parts 2..7).
-    const int32_t first[6] = {swing, bendR, -swing / 2, -swing, bendL, swing / 2};
-    for (int32_t k = 0; k < 6; ++k) out[size_t(f)][size_t((2 + k) * 3)] = first[k];
+// Slots of a part set.
+enum : int32_t { kHead, kBody, kUpperR, kLowerR, kFootR, kUpperL, kLowerL, kFootL };
+
+// The walk: upper legs swing half a cycle apart, knees bend on the forward
+// swing, feet stay level with the ground; the body bobs twice a cycle and
+// the head nods a little with it. The rotation each member holds is its own
+// (a member turns about its joint, not with its parent), so a lower leg
+// carries the upper leg's swing plus the knee.
+DatFrame walkFrame(int32_t slot, int32_t f, int32_t frames) {
+  const double phase = kTurn * f / frames + ((slot >= kUpperL) ? std::numbers::pi : 0.0);
+  const double swing = 0.16 * std::sin(phase);
+  const double knee = 0.22 * std::max(0.0, std::sin(phase + std::numbers::pi / 2));
+  DatFrame out;
+  switch (slot) {
+    case kHead:
+      out.t[5] = datAngle(0.02 * std::sin(2 * kTurn * f / frames));
+      break;
+    case kBody:
+      // Frame 0 is the base; the bob is measured from it.
+      out.t[2] = float(2.0 * std::fabs(std::sin(kTurn * f / frames)));
+      break;
+    case kUpperR:
+    case kUpperL:
+      out.t[5] = datAngle(swing);
+      break;
+    case kLowerR:
+    case kLowerL:
+      out.t[5] = datAngle(swing - knee);
+      break;
+    default:
+      out.t[5] = 0.0f;
+      break;
   }
   return out;
 }
 
-std::vector<std::vector<int32_t>> plainStance(int32_t frames) {
-  std::vector<std::vector<int32_t>> out(size_t(frames), std::vector<int32_t>(kPoseParts * 3, 0));
-  for (int32_t f = 0; f < frames; ++f) {
-    const int32_t bend = poseAngle(0.5 * f / (frames - 1));
-    for (int32_t side = 0; side < 2; ++side) {
-      out[size_t(f)][size_t((2 + 3 * side) * 3)] = -bend;
-      out[size_t(f)][size_t((3 + 3 * side) * 3)] = 2 * bend;
-      out[size_t(f)][size_t((4 + 3 * side) * 3)] = -bend;
-    }
+// The stance: the pod sinks into its knees over the frames and leans its
+// head forward, ready to aim.
+DatFrame stanceFrame(int32_t slot, int32_t f, int32_t frames) {
+  const double bend = 0.05 * f / (frames - 1);
+  DatFrame out;
+  switch (slot) {
+    case kHead:
+      out.t[5] = datAngle(0.3 * bend);
+      break;
+    case kBody:
+      out.t[2] = float(-4.0 * f / (frames - 1));
+      break;
+    case kUpperR:
+    case kUpperL:
+      out.t[5] = datAngle(bend);
+      break;
+    case kLowerR:
+    case kLowerL:
+      out.t[5] = datAngle(-bend);
+      break;
+    default:
+      break;
   }
   return out;
 }
+
+const char* const kPodPartNames[4][8] = {
+    {"pod", "body", "leg_upper_right", "leg_lower_right", "foot_right", "leg_upper_left",
+     "leg_lower_left", "foot_left"},
+    {"s_pod", "s_body", "s_leg_upper_right", "s_leg_lower_right", "s_foot_right",
+     "s_leg_upper_left", "s_leg_lower_left", "s_foot_left"},
+    {"hwhead", "hwbody", "hwuplegr", "hwlowlegr", "hwfootr", "hwuplegl", "hwlowlegl", "hwfootl"},
+    {"hshead", "hsbody", "hsuplegr", "hslowlegr", "hsfootr", "hsuplegl", "hslowlegl", "hsfootl"}};
 }  // namespace
 
-PodPoses plainWalkPoses() {
+std::vector<DatFrame> podPartFrames(int32_t set, int32_t slot) {
+  static constexpr int32_t kFrames[4] = {31, 16, 46, 24};
+  std::vector<DatFrame> out;
+  if (set < 0 || set > 3 || slot < 0 || slot > 7) return out;
+  const bool walk = set == 0 || set == 2;
+  for (int32_t f = 0; f < kFrames[set]; ++f)
+    out.push_back(walk ? walkFrame(slot, f, kFrames[set]) : stanceFrame(slot, f, kFrames[set]));
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> podPartFiles() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int32_t set = 0; set < 4; ++set)
+    for (int32_t slot = 0; slot < 8; ++slot)
+      out.emplace_back(std::string(kPodPartNames[set][slot]) + ".dat",
+                       writeDat(podPartFrames(set, slot)));
+  return out;
+}
+
+PodPoses plainJumpPoses() {
   PodPoses p;
-  p.walk[0] = plainCycle(31);
-  p.walk[1] = plainCycle(46);
-  p.stance[0] = plainStance(16);
-  p.stance[1] = plainStance(24);
   // Crouch (0..11), push off (12..32), in the air (33), land (33..47) and
   // stand up again (48..59); leg angles in sixths of the pose's unit.
   constexpr int32_t kJumpFrames = 60;
@@ -306,26 +365,17 @@ PodPoses plainWalkPoses() {
       crouch = (f - 33) / 15.0;
     else
       crouch = 1.0 - (f - 48) / 12.0;
-    p.leg[0][size_t(f)] = float(-60.0 * crouch);
-    p.leg[1][size_t(f)] = float(120.0 * crouch);
-    p.leg[2][size_t(f)] = float(-60.0 * crouch);
-    p.height[size_t(f)] = float(-10.0 * crouch);
+    p.leg[0][size_t(f)] = float(-20.0 * crouch);
+    p.leg[1][size_t(f)] = float(20.0 * crouch);
+    p.leg[2][size_t(f)] = 0.0f;
+    p.height[size_t(f)] = float(-4.0 * crouch);
   }
   return p;
 }
 
 std::string writePodPoses(const PodPoses& poses) {
-  std::string out = "# Pod poses: walk cycles and stances (three angles of each of the 15\r\n"
-                    "# parts a frame), then the jump's leg angles and body height.\r\n";
-  auto table = [&](const char* key, int32_t group, const std::vector<std::vector<int32_t>>& t) {
-    out += std::string(key) + " " + std::to_string(group) + " " + std::to_string(t.size()) + "\r\n";
-    for (const auto& frame : t) {
-      for (size_t i = 0; i < frame.size(); ++i) out += (i ? " " : "") + std::to_string(frame[i]);
-      out += "\r\n";
-    }
-  };
-  for (int32_t g = 0; g < 2; ++g) table("Walk:", g, poses.walk[g]);
-  for (int32_t g = 0; g < 2; ++g) table("Stance:", g, poses.stance[g]);
+  std::string out = "# Pod jump: the upper leg, lower leg and foot angle and the body height\r\n"
+                    "# of each frame.\r\n";
   out += "Jump: " + std::to_string(poses.height.size()) + "\r\n";
   char line[160];
   for (size_t f = 0; f < poses.height.size(); ++f) {

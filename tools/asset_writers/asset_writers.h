@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/image_writers/image_writers.h"
@@ -99,20 +100,20 @@ struct DatFrame {
 // "Frames: N" (N = frames.size() unless announced is given) and the lines.
 std::string writeDat(const std::vector<DatFrame>& frames, int64_t announced = -1);
 
-// ---- the pods' pose file ----
+// ---- the pods' part sets and jump table ----
+// The frames of part slot 0..7 of part set 0..3: the light walk (31 frames),
+// the light stance (16), the heavy walk (46) and the heavy stance (24).
+std::vector<DatFrame> podPartFrames(int32_t set, int32_t slot);
+// The 32 part files of the four sets: file name and text.
+std::vector<std::pair<std::string, std::string>> podPartFiles();
+
 struct PodPoses {
-  // Index 0: the light and middle classes; 1: the heavy class. Each frame
-  // holds the three angles of the 15 pose parts (45 values).
-  std::vector<std::vector<int32_t>> walk[2];
-  std::vector<std::vector<int32_t>> stance[2];
   // Upper leg, lower leg and foot angle and the body height by jump frame.
   std::vector<float> leg[3];
   std::vector<float> height;
 };
-// A plain walk: legs swinging half a cycle apart over 31 and 46 frames, a
-// crouch building up over 16 and 24 stance frames, and a 60-frame jump
-// (crouch, push off, in the air, land, stand up).
-PodPoses plainWalkPoses();
+// A 60-frame jump: crouch, push off, in the air, land, stand up.
+PodPoses plainJumpPoses();
 std::string writePodPoses(const PodPoses& poses);
 
 }  // namespace asset_writers

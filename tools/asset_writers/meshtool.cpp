@@ -108,13 +108,15 @@ int seeds(const std::string& kind, const std::string& dir) {
       for (int k = 0; k < 6; ++k) frames[size_t(i)].t[k] = float(i * 6 + k) * 0.5f;
     ok &= putText(dir, "walk.dat", aw::writeDat(frames));
     ok &= putText(dir, "over.dat", aw::writeDat(frames, 2) + "1 2 3 4 5\r\nframes: 9\r\n");
+    // The sample world's parts: a walk and a stance.
+    ok &= putText(dir, "hwuplegr.dat", aw::writeDat(aw::podPartFrames(2, 2)));
+    ok &= putText(dir, "s_body.dat", aw::writeDat(aw::podPartFrames(1, 1)));
   } else if (kind == "pose") {
-    const aw::PodPoses plain = aw::plainWalkPoses();
+    const aw::PodPoses plain = aw::plainJumpPoses();
     ok &= putText(dir, "plain.dat", aw::writePodPoses(plain));
     aw::PodPoses short_ = plain;
-    short_.walk[1].resize(3);
     short_.height.resize(2);
-    ok &= putText(dir, "short.dat", aw::writePodPoses(short_) + "Walk: 1 2\r\n1 2 3\r\n");
+    ok &= putText(dir, "short.dat", aw::writePodPoses(short_) + "Jump: 2\r\n1 2 3\r\n");
   } else {
     std::fprintf(stderr, "meshtool: unknown seed kind %s\n", kind.c_str());
     return 2;

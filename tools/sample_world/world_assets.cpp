@@ -236,6 +236,126 @@ std::vector<slb_writer::Member> textureDatabases() {
   return out;
 }
 
+namespace {
+
+// ---- the walking pods ----
+// A pod is twenty members: head (0), body (1), right leg upper, lower and
+// foot (2..4), the left leg (5..7), and the fittings the status shows (8..19:
+// fin, guns, launchers, dishes). The body is the root; the legs hang from
+// the hips and the head sits on top, each member turning about its own
+// joint. Heights grow upwards (negative y), heading 0 looks along +z.
+struct PodBuild {
+  float width;   // across
+  float height;  // up
+  float bulk;    // the thickness of legs and fittings
+};
+
+std::vector<std::pair<const char*, PodBuild>> podBuilds() {
+  const PodBuild light{0.8f, 0.85f, 0.8f}, middle{1.0f, 1.0f, 1.0f}, heavy{1.4f, 1.1f, 1.5f},
+      guard{1.25f, 1.05f, 1.3f};
+  return {{"spod", light},  {"pod", middle},  {"hpod", heavy},  {"gpod", guard},
+          {"spod2", light}, {"pod2", middle}, {"hpod2", heavy}, {"gpod2", guard}};
+}
+
+// Adds a box of six faces of the material to a mesh.
+void addBox(aw::Mesh3db& m, float x0, float y0, float z0, float x1, float y1, float z1,
+            uint32_t material) {
+  const int32_t v[8] = {m.addVertex(x0, y0, z0), m.addVertex(x1, y0, z0), m.addVertex(x1, y1, z0),
+                        m.addVertex(x0, y1, z0), m.addVertex(x0, y0, z1), m.addVertex(x1, y0, z1),
+                        m.addVertex(x1, y1, z1), m.addVertex(x0, y1, z1)};
+  m.addFace(material, {v[0], v[3], v[2], v[1]});
+  m.addFace(material, {v[4], v[5], v[6], v[7]});
+  m.addFace(material, {v[0], v[1], v[5], v[4]});
+  m.addFace(material, {v[3], v[7], v[6], v[2]});
+  m.addFace(material, {v[0], v[4], v[7], v[3]});
+  m.addFace(material, {v[1], v[2], v[6], v[5]});
+}
+
+std::vector<aw::Mesh3db> podModel(const std::string& set, const PodBuild& b) {
+  (void)set;
+  constexpr uint32_t kHull = 201;  // "ROOF": riveted plates
+  std::vector<std::string> names(199);
+  names.push_back("WALL");
+  names.push_back("ROOF");
+  const float w = b.width, h = b.height, t = b.bulk;
+  auto Y = [h](float up) { return -up * h; };
+  // A box centred on (cx, cz) across and along, from height lo to hi.
+  auto slab = [&](aw::Mesh3db& m, float cx, float hx, float lo, float hi, float cz, float hz) {
+    addBox(m, cx - hx, Y(hi), cz - hz, cx + hx, Y(lo), cz + hz, kHull);
+  };
+  auto marker = [](aw::Mesh3db& m, int32_t number, float x, float y, float z) {
+    aw::addMarker(m, number, x, y, z);
+  };
+  // The link numbers: a child's target is 120 + n, its parent's mark 100 + n.
+  auto n = [](int32_t member) { return member == 0 ? 0 : member - 1; };
+  std::vector<aw::Mesh3db> out(20);
+  for (auto& m : out) m.names = names;
+  const float hipX = 120 * w, hipY = 520, kneeY = 280, ankleY = 40;
+  const float bodyLo = 470, bodyHi = 700;
+  // Head: a cockpit with a visor looking forward.
+  slab(out[0], 0, 115 * w, bodyHi, 850, 20, 130);
+  slab(out[0], 0, 85 * w, 730, 815, 170, 30);
+  marker(out[0], 120 + n(0), 0, Y(bodyHi), 0);
+  marker(out[0], 150 + 1, 0, Y(775), 205);
+  marker(out[0], 150 + 20, 0, Y(800), 205);
+  // Body: the hull the legs and fittings hang from.
+  slab(out[1], 0, 175 * w, bodyLo, bodyHi, 0, 150);
+  marker(out[1], 100 + n(0), 0, Y(bodyHi), 0);
+  for (int32_t side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? hipX : -hipX;
+    const int32_t upper = side == 0 ? 2 : 5;
+    marker(out[1], 100 + n(upper), sx, Y(hipY), 0);
+    // The upper leg, the lower leg and the foot, each linking the next.
+    slab(out[size_t(upper)], sx, 42 * t, kneeY, hipY + 20, 0, 42 * t);
+    marker(out[size_t(upper)], 120 + n(upper), sx, Y(hipY), 0);
+    marker(out[size_t(upper)], 100 + n(upper + 1), sx, Y(kneeY), 0);
+    slab(out[size_t(upper + 1)], sx, 34 * t, ankleY, kneeY, 0, 34 * t);
+    marker(out[size_t(upper + 1)], 120 + n(upper + 1), sx, Y(kneeY), 0);
+    marker(out[size_t(upper + 1)], 100 + n(upper + 2), sx, Y(ankleY), 0);
+    slab(out[size_t(upper + 2)], sx, 55 * t, 0, ankleY, 40, 110);
+    marker(out[size_t(upper + 2)], 120 + n(upper + 2), sx, Y(ankleY), 0);
+  }
+  // Fittings: centre across, half width, low and high, centre along, half
+  // length.
+  struct Fitting {
+    int32_t member;
+    float cx, hx, lo, hi, cz, hz;
+  };
+  const float side = 175 * w;
+  const Fitting fittings[] = {
+      {8, 0, 12, bodyHi, bodyHi + 90, -120, 30},             // fin, in the team's colour
+      {9, side + 25 * t, 18 * t, 590, 640, 90, 130},          // right gun
+      {16, side + 30 * t, 26 * t, 580, 650, 110, 150},        // its heavy barrel
+      {18, -side - 25 * t, 18 * t, 590, 640, 90, 130},        // left gun
+      {19, -side - 30 * t, 26 * t, 580, 650, 110, 150},       // its heavy barrel
+      {10, 110 * w, 35 * t, bodyHi, bodyHi + 60, -60, 60},    // rocket pod
+      {11, -110 * w, 35 * t, bodyHi, bodyHi + 60, -60, 60},   // lobber
+      {12, 0, 60 * w, 480, 560, -175, 25},                    // mine layer
+      {13, side + 15 * t, 15 * t, 480, 530, -40, 30},         // dish
+      {14, -side - 15 * t, 15 * t, 480, 530, -40, 30},        // dish
+      {15, 0, 40 * t, 620, 690, -190, 40},                    // rocket
+      {17, 0, 10, 600, 620, 0, 10},                           // where the shield shows
+  };
+  for (const Fitting& f : fittings) {
+    aw::Mesh3db& m = out[size_t(f.member)];
+    slab(m, f.cx, f.hx, f.lo, f.hi, f.cz, f.hz);
+    marker(m, 120 + n(f.member), f.cx, Y(f.lo), f.cz);
+    marker(out[1], 100 + n(f.member), f.cx, Y(f.lo), f.cz);
+  }
+  // Muzzles and jets: guns at the front of the body, launcher tubes along
+  // the top, the jets under the back.
+  marker(out[1], 150 + 16, side + 30 * t, Y(615), 260);
+  for (int32_t k = 4; k <= 11; ++k)
+    marker(out[1], 150 + k, (k % 2 ? 1.0f : -1.0f) * 110 * w, Y(bodyHi + 30), 10 + 10 * float(k));
+  for (int32_t k = 13; k <= 15; ++k) marker(out[1], 150 + k, 0, Y(690), -150 + 20 * float(k - 13));
+  marker(out[1], 150 + 18, 90 * w, Y(bodyLo), -150);
+  marker(out[1], 150 + 19, -90 * w, Y(bodyLo), -150);
+  for (auto& m : out) m.fitBounds();
+  return out;
+}
+
+}  // namespace
+
 std::vector<slb_writer::Member> modelFiles() {
   std::vector<slb_writer::Member> out;
   auto mesh = [&](const std::string& name, const aw::Mesh3db& m) {
@@ -274,49 +394,20 @@ std::vector<slb_writer::Member> modelFiles() {
     }
     out.push_back({h + ".LST", bytes(aw::writeLst(members))});
   }
-  // The walking pods: twenty members over one set of part meshes; the body
-  // (member 1) carries the links of the others.
-  std::vector<aw::LstMember> podMembers;
-  for (int32_t k = 0; k < 20; ++k) {
-    const std::string part = "podpart" + std::to_string(k);
-    if (k == 1) {
-      std::vector<std::vector<float>> links;
-      for (int32_t j = 0; j < 20; ++j)
-        if (j != 1) links.push_back({float(100 + (j < 1 ? j : j - 1)), float(j * 20 - 200), 150, 0});
-      mesh(part, box(150, 150, links));
-    } else {
-      const int32_t target = 120 + (k < 1 ? k : k - 1);
-      mesh(part, box(40, 80, {{float(target), 0, 80, 0}, {float(150 + (k % 30)), 0, 0, 40}}));
+  // The walking pods: twenty members each, in four builds.
+  for (const auto& [set, build] : podBuilds()) {
+    std::vector<aw::LstMember> podMembers;
+    const auto meshes = podModel(set, build);
+    for (size_t k = 0; k < meshes.size(); ++k) {
+      const std::string part = std::string(set) + "m" + std::to_string(k);
+      mesh(part, meshes[k]);
+      podMembers.push_back({part, ""});
     }
-    podMembers.push_back({part, k == 0 ? "0.5" : ""});
-  }
-  for (const char* set : {"spod", "pod", "hpod", "gpod", "spod2", "pod2", "hpod2", "gpod2"})
     out.push_back({std::string(set) + ".LST", bytes(aw::writeLst(podMembers))});
-  // A walk cycle of 16 frames for each of the part files of the four sets.
-  const char* parts[4][8] = {
-      {"pod", "body", "leg_upper_right", "leg_lower_right", "foot_right", "leg_upper_left",
-       "leg_lower_left", "foot_left"},
-      {"s_pod", "s_body", "s_leg_upper_right", "s_leg_lower_right", "s_foot_right",
-       "s_leg_upper_left", "s_leg_lower_left", "s_foot_left"},
-      {"hwhead", "hwbody", "hwuplegr", "hwlowlegr", "hwfootr", "hwuplegl", "hwlowlegl", "hwfootl"},
-      {"hshead", "hsbody", "hsuplegr", "hslowlegr", "hsfootr", "hsuplegl", "hslowlegl", "hsfootl"}};
-  for (const auto& set : parts) {
-    for (int32_t slot = 0; slot < 8; ++slot) {
-      std::vector<aw::DatFrame> frames(16);
-      // Right and left legs swing half a cycle apart.
-      const float phase = slot >= 5 ? 3.14159265f : 0.0f;
-      for (int32_t f = 0; f < 16; ++f) {
-        const float a = float(f) / 16.0f * 6.2831853f + phase;
-        aw::DatFrame& fr = frames[size_t(f)];
-        fr.t[1] = slot == 1 ? 2.0f * std::fabs(std::sin(a)) : 0.0f;
-        fr.t[3] = slot >= 2 ? 60.0f * std::sin(a) : 0.0f;
-        fr.t[4] = slot == 0 ? 20.0f * std::sin(a / 2) : 0.0f;
-      }
-      out.push_back({std::string(set[slot]) + ".dat", bytes(aw::writeDat(frames))});
-    }
   }
-  // The pose tables of the walking body, kept with the part sets.
-  out.push_back({"podpose.dat", bytes(aw::writePodPoses(aw::plainWalkPoses()))});
+  // The part sets that walk them, and the jump table kept beside them.
+  for (const auto& [name, text] : aw::podPartFiles()) out.push_back({name, bytes(text)});
+  out.push_back({"podpose.dat", bytes(aw::writePodPoses(aw::plainJumpPoses()))});
   return out;
 }
 

@@ -1,41 +1,29 @@
-// The pods' part sets and pose data. The four part sets (eight part models
-// each) are the renderer's formats; until its part models land,
-// part_sets_least.cpp loads every part through the mesh loader. The pose
-// tables of the walking body come from the pose file kept with the part sets
-// (pod_poses.h).
+// The pods' part sets and jump table. A part set is the animation of one
+// body group in one gait: an articulated body of eight keyframe parts (.dat),
+// part k bound to member k of the pod's model (the body, member 1, also
+// drives its position), closed with a fixed track for member 14 that the pose
+// turns. Set 0 is the walk of the light and middle classes, 1 their stance,
+// 2 the walk of the heavy class and 3 its stance. The jump's leg angles and
+// body height come from the jump table kept beside them (pod_poses.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class Object3D;
+#include "client/render/obj3d/articulated_body.h"
 
 inline constexpr int32_t kPartSetCount = 4;
 inline constexpr int32_t kPartsPerSet = 8;
-inline constexpr int32_t kPoseParts = 15;
+// The member each set is closed with.
+inline constexpr uint32_t kPartSetClosingMember = 14;
 inline constexpr int32_t kJumpFrames = 60;
 inline constexpr int32_t kWalkFramesLight = 31;
 inline constexpr int32_t kWalkFramesHeavy = 46;
-inline constexpr int32_t kStanceFramesLight = 16;
-inline constexpr int32_t kStanceFramesHeavy = 24;
 
-using PartSet = std::array<Object3D*, kPartsPerSet>;
-
-// Frames of three angles for each of the pose parts.
-struct PoseTable {
-  int32_t frames = 0;
-  std::vector<std::array<int32_t, 3>> angles;  // frames x kPoseParts
-  const std::array<int32_t, 3>& At(int32_t frame, int32_t part) const {
-    return angles[static_cast<size_t>(frame * kPoseParts + part)];
-  }
-};
+using PartSet = ArticulatedBody;
 
 struct PodPoseData {
-  // Index 0: the light and middle classes; 1: the heavy class.
-  PoseTable walk[2];
-  PoseTable stance[2];
   // Upper leg, lower leg and foot angle by jump frame, and the body height.
   std::vector<float> leg[3];
   std::vector<float> height;
@@ -44,15 +32,21 @@ struct PodPoseData {
 namespace PodPartSets {
 // The file names of each set's eight parts.
 const char* PartName(int32_t set, int32_t slot);
-// Loads the four sets and the pose data; false at the first part that fails
-// or when a table is shorter than its use.
+// Loads the four sets and the jump table; false at the first part that
+// fails (the part is named in the debug log) or when the table is shorter
+// than the jump.
 bool Load();
 void Free();
-const PartSet* Set(int32_t index);
+// Posing turns the fixed tracks of a set, so the sets are handed out
+// mutable; null before Load or for an index out of range.
+PartSet* Set(int32_t index);
+PartSet* WalkSet(bool heavy);
+PartSet* StanceSet(bool heavy);
 const PodPoseData* Poses();
 
-// The loaders; tests replace them. Null puts the default ones back.
-using PartLoader = Object3D* (*)(const char* name, bool isBody);
+// The loaders; tests replace them. Null puts the default ones back. A part
+// loader adds the named part to the set as a track of the member.
+using PartLoader = bool (*)(PartSet& set, const char* name, uint32_t member, bool drivesPosition);
 using PoseLoader = bool (*)(PodPoseData* out);
 void SetLoaders(PartLoader parts, PoseLoader poses);
 }  // namespace PodPartSets

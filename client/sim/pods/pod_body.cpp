@@ -63,7 +63,6 @@ void PodBody::AttachParts(int32_t index, const Hierarchy* modelSet) {
     model = modelSet;
   }
   partSetIndex = index;
-  parts = PodPartSets::Set(index);
   CreateSprites();
 }
 
@@ -207,36 +206,44 @@ void PodBody::Tick(int32_t n) {
 void PodBody::Pose(int32_t n) {
   Tick(n);
   const PodPoseData* data = PodPartSets::Poses();
-  if (!data) return;
-  const int32_t group = Heavy() ? 1 : 0;
+  const bool heavy = Heavy();
   posedWalk = gaitSpeed != 0 && stanceCounter == 0 && !(status & S_STANDING);
-  const PoseTable& table = posedWalk ? data->walk[group] : data->stance[group];
-  if (table.frames <= 0) return;
+  PartSet* set = posedWalk ? PodPartSets::WalkSet(heavy) : PodPartSets::StanceSet(heavy);
+  if (!data || !set) return;
   if (posedWalk) {
-    poseFrame = positiveModulo(walkPhase / 32, table.frames);
+    poseFrame = positiveModulo(walkPhase / 32, heavy ? kWalkFramesHeavy : kWalkFramesLight);
     poseScale = walkScale;
   } else {
-    poseFrame = std::clamp(stanceCounter, 0, table.frames - 1);
+    // A frame beyond the set's leaves the members as they were.
+    poseFrame = stanceCounter;
     poseScale = 3.0f;
   }
-  for (int32_t part = 0; part < kPoseParts; ++part) posed[part] = table.At(poseFrame, part);
-  posed[0] = {pitch + wobble[0] / 4, wobble[1] / 4, turretHeading + wobble[2] / 4};
-  posed[8] = {liftPosition, 0, 0};
-  posed[14] = {part14Offsets[0], part14Offsets[1], 0};
+  // The pose angles are in the order the members' transforms take them
+  // (about x, about z, about y); the set's tracks take heading first.
+  const auto turn = [set](uint32_t part, int32_t ax, int32_t az, int32_t ay) {
+    set->SetPartPose(part, ay, ax, az);
+  };
+  turn(0, pitch + wobble[0] / 4, wobble[1] / 4, turretHeading + wobble[2] / 4);
+  turn(8, liftPosition, 0, 0);
+  turn(14, part14Offsets[0], part14Offsets[1], 0);
+  set->Pose(body, poseFrame, poseScale);
   if (jumpUnderway) {
     const auto f = static_cast<size_t>(std::clamp(jumpFrame, 0, kJumpFrames - 1));
     for (int32_t k = 0; k < 3; ++k)
       legAngles[k] = static_cast<int32_t>(std::lround(data->leg[k][f]));
+    // Each leg member takes its angle about x, keeping the others.
     for (int32_t k = 0; k < 3; ++k) {
-      posed[2 + k][0] = legAngles[k];
-      posed[5 + k][0] = legAngles[k];
+      for (int32_t member : {2 + k, 5 + k}) {
+        if (member >= body.Count()) continue;
+        const HierarchyMember& m = body.Member(member);
+        body.SetMemberRotation(member, m.heading, legAngles[k], m.roll);
+      }
     }
     bodyHeight = static_cast<int32_t>(std::lround(-22.0f * data->height[f]));
+    body.SetMemberPosition(1, 0.0f, static_cast<float>(bodyHeight), 0.0f);
   } else {
     bodyHeight = 0;
   }
-  for (int32_t part = 0; part < kPoseParts; ++part)
-    body.SetMemberRotation(part, posed[part][0], posed[part][1], posed[part][2]);
 }
 
 void PodBody::SetPartDrop(int32_t amount, int32_t member) {
@@ -291,9 +298,10 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
 void PodBody::Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning) {
   skin = SelectSkin(forTeam, plain);
   const bool burning = (randomNext() & 1) != 0 || forceBurning;
-  if (!parts) return;
-  for (int32_t p = 0; p < kPartsPerSet; ++p) {
-    Object3D* model = (*parts)[static_cast<size_t>(p)];
+  // The parts are the members the part sets animate: head, body, legs and
+  // feet, each breaking off with its own mesh.
+  for (int32_t p = 0; p < kPartsPerSet && p < body.Count(); ++p) {
+    Object3D* model = body.Member(p).object;
     if (!model) continue;
     const WorldPoint at{position.x + memberDrop[p].x, position.y + memberDrop[p].y,
                         position.z + memberDrop[p].z};

@@ -35,7 +35,7 @@ class PodBody : public Pod {
   PodBody() = default;
   ~PodBody() override = default;
 
-  // Loads the four part sets and the pose data; false when any fails.
+  // Loads the four part sets and the jump table; false when any fails.
   static bool LoadPartSets();
   static void FreePartSets();
 
@@ -71,7 +71,6 @@ class PodBody : public Pod {
   const Hierarchy* model = nullptr;
   // The name the model set was loaded by.
   const char* ModelName() const;
-  const PartSet* parts = nullptr;
   int32_t skin = 0;
   // The hit pulse: the shield sprite shows while it runs. It steps with the
   // body's ticks.
@@ -98,12 +97,11 @@ class PodBody : public Pod {
   // Gait choice memory.
   int32_t gaitHeading = 0;
   uint32_t lastTurnTick = 0;
-  // The last pose handed to the body: table frame and scale, and the
-  // angles of each pose part.
+  // The last pose handed to the body: the set's frame and scale, and the
+  // jump's leg angles and body height.
   int32_t poseFrame = 0;
   float poseScale = 1.0f;
   bool posedWalk = false;
-  std::array<std::array<int32_t, 3>, kPoseParts> posed{};
   int32_t legAngles[3] = {};
   int32_t bodyHeight = 0;
   Sprite* skySprite = nullptr;

@@ -12,6 +12,7 @@
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/shutdown.h"
 #include "client/core/sim_least.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/sim/ground/drive.h"
@@ -324,7 +325,9 @@ void InitPods() {
   static const char* const kLow[4] = {"spod", "pod", "hpod", "gpod"};
   static const char* const kHigh[4] = {"spod2", "pod2", "hpod2", "gpod2"};
   for (int32_t i = 0; i < 4; ++i) gState.modelSets[i] = LoadHierarchy(hires ? kHigh[i] : kLow[i]);
-  if (!PodBody::LoadPartSets()) DebugPrint("Failed to load the pod part sets.\n");
+  // A pod cannot walk without its part sets: the game does not start.
+  if (!PodBody::LoadPartSets())
+    ShutdownGame(nullptr, "Failed to load the pod part sets.", "GameClient\\game\\pod", __LINE__);
   leastCall("Sprite::Waypoint", nullptr);
 }
 
@@ -514,6 +517,7 @@ void DrawPod(Robot* pod, int32_t) {
   if (pod->destructionCountdown != 0) st |= S_GRACE;
   pod->transform.SetPosition(pod->position.x, pod->position.y, pod->position.z);
   pod->transform.SetRotation(pod->pitch, 0, pod->heading);
+  pod->transform.Compose(AppCamera());
   pod->Pose(0);
   pod->DrawBody(pod->transform, st, pod->team, pod->altModel != 0);
 }

@@ -34,20 +34,6 @@ std::string failAt(const TokenFile& file, const char* reason) {
   return "line " + std::to_string(file.LinesRead()) + ": " + reason;
 }
 
-std::string readTable(TokenFile& file, int32_t frames, PoseTable* table) {
-  table->frames = frames;
-  table->angles.assign(static_cast<size_t>(frames) * kPoseParts, {0, 0, 0});
-  for (int32_t f = 0; f < frames; ++f) {
-    if (file.NextLine() != kPoseParts * 3) return failAt(file, "a frame needs 45 angles");
-    for (int32_t i = 0; i < kPoseParts * 3; ++i) {
-      int32_t v = 0;
-      if (!readInt(file.Token(i), kPoseMaxAngle, &v)) return failAt(file, "bad angle");
-      table->angles[static_cast<size_t>(f * kPoseParts + i / 3)][static_cast<size_t>(i % 3)] = v;
-    }
-  }
-  return {};
-}
-
 std::string readJump(TokenFile& file, int32_t frames, PodPoseData* data) {
   for (auto& l : data->leg) l.assign(static_cast<size_t>(frames), 0.0f);
   data->height.assign(static_cast<size_t>(frames), 0.0f);
@@ -66,32 +52,20 @@ std::string readJump(TokenFile& file, int32_t frames, PodPoseData* data) {
 
 std::string ParsePodPoses(TokenFile& file, PodPoseData* out) {
   PodPoseData data;
-  // Walk 0 and 1, stance 0 and 1, jump.
-  bool seen[5] = {};
+  bool seen = false;
   int tokens;
   while ((tokens = file.NextLine()) > 0) {
-    const char* key = file.Token(0);
-    const bool walk = strcasecmp(key, "Walk:") == 0;
-    const bool stance = strcasecmp(key, "Stance:") == 0;
-    const bool jump = strcasecmp(key, "Jump:") == 0;
-    if (!(((walk || stance) && tokens == 3) || (jump && tokens == 2)))
-      return failAt(file, "expected Walk: G N, Stance: G N or Jump: N");
-    int32_t group = 0;
-    if (!jump && !readInt(file.Token(1), 1, &group)) return failAt(file, "bad group");
-    if (group < 0) return failAt(file, "bad group");
+    if (tokens != 2 || strcasecmp(file.Token(0), "Jump:") != 0)
+      return failAt(file, "expected Jump: N");
+    if (seen) return failAt(file, "table given twice");
+    seen = true;
     int32_t frames = 0;
-    if (!readInt(file.Token(tokens - 1), kPoseMaxFrames, &frames) || frames < 1)
+    if (!readInt(file.Token(1), kPoseMaxFrames, &frames) || frames < 1)
       return failAt(file, "bad frame count");
-    const int32_t slot = jump ? 4 : (walk ? 0 : 2) + group;
-    if (seen[slot]) return failAt(file, "table given twice");
-    seen[slot] = true;
-    std::string error = jump                ? readJump(file, frames, &data)
-                        : walk              ? readTable(file, frames, &data.walk[group])
-                                            : readTable(file, frames, &data.stance[group]);
+    std::string error = readJump(file, frames, &data);
     if (!error.empty()) return error;
   }
-  for (bool s : seen)
-    if (!s) return "a table is missing";
+  if (!seen) return "the jump table is missing";
   *out = std::move(data);
   return {};
 }

@@ -125,13 +125,46 @@ TEST_F(PodTest, AReversingPodPosesAValidFrame) {
 
 TEST_F(PodTest, AJumpPosesTheLegsFromTheTables) {
   Robot* p = pod(1);
+  ASSERT_GT(p->body.Count(), 7);
   p->StartRise();
   p->Pose(0);
   const PodPoseData* poses = PodPartSets::Poses();
   ASSERT_NE(poses, nullptr);
-  EXPECT_EQ(p->posed[2][0], static_cast<int32_t>(std::lround(poses->leg[0][12])));
-  EXPECT_EQ(p->posed[6][0], static_cast<int32_t>(std::lround(poses->leg[1][12])));
-  EXPECT_EQ(p->body.Member(7).heading, p->posed[7][0]);
+  const int32_t upper = static_cast<int32_t>(std::lround(poses->leg[0][12]));
+  const int32_t lower = static_cast<int32_t>(std::lround(poses->leg[1][12]));
+  ASSERT_NE(upper, 0);
+  // The leg angle turns each leg about x (the member's pitch).
+  EXPECT_EQ(p->body.Member(2).pitch, upper);
+  EXPECT_EQ(p->body.Member(5).pitch, upper);
+  EXPECT_EQ(p->body.Member(6).pitch, lower);
+  EXPECT_EQ(p->bodyHeight, static_cast<int32_t>(std::lround(-22.0f * poses->height[12])));
+}
+
+TEST_F(PodTest, TheWalkPosesTheBodyFromItsPartSet) {
+  Robot* p = pod(1, E_POD_MK3);
+  p->SetGait(10);
+  p->walkPhase = 32 * 5;
+  p->turretHeading = 300;
+  p->Pose(0);
+  ASSERT_TRUE(p->posedWalk);
+  EXPECT_EQ(p->poseFrame, 5);
+  EXPECT_FLOAT_EQ(p->poseScale, 3.0f);
+  // The heavy walk's upper right leg at frame 5, scaled by the walk.
+  const auto& track = PodPartSets::WalkSet(true)->TrackAt(2);
+  EXPECT_EQ(p->body.Member(2).pitch,
+            static_cast<int32_t>(std::lround(3.0f * track.keys->rotation[5 * 3 + 1])));
+  EXPECT_NE(p->body.Member(2).pitch, 0);
+  // The head carries the turret's heading.
+  EXPECT_EQ(p->body.Member(0).heading,
+            static_cast<int32_t>(std::lround(
+                3.0f * PodPartSets::WalkSet(true)->TrackAt(0).keys->rotation[5 * 3]))
+                + 300);
+  // Standing still poses the stance set at the stance counter.
+  p->status |= S_STANDING;
+  p->stanceCounter = 7;
+  p->Pose(0);
+  EXPECT_FALSE(p->posedWalk);
+  EXPECT_EQ(p->poseFrame, 7);
 }
 
 TEST(PodBody, TheMemberTableFollowsTheStatusBits) {

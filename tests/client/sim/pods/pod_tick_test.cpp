@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "client/core/type_codes.h"
 #include "client/sim/pods/part_sets.h"
@@ -187,30 +189,59 @@ TEST_F(PodTest, SoundEmitterPlaysRefreshesAndStops) {
   EXPECT_EQ(pods.calls.back(), "stop " + std::to_string(playing));
 }
 
-TEST_F(PodTest, PartSetLoadingFailsOnAMissingPartOrShortTable) {
+TEST_F(PodTest, PartSetLoadingStopsAtTheFirstFailingPart) {
+  // Every part is asked for in set and slot order, the body (slot 1) with
+  // its position flag; loading stops at the missing "hwfootr.dat".
+  static std::vector<std::string> asked;
+  asked.clear();
   PodPartSets::SetLoaders(
-      [](const char* name, bool) -> Object3D* {
-        return std::string(name) == "hwfootr.dat" ? nullptr : PlaceholderObject(name);
+      [](PartSet& set, const char* name, uint32_t member, bool drives) {
+        asked.push_back(std::string(name) + " " + std::to_string(member) + (drives ? " d" : ""));
+        return std::string(name) != "hwfootr.dat" && samplePodPart(set, name, member, drives);
       },
-      plainWalkPoses);
+      plainJumpPoses);
   EXPECT_FALSE(PodBody::LoadPartSets());
   EXPECT_EQ(PodPartSets::Set(0), nullptr);
-  // Tables shorter than their use: 59 jump frames, a heavy walk of 45.
-  PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
-    plainWalkPoses(out);
+  ASSERT_EQ(asked.size(), 21u);
+  EXPECT_EQ(asked[1], "body.dat 1 d");
+  EXPECT_EQ(asked[9], "s_body.dat 1 d");
+  EXPECT_EQ(asked[12], "s_foot_right.dat 4");
+  EXPECT_EQ(asked.back(), "hwfootr.dat 4");
+  // A part file without a frame fails the same way.
+  PodPartSets::SetLoaders(
+      [](PartSet& set, const char* name, uint32_t member, bool drives) {
+        static const std::string empty = "Frames: 0\r\n";
+        if (std::string(name) == "s_pod.dat")
+          return set.LoadPartText(
+              std::span(reinterpret_cast<const uint8_t*>(empty.data()), empty.size()), member,
+              drives);
+        return samplePodPart(set, name, member, drives);
+      },
+      plainJumpPoses);
+  EXPECT_FALSE(PodBody::LoadPartSets());
+  // A jump table of 59 frames is shorter than the jump.
+  PodPartSets::SetLoaders(samplePodPart, [](PodPoseData* out) {
+    plainJumpPoses(out);
     out->height.resize(59);
     return true;
   });
   EXPECT_FALSE(PodBody::LoadPartSets());
-  PodPartSets::SetLoaders(nullptr, [](PodPoseData* out) {
-    plainWalkPoses(out);
-    out->walk[1].frames = 45;
-    return true;
-  });
-  EXPECT_FALSE(PodBody::LoadPartSets());
-  PodPartSets::SetLoaders(nullptr, plainWalkPoses);
-  EXPECT_TRUE(PodBody::LoadPartSets());
+  PodPartSets::SetLoaders(samplePodPart, plainJumpPoses);
+  ASSERT_TRUE(PodBody::LoadPartSets());
   EXPECT_STREQ(PodPartSets::PartName(2, 4), "hwfootr.dat");
+  // Eight parts bound to members 0..7, closed with a fixed track for 14.
+  const PartSet* heavyWalk = PodPartSets::WalkSet(true);
+  ASSERT_NE(heavyWalk, nullptr);
+  ASSERT_EQ(heavyWalk->TrackCount(), 9);
+  for (int32_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(heavyWalk->TrackAt(k).member, uint32_t(k));
+    EXPECT_EQ(heavyWalk->TrackAt(k).drivesPosition, k == 1 ? 1 : 0);
+    ASSERT_NE(heavyWalk->TrackAt(k).keys, nullptr);
+    EXPECT_EQ(heavyWalk->TrackAt(k).keys->frameCount, kWalkFramesHeavy);
+  }
+  EXPECT_EQ(heavyWalk->TrackAt(8).member, kPartSetClosingMember);
+  EXPECT_EQ(heavyWalk->TrackAt(8).keys, nullptr);
+  EXPECT_EQ(PodPartSets::WalkSet(false)->TrackAt(0).keys->frameCount, kWalkFramesLight);
 }
 
 TEST_F(PodTest, ChatLinesSetValuesOnlyFromTheServer) {

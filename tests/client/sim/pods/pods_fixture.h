@@ -18,7 +18,7 @@
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tests/client/core/fake_services.h"
-#include "tools/asset_writers/asset_writers.h"
+#include "tools/asset_writers/sample_pod_parts.h"
 
 inline bool operator==(const WorldPoint& a, const WorldPoint& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -77,14 +77,6 @@ class RecordingPodServices : public PodServices {
   int32_t nextChannel = 1;
 };
 
-// The sample world's pose file, read as the game reads it.
-inline bool plainWalkPoses(PodPoseData* out) {
-  static const std::string text =
-      asset_writers::writePodPoses(asset_writers::plainWalkPoses());
-  return ParsePodPoses(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), out)
-      .empty();
-}
-
 class PodTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +90,7 @@ class PodTest : public ::testing::Test {
     MessageSystem::Init();
     IdRegistry::Init();
     setPodServices(&pods);
-    PodPartSets::SetLoaders(nullptr, plainWalkPoses);
+    PodPartSets::SetLoaders(samplePodPart, plainJumpPoses);
     InitPods();
   }
   void TearDown() override {

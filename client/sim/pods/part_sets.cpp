@@ -1,12 +1,12 @@
-// Least part sets: the parts come from the mesh loader (whose least form
-// answers every name); the pose data is read from the pose file.
+// The four part sets, read through the articulated body's part loader, and
+// the jump table.
+#include "client/sim/pods/part_sets.h"
+
+#include <memory>
 #include <utility>
 
-#include "client/core/render_least.h"
-#include "client/sim/least_calls.h"
-#include "client/sim/pods/part_sets.h"
 #include "client/sim/pods/pod_poses.h"
-#include "client/sim/render_assets.h"
+#include "client/util/debug_log.h"
 
 namespace {
 
@@ -20,15 +20,16 @@ constexpr const char* kPartNames[kPartSetCount][kPartsPerSet] = {
     {"hshead.dat", "hsbody.dat", "hsuplegr.dat", "hslowlegr.dat", "hsfootr.dat", "hsuplegl.dat",
      "hslowlegl.dat", "hsfootl.dat"},
 };
+// The body is the part that carries the pod's rise and fall.
+constexpr int32_t kBodySlot = 1;
 
-Object3D* leastPart(const char* name, bool) {
-  leastCall("PodBody::LoadPart", nullptr);
-  return PlaceholderObject(name);
+bool loadPart(PartSet& set, const char* name, uint32_t member, bool drivesPosition) {
+  return set.LoadPart(name, member, drivesPosition);
 }
 
-PodPartSets::PartLoader gPartLoader = leastPart;
+PodPartSets::PartLoader gPartLoader = loadPart;
 PodPartSets::PoseLoader gPoseLoader = LoadPodPoses;
-PartSet gSets[kPartSetCount] = {};
+std::unique_ptr<PartSet> gSets[kPartSetCount];
 PodPoseData gPoses;
 bool gLoaded = false;
 
@@ -42,47 +43,51 @@ const char* PartName(int32_t set, int32_t slot) {
 }
 
 void SetLoaders(PartLoader parts, PoseLoader poses) {
-  gPartLoader = parts ? parts : leastPart;
+  gPartLoader = parts ? parts : loadPart;
   gPoseLoader = poses ? poses : LoadPodPoses;
 }
 
 bool Load() {
   Free();
+  std::unique_ptr<PartSet> sets[kPartSetCount];
   for (int32_t s = 0; s < kPartSetCount; ++s) {
+    sets[s] = std::make_unique<PartSet>();
     for (int32_t p = 0; p < kPartsPerSet; ++p) {
-      Object3D* part = gPartLoader(kPartNames[s][p], p == 1);
-      if (!part) return false;
-      gSets[s][static_cast<size_t>(p)] = part;
+      if (!gPartLoader(*sets[s], kPartNames[s][p], uint32_t(p), p == kBodySlot)) {
+        DebugPrint("Failed to load pod part %s.\n", kPartNames[s][p]);
+        return false;
+      }
     }
+    sets[s]->AddMember(kPartSetClosingMember);
   }
   PodPoseData poses;
   if (!gPoseLoader(&poses)) return false;
-  const int32_t walkNeeds[2] = {kWalkFramesLight, kWalkFramesHeavy};
-  const int32_t stanceNeeds[2] = {kStanceFramesLight, kStanceFramesHeavy};
-  for (int32_t g = 0; g < 2; ++g) {
-    const auto enough = [](const PoseTable& t, int32_t frames) {
-      return t.frames >= frames && t.angles.size() >= static_cast<size_t>(t.frames * kPoseParts);
-    };
-    if (!enough(poses.walk[g], walkNeeds[g]) || !enough(poses.stance[g], stanceNeeds[g]))
-      return false;
-  }
   for (const auto& l : poses.leg)
     if (l.size() < static_cast<size_t>(kJumpFrames)) return false;
   if (poses.height.size() < static_cast<size_t>(kJumpFrames)) return false;
+  for (int32_t s = 0; s < kPartSetCount; ++s) gSets[s] = std::move(sets[s]);
   gPoses = std::move(poses);
   gLoaded = true;
   return true;
 }
 
 void Free() {
-  for (auto& s : gSets) s.fill(nullptr);
+  for (auto& s : gSets) s.reset();
   gPoses = PodPoseData();
   gLoaded = false;
 }
 
-const PartSet* Set(int32_t index) {
+PartSet* Set(int32_t index) {
   if (!gLoaded || index < 0 || index >= kPartSetCount) return nullptr;
-  return &gSets[index];
+  return gSets[index].get();
+}
+
+PartSet* WalkSet(bool heavy) {
+  return Set(heavy ? 2 : 0);
+}
+
+PartSet* StanceSet(bool heavy) {
+  return Set(heavy ? 3 : 1);
 }
 
 const PodPoseData* Poses() {
