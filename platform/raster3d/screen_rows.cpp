@@ -1,6 +1,6 @@
 #include "platform/raster3d/screen_rows.h"
 
-#include "platform/raster3d/simd8.h"
+#include "platform/raster3d/span_loops.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,79 +32,14 @@ bool wholeCoord(float f) {
   return std::fabs(f) < float(kMaxCoord) && f == std::floor(f);
 }
 
-int wrapTexel(int i, int size, bool clamp, bool pow2) {
-  if (clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
-  if (pow2) return i & (size - 1);
-  int m = i % size;
-  return m < 0 ? m + size : m;
-}
-
-unsigned compareMask(Compare f) {
-  switch (f) {
-    case Compare::Never:
-      return 0;
-    case Compare::Less:
-      return 1;
-    case Compare::Equal:
-      return 2;
-    case Compare::LessEqual:
-      return 3;
-    case Compare::Greater:
-      return 4;
-    case Compare::NotEqual:
-      return 5;
-    case Compare::GreaterEqual:
-      return 6;
-    case Compare::Always:
-      return 7;
-  }
-  return 7;
-}
-bool passesAlpha(unsigned bits, int incoming, int ref) {
-  return (bits >> (1 + int(incoming > ref) - int(incoming < ref))) & 1;
-}
-
-template <ColorFormat F>
-uint32_t loadPixel(const uint8_t* p) {
-  if constexpr (F == ColorFormat::Xrgb8888) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  } else {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    uint32_t r, g, b;
-    if constexpr (F == ColorFormat::Rgb565) {
-      r = (v >> 11) & 31;
-      g = (v >> 5) & 63;
-      b = v & 31;
-      r = (r << 3) | (r >> 2);
-      g = (g << 2) | (g >> 4);
-    } else {
-      r = (v >> 10) & 31;
-      g = (v >> 5) & 31;
-      b = v & 31;
-      r = (r << 3) | (r >> 2);
-      g = (g << 3) | (g >> 2);
-    }
-    b = (b << 3) | (b >> 2);
-    return (r << 16) | (g << 8) | b;
-  }
-}
-
 template <ColorFormat F>
 void storePixel(uint8_t* p, uint32_t rgb) {
-  if constexpr (F == ColorFormat::Rgb565) {
-    const uint16_t v =
-        uint16_t(((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu));
-    std::memcpy(p, &v, 2);
-  } else if constexpr (F == ColorFormat::Rgb555) {
-    const uint16_t v =
-        uint16_t(((rgb >> 9) & 0x7C00u) | ((rgb >> 6) & 0x03E0u) | ((rgb >> 3) & 0x001Fu));
-    std::memcpy(p, &v, 2);
-  } else {
-    const uint32_t v = 0xFF000000u | rgb;
+  const uint32_t v = packColor<F>(rgb);
+  if constexpr (F == ColorFormat::Xrgb8888) {
     std::memcpy(p, &v, 4);
+  } else {
+    const uint16_t v16 = uint16_t(v);
+    std::memcpy(p, &v16, 2);
   }
 }
 
@@ -182,9 +117,9 @@ bool shadePixel(const Shading& k, uint32_t texel, uint8_t* cp) {
         break;
     }
   }
-  if (k.alphaTest && !passesAlpha(k.alphaBits, a, k.alphaRef)) return false;
+  if (k.alphaTest && !passes(k.alphaBits, a, k.alphaRef)) return false;
   if constexpr (BLEND) {
-    const uint32_t dst = loadPixel<F>(cp);
+    const uint32_t dst = loadDest<F>(cp);
     for (int i = 0; i < 3; ++i) {
       const int d = int((dst >> (8 * i)) & 255);
       c[i] = std::min(div255(c[i] * blendFactor(k.srcBlend, c[i], a, d)) +
@@ -199,38 +134,6 @@ bool shadePixel(const Shading& k, uint32_t texel, uint8_t* cp) {
 #if defined(__SSE2__)
 // Four pixels at once, two per register as 16-bit channels (lanes 3 and 7
 // are alpha), with the arithmetic of shadePixel.
-inline __m128i laneMask16(unsigned live) {
-  alignas(16) int16_t m[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  for (int k = 0; k < 4; ++k) m[k] = (live >> k) & 1 ? -1 : 0;
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-}
-
-// Four stored pixels in the channel layout, expanded as loadPixel does.
-template <ColorFormat F>
-inline void loadPixels4(const uint8_t* p, __m128i& d01, __m128i& d23) {
-  if constexpr (F == ColorFormat::Xrgb8888) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    d01 = _mm_unpacklo_epi8(v, _mm_setzero_si128());
-    d23 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
-  } else {
-    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    v = _mm_unpacklo_epi16(v, v);
-    __m128i lo = _mm_unpacklo_epi32(v, v), hi = _mm_unpackhi_epi32(v, v);
-    __m128i up, mask, scale;
-    if constexpr (F == ColorFormat::Rgb565) {
-      up = _mm_setr_epi16(1 << 11, 1 << 5, 1, 0, 1 << 11, 1 << 5, 1, 0);
-      mask = _mm_setr_epi16(short(0xF800), short(0xFC00), short(0xF800), 0, short(0xF800),
-                            short(0xFC00), short(0xF800), 0);
-      scale = _mm_setr_epi16(264, 260, 264, 0, 264, 260, 264, 0);
-    } else {
-      up = _mm_setr_epi16(1 << 11, 1 << 6, 1 << 1, 0, 1 << 11, 1 << 6, 1 << 1, 0);
-      mask = _mm_set1_epi16(short(0xF800));
-      scale = _mm_setr_epi16(264, 264, 264, 0, 264, 264, 264, 0);
-    }
-    d01 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(lo, up), mask), scale);
-    d23 = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(hi, up), mask), scale);
-  }
-}
 
 // Shades four texels into four pixels at cp; live holds the pixels not
 // keyed out. Returns the pixels written.
@@ -279,12 +182,12 @@ inline int shade4(const Shading& k, __m128i diffuse2, bool modulateBoth, bool bl
     const int av[4] = {_mm_extract_epi16(c01, 3), _mm_extract_epi16(c01, 7),
                        _mm_extract_epi16(c23, 3), _mm_extract_epi16(c23, 7)};
     for (int i = 0; i < 4; ++i)
-      if (!passesAlpha(k.alphaBits, av[i], k.alphaRef)) live &= ~(1u << i);
+      if (!passes(k.alphaBits, av[i], k.alphaRef)) live &= ~(1u << i);
   }
   if (!live) return 0;
   if constexpr (BLEND) {
     __m128i d01, d23;
-    loadPixels4<F>(cp, d01, d23);
+    loadDest16<F>(cp, d01, d23);
     const __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
     if (blendSrcAlpha) {
       c01 = addSat8(mul8x(c01, sa01), mul8x(d01, inv8(sa01)));
@@ -300,7 +203,7 @@ inline int shade4(const Shading& k, __m128i diffuse2, bool modulateBoth, bool bl
   if constexpr (F == ColorFormat::Xrgb8888) {
     __m128i out = _mm_or_si128(argb, _mm_set1_epi32(int(0xFF000000u)));
     if (live != 15) {
-      const __m128i m16 = laneMask16(live);
+      const __m128i m16 = laneMask(live);
       const __m128i m32 = _mm_unpacklo_epi16(m16, m16);
       const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
       out = _mm_or_si128(_mm_and_si128(m32, out), _mm_andnot_si128(m32, old));
@@ -323,7 +226,7 @@ inline int shade4(const Shading& k, __m128i diffuse2, bool modulateBoth, bool bl
     px = _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
     px = _mm_add_epi16(_mm_packs_epi32(px, px), _mm_set1_epi16(short(0x8000)));
     if (live != 15) {
-      const __m128i mask = laneMask16(live);
+      const __m128i mask = laneMask(live);
       const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp));
       px = _mm_or_si128(_mm_and_si128(mask, px), _mm_andnot_si128(mask, old));
     }
@@ -354,14 +257,14 @@ uint64_t screenSpan(const Ctx& ctx, const Shading& k, int x, int y, int n, int32
   const int firstColumn = u >> 8;
   const bool run = du == 256 && dv == 0 && firstColumn >= 0 && firstColumn + (n - 1) < tw;
   const std::size_t runStart =
-      run ? std::size_t(wrapTexel(v >> 8, th, clampV, pow2)) * std::size_t(tw) +
+      run ? std::size_t(wrapCoord(v >> 8, th, clampV, pow2)) * std::size_t(tw) +
                 std::size_t(firstColumn)
           : 0;
   auto texelIndex = [&](int i) -> std::size_t {
     if (run) return runStart + std::size_t(i);
     const int32_t fu = u + du * i, fv = v + dv * i;
-    return std::size_t(wrapTexel(fv >> 8, th, clampV, pow2)) * std::size_t(tw) +
-           std::size_t(wrapTexel(fu >> 8, tw, clampU, pow2));
+    return std::size_t(wrapCoord(fv >> 8, th, clampV, pow2)) * std::size_t(tw) +
+           std::size_t(wrapCoord(fu >> 8, tw, clampU, pow2));
   };
   auto keyed = [&](std::size_t idx) {
     return colorKey && (keyRgb ? (texels[idx] & 0xFFFFFFu) : raws[idx]) == keyValue;
@@ -416,15 +319,6 @@ uint64_t screenSpan(const Ctx& ctx, const Shading& k, int x, int y, int n, int32
 template <ColorFormat F, bool BLEND>
 uint64_t screenRows(const Ctx& c, const TriSetup& t, int bandCount, int bandIndex) {
   uint64_t written = 0, spans = 0;
-  EdgeStep e[3] = {t.e[0], t.e[1], t.e[2]};
-  int64_t py = t.py0;
-  if (bandCount > 1) {
-    const int64_t first = firstBandRow(py, bandCount, bandIndex);
-    if (first > t.py1) return 0;
-    if (first != py) advanceEdges(e, first - py);
-    py = first;
-  }
-  const int64_t py0 = py;
 
   // What holds for the whole triangle.
   bool flat2d = wholeStep(t.pu.dx) && wholeStep(t.pu.dy) && wholeStep(t.pv.dx) &&
@@ -436,7 +330,7 @@ uint64_t screenRows(const Ctx& c, const TriSetup& t, int bandCount, int bandInde
   k.colorOp = c.colorOp;
   k.alphaOp = c.alphaOp;
   k.alphaTest = c.alphaTest;
-  k.alphaBits = compareMask(c.alphaFunc);
+  k.alphaBits = compareBits(c.alphaFunc);
   k.alphaRef = c.alphaRef;
   k.srcBlend = c.srcBlend;
   k.dstBlend = c.dstBlend;
@@ -457,81 +351,27 @@ uint64_t screenRows(const Ctx& c, const TriSetup& t, int bandCount, int bandInde
   }
 
   Span s{};
-  s.dq = float(t.pq.dx);
-  s.du = float(t.pu.dx);
-  s.dv = float(t.pv.dx);
-  s.dz = float(t.pz.dx);
-  for (int i = 0; i < 8; ++i) {
-    if (t.used[i] && !t.gouraud) s.c[i] = t.flatValue[i];
-    if (t.used[i] && t.gouraud && c.perspectiveColor) s.dcf[i] = float(t.pc[i].dx);
-  }
-  for (; py <= t.py1; ++py) {
-    if (bandCount > 1 && (py & ((1 << kBandShift) - 1)) == 0 && py != py0) {
-      const int64_t next = firstBandRow(py, bandCount, bandIndex);
-      if (next > t.py1) break;
-      if (next != py) {
-        advanceEdges(e, next - py);
-        py = next;
-      }
+  spanSteps(c, t, s);
+  walkRows(t, bandCount, bandIndex, [&](int64_t py, int64_t lo, int64_t hi) {
+    const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
+    const int n = int(hi - lo + 1);
+    s.y = int(py);
+    s.x = int(lo);
+    s.n = n;
+    s.u = float(t.pu.at(xs, yc));
+    s.v = float(t.pv.at(xs, yc));
+    const float uEnd = s.u + s.du * float(n - 1), vEnd = s.v + s.dv * float(n - 1);
+    if (flat2d && wholeCoord(s.u) && wholeCoord(s.v) && wholeCoord(uEnd) && wholeCoord(vEnd)) {
+      written += screenSpan<F, BLEND>(c, k, s.x, s.y, n, int32_t(s.u), int32_t(s.v),
+                                      int32_t(s.du), int32_t(s.dv));
+      ++spans;
+    } else {
+      s.q = float(t.pq.at(xs, yc));
+      s.z = float(t.pz.at(xs, yc));
+      spanColors(c, t, s, xs, yc, n);
+      written += c.span(c, s);
     }
-    int64_t lo = t.px0, hi = t.px1;
-    bool empty = false;
-    for (const EdgeStep& E : e) {
-      if (E.A > 0) {
-        lo = std::max(lo, -E.q);
-      } else if (E.A < 0) {
-        hi = std::min(hi, E.q);
-      } else if (E.K < 0) {
-        empty = true;
-      }
-    }
-    if (!empty && lo <= hi) {
-      const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
-      const int n = int(hi - lo + 1);
-      s.y = int(py);
-      s.x = int(lo);
-      s.n = n;
-      s.u = float(t.pu.at(xs, yc));
-      s.v = float(t.pv.at(xs, yc));
-      const float uEnd = s.u + s.du * float(n - 1), vEnd = s.v + s.dv * float(n - 1);
-      if (flat2d && wholeCoord(s.u) && wholeCoord(s.v) && wholeCoord(uEnd) && wholeCoord(vEnd)) {
-        written += screenSpan<F, BLEND>(c, k, s.x, s.y, n, int32_t(s.u), int32_t(s.v),
-                                        int32_t(s.du), int32_t(s.dv));
-        ++spans;
-      } else {
-        s.q = float(t.pq.at(xs, yc));
-        s.z = float(t.pz.at(xs, yc));
-        if (t.gouraud) {
-          for (int i = 0; i < 8; ++i) {
-            if (!t.used[i]) continue;
-            if (c.perspectiveColor) {
-              s.cf[i] = float(t.pc[i].at(xs, yc));
-            } else {
-              int32_t a = toColorFixed(float(t.pc[i].at(xs, yc)));
-              int32_t step = n > 1 ? toStepFixed(t.pc[i].dx) : 0;
-              int64_t end = int64_t(a) + int64_t(step) * (n - 1);
-              int32_t b = toColorFixed(float(end));
-              if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
-              s.c[i] = a;
-              s.dc[i] = step;
-            }
-          }
-        }
-        written += c.span(c, s);
-      }
-    }
-    for (EdgeStep& E : e) {
-      E.K += E.step;
-      if (E.A != 0) {
-        E.q += E.qs;
-        E.r += E.rs;
-        if (E.r >= E.D) {
-          E.r -= E.D;
-          ++E.q;
-        }
-      }
-    }
-  }
+  });
   if (spans) gSpans.fetch_add(spans, std::memory_order_relaxed);
   return written;
 }

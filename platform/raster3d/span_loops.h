@@ -894,23 +894,9 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
           bool AFFINE>
 uint64_t spanWideOrNarrow(const Ctx& ctx, const Span& s);
 
-// Every row of a triangle. The context is copied to a local that nothing
-// else can reach, so its fields stay in registers across the rows.
-template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON,
-          bool AFFINE = false, bool WIDE = false>
-uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
-  const Ctx c = ctx;
-  uint64_t written = 0;
-  EdgeStep e[3] = {t.e[0], t.e[1], t.e[2]};
-  int64_t py = t.py0;
-  if (bandCount > 1) {
-    const int64_t first = firstBandRow(py, bandCount, bandIndex);
-    if (first > t.py1) return 0;
-    if (first != py) advanceEdges(e, first - py);
-    py = first;
-  }
-  const int64_t py0 = py;
-  Span s{};
+// The steps of a triangle's spans, the same on every row, and its flat
+// colours.
+inline void spanSteps(const Ctx& c, const TriSetup& t, Span& s) {
   s.dq = float(t.pq.dx);
   s.du = float(t.pu.dx);
   s.dv = float(t.pv.dx);
@@ -919,6 +905,44 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
     if (t.used[k] && !t.gouraud) s.c[k] = t.flatValue[k];
     if (t.used[k] && t.gouraud && c.perspectiveColor) s.dcf[k] = float(t.pc[k].dx);
   }
+}
+
+// The colours at the start of a span of n pixels sampled at xs, yc, and
+// their steps; flat colours stay as spanSteps set them.
+inline void spanColors(const Ctx& c, const TriSetup& t, Span& s, double xs, double yc, int n) {
+  if (!t.gouraud) return;
+  for (int k = 0; k < 8; ++k) {
+    if (!t.used[k]) continue;
+    if (c.perspectiveColor) {
+      s.cf[k] = float(t.pc[k].at(xs, yc));
+    } else {
+      // Both ends clamped, so every value in between stays in 0..255.
+      int32_t a = toColorFixed(float(t.pc[k].at(xs, yc)));
+      int32_t step = n > 1 ? toStepFixed(t.pc[k].dx) : 0;
+      int64_t end = int64_t(a) + int64_t(step) * (n - 1);
+      int32_t b = toColorFixed(float(end));
+      if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
+      s.c[k] = a;
+      s.dc[k] = step;
+    }
+  }
+}
+
+// Walks the rows of a triangle that fall in this thread's bands, top to
+// bottom, and calls row(py, lo, hi) for each row that covers pixels lo to
+// hi.
+template <typename Row>
+[[gnu::always_inline]] inline void walkRows(const TriSetup& t, int bandCount, int bandIndex,
+                                            Row&& row) {
+  EdgeStep e[3] = {t.e[0], t.e[1], t.e[2]};
+  int64_t py = t.py0;
+  if (bandCount > 1) {
+    const int64_t first = firstBandRow(py, bandCount, bandIndex);
+    if (first > t.py1) return;
+    if (first != py) advanceEdges(e, first - py);
+    py = first;
+  }
+  const int64_t py0 = py;
   for (; py <= t.py1; ++py) {
     if (bandCount > 1 && (py & ((1 << kBandShift) - 1)) == 0 && py != py0) {
       // A band of another thread: move the edges straight to this thread's
@@ -941,38 +965,7 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
         empty = true;
       }
     }
-    if (!empty && lo <= hi) {
-      const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
-      const int n = int(hi - lo + 1);
-      s.y = int(py);
-      s.x = int(lo);
-      s.n = n;
-      s.q = float(t.pq.at(xs, yc));
-      s.u = float(t.pu.at(xs, yc));
-      s.v = float(t.pv.at(xs, yc));
-      s.z = float(t.pz.at(xs, yc));
-      if (t.gouraud) {
-        for (int k = 0; k < 8; ++k) {
-          if (!t.used[k]) continue;
-          if (c.perspectiveColor) {
-            s.cf[k] = float(t.pc[k].at(xs, yc));
-          } else {
-            // Both ends clamped, so every value in between stays in 0..255.
-            int32_t a = toColorFixed(float(t.pc[k].at(xs, yc)));
-            int32_t step = n > 1 ? toStepFixed(t.pc[k].dx) : 0;
-            int64_t end = int64_t(a) + int64_t(step) * (n - 1);
-            int32_t b = toColorFixed(float(end));
-            if (end != b) step = int32_t((int64_t(b) - a) / (n - 1));
-            s.c[k] = a;
-            s.dc[k] = step;
-          }
-        }
-      }
-      if constexpr (WIDE)
-        written += spanWideOrNarrow<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
-      else
-        written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
-    }
+    if (!empty && lo <= hi) row(py, lo, hi);
     for (EdgeStep& E : e) {
       E.K += E.step;
       if (E.A != 0) {
@@ -985,6 +978,33 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
       }
     }
   }
+}
+
+// Every row of a triangle. The context is copied to a local that nothing
+// else can reach, so its fields stay in registers across the rows.
+template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAIN, bool COMMON,
+          bool AFFINE = false, bool WIDE = false>
+uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandIndex) {
+  const Ctx c = ctx;
+  uint64_t written = 0;
+  Span s{};
+  spanSteps(c, t, s);
+  walkRows(t, bandCount, bandIndex, [&](int64_t py, int64_t lo, int64_t hi) {
+    const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
+    const int n = int(hi - lo + 1);
+    s.y = int(py);
+    s.x = int(lo);
+    s.n = n;
+    s.q = float(t.pq.at(xs, yc));
+    s.u = float(t.pu.at(xs, yc));
+    s.v = float(t.pv.at(xs, yc));
+    s.z = float(t.pz.at(xs, yc));
+    spanColors(c, t, s, xs, yc, n);
+    if constexpr (WIDE)
+      written += spanWideOrNarrow<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
+    else
+      written += spanBody<F, TEX, D, BLEND, FOG, PLAIN, COMMON, AFFINE>(c, s);
+  });
   return written;
 }
 

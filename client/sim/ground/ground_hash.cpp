@@ -354,6 +354,29 @@ void addWall(PhysicalObject& o, const MeshPolygon* poly, bool ceiling) {
   if (o.wallCount < 4) o.walls[o.wallCount++] = poly;
   if (ceiling) o.clearDirection = 1;
 }
+
+// A wall of kind k (along x or z) beside an object at x, z whose feet are at
+// foot: when its plane passes near the waist (or the probe says it does) and
+// its outline covers the object at knee, waist or head level, it joins the
+// object's walls.
+void touchWall(PhysicalObject& o, const CollisionMeshView& mesh, const MeshPolygon& poly, int32_t k, int32_t x,
+               int32_t z, int64_t foot) {
+  const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
+  const WorldPoint at{x, static_cast<int32_t>(waist), z};
+  const int32_t side =
+      o.probe ? o.probe->ClassifyPlane(at, poly) : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
+  if (side == 0) return;
+  const auto outline = PolygonVertices(mesh, poly);
+  const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+  for (int64_t level : {knee, waist, head}) {
+    const bool in = k == kKindWallX ? InsideXY(outline, fx, static_cast<float>(level))
+                                    : InsideZY(outline, fz, static_cast<float>(level));
+    if (in) {
+      addWall(o, &poly, false);
+      return;
+    }
+  }
+}
 }  // namespace
 
 namespace CollisionMesh {
@@ -708,7 +731,7 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   const bool sample = o.probe && o.probe->SampleDue();
   const int32_t x = o.position.x, z = o.position.z;
   const int64_t foot = int64_t{o.position.y} - 40;
-  const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
+  const int64_t knee = foot - 320, head = foot - 960;
   const float fx = static_cast<float>(x), fz = static_cast<float>(z);
   const CollisionMeshView& mesh = gHash.mesh;
 
@@ -744,21 +767,7 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
       }
       return;
     }
-    if (k == kKindWallX || k == kKindWallZ) {
-      const WorldPoint at{x, static_cast<int32_t>(waist), z};
-      const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
-                                   : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
-      if (side == 0) return;
-      const auto outline = outlineOf(p);
-      for (int64_t level : {knee, waist, head}) {
-        const bool in = k == kKindWallX ? InsideXY(outline, fx, static_cast<float>(level))
-                                        : InsideZY(outline, fz, static_cast<float>(level));
-        if (in) {
-          addWall(o, &poly, false);
-          break;
-        }
-      }
-    }
+    if (k == kKindWallX || k == kKindWallZ) touchWall(o, mesh, poly, k, x, z, foot);
   };
 
   int32_t cells[9];
@@ -869,7 +878,6 @@ int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKey
   const int32_t ly = roundToInt32(m[1] * px + m[5] * py + m[9] * pz);
   const int32_t lz = roundToInt32(m[2] * px + m[6] * py + m[10] * pz);
   const int64_t foot = int64_t{ly} - 40;
-  const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
   int32_t out = -2147483647;
   int32_t best = 2147483647;
   const MeshPolygon* floor = nullptr;
@@ -895,20 +903,7 @@ int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKey
       const int32_t h = PlaneHeightAt(poly, lx, lz);
       if (h > out && InsideXZ(outline, fx, fz)) out = h;
     }
-    if (k == kKindWallX || k == kKindWallZ) {
-      const WorldPoint at{lx, static_cast<int32_t>(waist), lz};
-      const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
-                                   : (std::fabs(planeSide(poly, lx, waist, lz)) < 100.0 ? 3 : 0);
-      if (side == 0) continue;
-      for (int64_t level : {knee, waist, head}) {
-        const bool in = k == kKindWallX ? InsideXY(outline, fx, static_cast<float>(level))
-                                        : InsideZY(outline, fz, static_cast<float>(level));
-        if (in) {
-          addWall(o, &poly, false);
-          break;
-        }
-      }
-    }
+    if (k == kKindWallX || k == kKindWallZ) touchWall(o, mesh, poly, k, lx, lz, foot);
   }
   if (floor && (floorKindFound == kKindSlopeX || floorKindFound == kKindSlopeZ)) addWall(o, floor, false);
   // Back to the world, at the object's own x and z.
