@@ -17,9 +17,13 @@
 namespace PodFx {
 namespace {
 
-// The weakest hull section in percent of its maximum; a remote pod's
-// sections arrive as percentages.
+// The weakest hull section in percent of its maximum. In multi-player games
+// the sections arrive as percentages with the pod's status; before the
+// first status (all four still 0) the pod counts as whole.
 int32_t weakestHullPercent(const Robot& pod, bool multiplayer) {
+  if (multiplayer && std::all_of(pod.remote.values, pod.remote.values + 4,
+                                 [](int32_t v) { return v == 0; }))
+    return 100;
   int32_t weakest = 100;
   for (int32_t i = 0; i < 4; ++i) {
     int32_t p = 100;

@@ -67,4 +67,21 @@ TEST_F(PodAiTest, PodsOwnARealCoreOnceTheAiIsInstalled) {
   MessageSystem::Release(pod.handle);
 }
 
+// The generator's test pod steers with the AI's approach step once the AI
+// is installed: going on while away, arrived within the radius.
+TEST_F(PodAiTest, TheApproachStepSteersThePodToThePoint) {
+  Robot pod;
+  Register(pod, 6, 1);
+  pod.position = {0, 0, 0};
+  EXPECT_EQ(podServices().Approach(pod, {0, 0, 5000}, 60), -1) << "no AI: never there";
+
+  PodAi::Install();
+  EXPECT_EQ(podServices().Approach(pod, {0, 0, 5000}, 60), 0);
+  pod.position = {0, 0, 4950};
+  EXPECT_EQ(podServices().Approach(pod, {0, 0, 5000}, 60), 1);
+  // A new approach after the arrival starts afresh.
+  EXPECT_EQ(podServices().Approach(pod, {0, 0, 9000}, 60), 0);
+  MessageSystem::Release(pod.handle);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "client/core/app_connect.h"
@@ -87,6 +88,16 @@ TEST_F(PodEffectsTest, BadlyDamagedVisiblePodsSmokeOnceASecond) {
   p->visible = 1;
   p->deathState = 1;
   EXPECT_EQ(smokeOver(90), 0);
+  p->deathState = 0;
+
+  // In multi-player games the sections are the percentages of the pod's
+  // last status; a pod without one yet counts as whole.
+  client.multiplayer = true;
+  EXPECT_EQ(smokeOver(90), 0);
+  const int32_t status[4] = {90, 24, 100, 80};
+  std::copy(status, status + 4, p->remote.values);
+  EXPECT_EQ(smokeOver(90), 3);
+  client.multiplayer = false;
 }
 
 TEST_F(PodEffectsTest, ADropshipCarriesThePodUntilItIsGone) {
