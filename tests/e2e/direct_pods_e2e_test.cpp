@@ -52,11 +52,29 @@ TEST(DirectPodsE2e, ThePlayersPodAndConsolePods) {
   }
   EXPECT_EQ(pods, 3) << log;
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
-  // The part sets and the pose file beside them loaded.
+  // The part sets and the jump table beside them loaded.
   EXPECT_EQ(log.find("Failed to load the pod part sets."), std::string::npos) << log;
   // Every pod went out through the list and let go of its handle.
   EXPECT_EQ(log.find("Pooled list"), std::string::npos) << log;
   EXPECT_EQ(log.find("isn't currently in our simulation"), std::string::npos) << log;
+}
+
+TEST(DirectPodsE2e, ABrokenPartFileStopsTheGameWithItsReason) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\n");
+  // A loose part file without a frame stands in for the world's own.
+  dir.write("HWFOOTR.DAT", "Frames: 0\r\n");
+  dir.write("close.txt", "60 close\n");
+  const auto run =
+      test_support::runProgram(test_support::binDir() / "direct", {"notimer"}, dir.path(),
+                               {"VORANTIS_INPUT=" + (dir / "close.txt").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const std::string log = test_support::readText(dir / "bug.lst");
+  EXPECT_NE(log.find("Failed to load pod part hwfootr.dat."), std::string::npos) << log;
+  const std::string results = test_support::readText(dir / "gamesout.cfg");
+  EXPECT_NE(results.find("Shutdown reason Failed to load the pod part sets."), std::string::npos)
+      << results;
 }
 
 }  // namespace

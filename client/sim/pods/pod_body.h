@@ -4,7 +4,6 @@
 // team skin, and the break-up into debris when the pod is destroyed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "client/sim/pods/part_sets.h"
