@@ -6,17 +6,21 @@
 #include "client/core/least_layer.h"
 #include "client/core/power_grid_link.h"
 #include "client/core/orbit_link.h"
+#include "client/core/settings.h"
 #include "client/core/sim_least.h"
 
 bool gGlideActive = false;
 
 int32_t DirectDeviceClass() {
-  return leastLayerCall("DirectDeviceClass", 1);
+  // The Direct3D device's texture format: 3 is the 4444 format of devices
+  // that blend everything they draw.
+  return static_cast<int32_t>(DirectTextureFormatInfo().formatCode);
 }
 
 namespace CityEnvironment {
 void LoadArt(const char*) {
-  leastLayerCall("CityEnvironment::LoadArt");
+  // Nothing: the city's art is read with the city itself when the first
+  // frame loads it (Load below), and its libraries are open by now.
 }
 }  // namespace CityEnvironment
 
@@ -110,7 +114,8 @@ void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   RenderPipe::SetViewport(left, top, right, bottom);
 }
 void ClearDisplayMode() {
-  leastLayerCall("HudPanels::ClearDisplayMode");
+  // The game's view is going: no HUD until a first frame shows it again.
+  gHudDisplay = 0;
 }
 void ClearPageLine() {
   if (gHud) return gHud->clearPageLine();

@@ -28,7 +28,8 @@ class Transform;
 // The back end in use: the Glide loop, or the Direct3D framework.
 extern bool gGlideActive;
 
-// 1..3; class 3 cannot afford the detail map and glows.
+// The Direct3D device's texture format code (0 palettized, 1 565, 2 1555,
+// 3 4444); class 3 cannot afford the detail map and glows.
 int32_t DirectDeviceClass();
 // ProfilerShutdown and the statistics table.
 #include "client/render/stat_table.h"

@@ -11,6 +11,7 @@
 #include "client/core/power_grid_link.h"
 #include "client/core/type_codes.h"
 #include "client/render/hud/hud_surface.h"
+#include "client/render/hud/info_surfaces.h"
 #include "client/render/hud/panel_world.h"
 #include "client/render/hud/power_hud.h"
 #include "client/ai/ai_core.h"
@@ -437,6 +438,8 @@ namespace PanelLink {
 void Install() {
   setPanelWorld(&gSimWorld);
   setHudWorld(&gSimHudWorld);
+  // The info boxes and the waypoint marker draw on the HUD's surfaces.
+  SetHudText(&HudInfoSurfaces());
   // The panels' refresh intervals count game ticks.
   HudSurface::SetClock([] { return GetGameTicks(nullptr); });
   InstallPowerGridCount([] { return gPowerHud.PageCount(); });

@@ -90,6 +90,45 @@ Globals& State() {
 Object3D* CityMesh() {
   return gLoaded.city.get();
 }
+
+namespace {
+// What the second material's corners point at: it outlives every sky.
+ColourRecord gSkyMaterial;
+}  // namespace
+
+void SetSkyMaterialColour(uint32_t packed) {
+  gSkyMaterial.a = float(packed >> 24);
+  gSkyMaterial.r = float((packed >> 16) & 0xFF);
+  gSkyMaterial.g = float((packed >> 8) & 0xFF);
+  gSkyMaterial.b = float(packed & 0xFF);
+  gSkyMaterial.packed = packed;
+  Object3D* sky = SkyDome();
+  if (!sky) return;
+  Mesh* done[Object3D::kLevels] = {};
+  for (int32_t level = 0; level < Object3D::kLevels; ++level) {
+    Mesh* mesh = sky->LevelMesh(level);
+    if (!mesh || std::find(std::begin(done), std::end(done), mesh) != std::end(done)) continue;
+    done[level] = mesh;
+    int32_t first = -1, second = -1;
+    for (const MeshPoly& p : mesh->polygons) {
+      if (first == -1) {
+        first = p.texture;
+      } else if (p.texture != first) {
+        second = p.texture;
+        break;
+      }
+    }
+    if (second == -1) continue;
+    for (MeshPoly& p : mesh->polygons) {
+      if (p.texture != second || !p.colours) continue;
+      for (int32_t k = 0; k < p.Corners(); ++k) p.colours[k] = &gSkyMaterial;
+    }
+  }
+}
+
+const ColourRecord& SkyMaterialColour() {
+  return gSkyMaterial;
+}
 Object3D* SkyDome() {
   return gLoaded.sky.get();
 }

@@ -83,6 +83,11 @@ struct Globals {
 };
 Globals& State();
 
+// The colour of the sky dome's second material (the polygons of the second
+// texture it uses), packed ARGB; a dome of one material keeps its look.
+void SetSkyMaterialColour(uint32_t packed);
+const ColourRecord& SkyMaterialColour();
+
 // The loaded meshes (null where absent).
 Object3D* CityMesh();
 Object3D* SkyDome();

@@ -13,30 +13,25 @@
 #include "client/render/matrix.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state_least.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
 
-// --- the real HUD and world -------------------------------------------------------
+// --- without a HUD ------------------------------------------------------------------
 
-bool HudText::LoadImage(const char* name) {
-  return leastCall("HudSurface::LoadImage", const_cast<char*>(name), true);
+// Nothing is drawn: the surfaces are the HUD's, and none is installed.
+bool HudText::Create(const char*, const char*, int32_t) {
+  return false;
 }
-bool HudText::Begin(const char* surface) {
-  return leastCall("HudSurface::Begin", const_cast<char*>(surface), true);
+bool HudText::Begin(const char*) {
+  return false;
 }
-void HudText::Print(int32_t, int32_t, uint32_t, const char* text) {
-  leastCall("HudSurface::Print", const_cast<char*>(text));
-}
-void HudText::End() {
-  leastCall("HudSurface::End", nullptr);
-}
-void HudText::SetOpacity(const char* surface, int32_t) {
-  leastCall("HudSurface::SetOpacity", const_cast<char*>(surface));
-}
+void HudText::Print(int32_t, int32_t, uint32_t, const char*) {}
+void HudText::End() {}
+void HudText::SetOpacity(const char*, int32_t) {}
+void HudText::Release(const char*) {}
 
 namespace {
 
@@ -168,7 +163,6 @@ void InfoBox::Create(int32_t x, int32_t targetId, const char* name) {
       break;
     }
   }
-  gText->LoadImage("info1");
   imageIndex_ = slot_;
   x_ = x;
   target_ = targetId;
@@ -177,6 +171,8 @@ void InfoBox::Create(int32_t x, int32_t targetId, const char* name) {
   std::snprintf(buffer, sizeof buffer, "%.48s:%d %s", name ? name : "null", targetId,
                 "GameClient\\game\\info");
   surface_ = buffer;
+  // The slot's own texture of the 32 that the info sprite shows as frames.
+  gText->Create(surface_.c_str(), "info1", imageIndex_);
   SetLabel(name);
 }
 
@@ -207,23 +203,26 @@ void InfoBox::Show() {
 
 void InfoBox::Release() {
   if (slot_ >= 0 && slot_ < kSlots) gSlotUsed[slot_] = false;
+  if (slot_ >= 0) gText->Release(surface_.c_str());
   slot_ = -1;
 }
 
 // --- waypoint marker --------------------------------------------------------------
 
 void WaypointMarker::Create() {
-  gText->LoadImage("wpoint.pcx");
+  gText->Create("waypoint", "wpoint.pcx", 0);
+  lastDistance_ = drawnDistance_ = -1;
 }
 
-void WaypointMarker::Draw() {
-  if (!gText->Begin("waypoint")) return;
+bool WaypointMarker::Draw() {
+  if (!gText->Begin("waypoint")) return false;
   char line[32];
   std::snprintf(line, sizeof line, "%d0 ft", distance);
   gText->Print(16, 14, colour, line);
   std::snprintf(line, sizeof line, "%d", distance);
   gText->Print(16, 24, colour, line);
   gText->End();
+  return true;
 }
 
 void WaypointMarker::Colour() {
@@ -232,6 +231,25 @@ void WaypointMarker::Colour() {
   const int64_t c = std::max<int64_t>(255 - int64_t{16} * distance, 130);
   const uint32_t g = static_cast<uint32_t>(std::min<int64_t>(c, 255));
   colour = 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+bool WaypointMarker::RedrawWhenDue() {
+  if (distance == drawnDistance_) return false;
+  Colour();
+  if (!Draw()) return false;
+  drawnDistance_ = distance;
+  return true;
+}
+
+void WaypointMarker::Release() {
+  gText->Release("waypoint");
+  lastDistance_ = drawnDistance_ = -1;
+  colour = 0;
+}
+
+WaypointMarker& PlayerWaypointMarker() {
+  static WaypointMarker marker;
+  return marker;
 }
 
 // --- target marker -----------------------------------------------------------------

@@ -8,16 +8,23 @@
 
 #include "client/sim/angle_math.h"
 
-// The HUD surfaces the pieces draw on; the real ones are the HUD's, tests
-// record them.
+// The HUD surfaces the pieces draw on, each over a texture of the database
+// that a world sprite shows. The HUD installs the real ones; without a HUD
+// (tools, tests of the simulation alone) nothing is drawn.
 class HudText {
  public:
   virtual ~HudText() = default;
-  virtual bool LoadImage(const char* name);
+  // A surface named `surface` over frame `frame` of the database picture
+  // `image` (an extension in the name is ignored); false when there is
+  // no such picture. A surface of the same name is replaced.
+  virtual bool Create(const char* surface, const char* image, int32_t frame);
+  // Begin restores the surface's picture for printing; End shows the result.
   virtual bool Begin(const char* surface);
+  // Centred on x, in the palette colour nearest to the ARGB colour.
   virtual void Print(int32_t x, int32_t y, uint32_t colour, const char* text);
   virtual void End();
   virtual void SetOpacity(const char* surface, int32_t alpha);
+  virtual void Release(const char* surface);
 };
 
 // What the pieces read of the world; the real one reads the simulation.
@@ -82,15 +89,25 @@ class InfoBox {
 class WaypointMarker {
  public:
   void Create();
-  void Draw();
+  // False when there is no surface to draw on.
+  bool Draw();
   // Recolours when the distance changed: grey fading with distance, from 130.
   void Colour();
+  // Recolours and redraws when the distance moved since the last drawing;
+  // true when it drew.
+  bool RedrawWhenDue();
+  // Lets the surface go (the end of a game).
+  void Release();
   int32_t distance = 0;  // tens of feet
   uint32_t colour = 0;
 
  private:
   int32_t lastDistance_ = -1;
+  int32_t drawnDistance_ = -1;
 };
+
+// The player's waypoint marker, made when the pods are set up.
+WaypointMarker& PlayerWaypointMarker();
 
 namespace TargetMarker {
 void Create();

@@ -4,8 +4,8 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/render/city_environment.h"
 #include "client/render/transform.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/pods/pod.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state_least.h"
@@ -321,7 +321,7 @@ void SetEnvironment(uint32_t colour, int32_t a, int32_t b, int32_t c, int32_t fl
   s.environmentValues[1] = b;
   s.environmentValues[2] = c;
   s.environmentFlag = flag;
-  leastCall("Sky::SetMaterialColour", nullptr);
+  CityEnvironment::SetSkyMaterialColour(colour);
 }
 
 void SetEnvironmentTexture(const char* name) {

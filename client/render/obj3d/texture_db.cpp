@@ -345,6 +345,14 @@ int32_t Select(int32_t index) {
   return GlideRendererChosen() ? SelectGlide(index) : SelectD3D(index);
 }
 
+bool ReadImage(int32_t index, ImageFile* out) {
+  if (!out || index < 0 || index >= state().count) return false;
+  TextureRecord& t = table()[index];
+  if (!readImage(t, *out)) return false;
+  if (t.flip) out->FlipVertical();
+  return true;
+}
+
 int32_t GetInfo(int32_t index, float* value) {
   if (index < 0 || index >= state().count) return 0;
   if (value) *value = table()[index].value;

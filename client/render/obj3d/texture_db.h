@@ -8,6 +8,7 @@
 
 #include "client/util/slapi.h"
 
+class ImageFile;
 struct MeshPoly;
 
 inline constexpr int32_t kTextureTableSize = 2000;
@@ -61,6 +62,9 @@ int32_t SelectGlide(int32_t index);
 // SelectD3D or SelectGlide, by the chosen back end.
 int32_t Select(int32_t index);
 int32_t GetInfo(int32_t index, float* value);
+// The texture's picture as its database holds it (turned as the texture
+// is); false when there is none to read.
+bool ReadImage(int32_t index, ImageFile* out);
 void GetPalette(uint8_t out[768], int32_t index);
 void Relink();
 void ResetSurfaces();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
@@ -16,8 +17,8 @@
 #include "client/core/sim_least.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/info_box.h"
 #include "client/sim/ground/observer_list.h"
-#include "client/sim/least_calls.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_control.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -328,7 +329,8 @@ void InitPods() {
   // A pod cannot walk without its part sets: the game does not start.
   if (!PodBody::LoadPartSets())
     ShutdownGame(nullptr, "Failed to load the pod part sets.", "GameClient\\game\\pod", __LINE__);
-  leastCall("Sprite::Waypoint", nullptr);
+  // The distance readout over the world's waypoint sprite.
+  PlayerWaypointMarker().Create();
 }
 
 void ShutdownPods() {
@@ -342,6 +344,7 @@ void ShutdownPods() {
   gState = PodState();
   gPlayerPod = nullptr;
   PodBody::FreePartSets();
+  PlayerWaypointMarker().Release();
   resetPodTicks();
   InstallPodPackages(false);
 }
@@ -482,7 +485,9 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   pod->transform.SetPosition(x, y, z);
   pod->visible = 1;
   if (pod->team != kObserverTeam) ShowPodGridEntry(*pod);
-  if (pod->isPlayer) leastCall("Camera::ReleaseViewObject", pod);
+  // The view comes back to the player's own pod: a pod viewed before may be
+  // gone by the time this one is in play again.
+  if (pod->isPlayer) SetViewPod(-1);
   podServices().AppEndGame(0, 0, nullptr);
 }
 

@@ -478,8 +478,9 @@ bool GetMarkedPoint(WorldPoint* out) {
 bool HasMarkedPoint(uint32_t* colour) {
   const Robot* player = PlayerRobot();
   if (!player || !player->markedValid) return false;
-  // The waypoint marker keeps its colour; until it is drawn, white.
-  if (colour) *colour = 0xFFFFFFFF;
+  // The waypoint marker's colour; until it is first drawn, white.
+  const uint32_t shown = PlayerWaypointMarker().colour;
+  if (colour) *colour = shown != 0 ? shown : 0xFFFFFFFF;
   return true;
 }
 
@@ -553,7 +554,7 @@ void SetPodInfoDistance(int32_t id, int32_t distance) {
 }
 
 int32_t UpdatePodInfoBoxes() {
-  int32_t result = leastCall("InfoPanel::RedrawWhenDue", nullptr, false) ? 1 : 0;
+  int32_t result = PlayerWaypointMarker().RedrawWhenDue() ? 1 : 0;
   for (Robot* p = FirstPod(); p; p = NextPod(p)) {
     if (!p->infoBox) continue;
     const int32_t value = PodInfoBoxValue(p->id);
@@ -570,6 +571,7 @@ int32_t UpdatePodInfoBoxes() {
 
 void SetMarkerDistance(int32_t distance) {
   gMarkerBand = distanceBand(distance);
+  PlayerWaypointMarker().distance = gMarkerBand;
 }
 
 int32_t MarkerDistanceBand() {

@@ -61,9 +61,9 @@ class StartupTest : public ClientTest {
 TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   const std::vector<std::string> watched = {
       "GroundHash::Reset",        "HeightGrid::Reset",
-      "VRLScript::Start", "CityEnvironment::LoadArt",
+      "VRLScript::Start",
       "HeightGrid::Free",
-      "GroundHash::Free", "HudPanels::ClearDisplayMode"};
+      "GroundHash::Free"};
   // What the real modules had done at each watched call.
   std::vector<std::string> seen;
   recorder_.onCall = [&](const std::string& name) {
@@ -75,9 +75,8 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
     if (name == "GroundHash::Reset")
       seen.push_back(std::string("render: messages ") +
                      (MessageSystem::initialised() ? "up" : "down"));
-    // The loading picture is found right after the city's art.
-    if (name == "CityEnvironment::LoadArt")
-      seen.push_back(std::string("loading screen: console ") + (gConsole.enabled ? "on" : "off"));
+    // The panels' release clears the HUD display before the world goes.
+    if (name == "HeightGrid::Free") seen.push_back("hud display " + std::to_string(gHudDisplay));
     if (name == "GroundHash::Free")
       seen.push_back(std::string("render ") + (RenderPipe::Initialised() ? "up" : "down") +
                      ": messages " + (MessageSystem::initialised() ? "up" : "down"));
@@ -95,6 +94,7 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   EXPECT_TRUE(ScreenImage::Loaded());  // the sample world's LOGOA.TX3
 
   platform::deleteFile("VR.CFG");
+  gHudDisplay = 1;
   GameShutdown();
   GameShutdown();  // the second does nothing
   EXPECT_FALSE(platform::screenSaverRunning());
@@ -104,14 +104,12 @@ TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {
   EXPECT_EQ(recorder_.only(watched),
             (std::vector<std::string>{
                 "GroundHash::Reset", "HeightGrid::Reset", "VRLScript::Start",
-                "CityEnvironment::LoadArt",
-                "HudPanels::ClearDisplayMode", "HeightGrid::Free",
-                "GroundHash::Free"}));
+                "HeightGrid::Free", "GroundHash::Free"}));
   EXPECT_FALSE(RenderPipe::Initialised());
   // Audio starts before the core modules and stops before them; the console
   // opens after the loading screen.
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      "render up: audio on", "render: messages up", "loading screen: console off",
+                      "render up: audio on", "render: messages up", "hud display 0",
                       "render up: messages up"}));
   EXPECT_FALSE(platform::fileExists("gamesout.cfg"));
 }
@@ -141,7 +139,7 @@ TEST_F(StartupTest, InputStartsAfterTheCityBeforeTheConsoleAndStopsLast) {
   std::vector<std::string> seen;
   const auto note = [&](const char* what) {
     seen.push_back(std::string(what) + ": loading screen " +
-                   (recorder_.count("CityEnvironment::LoadArt") ? "loaded" : "not loaded") + ", console " +
+                   (ScreenImage::Loaded() ? "loaded" : "not loaded") + ", console " +
                    (gConsole.enabled ? "on" : "off") + ", system keys " +
                    (platform::screenSaverRunning() ? "off" : "on") + ", resources " +
                    (FileExists("values.cmp") ? "logged" : "unlogged"));

@@ -406,14 +406,19 @@ TEST(RayDisplayTest, LinesAgeOutAndThePoolFills) {
 // --- info boxes, waypoint and target marker --------------------------------------
 
 struct RecordingText : HudText {
-  bool LoadImage(const char* name) override { return images.emplace_back(name), true; }
-  bool Begin(const char*) override { return true; }
+  bool Create(const char* surface, const char* image, int32_t frame) override {
+    images.push_back(std::string(surface) + " on " + image + " " + std::to_string(frame));
+    return true;
+  }
+  bool Begin(const char*) override { return drawable; }
+  void Release(const char* surface) override { released.emplace_back(surface); }
   void Print(int32_t x, int32_t y, uint32_t colour, const char* text) override {
     printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
     (void)colour;
   }
   void End() override {}
-  std::vector<std::string> images, printed;
+  std::vector<std::string> images, printed, released;
+  bool drawable = true;
 };
 
 struct ScriptedWorld : MarkerWorld {
@@ -487,6 +492,9 @@ TEST_F(HudPiecesTest, InfoBoxesTakeSlotsAndShowTheirPod) {
   EXPECT_EQ(again.Slot(), 5);
   EXPECT_EQ(again.Label(), "null");
   EXPECT_EQ(boxes[0].SurfaceName(), "Hawk:12 GameClient\\game\\info");
+  EXPECT_EQ(text_.images[31], "Hawk:12 GameClient\\game\\info on info1 31")
+      << "each slot draws on its own frame of the info sprite";
+  EXPECT_EQ(text_.released, (std::vector<std::string>{"Hawk:12 GameClient\\game\\info"}));
   const std::string longName(5000, 'n');
   InfoBox big;
   big.Create(0, 12, longName.c_str());
@@ -512,7 +520,7 @@ TEST_F(HudPiecesTest, InfoBoxesTakeSlotsAndShowTheirPod) {
 TEST_F(HudPiecesTest, WaypointFadesToGrey) {
   WaypointMarker w;
   w.Create();
-  EXPECT_EQ(text_.images.back(), "wpoint.pcx");
+  EXPECT_EQ(text_.images.back(), "waypoint on wpoint.pcx 0");
   struct Case {
     int32_t distance;
     uint32_t grey;
@@ -525,6 +533,21 @@ TEST_F(HudPiecesTest, WaypointFadesToGrey) {
   w.distance = 3;
   w.Draw();
   EXPECT_EQ(text_.printed, (std::vector<std::string>{"16,14 30 ft", "16,24 3"}));
+
+  // Redrawn when the distance moved, once; not while nothing can be drawn.
+  text_.printed.clear();
+  EXPECT_TRUE(w.RedrawWhenDue());
+  EXPECT_EQ(w.colour, 0xFFCFCFCFu);
+  EXPECT_FALSE(w.RedrawWhenDue());
+  w.distance = 4;
+  text_.drawable = false;
+  EXPECT_FALSE(w.RedrawWhenDue());
+  text_.drawable = true;
+  EXPECT_TRUE(w.RedrawWhenDue());
+  EXPECT_EQ(text_.printed.size(), 4u);
+  w.Release();
+  EXPECT_EQ(text_.released.back(), "waypoint");
+  EXPECT_EQ(w.colour, 0u);
 }
 
 TEST_F(HudPiecesTest, TargetMarkerKeepsTheTargetValid) {

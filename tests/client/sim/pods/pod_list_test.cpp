@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/core/app_connect.h"
 #include "client/core/type_codes.h"
 #include "client/core/orbit_link.h"
 #include "client/render/transform.h"
@@ -181,6 +182,19 @@ TEST_F(PodTest, ShutdownRemovesEveryPodAndHandle) {
   EXPECT_EQ(IdRegistry::count(), 0);
   EXPECT_EQ(gPlayerPod, nullptr);
   EXPECT_EQ(FindPod(-1), nullptr);
+}
+
+TEST_F(PodTest, PlacingThePlayersPodBringsTheViewBack) {
+  Robot* me = player();
+  Robot* other = pod(1);
+  SetViewPod(other->id);
+  ASSERT_EQ(GetViewPod(), other->id);
+  PlacePod(other, 0, 0, 0);
+  EXPECT_EQ(GetViewPod(), other->id) << "another pod's placing keeps the view";
+  PlacePod(me, 100, kStartHeight, 200);
+  EXPECT_NE(GetViewPod(), other->id);
+  RemovePod(other);
+  EXPECT_EQ(FindPod(GetViewPod()), FindPod(-1)) << "nothing viewed is left dangling";
 }
 
 TEST_F(PodTest, TheOrbitCameraLooksAtItsPodOnceTheExternalViewIsOn) {
