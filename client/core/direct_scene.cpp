@@ -4,6 +4,7 @@
 #include "client/core/game.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
+#include "client/render/city_environment.h"
 #include "client/render/d3dapp.h"
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
@@ -52,7 +53,9 @@ void DirectInstallSceneHooks() {
   hooks.initView = DirectInitFrameworkView;
   hooks.releaseTextures = DirectReleaseTextures;
   hooks.chipset = DirectGetChipset;
-  hooks.skyDomeActive = [] { return gSkyDome != 0; };
+  // The clear is skipped only while the city's sky covers the view: a city
+  // without a sky (or whose sky mesh is missing) would keep the last frame.
+  hooks.skyDomeActive = [] { return CityEnvironment::SkyCoversView(); };
   hooks.surfacesRestored = TextureDb::ResetSurfaces;
   D3DAppSetSceneHooks(hooks);
   DirectSetFatalHook([](const char* detail, int line) {

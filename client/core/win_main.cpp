@@ -8,6 +8,7 @@
 #include "client/core/render_least.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
+#include "client/render/city_environment.h"
 #include "client/render/d3dapp.h"
 #include "client/render/renderer.h"
 #include "client/util/debug_log.h"
@@ -153,7 +154,7 @@ void OpenGraphics(const char* commandLine) {
   gGlideActive = true;
   GameStart(commandLine);
   for (;;) {
-    if (!gSkyDome) GlideLink::Clear(GlideLink::ClearColor());
+    if (!CityEnvironment::SkyCoversView()) GlideLink::Clear(GlideLink::ClearColor());
     const int32_t result = AppFrame();
     GlideLink::Swap();
     if (result != 0) break;

@@ -77,6 +77,15 @@ bool cityWithoutSky(int32_t city) {
   return city == 14 || city == 20 || city == 24;
 }
 
+// The alternative sky when asked for and loaded, else the dome; null when
+// the chosen one has no mesh.
+Object3D* skyToDraw() {
+  Object3D* sky = gGlobals.useAltSky && gLoaded.altSky && gLoaded.altSky->LevelMesh(0)
+                      ? gLoaded.altSky.get()
+                      : gLoaded.sky.get();
+  return sky != nullptr && sky->LevelMesh(0) != nullptr ? sky : nullptr;
+}
+
 }  // namespace
 
 const EnvironmentRow& Environment(int32_t n) {
@@ -349,10 +358,7 @@ void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
   }
   if (gLoaded.city && gLoaded.updateVisibility) gLoaded.updateVisibility(camX, camY, camZ);
   if (options.displayState0 && gGlobals.skyShown) {
-    Object3D* sky = gGlobals.useAltSky && gLoaded.altSky && gLoaded.altSky->LevelMesh(0)
-                        ? gLoaded.altSky.get()
-                        : gLoaded.sky.get();
-    if (sky != nullptr) {
+    if (Object3D* sky = skyToDraw()) {
       Transform& t = gLoaded.skyTransform;
       t.SetPosition(camX, camY, camZ);
       t.SetRotation(0, 0, 0);
@@ -372,6 +378,10 @@ void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
         gLoaded.canopies[i]->DrawCity(city, 0);
     }
   }
+}
+
+bool SkyCoversView() {
+  return gGlobals.skyShown && skyToDraw() != nullptr;
 }
 
 bool CityHeightInBounds(int32_t city, int32_t y) {

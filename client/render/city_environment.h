@@ -126,6 +126,11 @@ void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
 // City 3, 14 and 20 keep units within their heights.
 bool CityHeightInBounds(int32_t city, int32_t y);
 
+// True when Draw puts a sky over the whole view (the sky is shown and its
+// mesh is loaded): only then may a frame skip clearing the screen, since
+// whatever the sky does not cover keeps the last frame's pixels.
+bool SkyCoversView();
+
 // Drops everything loaded (tests, the end of a game).
 void Free();
 

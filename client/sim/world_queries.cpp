@@ -171,6 +171,33 @@ void drawList(PooledList<T>* list, Fn fn) {
   while (T* e = list->Next()) fn(e);
 }
 
+// Sprite quads: a world-sized one shrinks with distance (its size is in
+// world units); a screen-sized one keeps its size in pixels wherever it
+// stands and is dropped beyond the near range; one drawn with the sky is
+// tested at any depth.
+constexpr int32_t kWorldSprite = 0;
+constexpr int32_t kScreenSprite = 3;
+constexpr int32_t kSkySprite = 4;
+
+// Flashes, puffs, fire and smoke are sized in the world; the markers, the
+// waypoint and the info tag are sized on screen; the sun stands with the sky.
+int32_t effectSpriteKind(int32_t type) {
+  switch (type) {
+    case E_WAYPOINT:
+    case E_INFO:
+    case E_MARKER1:
+    case E_MARKER2:
+    case E_MARKER3:
+    case E_MARKER4:
+    case E_DROP:
+      return kScreenSprite;
+    case E_SUN:
+      return kSkySprite;
+    default:
+      return kWorldSprite;
+  }
+}
+
 void drawSprite(Sprite* sprite, VisEntry* vis, const WorldPoint& p, float size, int32_t kind) {
   if (!sprite) return;
   if (RenderPipe::DrawSprite(sprite, p.x, p.y, p.z, size, kind) && vis) VisTest::Defer(vis);
@@ -376,7 +403,7 @@ void DrawAll(const Transform& camera, int32_t view) {
     } else if (kind == 130) {
       if (p->sizeWord > 0) {
         drawSprite(plasmaSprite(), p->visEntry, p->position,
-                   8.0f * 70000.0f * static_cast<float>(p->sizeWord), 3);
+                   8.0f * 70000.0f * static_cast<float>(p->sizeWord), kWorldSprite);
       }
     } else if (kind == 131) {
       drawObject(p, mesh("proton"), nullptr, 0, camera);
@@ -439,7 +466,8 @@ void DrawAll(const Transform& camera, int32_t view) {
     if (e->hidden) return;
     if (drawEffectModel(e, camera)) return;
     const int32_t spriteType = e->type == E_SPECIALEFFECT ? e->value : e->type;
-    drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size, 3);
+    drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size,
+               effectSpriteKind(spriteType));
   });
   drawList(s.smoke.list, [&](SmokeEmitter* e) {
     if (VisTest::Waiting(e->visEntry)) return;
@@ -468,7 +496,7 @@ void DrawAll(const Transform& camera, int32_t view) {
     }
     if (!sprite) return;
     sprite->SelectFrame(e->frame, 1, e->flip);
-    drawSprite(sprite, e->visEntry, e->position, size, 3);
+    drawSprite(sprite, e->visEntry, e->position, size, kWorldSprite);
   });
   Sprite* drop = rainSprite();
   drawList(s.rain.list, [&](Raindrop* r) {

@@ -502,6 +502,32 @@ TEST_F(WorldDrawTest, SmokeAndPlasmaSprites) {
   EXPECT_EQ(log[0].secondColour, 0x00C86400u) << "only the flame is left";
 }
 
+TEST_F(WorldDrawTest, EffectsSizedInTheWorldShrinkWithDistanceMarkersKeepTheirScreenSize) {
+  // A fire is 200000 units across: drawn at a screen size, it would cover
+  // the whole view from anywhere near it.
+  const struct {
+    int32_t type;
+    int32_t kind;
+  } cases[] = {{E_FIRE, 0},    {E_BURST, 0},    {E_FLASH, 0}, {E_MARKER2, 3},
+               {E_WAYPOINT, 3}, {E_INFO, 3}, {E_SUN, 4}};
+  for (const auto& c : cases) {
+    Effect* e = World::SpawnEffect(c.type, 0, 0, 0, 0, 0);
+    ASSERT_NE(e, nullptr) << c.type;
+    draw();
+    ASSERT_EQ(log.size(), 1u) << c.type;
+    EXPECT_EQ(log[0].kind, c.kind) << c.type;
+    EXPECT_EQ(log[0].size, e->size) << c.type;
+    e->hidden = 1;
+  }
+  World::SpawnSmoke(E_BLACKSMOKE, 0, 0, 0, 0);
+  Projectile* plasma = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 130, 0, 1);
+  ASSERT_NE(plasma, nullptr);
+  draw();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].kind, 0) << "plasma";
+  EXPECT_EQ(log[1].kind, 0) << "smoke";
+}
+
 TEST(PlaceholderSprite, SelectFramePlayModes) {
   Sprite* once = CreateSprite("once", 64, 64, 32, 32, 0, 4, false, 0xFFFFFFFF);
   EXPECT_TRUE(once->SelectFrame(3, 0, 0));
