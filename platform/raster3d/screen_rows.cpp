@@ -352,7 +352,8 @@ uint64_t screenRows(const Ctx& c, const TriSetup& t, int bandCount, int bandInde
 
   Span s{};
   spanSteps(c, t, s);
-  walkRows(t, bandCount, bandIndex, [&](int64_t py, int64_t lo, int64_t hi) {
+  walkRows(t, bandCount, bandIndex,
+           [&](int64_t py, int64_t lo, int64_t hi) __attribute__((always_inline)) {
     const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
     const int n = int(hi - lo + 1);
     s.y = int(py);

@@ -989,7 +989,8 @@ uint64_t rowsBody(const Ctx& ctx, const TriSetup& t, int bandCount, int bandInde
   uint64_t written = 0;
   Span s{};
   spanSteps(c, t, s);
-  walkRows(t, bandCount, bandIndex, [&](int64_t py, int64_t lo, int64_t hi) {
+  walkRows(t, bandCount, bandIndex,
+           [&](int64_t py, int64_t lo, int64_t hi) __attribute__((always_inline)) {
     const double yc = double(py) + t.cof, xs = double(lo) + t.cof;
     const int n = int(hi - lo + 1);
     s.y = int(py);
