@@ -142,11 +142,6 @@ void Load(int32_t cityNumber) {
     GlowsLink::Load(name.c_str());
     GroundLink::LoadCity(cityNumber);
     loadNavigation(name.c_str());
-    // Its environment too: the fog and light colour, and the colour the
-    // screen is cleared to where no sky covers it.
-    const Hooks hooks = cityHooks();
-    SetupCity(cityNumber, hooks);
-    SetupEnvMaps(hooks);
   } else {
     Load(cityNumber, cityHooks());
   }

@@ -45,19 +45,25 @@ GlideRun runGlide(test_support::TempDir& dir, const std::string& extra, const st
   return r;
 }
 
-// The last frame's pixels. The bottom-left panel (the planner) is blitted
-// opaque on Glide and half see-through on Direct3D, so its corner is left
-// out of the comparison.
+// The last frame's pixels. The panels blitted see-through (the planner in
+// the bottom-left corner, the status panel at the bottom and the reticule
+// in the middle) blend with the scene differently on the two back ends, so
+// they are left out of the comparison, as is the pod's info box above the
+// reticule.
 std::vector<uint8_t> lastFrame(const GlideRun& r, int* width = nullptr) {
   if (r.frames.empty()) return {};
   test_support::RgbImage image = test_support::readPngRgb(r.frames.back());
   if (width) *width = image.width;
   if (image.bytes.empty()) return {};
-  const int right = 128 * image.width / 640;
-  const int top = std::min(351 * image.height / 480, image.height - 128);
-  for (int y = top; y < image.height; ++y)
-    for (int x = 0; x < right && x < image.width; ++x)
-      for (size_t c = 0; c < 3; ++c) image.bytes[(size_t(y) * size_t(image.width) + size_t(x)) * 3 + c] = 0;
+  const int w = image.width, h = image.height;
+  auto blank = [&](int x0, int y0, int x1, int y1) {
+    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
+        for (size_t c = 0; c < 3; ++c) image.bytes[(size_t(y) * size_t(w) + size_t(x)) * 3 + c] = 0;
+  };
+  blank(0, std::min(351 * h / 480, h - 128), 128 * w / 640, h);
+  blank(w / 2 - 128, h - 66, w / 2 + 129, h);
+  blank(w / 2 - 34, h / 2 - 70, w / 2 + 34, h / 2 + 40);
   return image.bytes;
 }
 
@@ -80,7 +86,11 @@ TEST(DirectGlideE2e, BothLibrariesAndGlide2AloneShowTheDirect3DPathsFrame) {
       EXPECT_NE(r.log.find("Appload complete."), std::string::npos) << r.log;
       EXPECT_GE(r.frames.size(), 3u);
       int width = 0;
-      EXPECT_EQ(lastFrame(r, &width), expected);
+      const std::vector<uint8_t> got = lastFrame(r, &width);
+      const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+      EXPECT_TRUE(at.first == got.end() && at.second == expected.end())
+          << "first difference at pixel " << (at.first - got.begin()) / 3 << " of width "
+          << width << ", sizes " << got.size() << " and " << expected.size();
       EXPECT_EQ(width, d3dWidth);
     }
   }

@@ -42,10 +42,8 @@ TEST_F(FrameRendererTest, LoadingFirstAndRunningFramesInOrder) {
   gAppState.clearRequested = true;
   AppFrame();
   EXPECT_FALSE(gAppState.clearRequested);
-  // The first frame loads the city: without its mesh the environment still
-  // sets city 7's fog colour, which the screen is cleared to.
-  EXPECT_EQ(fake.calls, (Calls{"SetFog 454D5B 3e-05", "SetDepthMode 1", "SetFilter 1", "BeginFrame 1",
-                               "SetTextureState 1", "EndFrame"}));
+  EXPECT_EQ(fake.calls, (Calls{"SetDepthMode 1", "SetFilter 1", "BeginFrame 1", "SetTextureState 1",
+                               "EndFrame"}));
   fake.calls.clear();
   AppFrame();
   EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "EndFrame"}));
