@@ -143,41 +143,7 @@ inline int shade4(const Shading& k, __m128i diffuse2, bool modulateBoth, bool bl
   const __m128i zero = _mm_setzero_si128();
   const __m128i t01 = _mm_unpacklo_epi8(t4, zero), t23 = _mm_unpackhi_epi8(t4, zero);
   __m128i c01 = diffuse2, c23 = diffuse2;
-  if (modulateBoth) {
-    c01 = mul8x(t01, c01);
-    c23 = mul8x(t23, c23);
-  } else {
-    __m128i a01 = c01, a23 = c23;
-    switch (k.alphaOp) {
-      case AlphaOp::Diffuse:
-        break;
-      case AlphaOp::Texture:
-        a01 = t01, a23 = t23;
-        break;
-      default:
-        a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
-        break;
-    }
-    switch (k.colorOp) {
-      case ColorOp::Diffuse:
-        break;
-      case ColorOp::Texture:
-        c01 = t01, c23 = t23;
-        break;
-      case ColorOp::Modulate:
-        c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
-        break;
-      case ColorOp::DecalAlpha:
-        c01 = lerp8(t01, c01, alpha8(t01));
-        c23 = lerp8(t23, c23, alpha8(t23));
-        break;
-      case ColorOp::Add:
-        c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
-        break;
-    }
-    c01 = withAlpha8(c01, a01);
-    c23 = withAlpha8(c23, a23);
-  }
+  sse2::combineTexture<false>(k.colorOp, k.alphaOp, modulateBoth, t01, t23, c01, c23);
   if (k.alphaTest) {
     const int av[4] = {_mm_extract_epi16(c01, 3), _mm_extract_epi16(c01, 7),
                        _mm_extract_epi16(c23, 3), _mm_extract_epi16(c23, 7)};
@@ -188,16 +154,7 @@ inline int shade4(const Shading& k, __m128i diffuse2, bool modulateBoth, bool bl
   if constexpr (BLEND) {
     __m128i d01, d23;
     loadDest16<F>(cp, d01, d23);
-    const __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
-    if (blendSrcAlpha) {
-      c01 = addSat8(mul8x(c01, sa01), mul8x(d01, inv8(sa01)));
-      c23 = addSat8(mul8x(c23, sa23), mul8x(d23, inv8(sa23)));
-    } else {
-      c01 = addSat8(mul8x(c01, factor8(k.srcBlend, c01, sa01, d01)),
-                    mul8x(d01, factor8(k.dstBlend, c01, sa01, d01)));
-      c23 = addSat8(mul8x(c23, factor8(k.srcBlend, c23, sa23, d23)),
-                    mul8x(d23, factor8(k.dstBlend, c23, sa23, d23)));
-    }
+    sse2::blendStored(d01, d23, blendSrcAlpha, k.srcBlend, k.dstBlend, c01, c23);
   }
   const __m128i argb = _mm_packus_epi16(c01, c23);
   if constexpr (F == ColorFormat::Xrgb8888) {

@@ -568,52 +568,10 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
             }
             bilerp4(t00v, t10v, t01v, t11v, fx, fy, t01, t23);
           }
-          if (!PLAIN && modulateBoth) {
-            // The alpha lanes take the same product as the colour ones.
-            c01 = mul8x(t01, c01);
-            c23 = mul8x(t23, c23);
-          } else {
-            __m128i a01 = c01, a23 = c23;
-            if constexpr (!PLAIN) {
-              switch (alphaOp) {
-                case AlphaOp::Diffuse:
-                  break;
-                case AlphaOp::Texture:
-                  a01 = t01, a23 = t23;
-                  break;
-                default:
-                  a01 = mul8x(t01, c01), a23 = mul8x(t23, c23);
-                  break;
-              }
-            }
-            switch (colorOp) {
-              case ColorOp::Diffuse:
-                break;
-              case ColorOp::Texture:
-                c01 = t01, c23 = t23;
-                break;
-              case ColorOp::Modulate:
-                c01 = mul8x(t01, c01), c23 = mul8x(t23, c23);
-                break;
-              case ColorOp::DecalAlpha:
-                c01 = lerp8(t01, c01, alpha8(t01));
-                c23 = lerp8(t23, c23, alpha8(t23));
-                break;
-              case ColorOp::Add:
-                c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
-                break;
-            }
-            if constexpr (!PLAIN) {
-              c01 = withAlpha8(c01, a01);
-              c23 = withAlpha8(c23, a23);
-            }
-          }
+          sse2::combineTexture<PLAIN>(colorOp, alphaOp, modulateBoth, t01, t23, c01, c23);
         }
 
-        if (specular) {
-          c01 = addSat8(c01, _mm_andnot_si128(kAlphaLanes, s01));
-          c23 = addSat8(c23, _mm_andnot_si128(kAlphaLanes, s23));
-        }
+        if (specular) sse2::addSpecular(s01, s23, c01, c23);
 
         if (alphaTest) {
           int av[4] = {_mm_extract_epi16(c01, 3), _mm_extract_epi16(c01, 7),
@@ -625,30 +583,18 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
         if constexpr (FOG) {
           __m128i f01, f23;
           if (vertexFog) {
-            f01 = alpha8(s01);
-            f23 = alpha8(s23);
+            f01 = sse2::alpha8(s01);
+            f23 = sse2::alpha8(s23);
           } else {
             spread4(fogFromTable4(fogPairs, _mm_loadu_ps(wq)), f01, f23);
           }
-          // A factor of 255 in the alpha lanes keeps alpha as it is.
-          const __m128i keepAlpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-          c01 = lerp8(c01, fog2, _mm_or_si128(f01, keepAlpha));
-          c23 = lerp8(c23, fog2, _mm_or_si128(f23, keepAlpha));
+          sse2::applyFog(f01, f23, fog2, c01, c23);
         }
 
         if constexpr (BLEND) {
           __m128i d01, d23;
           loadDest16<F>(cp, d01, d23);
-          __m128i sa01 = alpha8(c01), sa23 = alpha8(c23);
-          if (blendSrcAlpha) {
-            c01 = addSat8(mul8x(c01, sa01), mul8x(d01, inv8(sa01)));
-            c23 = addSat8(mul8x(c23, sa23), mul8x(d23, inv8(sa23)));
-          } else {
-            c01 = addSat8(mul8x(c01, factor8(srcBlend, c01, sa01, d01)),
-                          mul8x(d01, factor8(dstBlend, c01, sa01, d01)));
-            c23 = addSat8(mul8x(c23, factor8(srcBlend, c23, sa23, d23)),
-                          mul8x(d23, factor8(dstBlend, c23, sa23, d23)));
-          }
+          sse2::blendStored(d01, d23, blendSrcAlpha, srcBlend, dstBlend, c01, c23);
         }
 
         if (live) {

@@ -38,19 +38,28 @@ template <ColorFormat F, int TEX, DepthFormat D, bool BLEND, bool FOG, bool PLAI
 
 using V = __m256i;
 
+WIDE_FN V splat16(int x) {
+  return _mm256_set1_epi16(short(x));
+}
+WIDE_FN V add16(V a, V b) {
+  return _mm256_add_epi16(a, b);
+}
+WIDE_FN V sub16(V a, V b) {
+  return _mm256_sub_epi16(a, b);
+}
+WIDE_FN V mullo16(V a, V b) {
+  return _mm256_mullo_epi16(a, b);
+}
+WIDE_FN V min16(V a, V b) {
+  return _mm256_min_epi16(a, b);
+}
+WIDE_FN V or16(V a, V b) {
+  return _mm256_or_si256(a, b);
+}
 // (x + (x >> 8)) >> 8 of the SSE2 loop is (x * 257) >> 16 for every x
 // below 65536: one high multiply in place of two shifts and an add.
 WIDE_FN V div255(V x) {
   return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
-}
-WIDE_FN V mul8(V a, V b) {
-  return div255(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)));
-}
-WIDE_FN V inv8(V a) {
-  return _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-}
-WIDE_FN V addSat8(V a, V b) {
-  return _mm256_min_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(255));
 }
 WIDE_FN V alpha8(V a) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF);
@@ -62,35 +71,23 @@ WIDE_FN V withAlpha8(V c, V a) {
 WIDE_FN V noAlpha8(V a) {
   return _mm256_blend_epi16(a, _mm256_setzero_si256(), 0x88);
 }
-WIDE_FN V lerp8(V a, V b, V f) {
-  const V x = _mm256_add_epi16(_mm256_mullo_epi16(a, f), _mm256_mullo_epi16(b, inv8(f)));
-  return div255(_mm256_add_epi16(x, _mm256_set1_epi16(128)));
+WIDE_FN V keepAlpha8() {
+  return _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
 }
-WIDE_FN V factor8(BlendFactor f, V src, V srcA, V dst) {
-  switch (f) {
-    case BlendFactor::Zero:
-      return _mm256_setzero_si256();
-    case BlendFactor::One:
-      return _mm256_set1_epi16(255);
-    case BlendFactor::SrcColor:
-      return src;
-    case BlendFactor::InvSrcColor:
-      return inv8(src);
-    case BlendFactor::SrcAlpha:
-      return srcA;
-    case BlendFactor::InvSrcAlpha:
-      return inv8(srcA);
-    case BlendFactor::DestAlpha:
-      return _mm256_set1_epi16(255);
-    case BlendFactor::InvDestAlpha:
-      return _mm256_setzero_si256();
-    case BlendFactor::DestColor:
-      return dst;
-    case BlendFactor::InvDestColor:
-      return inv8(dst);
-  }
-  return _mm256_setzero_si256();
-}
+
+// The stages of the SSE2 loop at this width.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#include "platform/raster3d/lane_stages.inc"
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 // Two four-lane halves: lo in the low 128 bits.
 WIDE_FN __m256 halves(float lo, float hi) {
@@ -562,51 +559,10 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
           }
           bilerp8(t00v, t10v, t01v, t11v, fx, fy, t01, t23);
         }
-        if (!PLAIN && modulateBoth) {
-          c01 = mul8(t01, c01);
-          c23 = mul8(t23, c23);
-        } else {
-          V a01 = c01, a23 = c23;
-          if constexpr (!PLAIN) {
-            switch (alphaOp) {
-              case AlphaOp::Diffuse:
-                break;
-              case AlphaOp::Texture:
-                a01 = t01, a23 = t23;
-                break;
-              default:
-                a01 = mul8(t01, c01), a23 = mul8(t23, c23);
-                break;
-            }
-          }
-          switch (colorOp) {
-            case ColorOp::Diffuse:
-              break;
-            case ColorOp::Texture:
-              c01 = t01, c23 = t23;
-              break;
-            case ColorOp::Modulate:
-              c01 = mul8(t01, c01), c23 = mul8(t23, c23);
-              break;
-            case ColorOp::DecalAlpha:
-              c01 = lerp8(t01, c01, alpha8(t01));
-              c23 = lerp8(t23, c23, alpha8(t23));
-              break;
-            case ColorOp::Add:
-              c01 = addSat8(t01, c01), c23 = addSat8(t23, c23);
-              break;
-          }
-          if constexpr (!PLAIN) {
-            c01 = withAlpha8(c01, a01);
-            c23 = withAlpha8(c23, a23);
-          }
-        }
+        combineTexture<PLAIN>(colorOp, alphaOp, modulateBoth, t01, t23, c01, c23);
       }
 
-      if (specular) {
-        c01 = addSat8(c01, noAlpha8(s01));
-        c23 = addSat8(c23, noAlpha8(s23));
-      }
+      if (specular) addSpecular(s01, s23, c01, c23);
 
       if (alphaTest) {
         int av[8];
@@ -623,24 +579,13 @@ __attribute__((target("avx2"), noinline)) uint64_t spanWide(const Ctx& ctx, cons
         } else {
           spread8(fogFromTable8(fogPairs, w8), f01, f23);
         }
-        const V keepAlpha = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-        c01 = lerp8(c01, fogColor, _mm256_or_si256(f01, keepAlpha));
-        c23 = lerp8(c23, fogColor, _mm256_or_si256(f23, keepAlpha));
+        applyFog(f01, f23, fogColor, c01, c23);
       }
 
       if constexpr (BLEND) {
         V d01, d23;
         loadDest8<F>(cp, d01, d23);
-        const V sa01 = alpha8(c01), sa23 = alpha8(c23);
-        if (blendSrcAlpha) {
-          c01 = addSat8(mul8(c01, sa01), mul8(d01, inv8(sa01)));
-          c23 = addSat8(mul8(c23, sa23), mul8(d23, inv8(sa23)));
-        } else {
-          c01 = addSat8(mul8(c01, factor8(srcBlend, c01, sa01, d01)),
-                        mul8(d01, factor8(dstBlend, c01, sa01, d01)));
-          c23 = addSat8(mul8(c23, factor8(srcBlend, c23, sa23, d23)),
-                        mul8(d23, factor8(dstBlend, c23, sa23, d23)));
-        }
+        blendStored(d01, d23, blendSrcAlpha, srcBlend, dstBlend, c01, c23);
       }
 
       if (live) {
