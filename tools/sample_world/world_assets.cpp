@@ -116,7 +116,7 @@ const Anim kAnims[] = {
 };
 
 std::string numbered(const std::string& stem, int32_t i) {
-  char n[8];
+  char n[12];
   std::snprintf(n, sizeof n, "%02d", i);
   return stem + n;
 }
