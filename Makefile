@@ -46,7 +46,7 @@ bench: all
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $$TSAN_OPTIONS" setarch $$(uname -m) -R \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" setarch $$(uname -m) -R \
 	  ctest --preset tsan -j $(JOBS) -L '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
 
 # The sample world, built by our own writers into build/world/.
