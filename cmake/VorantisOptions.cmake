@@ -26,3 +26,11 @@ if(VORANTIS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The sanitizer builds link the rasterizer, and the one library it stands on,
+# as shared libraries. Its span kernels come to a few hundred megabytes at -O0
+# with the checks inlined; linked statically, every test, fuzz and tool program
+# carried its own copy and one tree filled over 15 GB of disk.
+if(VORANTIS_SANITIZE OR VORANTIS_TSAN)
+  set(VORANTIS_SHARED_LIBRARIES platform_os platform_raster3d)
+endif()
