@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "client/core/client_services.h"
@@ -216,7 +217,8 @@ void Flash() {
     colour[2] = 40;
   } else {
     s.flashStart = now;
-    std::snprintf(s.saved, sizeof s.saved, "%s", s.relight);
+    static_assert(sizeof s.saved == sizeof s.relight);
+    std::memcpy(s.saved, s.relight, sizeof s.saved);
     const int32_t r = randomNext() % 60 + 30;
     Sfx::Play2D(r < 34 ? 45 : r < 68 ? 92 : 91, 127);
     s.flash = true;
