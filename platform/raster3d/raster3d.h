@@ -177,8 +177,9 @@ inline constexpr int kMaxRasterThreads = 64;
 
 // With more than one thread, draws and clears are queued and drawn when the
 // result is needed (finish(), stats(), a new target, a full queue): each
-// triangle set up once, then bands of 16 rows taken one at a time, each drawn
-// whole by one thread in queue order; every pixel comes out as with one.
+// triangle set up once, then bands of rows (two per thread, at least 16 rows
+// each) taken one at a time, each drawn whole by one thread in queue order;
+// every pixel comes out as with one.
 class Rasterizer {
  public:
   // threads: 0 takes VORANTIS_RASTER_THREADS, else every core; 1 draws

@@ -8,8 +8,11 @@
 #include "client/core/sim_least.h"
 #include "client/core/type_codes.h"
 #include "client/sim/effect.h"
+#include "client/sim/info_box.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
@@ -85,7 +88,11 @@ Effect* Marker(const Robot& pod) {
 
 void SpawnMarker(Robot& pod) {
   if (!World::initialised() || Marker(pod)) return;
-  World::SpawnEffect(E_INFO, pod.position.x, pod.position.y, pod.position.z, 0, pod.id);
+  Effect* e =
+      World::SpawnEffect(E_INFO, pod.position.x, pod.position.y, pod.position.z, 0, pod.id);
+  // The tag shows the pod's own info box: the frame of "info1" its slot draws on.
+  if (e)
+    if (const InfoBox* box = podServices().InfoBoxOf(pod.infoBox)) e->value = box->Slot();
 }
 
 void MoveMarker(Robot& pod) {
@@ -93,6 +100,12 @@ void MoveMarker(Robot& pod) {
   if (!e) return;
   e->position = pod.position;
   e->hidden = pod.markerVisible ? 0 : 1;
+  // The boxes and the waypoint marker give their distances from the player's pod.
+  if (pod.isPlayer) {
+    if (pod.markedValid) SetMarkerDistance(IntDistance(pod.position, pod.markedPoint));
+  } else if (const Robot* player = PlayerRobot()) {
+    SetPodInfoDistance(pod.id, IntDistance(player->position, pod.position));
+  }
 }
 
 void RemoveMarker(Robot& pod) {

@@ -546,7 +546,7 @@ void SetPodInfoDistance(int32_t id, int32_t distance) {
   if (InfoBox* box = podServices().InfoBoxOf(pod->infoBox)) {
     const char* state = pod->ai ? pod->ai->StateText() : nullptr;
     box->SetLabel(state ? state : pod->pilotName);
-    box->distance = std::max(distance, 0) / 10;
+    box->distance = band;  // tens of feet, as the waypoint marker counts
     box->colourStep = band;
   }
   pod->infoBand = band;

@@ -3,13 +3,17 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/mission_script.h"
+#include "client/core/settings.h"
 #include "client/core/squad_ack.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/sim/ai_point_mode.h"
 #include "client/sim/effect.h"
+#include "client/sim/info_box.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_effects.h"
+#include "client/sim/pods/pod_queries.h"
+#include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/rules.h"
 #include "client/sim/unit.h"
@@ -62,6 +66,34 @@ TEST_F(PodEffectsTest, TheMarkerFollowsThePodAndEndsWithIt) {
 
   RemovePod(p);
   EXPECT_LE(marker->lifetime, marker->age);
+}
+
+TEST_F(PodEffectsTest, TagsShowEachPodsOwnBoxAndDistancesFromThePlayer) {
+  const int32_t infoBoxWas = gInfoBox;
+  gInfoBox = 1;
+  Robot* me = player(0);
+  Robot* a = pod(1);
+  Robot* b = pod(2);
+  ASSERT_TRUE(me && a && b);
+  const InfoBox* boxA = podServices().InfoBoxOf(a->infoBox);
+  const InfoBox* boxB = podServices().InfoBoxOf(b->infoBox);
+  ASSERT_TRUE(boxA && boxB);
+  EXPECT_NE(boxA->Slot(), boxB->Slot());
+  EXPECT_EQ(PodFx::Marker(*a)->value, boxA->Slot()) << "the tag draws its pod's frame";
+  EXPECT_EQ(PodFx::Marker(*b)->value, boxB->Slot());
+
+  me->position = WorldPoint{0, 0, 0};
+  a->position = WorldPoint{960 * 12 + 5, 0, 0};
+  PodFx::MoveMarker(*a);
+  EXPECT_EQ(a->infoBand, 12);
+  EXPECT_EQ(boxA->distance, 12) << "tens of feet, as the waypoint marker counts";
+
+  const int32_t ownBand = me->infoBand;
+  SetMarkedPoint(*me, 0, 0, 960 * 20, 0);
+  PodFx::MoveMarker(*me);
+  EXPECT_EQ(MarkerDistanceBand(), 20);
+  EXPECT_EQ(me->infoBand, ownBand) << "the player's own box is never set";
+  gInfoBox = infoBoxWas;
 }
 
 TEST_F(PodEffectsTest, BadlyDamagedVisiblePodsSmokeOnceASecond) {
