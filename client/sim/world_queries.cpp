@@ -466,10 +466,10 @@ void DrawAll(const Transform& camera, int32_t view) {
     if (e->hidden) return;
     if (drawEffectModel(e, camera)) return;
     const int32_t spriteType = e->type == E_SPECIALEFFECT ? e->value : e->type;
-    if (e->type == E_INFO)
-      if (Sprite* info = EffectSprite(E_INFO)) info->SelectFrame(e->value, 1, 0);
-    drawSprite(EffectSprite(spriteType), e->visEntry, e->position, e->size,
-               effectSpriteKind(spriteType));
+    Sprite* sprite = EffectSprite(spriteType);
+    // The info tag draws its own pod's box: the frame of its slot.
+    if (sprite && e->type == E_INFO) sprite->SelectFrame(e->value, 1, 0);
+    drawSprite(sprite, e->visEntry, e->position, e->size, effectSpriteKind(spriteType));
   });
   drawList(s.smoke.list, [&](SmokeEmitter* e) {
     if (VisTest::Waiting(e->visEntry)) return;
