@@ -15,7 +15,7 @@ empty :=
 space := $(empty) $(empty)
 
 .PHONY: all deps test test-default fuzz bench play world install-world clean
-.PHONY: tsan
+.PHONY: tsan tsan-build test-build
 
 all:
 	cmake --preset default
@@ -24,10 +24,13 @@ all:
 deps:
 	bash scripts/install-deps.sh
 
-test: deps
+test: test-build
+	ctest --preset asan -j $(JOBS)
+
+# The sanitizer build alone (what `make test` runs its tests in).
+test-build: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
 
 test-default: all
 	ctest --preset default -j $(JOBS)
@@ -43,11 +46,13 @@ bench: all
 
 # A race report fails the test that showed it. Address-space randomisation is
 # off for the run: ThreadSanitizer needs its fixed memory layout.
-tsan: deps
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
+tsan: tsan-build
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" setarch $$(uname -m) -R \
 	  ctest --preset tsan -j $(JOBS) -L '^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$'
+
+tsan-build: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
 
 # The sample world, built by our own writers into build/world/.
 world: all

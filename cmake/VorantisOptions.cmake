@@ -34,3 +34,13 @@ endif()
 if(VORANTIS_SANITIZE OR VORANTIS_TSAN)
   set(VORANTIS_SHARED_LIBRARIES platform_os platform_raster3d)
 endif()
+
+# The sanitizer builds link about a hundred large programs; a faster linker,
+# where the machine has one, saves minutes of every run.
+if(VORANTIS_SANITIZE OR VORANTIS_TSAN)
+  find_program(VORANTIS_MOLD mold)
+  if(VORANTIS_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()

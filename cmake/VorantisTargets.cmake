@@ -61,6 +61,11 @@ function(vorantis_test name)
   add_executable(${name} ${_srcs} ${CMAKE_SOURCE_DIR}/tests/support/test_env.cpp)
   target_link_libraries(${name} PRIVATE vorantis_flags test_support ${ARG_DEPS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test files are compiled a few at a time as one unit: the test framework's
+  # headers and templates, most of each file's compile time, are then parsed
+  # and emitted once per batch instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORANTIS_UNITY_TESTS}
+                        UNITY_BUILD_BATCH_SIZE ${VORANTIS_UNITY_BATCH})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -346,7 +346,7 @@ void AppOnDropIn() {
   gAppState.paused = false;
   gAppState.droppedIn = true;
   gFlow.state = 5;
-  OrbitCamera::Attach(PlayerPodId());
+  OrbitCameraLink::Attach(PlayerPodId());
   CommandsMenu::Open();
 }
 
@@ -546,8 +546,8 @@ void AppKeyDown(int32_t key) {
       } else {
         // The orbit camera follows the player's pod; the key switches the
         // external view over it on and off.
-        if (!OrbitCamera::Active()) OrbitCamera::Attach(PlayerPodId());
-        GameMessage(OrbitCamera::Toggle() ? "External camera view." : "Pilot view.");
+        if (!OrbitCameraLink::Active()) OrbitCameraLink::Attach(PlayerPodId());
+        GameMessage(OrbitCameraLink::Toggle() ? "External camera view." : "Pilot view.");
       }
       break;
     case 'v':

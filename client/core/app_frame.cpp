@@ -114,9 +114,9 @@ void chooseCamera() {
     const PodEye eye = PodEyeOf(followed);
     gCamera.SetPosition(eye.x, eye.y - 500, eye.z);
     gCamera.SetRotation(eye.pitch, 0, (eye.heading + 2048) & 4095);
-    OrbitCamera::Update(&gCamera);
-  } else if (OrbitCamera::Active()) {
-    OrbitCamera::Update(&gCamera);
+    OrbitCameraLink::Update(&gCamera);
+  } else if (OrbitCameraLink::Active()) {
+    OrbitCameraLink::Update(&gCamera);
   } else {
     // Only the own eye asks: asking ends a shake whose time is over.
     ShakeOffsets shake;
@@ -276,7 +276,7 @@ void AppFirstFrame() {
   if (gGame.multiplayer)
     gAppState.paused = false;
   else
-    OrbitCamera::Attach(PlayerPodId());
+    OrbitCameraLink::Attach(PlayerPodId());
   CommandsMenu::Open();
   Input::Poll(&gInputState, 30, AppInputBusy() != 0);
   PodLink::Update();
@@ -385,7 +385,7 @@ int32_t AppFrame() {
   AppAmbientSound();
 
   const bool mpBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
-  gAppState.cockpitDrawn = FollowPodView() < 0 && !OrbitCamera::Active() &&
+  gAppState.cockpitDrawn = FollowPodView() < 0 && !OrbitCameraLink::Active() &&
                            !(!gGame.multiplayer && gAppState.endTick != 0);
   Object3D::SetUseLod(!LodRampStep());
 

@@ -46,7 +46,7 @@ void InstallOrbit(const OrbitEntryPoints* orbit) {
   gOrbit = orbit;
 }
 
-namespace OrbitCamera {
+namespace OrbitCameraLink {
 void Attach(int32_t podId) {
   if (gOrbit) return gOrbit->attach(podId);
   leastLayerCall("OrbitCamera::Attach");
@@ -63,7 +63,7 @@ bool Toggle() {
   if (gOrbit) return gOrbit->toggle();
   return leastLayerCall("OrbitCamera::Toggle", 0) != 0;
 }
-}  // namespace OrbitCamera
+}  // namespace OrbitCameraLink
 
 void AppSetEnvMapMode(int32_t) {
   leastLayerCall("AppSetEnvMapMode");

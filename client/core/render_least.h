@@ -55,13 +55,13 @@ void Start(int32_t ticks);
 // The level-of-detail ramp after start-up; true while it runs.
 bool LodRampStep();
 
-namespace OrbitCamera {
+namespace OrbitCameraLink {
 void Attach(int32_t podId);
 bool Active();
 void Update(Transform* eye);
 // The external view on or off; the new state.
 bool Toggle();
-}  // namespace OrbitCamera
+}  // namespace OrbitCameraLink
 
 void AppSetEnvMapMode(int32_t mode);
 

@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::readText;
 
 bool sameArea(const test_support::RgbImage& a, const test_support::RgbImage& b, int left, int top,
               int right, int bottom) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
 
@@ -26,10 +27,7 @@ std::vector<Pos> positions(const std::string& log) {
 }
 
 // A console line typed at the pass.
-std::string console(int pass, const char* line) {
-  return std::to_string(pass) + " text '\n" + std::to_string(pass + 1) + " text " + line + "\n" +
-         std::to_string(pass + 2) + " key RETURN\n";
-}
+using e2e::console;
 
 TEST(DirectControlE2e, ArrowsWalkAndTurnThePodAndNukeDestroysIt) {
   test_support::TempDir dir;

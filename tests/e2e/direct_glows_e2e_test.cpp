@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
 #include "tools/glo_writer/glo_writer.h"
 #include "tools/sample_world/sample_world.h"
@@ -18,10 +19,7 @@ std::string unnumbered(const std::string& text) {
   return std::regex_replace(text, std::regex("GlowBulb[0-9]+ "), "GlowBulb ");
 }
 
-std::string console(int pass, const char* line) {
-  return std::to_string(pass) + " text '\n" + std::to_string(pass + 1) + " text " + line + "\n" +
-         std::to_string(pass + 2) + " key RETURN\n";
-}
+using e2e::console;
 
 TEST(DirectGlowsE2e, GlowEditorWritesTheLoadedGlowsBack) {
   test_support::TempDir dir;

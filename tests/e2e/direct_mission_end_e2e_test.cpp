@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mission_files/mission_files.h"
 #include "tools/sample_world/sample_world.h"
@@ -15,10 +16,7 @@
 namespace {
 
 // A console line typed at the pass.
-std::string console(int pass, const char* line) {
-  return std::to_string(pass) + " text '\n" + std::to_string(pass + 1) + " text " + line + "\n" +
-         std::to_string(pass + 2) + " key RETURN\n";
-}
+using e2e::console;
 
 TEST(DirectMissionEndE2e, AVictoryWritesTheResultsAndTheClientEnds) {
   test_support::TempDir dir;

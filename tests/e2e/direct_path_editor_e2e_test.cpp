@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
 
-std::string console(int pass, const char* line) {
-  return std::to_string(pass) + " text '\n" + std::to_string(pass + 1) + " text " + line + "\n" +
-         std::to_string(pass + 2) + " key RETURN\n";
-}
+using e2e::console;
 
 TEST(DirectPathEditorE2e, CircledPathIsSavedAndReadBack) {
   test_support::TempDir dir;

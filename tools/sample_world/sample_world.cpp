@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "client/util/game_values.h"
@@ -160,14 +164,9 @@ static std::vector<slb_writer::Member> loresMembers() {
   return lores;
 }
 
-bool build(const std::string& directory) {
-  const std::filesystem::path dir(directory);
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    std::fprintf(stderr, "sample_world: cannot create %s\n", directory.c_str());
-    return false;
-  }
+namespace {
+
+bool buildInto(const std::filesystem::path& dir) {
 
   std::vector<slb_writer::Member> game{note("Game data of the sample world")};
   const std::string values = defaultValuesText();
@@ -306,6 +305,70 @@ bool build(const std::string& directory) {
          platform::writeFileAtomic((dir / "city7.glo").string(),
                                    glo_writer::Text(glo_writer::SampleCity())) &&
          platform::writeFileAtomic((dir / "skirmish.cfg").string(), sampleSkirmishCfg());
+}
+
+// Every file of a built world, by its path inside the world.
+struct WorldImage {
+  std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
+};
+
+// The world is made once a process, in a scratch folder, and kept: the test
+// programs lay it down dozens of times, and making it (fonts drawn glyph by
+// glyph, videos encoded frame by frame) takes far longer than writing it.
+const WorldImage* builtWorld() {
+  static std::mutex lock;
+  static std::optional<WorldImage> image;
+  std::lock_guard<std::mutex> hold(lock);
+  if (image) return &*image;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string pattern = (fs::temp_directory_path(error) / "sample-world-XXXXXX").string();
+  if (error || !::mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "sample_world: cannot make a scratch folder\n");
+    return nullptr;
+  }
+  const fs::path scratch(pattern);
+  WorldImage made;
+  bool ok = buildInto(scratch);
+  for (auto it = fs::recursive_directory_iterator(scratch, error);
+       ok && !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    std::optional<std::vector<uint8_t>> bytes = platform::readWholeFile(it->path().string());
+    if (!bytes) {
+      ok = false;
+      break;
+    }
+    made.files.emplace_back(fs::relative(it->path(), scratch, error), std::move(*bytes));
+  }
+  if (error) ok = false;
+  fs::remove_all(scratch, error);
+  if (!ok) return nullptr;
+  image = std::move(made);
+  return &*image;
+}
+
+}  // namespace
+
+bool build(const std::string& directory) {
+  namespace fs = std::filesystem;
+  const fs::path dir(directory);
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "sample_world: cannot create %s\n", directory.c_str());
+    return false;
+  }
+  const WorldImage* world = builtWorld();
+  if (!world) return false;
+  for (const auto& [name, bytes] : world->files) {
+    const fs::path target = dir / name;
+    if (name.has_parent_path()) fs::create_directories(target.parent_path(), error);
+    if (error || !platform::writeFileAtomic(target.string(), bytes)) {
+      std::fprintf(stderr, "sample_world: cannot write %s\n", target.string().c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace sample_world

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/render/obj3d/polygon_vertex_flags.h"
 #include "platform/os/large_block.h"
 
 struct Matrix34;
@@ -23,11 +24,8 @@ inline constexpr uint32_t kPolyMarker = 0x1;
 inline constexpr uint32_t kPolyTranslucent = 0x4;
 inline constexpr uint32_t kPolySkinColour = 0x10;
 inline constexpr uint32_t kPolyFlag40 = 0x40;
-inline constexpr uint32_t kPolyThree = 0x80;
-inline constexpr uint32_t kPolyFour = 0x100;
 inline constexpr uint32_t kPolyFlag240 = 0x240;
 inline constexpr uint32_t kPolyFlag400 = 0x400;
-inline constexpr uint32_t kPolyEight = 0x800;
 inline constexpr uint32_t kPolyHasDetail = 0x1000;
 inline constexpr uint32_t kPolyThinX = 0x2000;
 inline constexpr uint32_t kPolyThinY = 0x4000;

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <span>
 
+#include "client/render/obj3d/polygon_vertex_flags.h"
 #include "client/render/sin_cos_tables.h"
 
 // Polygon flags the ground code looks at.
 inline constexpr uint32_t kPolySkip = 0x1;         // no collision
-inline constexpr uint32_t kPolyThree = 0x80;       // three vertices (wins over the others)
-inline constexpr uint32_t kPolyFour = 0x100;       // four vertices
-inline constexpr uint32_t kPolyEight = 0x800;      // eight vertices
 inline constexpr uint32_t kPolyNotGround = 0x601;  // never a ground surface
 
 struct MeshVertex {

@@ -126,22 +126,22 @@ TEST_F(FrameTest, StepOrderAndPause) {
                                       "IMotion::RunSearchQueue"}));
 }
 
-int32_t gDelivered = 0;
+int32_t gFrameDelivered = 0;
 MsgWord countingHandler(void*, int32_t, const MsgArgs&) {
-  ++gDelivered;
+  ++gFrameDelivered;
   return 0;
 }
 
 TEST_F(FrameTest, TimedMessagesComeOnEveryFourthStep) {
-  gDelivered = 0;
+  gFrameDelivered = 0;
   MessageSystem::setHandler(MSG_SCRIPT, countingHandler);
   int32_t receiver = 0;
   const int32_t handle = MessageSystem::Register(MSG_SCRIPT, &receiver);
   TimedMessages::Schedule(0, handle, 0, 0);
   for (int i = 0; i < 3; ++i) AppTick();
-  EXPECT_EQ(gDelivered, 0);
+  EXPECT_EQ(gFrameDelivered, 0);
   AppTick();
-  EXPECT_EQ(gDelivered, 1);
+  EXPECT_EQ(gFrameDelivered, 1);
   MessageSystem::clearHandlers();
 }
 

@@ -145,9 +145,9 @@ TEST_F(GfxStartupTest, SecondDisplayDCSharesTheDeviceRecord) {
   EXPECT_EQ(ZVG_getMaxX(first), 639);
 }
 
-std::vector<void*> gFreed;
+std::vector<void*> gStartupFreed;
 void loggedFree(void* p) {
-  if (p) gFreed.push_back(p);
+  if (p) gStartupFreed.push_back(p);
   std::free(p);
 }
 
@@ -158,12 +158,12 @@ TEST_F(GfxStartupTest, ExitFreesTheBlockPoolsBeforeTheScratchBuffer) {
   ZVG_freeRegion(r);
   ASSERT_GT(ZVG_regionPool().blocks, 0);
   void* scratch = ZVG_state.scratch;
-  gFreed.clear();
+  gStartupFreed.clear();
   ZVG_setMemoryHooks(std::malloc, loggedFree);
   ZVG_exit();
   ZVG_resetMemoryHooks();
-  ASSERT_GE(gFreed.size(), 2u);
-  EXPECT_EQ(gFreed.back(), scratch);
+  ASSERT_GE(gStartupFreed.size(), 2u);
+  EXPECT_EQ(gStartupFreed.back(), scratch);
 }
 
 int32_t gAnswer = 1;

@@ -18,9 +18,12 @@ TEST(ZvgDemo, CapturedFramesShowTheBackBuffer) {
   const auto capture = dir / "frames";
   std::filesystem::create_directories(capture);
   const auto back = dir / "back.png";
+  // Counted passes, not time: a loaded machine shows as many frames.
+  const auto script = dir.write("input.txt", "6 close\n");
   auto r = test_support::runProgram(
-      test_support::binDir() / "zvgdemo", {"--back", back.string()}, dir.path(),
-      {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string()});
+      test_support::binDir() / "zvgdemo", {"--run-ms", "0", "--back", back.string()}, dir.path(),
+      {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string(),
+       "VORANTIS_INPUT=" + script.string()});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   std::vector<std::filesystem::path> frames;
   for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());

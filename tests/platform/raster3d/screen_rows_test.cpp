@@ -97,7 +97,7 @@ const Look kLooks[] = {
      ColorKeyMatch::Texel, false, 0xFFFFFFFFu},
 };
 
-constexpr int kW = 48, kH = 40;
+constexpr int kRowsW = 48, kRowsH = 40;
 
 int bytesPer(ColorFormat f) {
   return f == ColorFormat::Xrgb8888 ? 4 : 2;
@@ -114,15 +114,15 @@ struct Drawn {
 Drawn drawCase(const Case& c, const Look& look, ColorFormat format, Shade shade, bool shortLoop,
                int threads, int copies) {
   detail::setScreenRowsEnabled(shortLoop);
-  const int pitch = kW * bytesPer(format) + 6;
-  std::vector<uint8_t> frame(std::size_t(pitch) * kH);
+  const int pitch = kRowsW * bytesPer(format) + 6;
+  std::vector<uint8_t> frame(std::size_t(pitch) * kRowsH);
   std::mt19937 noise(7);
   for (uint8_t& b : frame) b = uint8_t(noise());
   Rasterizer r(threads);
   Target t;
   t.color = frame.data();
-  t.width = kW;
-  t.height = kH;
+  t.width = kRowsW;
+  t.height = kRowsH;
   t.pitch = pitch;
   t.format = format;
   EXPECT_EQ(r.setTarget(t), Result::Ok);
@@ -221,13 +221,13 @@ TEST(ScreenRows, VaryingColourOrDepthScaleTakesTheGeneralLoops) {
     uint64_t spans[2];
     for (int shortLoop = 0; shortLoop < 2; ++shortLoop) {
       detail::setScreenRowsEnabled(shortLoop != 0);
-      std::vector<uint16_t> frame(std::size_t(kW) * kH, 0x1234);
+      std::vector<uint16_t> frame(std::size_t(kRowsW) * kRowsH, 0x1234);
       Rasterizer r(1);
       Target t;
       t.color = frame.data();
-      t.width = kW;
-      t.height = kH;
-      t.pitch = kW * 2;
+      t.width = kRowsW;
+      t.height = kRowsH;
+      t.pitch = kRowsW * 2;
       r.setTarget(t);
       const TextureHandle tex = r.createTexture(TextureFormat::Rgb565, c.texW, c.texH);
       std::vector<uint16_t> texels(std::size_t(c.texW) * c.texH, 0xFFFF);

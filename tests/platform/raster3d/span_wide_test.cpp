@@ -17,7 +17,7 @@ namespace {
 using namespace platform::raster3d;
 
 template <typename E>
-E pick(std::mt19937& rng, int count) {
+E pickWide(std::mt19937& rng, int count) {
   return static_cast<E>(rng() % unsigned(count));
 }
 
@@ -26,24 +26,24 @@ State randomState(std::mt19937& rng, const std::vector<TextureHandle>& textures,
   State s;
   s.depthTest = rng() % 4 != 0;
   s.depthWrite = rng() % 4 != 0;
-  s.depthFunc = rng() % 2 ? Compare::GreaterEqual : pick<Compare>(rng, 8);
-  s.depthSource = pick<DepthSource>(rng, 2);
+  s.depthFunc = rng() % 2 ? Compare::GreaterEqual : pickWide<Compare>(rng, 8);
+  s.depthSource = pickWide<DepthSource>(rng, 2);
   s.shade = rng() % 4 ? Shade::Gouraud : Shade::Flat;
   s.perspective = rng() % 4 != 0;
   const std::size_t t = rng() % textures.size();
   s.texture = rng() % 6 == 0 ? 0 : textures[t];
-  s.textureBlend = rng() % 2 ? TextureBlend::Modulate : pick<TextureBlend>(rng, 5);
-  s.filter = pick<Filter>(rng, 2);
-  s.fog = rng() % 2 ? Fog::None : pick<Fog>(rng, 3);
-  s.fogTableMode = pick<FogTableMode>(rng, 4);
+  s.textureBlend = rng() % 2 ? TextureBlend::Modulate : pickWide<TextureBlend>(rng, 5);
+  s.filter = pickWide<Filter>(rng, 2);
+  s.fog = rng() % 2 ? Fog::None : pickWide<Fog>(rng, 3);
+  s.fogTableMode = pickWide<FogTableMode>(rng, 4);
   s.fogStart = float(rng() % 4);
   s.fogEnd = s.fogStart + float(rng() % 8);
   s.fogDensity = 0.1f * float(rng() % 10);
   s.fogColor = rng() & 0xFFFFFF;
   for (auto& f : s.fogLookup) f = uint8_t(rng());
   s.blend = rng() % 3 == 0;
-  s.srcBlend = rng() % 2 ? BlendFactor::SrcAlpha : pick<BlendFactor>(rng, 10);
-  s.dstBlend = rng() % 2 ? BlendFactor::InvSrcAlpha : pick<BlendFactor>(rng, 10);
+  s.srcBlend = rng() % 2 ? BlendFactor::SrcAlpha : pickWide<BlendFactor>(rng, 10);
+  s.dstBlend = rng() % 2 ? BlendFactor::InvSrcAlpha : pickWide<BlendFactor>(rng, 10);
   s.halfPixelCenters = rng() & 1;
   switch (rng() % 3) {
     case 0:  // the usual textured state, as it comes
@@ -61,20 +61,20 @@ State randomState(std::mt19937& rng, const std::vector<TextureHandle>& textures,
       break;
     default:  // anything
       s.specular = rng() & 1;
-      s.addressU = pick<Address>(rng, 2);
-      s.addressV = pick<Address>(rng, 2);
+      s.addressU = pickWide<Address>(rng, 2);
+      s.addressV = pickWide<Address>(rng, 2);
       s.colorKey = rng() % 3 == 0;
-      s.colorKeyMatch = pick<ColorKeyMatch>(rng, 2);
+      s.colorKeyMatch = pickWide<ColorKeyMatch>(rng, 2);
       s.colorKeyValue = rng() % 4;
       s.alphaTest = rng() % 3 == 0;
-      s.alphaFunc = pick<Compare>(rng, 8);
+      s.alphaFunc = pickWide<Compare>(rng, 8);
       s.alphaRef = uint8_t(rng());
       break;
   }
   return s;
 }
 
-struct Surface {
+struct WideSurface {
   int w, h;
   ColorFormat format;
   DepthFormat depthFormat;
@@ -83,9 +83,9 @@ struct Surface {
   int depthPitch() const { return w * (depthFormat == DepthFormat::U16 ? 2 : 4) + 4; }
 };
 
-Surface drawScene(uint32_t seed, int w, int h, ColorFormat f, DepthFormat df) {
+WideSurface drawScene(uint32_t seed, int w, int h, ColorFormat f, DepthFormat df) {
   std::mt19937 rng(seed);
-  Surface surf{w, h, f, df, {}, {}};
+  WideSurface surf{w, h, f, df, {}, {}};
   surf.color.assign(std::size_t(surf.pitch()) * h, 0x5A);
   surf.depth.assign(std::size_t(surf.depthPitch()) * h, 0);
   for (std::size_t i = 0; i < surf.depth.size(); ++i) surf.depth[i] = uint8_t(rng() & 0x3F);
@@ -167,9 +167,9 @@ TEST(WideSpans, RandomScenesMatchTheFourPixelLoops) {
     for (int scene = 0; scene < 60; ++scene, ++seed) {
       SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " seed " << seed);
       platform::raster3d::detail::setWideSpans(false);
-      const Surface narrow = drawScene(seed, c.w, c.h, c.f, c.df);
+      const WideSurface narrow = drawScene(seed, c.w, c.h, c.f, c.df);
       platform::raster3d::detail::setWideSpans(true);
-      const Surface wide = drawScene(seed, c.w, c.h, c.f, c.df);
+      const WideSurface wide = drawScene(seed, c.w, c.h, c.f, c.df);
       ASSERT_TRUE(wide.color == narrow.color);
       ASSERT_TRUE(wide.depth == narrow.depth);
     }

@@ -21,7 +21,7 @@ int32_t partly(const float*, void*) {
   return 2;
 }
 
-std::unique_ptr<Mesh> build(const aw::Mesh3db& m) {
+std::unique_ptr<Mesh> buildOctreeMesh(const aw::Mesh3db& m) {
   Model model;
   EXPECT_TRUE(model.Parse3DB(aw::write3db(m))) << model.fault();
   return Mesh::FromModel(model);
@@ -51,7 +51,7 @@ std::vector<MeshPoly*> query(Octree& tree, OctreeBoxTest test = partly) {
 TEST(Octree, SmallMeshIsOneTightLeaf) {
   aw::Mesh3db m = row(63, 50000);
   aw::addMarker(m, 120, 900000, 5, 5);  // a marker far away stays out
-  auto mesh = build(m);
+  auto mesh = buildOctreeMesh(m);
   Octree tree;
   tree.Build(*mesh);
   ASSERT_EQ(tree.LeafCount(), 1);
@@ -64,7 +64,7 @@ TEST(Octree, SmallMeshIsOneTightLeaf) {
 
 TEST(Octree, SplitsAtSixThousandUnits) {
   for (float span : {5999.0f, 6000.0f}) {
-    auto mesh = build(row(100, span));
+    auto mesh = buildOctreeMesh(row(100, span));
     Octree tree;
     tree.Build(*mesh);
     EXPECT_EQ(tree.LeafCount() > 1, span >= 6000.0f) << span;
@@ -79,7 +79,7 @@ TEST(Octree, SplitsAtSixThousandUnits) {
 // splitting at the cap level by level, so no corner keeps a leaf of
 // thousands while another is split finely.
 TEST(Octree, CappedBuildStaysEven) {
-  auto mesh = build(aw::blockCity(93, 3000.0f, 300));
+  auto mesh = buildOctreeMesh(aw::blockCity(93, 3000.0f, 300));
   Octree tree;
   tree.Build(*mesh);
   EXPECT_LE(tree.LeafCount(), kOctreeMaxLeaves);
@@ -109,7 +109,7 @@ TEST(Octree, StraddlersOnceMarkersNeverAndCulledBoxes) {
   const int32_t a = m.addVertex(100, 0, 0), b = m.addVertex(39000, 0, 0), c = m.addVertex(100, 1, 1);
   m.addFace(300, {a, b, c});
   for (int i = 0; i < 5; ++i) aw::addMarker(m, 100 + i, float(i) * 9000, 0, 0);
-  auto mesh = build(m);
+  auto mesh = buildOctreeMesh(m);
   Octree tree;
   tree.Build(*mesh);
   ASSERT_GT(tree.LeafCount(), 1);
@@ -141,7 +141,7 @@ TEST(Octree, StraddlersOnceMarkersNeverAndCulledBoxes) {
 TEST(Octree, FileRoundTripAndStoredMarks) {
   aw::Mesh3db m = row(300, 60000);
   for (aw::Face3db& f : m.faces) f.mark = Octree::Serial() + 1;
-  auto mesh = build(m);
+  auto mesh = buildOctreeMesh(m);
   Octree built;
   built.Build(*mesh);
   const std::vector<uint8_t> bytes = built.Write();
@@ -178,7 +178,7 @@ void full(std::vector<uint8_t>& out, int depth) {
 }
 
 TEST(Octree, RefusesBrokenFiles) {
-  auto mesh = build(row(10, 100));
+  auto mesh = buildOctreeMesh(row(10, 100));
   struct Case {
     const char* why;
     std::vector<uint8_t> bytes;
@@ -231,7 +231,7 @@ TEST(Octree, LoadRebuildsAndRewritesABadFile) {
   ASSERT_TRUE(platform::setCurrentDirectory(fixture.dir.str()));
   {
     slb_writer::ScopedResources resources(fixture.dir.str());
-    auto mesh = build(row(120, 30000));
+    auto mesh = buildOctreeMesh(row(120, 30000));
     Octree first;
     Octree::Load(first, *mesh, "CITY");
     const auto written = platform::readWholeFile("CITY.OCT");

@@ -48,7 +48,7 @@ class RecordingList : public ItemList {
   std::vector<std::unique_ptr<FakeRow>> made;
 };
 
-ModuleItem module(int32_t id, const char* name, int32_t category, int32_t count = 1) {
+ModuleItem rowModule(int32_t id, const char* name, int32_t category, int32_t count = 1) {
   return ModuleItem(id, category, name, "M_X", 10, false, false, 0, count, 10);
 }
 
@@ -56,14 +56,14 @@ TEST(ItemRows, FirstRuleOrderUpdatesAndRemoval) {
   RecordingList list;
   ItemContainer c;
   c.AttachList(&list);
-  ModuleItem b = module(1, "B", kCategoryExplosive), a = module(2, "A", kCategoryExplosive),
-             d = module(3, "D", kCategoryDefensive), a2 = module(4, "A", kCategoryExplosive);
+  ModuleItem b = rowModule(1, "B", kCategoryExplosive), a = rowModule(2, "A", kCategoryExplosive),
+             d = rowModule(3, "D", kCategoryDefensive), a2 = rowModule(4, "A", kCategoryExplosive);
   PilotItem p(0, kCategoryPilot, "Zed", 1, false, false, 1, 1, 1, 1, 1);
   for (InventoryItem* item : std::initializer_list<InventoryItem*>{&b, &p, &a, &d, &a2}) c.Add(*item);
   EXPECT_EQ(list.names(), "D A A B Zed");
   EXPECT_EQ(list.rows[1]->Item(), c.At(2));  // the first A stays before the second
 
-  ModuleItem more = module(1, "B", kCategoryExplosive, 2);
+  ModuleItem more = rowModule(1, "B", kCategoryExplosive, 2);
   c.Add(more);
   auto* rowB = static_cast<FakeRow*>(c.Find("B")->Row());
   EXPECT_EQ(rowB->updates, 1);
@@ -91,7 +91,7 @@ TEST(ItemRows, MissionContainersPutVehiclesFirst) {
   int32_t ravensAssigned = 4;
   RavenContainer ravens(&ravensAssigned);
   VehicleItem raven(6, kCategoryVehicle, "Raven", "E_RAVEN", 1, false, false, 2);
-  ModuleItem m1 = module(1, "Mines", kCategoryExplosive), m2 = module(2, "Armour", kCategoryDefensive);
+  ModuleItem m1 = rowModule(1, "Mines", kCategoryExplosive), m2 = rowModule(2, "Armour", kCategoryDefensive);
   ravens.Add(m1);
   ravens.Add(m2);
   ravens.Add(raven);
@@ -107,7 +107,7 @@ TEST(ItemRows, PodListsModelPilotThenModules) {
   RecordingList list;
   PodLoadout pod;
   pod.model = 2;
-  ModuleItem m1 = module(1, "Mines", kCategoryExplosive), m2 = module(2, "Armour", kCategoryDefensive);
+  ModuleItem m1 = rowModule(1, "Mines", kCategoryExplosive), m2 = rowModule(2, "Armour", kCategoryDefensive);
   pod.Add(m1);
   pod.SetPilot(std::make_unique<PilotItem>(0, kCategoryPilot, "Ada", 1, false, false, 1, 1, 1, 1, 1));
   pod.SetVehicle(std::make_unique<VehicleItem>(3, kCategoryVehicle, "Mark II", "E_POD_MK2", 1, false,
@@ -131,7 +131,7 @@ TEST(ItemRows, PodListsModelPilotThenModules) {
   // An item that goes takes its row with it.
   FakeRow loose;
   {
-    ModuleItem temporary = module(9, "Temp", kCategoryPower);
+    ModuleItem temporary = rowModule(9, "Temp", kCategoryPower);
     temporary.SetRow(&loose);
     loose.item = &temporary;
   }
