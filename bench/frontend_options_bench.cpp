@@ -5,8 +5,8 @@
 // filled from the record, then painted) beside one repaint of the screen.
 #include <benchmark/benchmark.h>
 
-
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,13 +103,26 @@ struct World {
   BenchApp app;
 };
 
+// Made by the first benchmark and taken down at the end of main, while the
+// statics its gadgets use (the radio groups of the pages among them, made
+// only once a page is built) are still there.
+std::unique_ptr<World> gWorld;
+
 World& world() {
-  static World w;
-  return w;
+  if (!gWorld) gWorld = std::make_unique<World>();
+  return *gWorld;
+}
+
+// Each benchmark starts from the same state, whatever ran before it: the
+// root holds no screen and no picture is cached.
+void leaveNothingBehind() {
+  FlushDestroyedGadgets();
+  BitmapCache::FlushAll();
 }
 
 void BM_OptionsVisit_Ours(benchmark::State& state) {
   World& w = world();
+  leaveNothingBehind();
   for (auto _ : state) {
     auto* screen = new OptionsScreen("OptionsScreen", "options.jpg");
     w.app.root->AddChild(screen);
@@ -133,18 +146,31 @@ void BM_OptionsVisit_Libjpeg(benchmark::State& state) {
 
 constexpr const char* kTabs[] = {"Video", "Game", "Joystick", "Keyboard/Mouse", "Sound"};
 
-OptionsScreen& shownScreen() {
-  static OptionsScreen* screen = [] {
-    auto* s = new OptionsScreen("OptionsScreen", "options.jpg");
-    world().app.root->AddChild(s);
-    return s;
-  }();
-  return *screen;
-}
+// A screen of the benchmark's own, alone on the root, taken down with its
+// pictures when the benchmark ends.
+class ShownScreen {
+ public:
+  explicit ShownScreen(World& w) {
+    leaveNothingBehind();
+    screen_ = new OptionsScreen("OptionsScreen", "options.jpg");
+    w.app.root->AddChild(screen_);
+  }
+  ~ShownScreen() {
+    screen_->Destroy();
+    leaveNothingBehind();
+  }
+  ShownScreen(const ShownScreen&) = delete;
+  ShownScreen& operator=(const ShownScreen&) = delete;
+  OptionsScreen& operator*() const { return *screen_; }
+
+ private:
+  OptionsScreen* screen_ = nullptr;
+};
 
 void BM_TabSwitch_Ours(benchmark::State& state) {
   World& w = world();
-  OptionsScreen& screen = shownScreen();
+  ShownScreen shown(w);
+  OptionsScreen& screen = *shown;
   const char* name = kTabs[state.range(0)];
   ZVG_makeCurrentDC(w.target);
   for (auto _ : state) {
@@ -160,7 +186,8 @@ void BM_TabSwitch_Ours(benchmark::State& state) {
 // The whole screen painted again with the same page shown.
 void BM_TabSwitch_Repaint(benchmark::State& state) {
   World& w = world();
-  OptionsScreen& screen = shownScreen();
+  ShownScreen shown(w);
+  OptionsScreen& screen = *shown;
   TabSelectMemo memo(screen.Tabs, int32_t(state.range(0)), kTabs[state.range(0)]);
   screen.OnMemo(memo);
   FlushDestroyedGadgets();
@@ -179,4 +206,11 @@ BENCHMARK(BM_TabSwitch_Repaint)->ArgName("page")->DenseRange(0, 4)->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gWorld.reset();
+  return 0;
+}

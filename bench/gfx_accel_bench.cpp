@@ -45,18 +45,23 @@ std::vector<Box> boxes(int size) {
   return out;
 }
 
-platform::accel::Engine& engine32() {
-  static bool ready = [] {
-    auto& e = platform::accel::engine();
-    e.reset(4096);
-    return e.setVideoMode(kW, kH, 32, kW * 4, 1, true) == 0;
-  }();
-  (void)ready;
-  return platform::accel::engine();
+// The engine in 640x480x32, set up afresh by every benchmark that draws on
+// it directly: the frame benchmarks load a driver over the same engine and
+// leave it in text mode when they close the library.
+platform::accel::Engine* engine32(benchmark::State& state) {
+  auto& e = platform::accel::engine();
+  e.reset(4096);
+  if (e.setVideoMode(kW, kH, 32, kW * 4, 1, true) != 0) {
+    state.SkipWithError("no 640x480x32 mode");
+    return nullptr;
+  }
+  return &e;
 }
 
 void BM_EngineFill(benchmark::State& state) {
-  auto& e = engine32();
+  auto* engine = engine32(state);
+  if (!engine) return;
+  auto& e = *engine;
   const auto list = boxes(int(state.range(0)));
   for (auto _ : state) {
     for (const Box& b : list) e.drawRect(0x123456, b.x, b.y, b.w, b.h);
@@ -76,7 +81,9 @@ void BM_PixmanFill(benchmark::State& state) {
 }
 
 void BM_EngineCopy(benchmark::State& state) {
-  auto& e = engine32();
+  auto* engine = engine32(state);
+  if (!engine) return;
+  auto& e = *engine;
   const auto list = boxes(int(state.range(0)));
   for (auto _ : state) {
     for (const Box& b : list) e.bitBlt(b.x, b.y, b.w, b.h, b.dx, b.dy, 0);

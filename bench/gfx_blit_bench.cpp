@@ -51,9 +51,12 @@ struct DC {
 // fresh buffers in every repetition land at addresses that make one copy
 // fast and the next slow (cache-set and page aliasing between source and
 // destination), which moved a pair's figure by a fifth between runs.
+// They are destroyed at the end of main: the library's own state is made
+// with the first surface, after this map, and so is gone before it at exit.
+std::map<std::tuple<int32_t, int32_t, int32_t, int>, std::unique_ptr<DC>> gSurfaces;
+
 const DC& shared(int32_t w, int32_t h, int32_t bits, int slot) {
-  static std::map<std::tuple<int32_t, int32_t, int32_t, int>, std::unique_ptr<DC>> made;
-  auto& dc = made[{w, h, bits, slot}];
+  auto& dc = gSurfaces[{w, h, bits, slot}];
   if (!dc) dc = std::make_unique<DC>(w, h, bits);
   return *dc;
 }
@@ -296,4 +299,12 @@ BENCHMARK(BM_KeyedSprite_Ours)->Arg(16)->Arg(32);
 BENCHMARK(BM_KeyedSprite_PixmanOver)->Arg(16)->Arg(32);
 BENCHMARK(BM_Translate_Ours)->Args({24, 32})->Args({32, 16});
 BENCHMARK(BM_Translate_Pixman)->Args({24, 32})->Args({32, 16});
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gSurfaces.clear();
+  return 0;
+}

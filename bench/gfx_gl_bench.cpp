@@ -18,7 +18,9 @@
 
 namespace {
 
-// A 640x480 32-bit memory DC with a current context of the system OpenGL.
+// A 640x480 32-bit memory DC with a context of the system OpenGL, made
+// current on every call: the board benchmarks bind the board's own context,
+// and what runs before a benchmark is left to chance.
 ZVGDC* context() {
   static ZVGDC* dc = [] {
     ZVG_registerPackedDrivers();
@@ -34,9 +36,9 @@ ZVGDC* context() {
     ZVG_glEntries.setPixelFormat(draw, 1, nullptr);
     ZVG_glContextOf(m) = reinterpret_cast<intptr_t>(ZVG_glEntries.wglCreateContext(draw));
     ZVG_gl.liveContexts++;
-    ZVG_glMakeCurrent(m);
     return m;
   }();
+  if (dc) ZVG_glMakeCurrent(dc);
   return dc;
 }
 
@@ -99,10 +101,14 @@ void BM_BareReadPixels640x480(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
-// The board in a 640x480 16-bit mode, through its module's entries.
+// The board in a 640x480 16-bit mode, through its module's entries, with
+// its context current (bound again on every call, as context() binds the
+// memory DC's).
 struct Board {
   platform::gl::BoardBeginDirectAccessFn begin = nullptr;
   platform::gl::BoardEndDirectAccessFn end = nullptr;
+  platform::gl::MakeCurrentFn makeCurrent = nullptr;
+  platform::gl::Context context = nullptr;
 };
 const Board* board() {
   static Board b = [] {
@@ -118,9 +124,16 @@ const Board* board() {
         platform::getProcAddress(lib, "fglBeginDirectAccess"));
     r.end = reinterpret_cast<platform::gl::BoardEndDirectAccessFn>(
         platform::getProcAddress(lib, "fglEndDirectAccess"));
+    auto create = reinterpret_cast<platform::gl::CreateContextFn>(
+        platform::getProcAddress(lib, "wglCreateContext"));
+    r.makeCurrent = reinterpret_cast<platform::gl::MakeCurrentFn>(
+        platform::getProcAddress(lib, "wglMakeCurrent"));
+    if (create) r.context = create(nullptr);
     return r;
   }();
-  return b.begin ? &b : nullptr;
+  if (!b.begin || !b.end || !b.makeCurrent || !b.context || !b.makeCurrent(nullptr, b.context))
+    return nullptr;
+  return &b;
 }
 
 void BM_BoardBeginEnd640x480_16(benchmark::State& state) {

@@ -297,6 +297,11 @@ uint32_t mixed(uint32_t dst, uint32_t src, int32_t mix) {
 
 }  // namespace
 
+int64_t Engine::pixelsPerLine() const {
+  const int64_t n = bytesOf(bits_);
+  return n > 0 && pitch_ > 0 ? pitch_ / n : 0;
+}
+
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
 namespace {
 
@@ -480,7 +485,7 @@ void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int3
   const int64_t n = bytesOf(bits_);
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
-  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / n - 1});
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pixelsPerLine() - 1});
   const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
   for (int64_t y = t; y <= b; y++) {
     uint8_t* p = memory_.data() + activeOffset_ + size_t(y) * size_t(pitch_) + size_t(l * n);
@@ -504,7 +509,7 @@ void Engine::patternBox(bool color, uint32_t fg, uint32_t bg, int32_t left, int3
 Engine::Area Engine::drawArea() const {
   const int32_t n = std::max(bytesOf(bits_), 1);
   return {std::max<int64_t>(clip_[0], 0), std::max<int64_t>(clip_[1], 0),
-          std::min<int64_t>(clip_[2], pitch_ / n - 1),
+          std::min<int64_t>(clip_[2], pixelsPerLine() - 1),
           std::min<int64_t>(clip_[3], linesFromOrigin() - 1), n};
 }
 
@@ -644,7 +649,7 @@ void Engine::fillBox(uint32_t color, int32_t left, int32_t top, int32_t width, i
   const int64_t l = std::max<int64_t>({left, clip_[0], 0});
   const int64_t t = std::max<int64_t>({top, clip_[1], 0});
   const size_t n = size_t(bytesOf(bits_));
-  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pitch_ / int64_t(n) - 1});
+  const int64_t r = std::min<int64_t>({int64_t(left) + width - 1, clip_[2], pixelsPerLine() - 1});
   const int64_t b = std::min<int64_t>({int64_t(top) + height - 1, clip_[3], linesFromOrigin() - 1});
   if (l > r || t > b) return;
   const size_t bytes = size_t(r - l + 1) * n;
@@ -719,8 +724,7 @@ void Engine::bitBlt(int32_t left, int32_t top, int32_t width, int32_t height, in
                     int32_t dstTop, int32_t op) {
   count(kBitBlt);
   if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
-      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
-      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(left) + width > pixelsPerLine() || int64_t(dstLeft) + width > pixelsPerLine() ||
       int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
     return;
   }
@@ -753,8 +757,7 @@ void Engine::transBlt(int32_t left, int32_t top, int32_t width, int32_t height, 
                       int32_t dstTop, uint32_t key, bool sourceKey) {
   count(sourceKey ? kSrcTransBlt : kDstTransBlt);
   if (width <= 0 || height <= 0 || left < 0 || top < 0 || dstLeft < 0 || dstTop < 0 ||
-      int64_t(left) + width > pitch_ / bytesOf(bits_) ||
-      int64_t(dstLeft) + width > pitch_ / bytesOf(bits_) ||
+      int64_t(left) + width > pixelsPerLine() || int64_t(dstLeft) + width > pixelsPerLine() ||
       int64_t(top) + height > linesFromOrigin() || int64_t(dstTop) + height > linesFromOrigin()) {
     return;
   }
@@ -795,7 +798,7 @@ void Engine::linearCopy(uint32_t srcOffset, int32_t srcPitch, int32_t width, int
                         int32_t dstLeft, int32_t dstTop, int32_t op, uint32_t key) {
   const int64_t n = bytesOf(bits_);
   if (width <= 0 || height <= 0 || srcPitch <= 0 || dstLeft < 0 || dstTop < 0 ||
-      int64_t(width) * n > srcPitch || int64_t(dstLeft) + width > pitch_ / n ||
+      int64_t(width) * n > srcPitch || int64_t(dstLeft) + width > pixelsPerLine() ||
       int64_t(dstTop) + height > linesFromOrigin() ||
       uint64_t(srcOffset) + uint64_t(height - 1) * uint64_t(srcPitch) + uint64_t(width * n) >
           memory_.size()) {

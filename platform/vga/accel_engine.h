@@ -243,6 +243,9 @@ class Engine {
   // Lines of video memory from the active buffer's origin (offscreen
   // memory lies below the buffers).
   int64_t linesFromOrigin() const;
+  // Pixels in a line of video memory in the mode set; none without a mode
+  // (before the first, or back in text mode), so that nothing is drawn.
+  int64_t pixelsPerLine() const;
   std::vector<uint8_t> memory_;
   uint8_t window_[kWindowBytes] = {};
   uint8_t io_[4][kWindowBytes] = {};
