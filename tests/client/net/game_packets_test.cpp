@@ -2,6 +2,7 @@
 
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "client/net/game_packets.h"
@@ -55,6 +56,14 @@ void roundTripAndCut(Record sample, size_t readsFrom = SIZE_MAX) {
   Record back;
   ASSERT_TRUE(ReadPacket(b, back));
   EXPECT_EQ(bytesOf(back), bytes);
+  // A record of integers is sized at compile time and checked against the
+  // packet's length in one go; one with a text, byte string or list never is.
+  constexpr size_t fixed = FixedSize<Record>();
+  if constexpr (std::is_trivially_destructible_v<Record>) {
+    EXPECT_EQ(fixed + 1, bytes.size());
+  } else {
+    EXPECT_EQ(fixed, 0u);
+  }
   for (size_t n = 1; n < std::min(bytes.size(), readsFrom); n++) {
     PacketBuffer cut;
     ASSERT_TRUE(cut.StartReading(bytes.data(), n));
