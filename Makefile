@@ -83,3 +83,10 @@ play: install-world
 
 clean:
 	rm -rf build build-asan build-fuzz build-tsan
+
+# clang parses every fuzz target's sources, and the headers they include, with
+# the fuzz build's flags but builds nothing: a quick guard for the fuzz build.
+.PHONY: fuzz-check
+fuzz-check: deps
+	cmake --preset fuzz >/dev/null
+	python3 scripts/fuzz-check.py build-fuzz $(JOBS)

@@ -102,10 +102,17 @@ void PacketWriter::bytes(std::vector<uint8_t>& v, size_t field) {
   this->text(text, field);
 }
 
+// The values up to the first zero, then a zero. A reader stops at the
+// packet's end too, so values that leave no room for the zero go without it:
+// a list read from a full packet, which had none, is written back as it came.
+// Values that do not fit themselves mark the packet bad.
 void PacketWriter::list(std::vector<uint32_t>& v) {
-  std::vector<uint32_t> terminated(v.begin(), std::find(v.begin(), v.end(), 0u));
-  terminated.push_back(0);
-  b_.PutU32List(terminated.data());
+  std::vector<uint32_t> values(v.begin(), std::find(v.begin(), v.end(), 0u));
+  if (b_.Room() >= 4 * (values.size() + 1)) values.push_back(0);
+  if (values.empty()) return;
+  // More than fit is as bad as one too many, and keeps the count an int.
+  const size_t n = std::min(values.size(), b_.Room() / 4 + 1);
+  b_.PutU32List(values.data(), int(n));
 }
 
 void PacketReader::bytes(std::vector<uint8_t>& v, size_t field) {

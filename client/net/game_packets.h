@@ -171,12 +171,21 @@ class FieldSizer {
   bool fixed_ = true;
 };
 
+// A text, byte string or list lives in a std::string or std::vector member,
+// which leaves the record not trivially destructible: such a record is
+// variable-sized without being built. Only the others are built here, in a
+// constant expression, which every compiler can do for a record of integers
+// and arrays (not so for one holding a std::string).
 template <typename Record>
 constexpr size_t FixedSize() {
-  Record r{};
-  FieldSizer s;
-  r.fields(s);
-  return s.Size();
+  if constexpr (!std::is_trivially_destructible_v<Record>) {
+    return 0;
+  } else {
+    Record r{};
+    FieldSizer s;
+    r.fields(s);
+    return s.Size();
+  }
 }
 
 // Reads fixed-size fields from bytes already known to be there.

@@ -86,9 +86,14 @@ uintptr_t unbound() {
   return 0;
 }
 
+// The stubs go through a list rather than a comma fold: clang caps the
+// nesting of a fold at 256 operands, and the table has more entries.
 template <size_t... I>
 void fillUnbound(std::index_sequence<I...>) {
-  ((ZVGGLEntryTable.entries[I] = reinterpret_cast<ZVGGLProc>(&unbound<I>)), ...);
+  using Unbound = uintptr_t (*)();
+  static constexpr Unbound kUnbound[] = {&unbound<I>...};
+  for (size_t i = 0; i < sizeof...(I); i++)
+    ZVGGLEntryTable.entries[i] = reinterpret_cast<ZVGGLProc>(kUnbound[i]);
 }
 
 void resetTable() {
@@ -159,8 +164,9 @@ int32_t ZVG_detect3DfxGL() {
       ZVG_gl.fxFlags = 6;
       // The board reports what it has; only the list's room is kept.
       ZVG_gl.fxModeCount = count < 0 ? 0 : (count > ZVG_FX_MAX_MODES ? ZVG_FX_MAX_MODES : count);
+      // At most 12 characters of the name, the rest of the field zero.
       std::memset(ZVG_gl.fxBoardName, 0, sizeof ZVG_gl.fxBoardName);
-      std::strncpy(ZVG_gl.fxBoardName, name, 12);
+      std::memcpy(ZVG_gl.fxBoardName, name, strnlen(name, sizeof ZVG_gl.fxBoardName - 1));
     }
   }
   if (lib) gLoader->free(lib);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "client/net/game_packets.h"
@@ -55,6 +56,14 @@ void roundTripAndCut(Record sample, size_t readsFrom = SIZE_MAX) {
   Record back;
   ASSERT_TRUE(ReadPacket(b, back));
   EXPECT_EQ(bytesOf(back), bytes);
+  // A record of integers is sized at compile time and checked against the
+  // packet's length in one go; one with a text, byte string or list never is.
+  constexpr size_t fixed = FixedSize<Record>();
+  if constexpr (std::is_trivially_destructible_v<Record>) {
+    EXPECT_EQ(fixed + 1, bytes.size());
+  } else {
+    EXPECT_EQ(fixed, 0u);
+  }
   for (size_t n = 1; n < std::min(bytes.size(), readsFrom); n++) {
     PacketBuffer cut;
     ASSERT_TRUE(cut.StartReading(bytes.data(), n));
@@ -101,9 +110,8 @@ TEST(GamePackets, ServerPacketsReadBackAndShortOnesAreRefused) {
 TEST(GamePackets, TextsKeepTheirFieldAndWritersKeepToTheBuffer) {
   // 40 characters into a 32-character field: 31 kept, the rest skipped, and
   // the next field still read in place.
-  const std::string longName(40, 'n');
   std::vector<uint8_t> bytes = {3, 1, 0, 0, 0, 2};
-  bytes.insert(bytes.end(), longName.begin(), longName.end());
+  bytes.resize(bytes.size() + 40, uint8_t('n'));
   for (int v : {0, 3, int('f'), 0}) bytes.push_back(uint8_t(v));
   PacketBuffer b;
   ASSERT_TRUE(b.StartReading(bytes.data(), bytes.size()));
@@ -128,6 +136,33 @@ TEST(GamePackets, TextsKeepTheirFieldAndWritersKeepToTheBuffer) {
   EXPECT_FALSE(b.StartReading(big.data(), big.size()));
   EXPECT_FALSE(b.StartReading(big.data(), 0));
   EXPECT_TRUE(b.StartReading(big.data(), kPacketBufferSize));
+}
+
+// A counter list that runs to the end of a full packet has no zero of its
+// own; written back, it must still fit, byte for byte. Found by the fuzz
+// target, which aborted on the rewrite.
+TEST(GamePackets, AListReadToTheEndOfAFullPacketIsWrittenBackWhole) {
+  for (const std::vector<uint8_t>& head :
+       {std::vector<uint8_t>{26, 1, 2, 0}, std::vector<uint8_t>{26, 1, 0}}) {
+    std::vector<uint8_t> bytes = head;
+    for (uint8_t v = 1; bytes.size() + 4 <= kPacketBufferSize; v++)
+      for (uint8_t byte : {v, uint8_t(0xFF), uint8_t(0xFA), uint8_t(0x05)}) bytes.push_back(byte);
+    const size_t listEnd = bytes.size();
+    bytes.resize(kPacketBufferSize, 0x07);  // under 4 bytes past the values: not a value
+    PacketBuffer b;
+    ASSERT_TRUE(b.StartReading(bytes.data(), bytes.size()));
+    PodCountersPacket counters;
+    ASSERT_TRUE(ReadPacket(b, counters));
+    EXPECT_EQ(counters.values.size(), (listEnd - head.size()) / 4);
+    EXPECT_EQ(bytesOf(counters), std::vector<uint8_t>(bytes.begin(), bytes.begin() + listEnd));
+  }
+  // A list with room for its zero still ends with one.
+  EXPECT_EQ(bytesOf(PodCountersPacket{{1}, {9}}),
+            (std::vector<uint8_t>{26, 1, 0, 9, 0, 0, 0, 0, 0, 0, 0}));
+  // One the buffer cannot hold is refused, not cut.
+  PacketBuffer out;
+  WritePacket(out, PodCountersPacket{{1}, std::vector<uint32_t>(300, 1)});
+  EXPECT_TRUE(out.Bad());
 }
 
 }  // namespace
