@@ -9,6 +9,10 @@ if(VORANTIS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The checks' data holds millions of pointers; a position-independent
+  # program relocates and so copies every page of it at each start, a
+  # tenth of a second that the tests pay thousands of times.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 
 if(VORANTIS_TSAN)

@@ -510,8 +510,6 @@ TEST_F(WeatherTest, NightSkyBodiesFollowTheClock) {
   EXPECT_EQ(Weather::Moon(), moon) << "they outlive an effect's usual life";
 }
 
-}  // namespace
-
 TEST(PulseRecord, LongAndShortPulsesEndByThemselves) {
   PulseRecord pulse;
   EXPECT_FALSE(pulse.Running());
@@ -572,3 +570,5 @@ TEST_F(EffectsTest, ALaunchRayThatHitACityBuildingReportsTheBuilding) {
   }
   TheCityBuildings().Init({}, 0, nullptr);
 }
+
+}  // namespace

@@ -568,8 +568,6 @@ void drawShape(const std::vector<ZVGFixPoint>& v, ZVGFix xOffset, ZVGFix yOffset
     ZVG_dc.r.quad(&v[0], &v[1], &v[2], &v[3], xOffset, yOffset);
 }
 
-}  // namespace
-
 // The triangle and quadrilateral entries: filled by the engine, with the
 // pixels of the software renderer, in every order, replacing and XORing,
 // clipped, at each depth; without the engine's clip entry a shape that
@@ -751,3 +749,5 @@ TEST_F(AccelTest, SpanEntriesDrawThroughTheEngine) {
   EXPECT_GT(engine().calls(acc::kDrawPattScan), 0u);
   EXPECT_GT(engine().calls(acc::kDrawColorPattScan), 0u);
 }
+
+}  // namespace
