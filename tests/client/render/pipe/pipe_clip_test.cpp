@@ -10,7 +10,7 @@ using namespace RenderPipe;
 
 namespace {
 
-ViewVolume View() {
+ViewVolume ClipView() {
   ViewVolume view;
   view.SetViewport(0, 0, 639, 479);
   view.SetDistanceScale(2.0f);  // k = 0.5
@@ -37,7 +37,7 @@ uint32_t OrCode(const ViewVolume& view, const ClipVertex* p, int n) {
 }
 
 TEST(PipeClipTest, ClipCodesByPlane) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     float x, y, z;
@@ -58,7 +58,7 @@ TEST(PipeClipTest, ClipCodesByPlane) {
 }
 
 TEST(PipeClipTest, InsidePolygonIsProjectedUnchanged) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   const ClipVertex tri[] = {At(0, 0, 100, 1, 1), At(10, 0, 100), At(0, 10, 200)};
   auto work = std::make_unique<ClipWork>();
   int n = 0;
@@ -71,7 +71,7 @@ TEST(PipeClipTest, InsidePolygonIsProjectedUnchanged) {
 }
 
 TEST(PipeClipTest, VertexBehindNearPlaneIsClippedAtNear) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   const ClipVertex tri[] = {At(0, 0, 0), At(10, 0, 100), At(0, 10, 100)};
   const uint32_t code = OrCode(view, tri, 3);
   ASSERT_EQ(code & kClipNear, kClipNear);
@@ -89,7 +89,7 @@ TEST(PipeClipTest, VertexBehindNearPlaneIsClippedAtNear) {
 }
 
 TEST(PipeClipTest, OffScreenPartsAreClippedIntoTheViewport) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   // One corner far to the right and below: crosses two screen edges.
   const ClipVertex tri[] = {At(0, 0, 100), At(400, 0, 100), At(0, 400, 100)};
   auto work = std::make_unique<ClipWork>();
@@ -104,7 +104,7 @@ TEST(PipeClipTest, OffScreenPartsAreClippedIntoTheViewport) {
 }
 
 TEST(PipeClipTest, DroppedPolygons) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   auto work = std::make_unique<ClipWork>();
   int n = 7;
   // Wholly behind the near plane.
@@ -119,7 +119,7 @@ TEST(PipeClipTest, DroppedPolygons) {
 }
 
 TEST(PipeClipTest, ClippingNeverWritesPastTheWorkArea) {
-  const ViewVolume view = View();
+  const ViewVolume view = ClipView();
   // A 200-gon inside the view but for one corner past the left edge: that
   // pass keeps 199 vertices and adds 2, one more than the area holds, so the
   // polygon is dropped rather than written past the end.
