@@ -83,9 +83,9 @@ const char* const kGame =
     "timeleft 75\n"
     "territory 0 1 10 2 40 15\n"
     "config map_display 0\n"
-    // A client slowed by a busy machine is still loading its city after
-    // the first seconds: the score line comes once it surely plays.
-    "wait 8000\n"
+    // A client slowed by a busy machine may still be loading its city: the
+    // score line comes once its pod plays and sends its state.
+    "await robot\n"
     "scoreline 100 15 Tower kill\n"
     "wait 4000\n"
     "config play_timeout 2\n"

@@ -17,6 +17,9 @@
 //   territory CELL VALUE ...   territory cells (0..80) and their owners
 //   packet HEX...              any bytes as one packet
 //   wait MS                    pause the script
+//   await WORD                 pause the script until the client has sent a
+//                              packet whose line starts with WORD ("robot":
+//                              its pod plays)
 //   hostile                    short, overlong, unterminated and out-of-range
 //                              packets of every type, and malformed datagrams
 //   silent                     send nothing more
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,9 +211,10 @@ std::vector<Bytes> malformedDatagrams() {
 // --- The script ---------------------------------------------------------------
 
 struct Step {
-  enum Kind { kPacket, kWait, kHostile, kSilent } kind = kPacket;
+  enum Kind { kPacket, kWait, kAwait, kHostile, kSilent } kind = kPacket;
   Bytes bytes;
   uint32_t ms = 0;
+  std::string word;  // kAwait
 };
 
 bool parseHex(std::istringstream& in, Bytes& out) {
@@ -328,6 +333,9 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   } else if (word == "wait") {
     step.kind = Step::kWait;
     ok = bool(in >> step.ms);
+  } else if (word == "await") {
+    step.kind = Step::kAwait;
+    ok = bool(in >> step.word);
   } else if (word == "hostile") {
     step.kind = Step::kHostile;
   } else if (word == "silent") {
@@ -358,6 +366,7 @@ struct Server {
   bool silent = false;
   uint32_t sent = 0;
   uint32_t lastSend = 0;
+  std::set<std::string> heard;  // first words of the client's packets so far
 
   void send(const Bytes& bytes) {
     if (silent || bytes.empty()) return;
@@ -371,9 +380,11 @@ struct Server {
     return delivered < sentAgo ? delivered : sentAgo;
   }
   void service(uint32_t ms) {
-    serviceConnection(conn, ms, [](int32_t, std::span<const uint8_t> m) {
-      std::printf("recv %s\n", describe(m.data(), m.size()).c_str());
+    serviceConnection(conn, ms, [this](int32_t, std::span<const uint8_t> m) {
+      const std::string line = describe(m.data(), m.size());
+      std::printf("recv %s\n", line.c_str());
       std::fflush(stdout);
+      heard.insert(line.substr(0, line.find(' ')));
     });
   }
   // Sends, servicing while the connection's queue is full.
@@ -460,6 +471,7 @@ int main(int argc, char** argv) {
     const uint32_t now = NetNow();
     if (server.quietFor(now) > quietMs) break;
     while (next < steps.size() && int32_t(now - resumeAt) >= 0) {
+      if (steps[next].kind == Step::kAwait && !server.heard.count(steps[next].word)) break;
       const Step& step = steps[next++];
       switch (step.kind) {
         case Step::kPacket:
@@ -467,6 +479,8 @@ int main(int argc, char** argv) {
           break;
         case Step::kWait:
           resumeAt = now + step.ms;
+          break;
+        case Step::kAwait:
           break;
         case Step::kHostile:
           server.sendAll(hostilePackets());
