@@ -32,7 +32,8 @@ void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-NavNode DecodeNode(const uint8_t* p) {
+// Big-endian hosts only: little-endian ones copy the records as they are.
+[[maybe_unused]] NavNode DecodeNode(const uint8_t* p) {
   NavNode n{};
   n.x = static_cast<int16_t>(p[0] | p[1] << 8);
   n.y = static_cast<int16_t>(p[2] | p[3] << 8);

@@ -175,5 +175,4 @@ class CONN : public DatagramSink {
   TRANS* trans_ = nullptr;
   // Resend timers by id: the channel and slot they resend.
   std::unordered_map<int32_t, std::pair<int32_t, int32_t>> resendTimers_;
-  bool flushing_ = false;
 };

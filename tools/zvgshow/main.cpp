@@ -692,7 +692,8 @@ struct Show {
 int main(int argc, char** argv) {
   Show show;
   Options& o = show.o;
-  for (int i = 1; i < argc; i++) {
+  // Every option takes one value: they come in pairs.
+  for (int i = 1; i < argc; i += 2) {
     std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = v != nullptr;
@@ -719,7 +720,6 @@ int main(int argc, char** argv) {
       ok = false;
     }
     if (!ok) return usage();
-    i++;
   }
   if (!formatOf(o.format, &show.bits, &show.pf)) return usage();
   if (!o.driver.empty()) return show.driver();

@@ -324,9 +324,6 @@ void close(ZVGDC* dc) {
   dc->v = nullptr;
 }
 
-ZVGDriverHeader* const kHeaders[4] = {&ZVG_linear8Header, &ZVG_linear16Header,
-                                      &ZVG_linear24Header, &ZVG_linear32Header};
-
 template <int K>
 int32_t detect(int32_t driverId, int32_t preferredClass, int32_t* driverClass, int32_t*,
                ZVGModeRow* modes) {

@@ -142,8 +142,6 @@ void vectors(ZVGDC* dc) {
   dc->r.getWinDC = ZVG_drvGetWinDC;
 }
 
-const ZVGDriverHeader* const kHeaders[3] = {&ZVG_vga4Header, &ZVG_vgaxHeader, &ZVG_vga8Header};
-
 template <int K>
 int32_t detect(int32_t driverId, int32_t preferredClass, int32_t* driverClass, int32_t* suggestedMode,
                ZVGModeRow* modes) {
