@@ -27,6 +27,7 @@
 // chat line. Once the script has run, a time-left packet goes out every
 // second until `silent`. The server ends when the connection closes or
 // nothing has gone either way for the quiet time (default 30 s).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -469,7 +470,11 @@ int main(int argc, char** argv) {
       break;
     }
     const uint32_t now = NetNow();
-    if (server.quietFor(now) > quietMs) break;
+    // A client still loading sends nothing: while the script awaits its
+    // first packet of a kind, the server gives it two minutes.
+    const bool awaiting = next < steps.size() && steps[next].kind == Step::kAwait &&
+                          !server.heard.count(steps[next].word);
+    if (server.quietFor(now) > (awaiting ? std::max(quietMs, 120000u) : quietMs)) break;
     while (next < steps.size() && int32_t(now - resumeAt) >= 0) {
       if (steps[next].kind == Step::kAwait && !server.heard.count(steps[next].word)) break;
       const Step& step = steps[next++];
