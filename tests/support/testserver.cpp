@@ -472,11 +472,12 @@ int main(int argc, char** argv) {
     const uint32_t now = NetNow();
     // A client still loading sends nothing: while the script awaits its
     // first packet of a kind, the server gives it two minutes.
-    const bool awaiting = next < steps.size() && steps[next].kind == Step::kAwait &&
-                          !server.heard.count(steps[next].word);
-    if (server.quietFor(now) > (awaiting ? std::max(quietMs, 120000u) : quietMs)) break;
-    while (next < steps.size() && int32_t(now - resumeAt) >= 0) {
-      if (steps[next].kind == Step::kAwait && !server.heard.count(steps[next].word)) break;
+    const auto awaiting = [&] {
+      return next < steps.size() && steps[next].kind == Step::kAwait &&
+             !server.heard.count(steps[next].word);
+    };
+    if (server.quietFor(now) > (awaiting() ? std::max(quietMs, 120000u) : quietMs)) break;
+    while (next < steps.size() && int32_t(now - resumeAt) >= 0 && !awaiting()) {
       const Step& step = steps[next++];
       switch (step.kind) {
         case Step::kPacket:

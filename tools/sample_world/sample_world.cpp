@@ -167,7 +167,6 @@ static std::vector<slb_writer::Member> loresMembers() {
 namespace {
 
 bool buildInto(const std::filesystem::path& dir) {
-
   std::vector<slb_writer::Member> game{note("Game data of the sample world")};
   const std::string values = defaultValuesText();
   if (!compressedMember("values.cmp", values, game)) return false;
