@@ -316,7 +316,7 @@ void capture() {
       ++s.captureRun;
   }
   const std::string path = pathOf(s.captureRun);
-  if (!writePng(path.c_str(), s.presentedWidth, s.presentedHeight, s.presented) &&
+  if (!writePng(path.c_str(), s.presentedWidth, s.presentedHeight, s.presented, false) &&
       !s.captureFailed) {
     s.captureFailed = true;  // said once, not once a frame
     std::fprintf(stderr, "display: cannot write %s\n", path.c_str());

@@ -93,8 +93,10 @@ uint32_t presentCount();
 Rect framePlacement(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
 
 // Writes a 32-bit 0x00RRGGBB image as an 8-bit RGB PNG file (whole or not
-// at all); false on failure.
-bool writePng(const char* path, int width, int height, std::span<const uint32_t> pixels);
+// at all); false on failure. A durable write is flushed to disk; a frame
+// capture is not, and is compressed for speed over size.
+bool writePng(const char* path, int width, int height, std::span<const uint32_t> pixels,
+              bool durable = true);
 
 // Forgets the mode, the frame, the palette, the window and the renderer.
 void resetDisplay();

@@ -252,6 +252,17 @@ void removeLeftovers(const std::filesystem::path& dir, const std::string& fileNa
   }
 }
 
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool writeFileAtomic(std::string_view name, std::span<const uint8_t> bytes) {
@@ -262,16 +273,7 @@ bool writeFileAtomic(std::string_view name, std::span<const uint8_t> bytes) {
   std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
+  bool ok = writeAll(fd, bytes);
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
@@ -286,6 +288,19 @@ bool writeFileAtomic(std::string_view name, std::span<const uint8_t> bytes) {
     ::close(dfd);
   }
   return true;
+}
+
+bool writeFileWhole(std::string_view name, std::span<const uint8_t> bytes) {
+  const std::filesystem::path target = resolvePath(name);
+  std::filesystem::path part = target;
+  part.replace_filename("." + target.filename().string() + ".part");
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(part.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(part.c_str());
+  return ok;
 }
 
 bool writeFileAtomic(std::string_view name, std::string_view text) {

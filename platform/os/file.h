@@ -85,4 +85,10 @@ std::optional<std::vector<uint8_t>> readWholeFile(std::string_view name);
 bool writeFileAtomic(std::string_view name, std::span<const uint8_t> bytes);
 bool writeFileAtomic(std::string_view name, std::string_view text);
 
+// Writes a file whole or not at all for as long as the machine stays up: the
+// bytes go to ".NAME.part" beside it, renamed over NAME, with no flush to
+// disk. For files written many times a second that are worth nothing after
+// a power cut (captured frames).
+bool writeFileWhole(std::string_view name, std::span<const uint8_t> bytes);
+
 }  // namespace platform

@@ -91,4 +91,17 @@ TEST(Files, AtomicWriteClearsTheLeftoversOfAnInterruptedWrite) {
   EXPECT_TRUE(std::filesystem::exists(dir / ".Other.cfg.a1B2c3"));
 }
 
+TEST(Files, WholeWriteReplacesAPartLeftByAKilledWriter) {
+  TempDir dir;
+  dir.write("frame.png", "old");
+  dir.write(".frame.png.part", "half");
+  const std::string bytes = "new frame";
+  ASSERT_TRUE(platform::writeFileWhole(
+      dir.str() + "/frame.png",
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  EXPECT_EQ(readText(dir / "frame.png"), "new frame");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".frame.png.part"));
+  EXPECT_FALSE(platform::writeFileWhole(dir.str() + "/no/such/frame.png", {}));
+}
+
 }  // namespace
