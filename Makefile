@@ -52,7 +52,7 @@ tsan: tsan-build
 
 tsan-build: deps
 	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS)
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TESTS) sample_world
 
 # The sample world, built by our own writers into build/world/.
 world: all

@@ -66,12 +66,34 @@ function(vorantis_test name)
   # and emitted once per batch instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORANTIS_UNITY_TESTS}
                         UNITY_BUILD_BATCH_SIZE ${VORANTIS_UNITY_BATCH})
+  # The program's name as a label, so that `ctest -L` can run one program.
+  set(_properties LABELS ${name})
+  if("sample_world_data" IN_LIST ARG_DEPS)
+    # Programs that lay down the sample world copy the one the run makes
+    # first, instead of each making it again.
+    _vorantis_sample_world_image()
+    list(APPEND _properties FIXTURES_REQUIRED sample_world
+         ENVIRONMENT "VORANTIS_SAMPLE_WORLD_IMAGE=${CMAKE_BINARY_DIR}/sample-world-image")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    # The program's name as a label, so that `ctest -L` can run one program.
-    PROPERTIES LABELS ${name})
+    PROPERTIES ${_properties})
+endfunction()
+
+# The test that makes the sample world once for a test run, into
+# build/sample-world-image/, before the tests that copy it.
+function(_vorantis_sample_world_image)
+  get_property(_added GLOBAL PROPERTY VORANTIS_SAMPLE_WORLD_IMAGE_ADDED)
+  if(_added)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY VORANTIS_SAMPLE_WORLD_IMAGE_ADDED TRUE)
+  add_test(NAME sample_world_image
+    COMMAND sh -c "rm -rf \"$1\" && exec \"$0\" \"$1\""
+            $<TARGET_FILE:sample_world> ${CMAKE_BINARY_DIR}/sample-world-image)
+  set_tests_properties(sample_world_image PROPERTIES FIXTURES_SETUP sample_world)
 endfunction()
 
 # vorantis_bench(NAME SOURCES ... [DEPS lib...])

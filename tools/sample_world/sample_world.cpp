@@ -311,6 +311,23 @@ struct WorldImage {
   std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
 };
 
+// Every file under the directory; nothing when it cannot be read whole or
+// holds no file.
+std::optional<WorldImage> readWorld(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  WorldImage read;
+  for (auto it = fs::recursive_directory_iterator(dir, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    std::optional<std::vector<uint8_t>> bytes = platform::readWholeFile(it->path().string());
+    if (!bytes) return std::nullopt;
+    read.files.emplace_back(fs::relative(it->path(), dir, error), std::move(*bytes));
+  }
+  if (error || read.files.empty()) return std::nullopt;
+  return read;
+}
+
 // The world is made once a process, in a scratch folder, and kept: the test
 // programs lay it down dozens of times, and making it (fonts drawn glyph by
 // glyph, videos encoded frame by frame) takes far longer than writing it.
@@ -321,27 +338,23 @@ const WorldImage* builtWorld() {
   if (image) return &*image;
   namespace fs = std::filesystem;
   std::error_code error;
+  // A test run makes the world once, before its tests, and names it here.
+  if (const char* made = std::getenv("VORANTIS_SAMPLE_WORLD_IMAGE"); made && *made) {
+    if (std::optional<WorldImage> read = readWorld(made)) {
+      image = std::move(read);
+      return &*image;
+    }
+  }
   std::string pattern = (fs::temp_directory_path(error) / "sample-world-XXXXXX").string();
   if (error || !::mkdtemp(pattern.data())) {
     std::fprintf(stderr, "sample_world: cannot make a scratch folder\n");
     return nullptr;
   }
   const fs::path scratch(pattern);
-  WorldImage made;
-  bool ok = buildInto(scratch);
-  for (auto it = fs::recursive_directory_iterator(scratch, error);
-       ok && !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
-    std::optional<std::vector<uint8_t>> bytes = platform::readWholeFile(it->path().string());
-    if (!bytes) {
-      ok = false;
-      break;
-    }
-    made.files.emplace_back(fs::relative(it->path(), scratch, error), std::move(*bytes));
-  }
-  if (error) ok = false;
+  std::optional<WorldImage> made;
+  if (buildInto(scratch)) made = readWorld(scratch);
   fs::remove_all(scratch, error);
-  if (!ok) return nullptr;
+  if (!made) return nullptr;
   image = std::move(made);
   return &*image;
 }
@@ -362,7 +375,8 @@ bool build(const std::string& directory) {
   for (const auto& [name, bytes] : world->files) {
     const fs::path target = dir / name;
     if (name.has_parent_path()) fs::create_directories(target.parent_path(), error);
-    if (error || !platform::writeFileAtomic(target.string(), bytes)) {
+    // Made again at will from our own writers: no flush to disk.
+    if (error || !platform::writeFileWhole(target.string(), bytes)) {
       std::fprintf(stderr, "sample_world: cannot write %s\n", target.string().c_str());
       return false;
     }
