@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
@@ -47,14 +50,32 @@ class CampaignScreensE2e : public ::testing::Test {
   }
   // Runs the front end on the input and keeps every frame by its pass.
   test_support::RunResult run(const std::string& input, int every = 1) {
+    return test_support::runProgram(test_support::binDir() / "frontend", {"/W", "/NI"},
+                                    dir.path(), prepare(input, every));
+  }
+  // The same run beside the test, which ends it once it has seen enough.
+  std::unique_ptr<test_support::Child> start(const std::string& input, int every = 1) {
+    return std::make_unique<test_support::Child>(test_support::binDir() / "frontend",
+                                                 std::vector<std::string>{"/W", "/NI"},
+                                                 dir.path(), prepare(input, every));
+  }
+  std::vector<std::string> prepare(const std::string& input, int every) {
     const fs::path frames = dir / "frames";
     fs::remove_all(frames);
     fs::create_directory(frames);
     dir.write("input.txt", input);
-    return test_support::runProgram(
-        test_support::binDir() / "frontend", {"/W", "/NI"}, dir.path(),
-        {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string(),
-         "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)});
+    return {"VORANTIS_INPUT=" + (dir / "input.txt").string(), "VORANTIS_CAPTURE=" + frames.string(),
+            "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)};
+  }
+  // The passes of the frames captured so far, in order.
+  std::vector<int> capturedPasses() const {
+    std::vector<int> passes;
+    for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+      const std::string name = entry.path().filename().string();
+      passes.push_back(std::stoi(name.substr(name.find('-') + 1)));
+    }
+    std::sort(passes.begin(), passes.end());
+    return passes;
   }
   test_support::RgbImage frame(int pass) {
     char name[32];
@@ -127,18 +148,37 @@ namespace {
 
 // New game, then the first briefing, left to play by itself.
 TEST_F(CampaignScreensE2e, TheBriefingPlaysByItself) {
-  const auto r = run(
+  const auto child = start(
       "20 click left 400 350\n"   // main screen: new game
-      "40 click left 430 120\n"   // mission control: first briefing
-      "@22000 close\n",
+      "40 click left 430 120\n",  // mission control: first briefing
       4);
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  std::vector<int> passes;
-  for (const auto& entry : fs::directory_iterator(dir / "frames")) {
-    const std::string name = entry.path().filename().string();
-    passes.push_back(std::stoi(name.substr(name.find('-') + 1)));
+  // The front end runs until its briefing has moved the map a few times
+  // and paged its text on, then closes. (The newest frame may still be
+  // being written: only those before it are looked at.)
+  {
+    std::optional<test_support::RgbImage> first, previous;
+    int mapMoves = 0;
+    bool paged = false;
+    size_t looked = 0;
+    child->waitFor(
+        [&] {
+          std::vector<int> passes = capturedPasses();
+          if (!passes.empty()) passes.pop_back();
+          for (; looked < passes.size(); looked++) {
+            if (passes[looked] <= 60) continue;
+            const auto image = frame(passes[looked]);
+            if (!first) first = image;
+            if (previous) mapMoves += !sameArea(*previous, image, 437, 69, 758, 365);
+            paged = paged || !sameArea(*first, image, 31, 69, 400, 300);
+            previous = image;
+          }
+          return passes.size() > 20 && mapMoves > 5 && paged;
+        },
+        120000);
   }
-  std::sort(passes.begin(), passes.end());
+  const auto r = test_support::RunResult{child->close(120000), child->stderrText()};
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::vector<int> passes = capturedPasses();
   ASSERT_GT(passes.size(), 20u);
   // From the first frame after the click: the map moves while the tape
   // buttons stay; the text pages on.

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +14,7 @@
 #include "tests/e2e/city_world.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -36,9 +37,18 @@ void play(const std::string& script, int portOffset, ScoreRun* run) {
   const std::string port = std::to_string(20000 + (getpid() * 2 + portOffset + 7) % 30000);
   const std::string server = (test_support::binDir() / "testserver").string() + " --port " + port +
                              " --quiet 8 --script server.txt > server.log 2>&1";
-  std::thread serving(
-      [&] { run->server = test_support::runProgram("/bin/sh", {"-c", server}, dir.path(), {}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::atomic<bool> served = false;
+  std::thread serving([&] {
+    run->server = test_support::runProgram("/bin/sh", {"-c", server}, dir.path(), {});
+    served = true;
+  });
+  // The client starts once the server listens (or has given up).
+  test_support::pollUntil(
+      [&] {
+        return served ||
+               test_support::readText(dir / "server.log").find("serving on") != std::string::npos;
+      },
+      120000);
   run->client = test_support::runProgram(
       test_support::binDir() / "direct", {"host", "127.0.0.1", "port", port, "key", "alpha"},
       dir.path(), {"VORANTIS_CAPTURE=" + (dir / "capture").string()});

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
@@ -30,15 +32,22 @@ class PeripheryE2e : public ::testing::Test {
   // Frames are kept every captureEvery passes (0: none).
   test_support::RunResult run(const std::vector<std::string>& args, const std::string& input,
                               int captureEvery = 0) {
-    fs::remove_all(dir / "frames");
-    fs::create_directory(dir / "frames");
-    dir.write("input.txt", input);
-    std::vector<std::string> env = {"VORANTIS_INPUT=" + (dir / "input.txt").string()};
-    if (captureEvery > 0) {
-      env.push_back("VORANTIS_CAPTURE=" + (dir / "frames").string());
-      env.push_back("VORANTIS_CAPTURE_EVERY=" + std::to_string(captureEvery));
-    }
-    return test_support::runProgram(test_support::binDir() / "frontend", args, dir.path(), env);
+    prepare(input, captureEvery);
+    return test_support::runProgram(test_support::binDir() / "frontend", args, dir.path(), env_);
+  }
+  // The same run, beside the test: it waits for what it needs and then
+  // ends the front end (finish()).
+  std::unique_ptr<test_support::Child> start(const std::vector<std::string>& args,
+                                             const std::string& input, int captureEvery = 0) {
+    prepare(input, captureEvery);
+    return std::make_unique<test_support::Child>(test_support::binDir() / "frontend", args,
+                                                 dir.path(), env_);
+  }
+  static test_support::RunResult finish(test_support::Child& child) {
+    test_support::RunResult r;
+    r.exitCode = child.close(kCeilingMs);
+    r.stderrText = child.stderrText();
+    return r;
   }
   std::vector<fs::path> frames() const {
     std::vector<fs::path> out;
@@ -46,7 +55,29 @@ class PeripheryE2e : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The frames written whole so far: all but the newest, which the front
+  // end may still be writing.
+  std::vector<fs::path> completeFrames() const {
+    std::vector<fs::path> out = frames();
+    if (!out.empty()) out.pop_back();
+    return out;
+  }
+  // What a waiting test allows a loaded machine at most.
+  static constexpr int kCeilingMs = 120000;
   test_support::TempDir dir;
+
+ private:
+  void prepare(const std::string& input, int captureEvery) {
+    fs::remove_all(dir / "frames");
+    fs::create_directory(dir / "frames");
+    dir.write("input.txt", input);
+    env_ = {"VORANTIS_INPUT=" + (dir / "input.txt").string()};
+    if (captureEvery > 0) {
+      env_.push_back("VORANTIS_CAPTURE=" + (dir / "frames").string());
+      env_.push_back("VORANTIS_CAPTURE_EVERY=" + std::to_string(captureEvery));
+    }
+  }
+  std::vector<std::string> env_;
 };
 
 uint64_t hashArea(const test_support::RgbImage& image, int l, int t, int r, int b) {
@@ -57,34 +88,48 @@ uint64_t hashArea(const test_support::RgbImage& image, int l, int t, int r, int 
 }
 
 TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
-  // Three videos of two seconds each, then the main screen.
-  const auto r = run({"/W"}, "@30000 close\n", 4);
+  // The main screen as one started without the videos shows it.
+  run({"/W", "/NI"}, "20 close\n", 1);
+  ASSERT_FALSE(frames().empty());
+  const auto main = test_support::readPngRgb(frames().back());
+  // The pointer may stand elsewhere.
+  auto isMain = [&](const test_support::RgbImage& image) {
+    if (image.width != main.width || image.height != main.height) return false;
+    int same = 0;
+    for (int y = 0; y < 600; y += 3)
+      for (int x = 0; x < 800; x += 3) same += image.rgb(x, y) == main.rgb(x, y);
+    return same > 200 * 267 * 95 / 100;
+  };
+  // Three videos of two seconds each, then the main screen: the front end
+  // runs until it shows it.
+  const auto child = start({"/W"}, "", 4);
+  size_t looked = 0;
+  child->waitFor(
+      [&] {
+        const std::vector<fs::path> done = completeFrames();
+        bool shown = false;
+        for (; looked < done.size() && !shown; looked++)
+          shown = isMain(test_support::readPngRgb(done[looked]));
+        return shown;
+      },
+      kCeilingMs);
+  const auto r = finish(*child);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::vector<fs::path> shots = frames();
   ASSERT_GT(shots.size(), 8u);
   // Video frames: black at the corners, pictures in the middle (the
   // 320 x 200 logos and the 640 x 480 intro, centred).
   std::set<uint64_t> distinct;
+  bool reached = false;
   for (const fs::path& shot : shots) {
     const auto image = test_support::readPngRgb(shot);
+    reached = reached || isMain(image);
     if (image.rgb(2, 2) != 0 || image.rgb(797, 597) != 0) continue;
     if (image.rgb(400, 300) == 0) continue;
     distinct.insert(hashArea(image, 240, 200, 560, 400));
   }
   EXPECT_GE(distinct.size(), 8u) << "the frames of the videos differ";
-  // After them the main screen, as one started without the videos shows
-  // it (the pointer may stand elsewhere).
-  std::vector<test_support::RgbImage> shown;
-  for (const fs::path& shot : shots) shown.push_back(test_support::readPngRgb(shot));
-  run({"/W", "/NI"}, "20 close\n", 1);
-  const auto main = test_support::readPngRgb(frames().back());
-  bool reached = false;
-  for (const auto& image : shown) {
-    int same = 0;
-    for (int y = 0; y < 600; y += 3)
-      for (int x = 0; x < 800; x += 3) same += image.rgb(x, y) == main.rgb(x, y);
-    reached = reached || same > 200 * 267 * 95 / 100;
-  }
+  // After them the main screen.
   EXPECT_TRUE(reached);
 }
 
@@ -94,10 +139,18 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
             "#!/bin/sh\necho \"$@\" > client_args.txt\n"
             "printf 'Skirmish Complete\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
             true);
-  const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
-                     "20 click left 680 270\n"   // main screen: skirmish
-                     "50 click left 475 559\n"   // skirmish: launch
-                     "@25000 close\n");
+  const auto child = start({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
+                           "20 click left 680 270\n"   // main screen: skirmish
+                           "50 click left 475 559\n");  // skirmish: launch
+  // Until the client has been and gone, leaving its results.
+  child->waitFor(
+      [&] {
+        const std::string results = readText(dir / "GamesOut.cfg");
+        return readText(dir / "client_args.txt").find('\n') != std::string::npos &&
+               results.find("END_GAMESOUT.CFG\r\n") != std::string::npos;
+      },
+      kCeilingMs);
+  const auto r = finish(*child);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string cfg = readText(dir / "skirmish.cfg");
   for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
@@ -126,21 +179,39 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
             "PERF_START\\r\\nshots_fired_by_player 123\\r\\nshots_fired_by_squad 456\\r\\n"
             "PERF_END\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
             true);
-  const auto r = run({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
-                     "20 click left 400 350\n"   // main screen: new game
-                     "60 click left 430 120\n"   // mission control: the briefing
-                     "100 click left 526 521\n"  // briefing: launch
-                     "@30000 close\n",
-                     20);
+  auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+  auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
+  auto lit = [](uint32_t c) { return c != 0; };
+  const auto child = start({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
+                           "20 click left 400 350\n"    // main screen: new game
+                           "60 click left 430 120\n"    // mission control: the briefing
+                           "100 click left 526 521\n",  // briefing: launch
+                           20);
+  // Until the front end shows a debriefing: a performance table, an
+  // outcome and a salvage list.
+  size_t looked = 0;
+  child->waitFor(
+      [&] {
+        const std::vector<fs::path> done = completeFrames();
+        bool shown = false;
+        for (; looked < done.size() && !shown; looked++) {
+          const auto image = test_support::readPngRgb(done[looked]);
+          shown = image.width >= 800 && image.height >= 600 &&
+                  countPixels(image, 437, 286, 758, 482, white) > 200 &&
+                  countPixels(image, 28, 68, 404, 120, green) > 100 &&
+                  countPixels(image, 437, 92, 758, 252, lit) > 200;
+        }
+        return shown;
+      },
+      kCeilingMs);
+  const auto r = finish(*child);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::vector<fs::path> shots = frames();
   ASSERT_FALSE(shots.empty());
   const auto last = test_support::readPngRgb(shots.back());
-  auto white = [](uint32_t c) { return c == 0xFFFFFF; };
-  auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
   EXPECT_GT(countPixels(last, 437, 286, 758, 482, white), 200) << "the performance table";
   EXPECT_GT(countPixels(last, 28, 68, 404, 120, green), 100) << "the outcome";
-  EXPECT_GT(countPixels(last, 437, 92, 758, 252, [](uint32_t c) { return c != 0; }), 200)
+  EXPECT_GT(countPixels(last, 437, 92, 758, 252, lit), 200)
       << "the salvage";
 }
 

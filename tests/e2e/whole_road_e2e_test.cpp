@@ -2,9 +2,7 @@
 // sample world: `launch` starts the front end, the front end starts the
 // real client for a campaign mission and a skirmish and reads its results.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "tests/e2e/city_world.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
@@ -179,22 +178,16 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
 // Left alone on its main screen, with no input to replay, the front end
 // waits between its passes instead of taking a whole processor.
 TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {
-  std::vector<std::string> argStore{(dir / "frontend.fun").string(), "/W", "/NI"};
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore = test_support::environmentWith({});
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  // Start-up done, then a few idle seconds measured on their own.
-  std::this_thread::sleep_for(std::chrono::seconds(8));
+  // Start-up done once the main screen is first shown, then a few idle
+  // seconds measured on their own.
+  const fs::path presents = dir / "presents.txt";
+  test_support::Child child(dir / "frontend.fun", {"/W", "/NI"}, dir.path(),
+                            {"VORANTIS_FRAME_TIMES=" + presents.string()});
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor(
+      [&] { return test_support::readText(presents).find('\n') != std::string::npos; }, 120000))
+      << child.stderrText();
+  const pid_t pid = child.pid();
   const auto cpu = [pid] {
     std::string stat = test_support::readText("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
@@ -213,12 +206,10 @@ TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {
   const double start = cpu();
   std::this_thread::sleep_for(std::chrono::seconds(4));
   const double spent = cpu() - start;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int exitCode = child.close(120000);
   ASSERT_GE(start, 0);
   EXPECT_LT(spent, 2.0) << "seconds of processor time in 4 idle seconds";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(exitCode, 0) << child.stderrText();
 }
 
 }  // namespace

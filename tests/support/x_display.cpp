@@ -275,6 +275,21 @@ int Child::waitExit(int timeoutMs) {
   return exitCode_;
 }
 
+bool Child::waitFor(const std::function<bool()>& ready, int ceilingMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+  for (;;) {
+    const bool alive = running();
+    if (ready()) return true;
+    if (!alive || std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int Child::close(int timeoutMs) {
+  signal(SIGTERM);
+  return waitExit(timeoutMs);
+}
+
 std::string Child::stderrText() const {
   return errPath_.empty() ? std::string() : readText(errPath_);
 }

@@ -77,10 +77,20 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void signal(int sig);
   // The exit code (128 + signal for a killed program) once the program
   // ended within timeoutMs, else -1 and it keeps running.
   int waitExit(int timeoutMs);
+  // Polls `ready` every 50 ms while the program runs: true once it holds,
+  // false when the program ended without it or ceilingMs passed. A test
+  // waits for the event it needs this way, with a ceiling generous enough
+  // for a loaded machine, instead of for a fixed time.
+  bool waitFor(const std::function<bool()>& ready, int ceilingMs);
+  // Ends the program as the system does (SIGTERM, which the programs take
+  // for a quit through their normal close path); the exit code as waitExit
+  // gives it.
+  int close(int timeoutMs);
   bool running();
   std::string stderrText() const;
 
