@@ -75,11 +75,34 @@ function(vorantis_test name)
     list(APPEND _properties FIXTURES_REQUIRED sample_world
          ENVIRONMENT "VORANTIS_SAMPLE_WORLD_IMAGE=${CMAKE_BINARY_DIR}/sample-world-image")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${_properties})
+  _vorantis_add_suites(${name} ${_properties})
+endfunction()
+
+# One ctest test per GoogleTest suite of the program, "program.Suite"
+# (`ctest -R Suite`); the program's tests are listed when ctest runs, once
+# for each build of the program (cmake/VorantisSuites.cmake).
+function(_vorantis_add_suites name)
+  set(_program $<TARGET_FILE:${name}>)
+  set(_cache ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"if(EXISTS [==[${_program}]==])
+  if(NOT EXISTS [==[${_cache}]==] OR [==[${_program}]==] IS_NEWER_THAN [==[${_cache}]==]
+     OR [==[${_include}]==] IS_NEWER_THAN [==[${_cache}]==]
+     OR [==[${CMAKE_SOURCE_DIR}/cmake/VorantisSuites.cmake]==] IS_NEWER_THAN [==[${_cache}]==])
+    set(SUITES_NAME [==[${name}]==])
+    set(SUITES_PROGRAM [==[${_program}]==])
+    set(SUITES_CACHE [==[${_cache}]==])
+    set(SUITES_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(SUITES_PROPERTIES [==[${ARGN}]==])
+    include([==[${CMAKE_SOURCE_DIR}/cmake/VorantisSuites.cmake]==])
+  endif()
+  include([==[${_cache}]==])
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # The test that makes the sample world once for a test run, into

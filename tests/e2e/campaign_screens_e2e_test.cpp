@@ -71,6 +71,8 @@ class CampaignScreensE2e : public ::testing::Test {
   std::vector<int> capturedPasses() const {
     std::vector<int> passes;
     for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+      // A frame lands whole under its name; one being written is a hidden ".part".
+      if (entry.path().extension() != ".png") continue;
       const std::string name = entry.path().filename().string();
       passes.push_back(std::stoi(name.substr(name.find('-') + 1)));
     }
@@ -153,8 +155,7 @@ TEST_F(CampaignScreensE2e, TheBriefingPlaysByItself) {
       "40 click left 430 120\n",  // mission control: first briefing
       4);
   // The front end runs until its briefing has moved the map a few times
-  // and paged its text on, then closes. (The newest frame may still be
-  // being written: only those before it are looked at.)
+  // and paged its text on, then closes.
   {
     std::optional<test_support::RgbImage> first, previous;
     int mapMoves = 0;
@@ -162,8 +163,7 @@ TEST_F(CampaignScreensE2e, TheBriefingPlaysByItself) {
     size_t looked = 0;
     child->waitFor(
         [&] {
-          std::vector<int> passes = capturedPasses();
-          if (!passes.empty()) passes.pop_back();
+          const std::vector<int> passes = capturedPasses();
           for (; looked < passes.size(); looked++) {
             if (passes[looked] <= 60) continue;
             const auto image = frame(passes[looked]);

@@ -51,15 +51,10 @@ class PeripheryE2e : public ::testing::Test {
   }
   std::vector<fs::path> frames() const {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir / "frames")) out.push_back(e.path());
+    // A frame lands whole under its name; one being written is a hidden ".part".
+    for (const auto& e : fs::directory_iterator(dir / "frames"))
+      if (e.path().extension() == ".png") out.push_back(e.path());
     std::sort(out.begin(), out.end());
-    return out;
-  }
-  // The frames written whole so far: all but the newest, which the front
-  // end may still be writing.
-  std::vector<fs::path> completeFrames() const {
-    std::vector<fs::path> out = frames();
-    if (!out.empty()) out.pop_back();
     return out;
   }
   // What a waiting test allows a loaded machine at most.
@@ -106,7 +101,7 @@ TEST_F(PeripheryE2e, LogoVideosPlayFrameByFrameBeforeTheMainScreen) {
   size_t looked = 0;
   child->waitFor(
       [&] {
-        const std::vector<fs::path> done = completeFrames();
+        const std::vector<fs::path> done = frames();
         bool shown = false;
         for (; looked < done.size() && !shown; looked++)
           shown = isMain(test_support::readPngRgb(done[looked]));
@@ -192,7 +187,7 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
   size_t looked = 0;
   child->waitFor(
       [&] {
-        const std::vector<fs::path> done = completeFrames();
+        const std::vector<fs::path> done = frames();
         bool shown = false;
         for (; looked < done.size() && !shown; looked++) {
           const auto image = test_support::readPngRgb(done[looked]);

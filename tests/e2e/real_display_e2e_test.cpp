@@ -205,7 +205,8 @@ class FullScreenProgram : public testing::TestWithParam<Program> {};
 
 TEST_P(FullScreenProgram, ShowsTheFrameScaledWithItsAspectOnBlack) {
   const Program& p = GetParam();
-  for (auto [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}}) {
+  for (const auto& size : {std::pair{1280, 1024}, std::pair{1024, 768}}) {
+    const int w = size.first, h = size.second;
     OnDisplay run(p, w, h);
     REQUIRE_X(run);
     ASSERT_TRUE(run.waitForWindow(p.title));
