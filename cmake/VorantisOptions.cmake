@@ -43,8 +43,9 @@ endif()
 # where the machine has one, saves minutes of every run.
 if(VORANTIS_SANITIZE OR VORANTIS_TSAN)
   find_program(VORANTIS_MOLD mold)
-  if(VORANTIS_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-     AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+  if(VORANTIS_MOLD AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+                         AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+                        OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     add_link_options(-fuse-ld=mold)
   endif()
 endif()

@@ -2,15 +2,12 @@
 // player's id and drop-in, the end of the game when the server goes quiet,
 // and a hostile server.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/e2e/served_client.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/x_display.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
@@ -33,25 +30,9 @@ NetRun play(const std::string& script, int portOffset, const std::string& keys =
     dir.write("keys.txt", keys);
     env.push_back("VORANTIS_INPUT=" + (dir / "keys.txt").string());
   }
-  const std::string port = std::to_string(20000 + (getpid() * 2 + portOffset) % 30000);
-  const std::string server = (test_support::binDir() / "testserver").string() + " --port " + port +
-                             " --quiet 8 --script server.txt > server.log 2>&1";
-  std::atomic<bool> served = false;
-  std::thread serving([&] {
-    run.server = test_support::runProgram("/bin/sh", {"-c", server}, dir.path(), {});
-    served = true;
-  });
-  // The client starts once the server listens (or has given up).
-  test_support::pollUntil(
-      [&] {
-        return served ||
-               test_support::readText(dir / "server.log").find("serving on") != std::string::npos;
-      },
-      120000);
-  run.client = test_support::runProgram(test_support::binDir() / "direct",
-                                        {"host", "127.0.0.1", "port", port, "key", "alpha"},
-                                        dir.path(), env);
-  serving.join();
+  const e2e::ServedRun served = e2e::serveDirect(dir, portOffset, env);
+  run.client = served.client;
+  run.server = served.server;
   run.serverLog = test_support::readText(dir / "server.log");
   run.clientLog = test_support::readText(dir / "bug.lst");
   run.results = test_support::readText(dir / "gamesout.cfg");

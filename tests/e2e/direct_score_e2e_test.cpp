@@ -2,19 +2,16 @@
 // panel with its clock, bounty and standing values, and the power panel's
 // roster once the server has set "map_display" to 0.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/city_world.h"
+#include "tests/e2e/served_client.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/x_display.h"
 
 namespace {
 
@@ -34,25 +31,10 @@ void play(const std::string& script, int portOffset, ScoreRun* run) {
   dir.write("GAME.CFG", "logfile 1\r\n");
   dir.write("server.txt", script);
   fs::create_directories(dir / "capture");
-  const std::string port = std::to_string(20000 + (getpid() * 2 + portOffset + 7) % 30000);
-  const std::string server = (test_support::binDir() / "testserver").string() + " --port " + port +
-                             " --quiet 8 --script server.txt > server.log 2>&1";
-  std::atomic<bool> served = false;
-  std::thread serving([&] {
-    run->server = test_support::runProgram("/bin/sh", {"-c", server}, dir.path(), {});
-    served = true;
-  });
-  // The client starts once the server listens (or has given up).
-  test_support::pollUntil(
-      [&] {
-        return served ||
-               test_support::readText(dir / "server.log").find("serving on") != std::string::npos;
-      },
-      120000);
-  run->client = test_support::runProgram(
-      test_support::binDir() / "direct", {"host", "127.0.0.1", "port", port, "key", "alpha"},
-      dir.path(), {"VORANTIS_CAPTURE=" + (dir / "capture").string()});
-  serving.join();
+  const e2e::ServedRun served =
+      e2e::serveDirect(dir, portOffset + 7, {"VORANTIS_CAPTURE=" + (dir / "capture").string()});
+  run->client = served.client;
+  run->server = served.server;
   run->clientLog = test_support::readText(dir / "bug.lst");
   for (const auto& entry : fs::directory_iterator(dir / "capture"))
     run->frames.push_back(entry.path());

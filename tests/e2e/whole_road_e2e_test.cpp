@@ -135,8 +135,10 @@ TEST_F(WholeRoadE2e, ACampaignMissionFromNewGameToTheDebriefing) {
                      10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The client played the mission to its end, and its frames are its own.
+  // (The mission ends by its clock: how many frames fill its 20 s is the
+  // machine's affair.)
   const auto client = framesOf(dir / "frames", "direct");
-  EXPECT_GT(client.size(), 5u);
+  EXPECT_GE(client.size(), 2u);
   if (!client.empty()) {
     EXPECT_TRUE(lit(test_support::readPngRgb(client.back())));
   }

@@ -80,7 +80,11 @@ TEST_F(BlitCrcTest, RandomOperationsMatchTheModel) {
   const auto& fmts = formats();
   for (size_t i = 0; i < fmts.size() + 6; i++) {
     const Format& f = fmts[i < fmts.size() ? i : size_t(rnd.range(0, int32_t(fmts.size()) - 1))];
-    auto surface = std::make_unique<Surface>(f, rnd.range(1, 33), rnd.range(1, 9));
+    // The draws are made one statement each: the order of a call's arguments
+    // is the compiler's choice, and the sequence must not depend on it.
+    const int32_t height = rnd.range(1, 9);
+    const int32_t width = rnd.range(1, 33);
+    auto surface = std::make_unique<Surface>(f, width, height);
     ASSERT_NE(surface->dc, nullptr) << f.name;
     for (int32_t y = 0; y < surface->height; y++) {
       for (int32_t x = 0; x < surface->rowBytes; x++) surface->row(y)[x] = uint8_t(rnd.next());
@@ -111,7 +115,9 @@ TEST_F(BlitCrcTest, RandomOperationsMatchTheModel) {
       ZVG_makeCurrentDC(dst.dc);
       if (rnd.next() & 1) {
         int32_t l = rnd.range(-2, dst.width), t = rnd.range(-2, dst.height);
-        ZVG_setClipRect(l, t, l + rnd.range(0, dst.width + 2), t + rnd.range(0, dst.height + 2));
+        const int32_t b = t + rnd.range(0, dst.height + 2);
+        const int32_t r = l + rnd.range(0, dst.width + 2);
+        ZVG_setClipRect(l, t, r, b);
       }
       continue;
     }
@@ -171,8 +177,10 @@ TEST_F(BlitCrcTest, RandomOperationsMatchTheModel) {
       int32_t r = l + rnd.range(0, src.width + 3), b = t + rnd.range(0, src.height + 3);
       int32_t x = rnd.range(-3, dst.width + 2), y = rnd.range(-3, dst.height + 2);
       int32_t flag = rnd.next() & 1;
-      uint32_t key = flag ? src.get(rnd.range(0, src.width - 1), rnd.range(0, src.height - 1))
-                          : dst.get(rnd.range(0, dst.width - 1), rnd.range(0, dst.height - 1));
+      Surface& keyed = flag ? src : dst;
+      const int32_t ky = rnd.range(0, keyed.height - 1);
+      const int32_t kx = rnd.range(0, keyed.width - 1);
+      uint32_t key = keyed.get(kx, ky);
       what = "keyed " + what + " flag " + std::to_string(flag);
       ZVG_putBitmapTransparent(dst.dc, l, t, r, b, x, y, &bm, key, flag);
       for (int32_t j = 0; j < b - t; j++) {

@@ -38,6 +38,8 @@ using platform::LibraryExport;
 std::vector<std::string> gLoads;
 
 void dummy() {}
+// Called by the binding with its table: the export has the loader's own type.
+void gluInitFake(void*) {}
 
 // A module exporting every table name and the named extras.
 std::vector<LibraryExport> fakeExports(std::vector<LibraryExport> extra) {
@@ -47,13 +49,14 @@ std::vector<LibraryExport> fakeExports(std::vector<LibraryExport> extra) {
   for (const char* n :
        {"wglCreateContext", "wglDeleteContext", "wglGetCurrentContext", "wglGetCurrentDC",
         "wglGetProcAddress", "wglMakeCurrent", "wglShareLists", "wglUseFontBitmapsA",
-        "wglUseFontBitmapsW", "wglUseFontOutlinesA", "wglUseFontOutlinesW", "gluInitZVG",
+        "wglUseFontBitmapsW", "wglUseFontOutlinesA", "wglUseFontOutlinesW",
         "SwapBuffers", "DescribePixelFormat", "ChoosePixelFormat", "GetPixelFormat",
         "SetPixelFormat", "wglChoosePixelFormat", "wglGetPixelFormat", "wglSetPixelFormat",
         "fglSetVideoMode", "fglSetFocus", "fglRestoreMode", "fglBeginDirectAccess",
         "fglEndDirectAccess", "fglSwapBuffers", "fglRealizePalette"}) {
     e.push_back({n, &dummy});
   }
+  e.push_back({"gluInitZVG", reinterpret_cast<void (*)()>(&gluInitFake)});
   for (LibraryExport& x : extra) e.push_back(x);
   return e;
 }
