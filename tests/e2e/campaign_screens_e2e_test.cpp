@@ -90,26 +90,27 @@ class CampaignScreensE2e : public ::testing::Test {
 // New game, mission control, the shop: buy a batch of missile racks by
 // double click, sell it back, buy it again; back to mission control, the
 // first briefing, "arm": the racks go into the player's pod by double
-// click; back to the briefing and launch.
+// click; back to the briefing and launch. A double click's two clicks come
+// in one pass, so that no slow pass between them makes them two single ones.
 constexpr const char* kScript =
     "20 click left 400 350\n"   // main screen: new game
     "40 click left 320 245\n"   // mission control: shop
     "70 move 100 90\n"
     "80 click left 100 90\n"    // market: Missile Rack, twice
-    "82 click left 100 90\n"
+    "80 click left 100 90\n"
     "100 move 620 90\n"
     "110 click left 620 90\n"   // storage: Missile Rack, twice (sell)
-    "112 click left 620 90\n"
+    "110 click left 620 90\n"
     "130 move 100 90\n"
     "140 click left 100 90\n"   // buy again
-    "142 click left 100 90\n"
+    "140 click left 100 90\n"
     "160 click left 50 30\n"    // exit the shop
     "180 click left 430 120\n"  // mission control: first briefing
     "200 click left 526 461\n"  // briefing: arm
     "220 click left 205 90\n"   // arming: the Explosive tab
     "235 move 100 115\n"
     "240 click left 100 115\n"  // storage: Missile Rack, twice (load)
-    "242 click left 100 115\n"
+    "240 click left 100 115\n"
     "260 click left 740 563\n"  // arming: back to the briefing
     "280 click left 526 521\n"  // briefing: launch
     "330 close\n";

@@ -39,11 +39,14 @@ NetRun play(const std::string& script, int portOffset, const std::string& keys =
   return run;
 }
 
+// The player's id, pod and drop-in, then a wait for the pod to play (a
+// client still loading its world sends nothing for a while).
 const char* const kJoin =
     "assign 1 100 199\n"
     "newbot 1 0 alpha 2\n"
     "drop 1 0 0 0\n"
-    "chat -1 0 Welcome to the test server.\n";
+    "chat -1 0 Welcome to the test server.\n"
+    "await robot\n";
 
 TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
   const NetRun run = play(std::string(kJoin) + "config play_timeout 2\nsilent\n", 0);
@@ -68,20 +71,23 @@ TEST(DirectNetE2e, LogsOnDropsInAndEndsWhenTheServerFallsSilent) {
 // filled (SETBAY: a pulse cannon in bay 1) is used with its digit and
 // ejected with Shift and the digit.
 TEST(DirectNetE2e, ThePlayersPodSendsItsStateAndDropRequests) {
-  const NetRun run = play(std::string(kJoin) +
-                              "packet 0E 00 31 00 00 00 01 00 00 00\n"
-                              "wait 10000\nconfig play_timeout 2\nsilent\n",
-                          11, [] {
-                            // Keys count only once the pod has dropped in, which a busy
-                            // machine delays by seconds: the keys repeat every second.
-                            std::string keys;
-                            for (int ms = 1500; ms <= 8500; ms += 1000) {
-                              keys += "@" + std::to_string(ms) + " key RETURN\n@" +
-                                      std::to_string(ms + 400) + " key 1\n";
-                            }
-                            keys += "@9300 keydown SHIFT\n@9600 key 1\n@9900 keyup SHIFT\n";
-                            return keys;
-                          }());
+  // The bay is filled, and filled again should an eject have come before
+  // the digit was ever used; the server waits for each request in turn.
+  const char* const kSetBay = "packet 0E 00 31 00 00 00 01 00 00 00\n";
+  const std::string script = std::string(kJoin) + kSetBay + "await eject\n" + kSetBay +
+                             "await usemod\nawait action\nconfig play_timeout 2\nsilent\n";
+  // Keys count only once the pod has dropped in, which a busy machine
+  // delays by seconds: Enter, the digit and Shift with the digit, a second
+  // apart, over and over.
+  std::string keys;
+  for (int ms = 1500; ms <= 120000; ms += 3000) {
+    keys += "@" + std::to_string(ms) + " key RETURN\n";
+    keys += "@" + std::to_string(ms + 1000) + " key 1\n";
+    keys += "@" + std::to_string(ms + 1900) + " keydown SHIFT\n";
+    keys += "@" + std::to_string(ms + 2000) + " key 1\n";
+    keys += "@" + std::to_string(ms + 2100) + " keyup SHIFT\n";
+  }
+  const NetRun run = play(script, 11, keys);
   EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
   EXPECT_NE(run.serverLog.find("recv robot id=1 "), std::string::npos) << run.serverLog;
   EXPECT_NE(run.serverLog.find("recv action id=1 action=9 type=20"), std::string::npos)

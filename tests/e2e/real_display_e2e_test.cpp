@@ -27,7 +27,9 @@ using test_support::XServer;
 // Generous: a loaded two-core machine runs these under the sanitizers.
 constexpr int kStartMs = 60000;
 constexpr int kShowMs = 30000;
-constexpr int kQuitMs = 2000;
+// A quit that waits for an answer never ends: a ceiling this long still
+// tells it from one that a loaded machine only makes slow.
+constexpr int kQuitMs = 20000;
 
 // For the tests that time a program's quit: the leak checker's scan at the
 // end of a sanitizer build takes a good part of a second by itself (the

@@ -94,13 +94,13 @@ int coloursIn(const test_support::RgbImage& image, int l, int t, int r, int b) {
 // the first passes back long enough to bunch timed events together.
 TEST_F(UiDemoE2e, ClicksDoubleClicksAndRepeats) {
   const auto r =
-      run("@4000 click left 100 515\n@4100 click left 100 515\n"
-          "@5000 click left 100 515\n@5400 click left 100 515\n"
-          "@6000 down left 240 515\n@6450 up left 240 515\n@7000 close\n",
+      run("@4000 click left 100 515\n@4000 click left 100 515\n"
+          "@5000 click left 100 515\n@6000 click left 100 515\n"
+          "@7000 down left 240 515\n@9000 up left 240 515\n@10000 close\n",
           false);
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   EXPECT_EQ(count(r, "ClickMemo push 1"), 4);
-  EXPECT_EQ(count(r, "DblClickMemo push 1"), 1) << "100 ms apart only, not 400";
+  EXPECT_EQ(count(r, "DblClickMemo push 1"), 1) << "at once only, not a second apart";
   EXPECT_GE(count(r, "ClickMemo repeat 1"), 4) << "three repeats and the release";
 }
 

@@ -94,12 +94,15 @@ class WholeRoadE2e : public ::testing::Test {
 };
 
 // The player's first start: the logo videos, the main screen, "Exit", the
-// final picture and a key. Only the front end reads these lines.
+// final picture and a click. Only the front end reads these lines. A click
+// that comes while a logo still plays (a slow machine) skips that logo, one
+// on the main screen is "Exit", one on the final picture ends it: clicks at
+// intervals, more than the road needs, bring it to its end whatever the pace.
 TEST_F(WholeRoadE2e, LaunchStartsTheFrontEndWhichQuitsFromItsMainScreen) {
-  const auto r = run("launch", {},
-                     "frontend: @15000 click left 100 450\n"
-                     "frontend: @18000 key SPACE\n",
-                     5);
+  std::string clicks;
+  for (int ms : {15000, 18000, 30000, 45000, 60000, 75000, 90000})
+    clicks += "frontend: @" + std::to_string(ms) + " click left 100 450\n";
+  const auto r = run("launch", {}, clicks, 5);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const auto frames = framesOf(dir / "frames", "frontend");
   ASSERT_GT(frames.size(), 10u);

@@ -365,7 +365,7 @@ TEST_F(FontTest, GlyphsLargerThanTheOldTemporaryBufferLoad) {
   desc.defaultChar = 0;
   ZVGFont* f = load(gfxfix::windowsFont(desc), true);
   ASSERT_NE(f, nullptr);
-  const uint8_t* g = ZVG_fontGlyphs(f) + f->offsets['B'];
+  const uint8_t* g = ZVG_fontGlyphs(f) + f->offsets[size_t('B')];
   for (int r = 0; r < 64; r++) {
     for (int x = 0; x < 72; x++) {
       ASSERT_EQ((g[r * 9 + x / 8] >> (7 - x % 8)) & 1, gfxfix::glyphBit(desc, 'B', r, x) ? 1 : 0);
