@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,10 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts a program and kills it after the given time (or lets it end
-// first); true when the kill struck a running program.
+// Starts a program and kills it after the given time, or as soon as `done`
+// holds (or lets it end first); true when the kill struck a running program.
 bool runAndKill(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
-                const std::vector<std::string>& env, std::chrono::milliseconds after) {
+                const std::vector<std::string>& env, std::chrono::milliseconds after,
+                const std::function<bool()>& done = {}) {
   std::vector<std::string> argStore{program.string()};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -51,7 +53,7 @@ bool runAndKill(const fs::path& program, const std::vector<std::string>& args, c
   if (rc != 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + after;
   int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (std::chrono::steady_clock::now() < deadline && !(done && done())) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -125,8 +127,12 @@ class FrontEndInterruptedE2e : public ::testing::Test {
 TEST_F(FrontEndInterruptedE2e, AKillAroundTheLaunchLeavesWholeFiles) {
   // The versions a run that is not interrupted writes: one without the
   // arming, taken as the old files, and the new ones.
+  const auto written = [&] {
+    return test_support::readText(dir / "tempsave.sav").find("POD_SLOT_END") != std::string::npos &&
+           test_support::readText(dir / "terall61.cfg").find("POD_SLOT_END") != std::string::npos;
+  };
   runAndKill(test_support::binDir() / "frontend", args(), dir.path(), env(kLaunch),
-             std::chrono::seconds(20));
+             std::chrono::seconds(120), written);
   const std::string newSave = test_support::readText(dir / "tempsave.sav");
   const std::string newLoadout = test_support::readText(dir / "terall61.cfg");
   ASSERT_NE(newSave.find("POD_SLOT_END"), std::string::npos) << newSave;

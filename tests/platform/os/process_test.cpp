@@ -64,12 +64,15 @@ TEST(Process, StartsInADirectoryAndReportsExitCodes) {
 
 TEST(Process, OpenFollowsARunningProcess) {
   TempDir dir;
-  dir.write("sleep.sh", "#!/bin/sh\nsleep 0.2\nexit 3\n", true);
-  auto started = platform::Process::start("\"" + dir.str() + "/sleep.sh\"", "");
+  // The script runs until the test lets it go.
+  dir.write("sleep.sh", "#!/bin/sh\nuntil [ -e \"$1\" ]; do sleep 0.01; done\nexit 3\n", true);
+  auto started =
+      platform::Process::start("\"" + dir.str() + "/sleep.sh\" \"" + dir.str() + "/go\"", "");
   ASSERT_TRUE(started.valid());
   auto opened = platform::Process::open(started.pid());
   ASSERT_TRUE(opened.valid());
   EXPECT_EQ(opened.exitCode(), platform::kStillActive);
+  dir.write("go", "");
   EXPECT_EQ(opened.wait(), 3u);
   EXPECT_FALSE(platform::Process::open(0).valid());
   EXPECT_FALSE(platform::Process::open(-5).valid());
