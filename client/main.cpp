@@ -20,7 +20,7 @@
 #include "client/net/pod_senders.h"
 #include "client/render/hud/hud_panels.h"
 #include "client/hud_link/panel_link.h"
-#include "client/render/direct_settings.h"
+#include "client/core/direct_settings.h"
 #include "client/render/screen_burst.h"
 #include "client/script/vrl_script.h"
 #include "client/sim/app_sim_link.h"

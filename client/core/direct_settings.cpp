@@ -1,4 +1,4 @@
-#include "client/render/direct_settings.h"
+#include "client/core/direct_settings.h"
 
 #include "client/render/direct.h"
 
