@@ -11,9 +11,9 @@
 #include <numeric>
 #include <vector>
 
-#include "client/render/hud/panel_world.h"
-#include "client/render/hud/planner_hud.h"
-#include "client/render/hud/status_hud.h"
+#include "client/hud/panel_world.h"
+#include "client/hud/planner_hud.h"
+#include "client/hud/status_hud.h"
 #include "client/render/renderer.h"
 #include "client/render/sin_cos_tables.h"
 

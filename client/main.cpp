@@ -18,7 +18,7 @@
 #include "client/core/win_main.h"
 #include "client/net/game_link.h"
 #include "client/net/pod_senders.h"
-#include "client/render/hud/hud_panels.h"
+#include "client/hud/hud_panels.h"
 #include "client/hud_link/panel_link.h"
 #include "client/core/direct_settings.h"
 #include "client/render/screen_burst.h"

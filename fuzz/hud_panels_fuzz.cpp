@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "client/core/settings.h"
-#include "client/render/hud/mods_hud.h"
-#include "client/render/hud/panel_world.h"
-#include "client/render/hud/power_hud.h"
-#include "client/render/hud/score_hud.h"
+#include "client/hud/mods_hud.h"
+#include "client/hud/panel_world.h"
+#include "client/hud/power_hud.h"
+#include "client/hud/score_hud.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/renderer.h"
 #include "fuzz/hud_fuzz_fonts.h"
-#include "tests/client/render/hud/hud_fakes.h"
+#include "tests/client/hud/hud_fakes.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "client/render/hud/command_menu.h"
-#include "client/render/hud/message_hud.h"
+#include "client/hud/command_menu.h"
+#include "client/hud/message_hud.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/renderer.h"
 #include "fuzz/hud_fuzz_fonts.h"
-#include "tests/client/render/hud/hud_fakes.h"
+#include "tests/client/hud/hud_fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TextureRenderer renderer;

@@ -4,9 +4,9 @@
 
 #include "client/ai/pod_ai.h"
 #include "client/hud_link/panel_link.h"
-#include "client/render/hud/debug_hud.h"
-#include "client/render/hud/hud_world.h"
-#include "client/render/hud/panel_world.h"
+#include "client/hud/debug_hud.h"
+#include "client/hud/hud_world.h"
+#include "client/hud/panel_world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 namespace {

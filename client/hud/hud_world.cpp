@@ -1,0 +1,62 @@
+#include "client/hud/hud_world.h"
+
+#include "client/core/app_connect_least.h"
+#include "client/core/app_frame.h"
+#include "client/core/comm_state.h"
+#include "client/core/game.h"
+#include "client/core/hud_flash.h"
+#include "client/core/least_layer.h"
+#include "client/core/sim_least.h"
+
+namespace {
+HudWorld gLeastWorld;
+HudWorld* gWorld = &gLeastWorld;
+}  // namespace
+
+int32_t HudWorld::DisplayState() {
+  return 0;
+}
+bool HudWorld::Observing() {
+  return AppPlayerObserves();
+}
+bool HudWorld::Multiplayer() {
+  return gGame.multiplayer;
+}
+bool HudWorld::Paused() {
+  return gAppState.paused;
+}
+int32_t HudWorld::PlayerTeam() {
+  return ::PlayerTeam();
+}
+int32_t HudWorld::CurrentTarget() {
+  return ::CurrentTarget();
+}
+int32_t HudWorld::ViewPod() {
+  return GetViewPod();
+}
+void HudWorld::CreatePickMarker() {
+  leastLayerCall("Hud::CreatePickMarker");
+}
+void HudWorld::DestroyPickMarker() {
+  leastLayerCall("Hud::DestroyPickMarker");
+}
+bool HudWorld::UpdatePodInfoBoxes() {
+  return leastLayerCall("UpdatePodInfoBoxes", 0) != 0;
+}
+void HudWorld::DrawTargetMarker() {
+  leastLayerCall("Hud::DrawTargetMarker");
+}
+void HudWorld::DrawHudFlashes() {
+  HudFlash::Draw();
+}
+const char* HudWorld::HelpText() {
+  return gHelpText;
+}
+
+HudWorld& hudWorld() {
+  return *gWorld;
+}
+
+void setHudWorld(HudWorld* world) {
+  gWorld = world ? world : &gLeastWorld;
+}
