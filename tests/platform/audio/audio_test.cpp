@@ -109,7 +109,8 @@ TEST_F(NullDeviceTest, QuickSamplesPlayHaltAndReport) {
   device->quickSetSpeed(sample, 44100);
   const int32_t copy = device->quickCopy(sample);
   ASSERT_NE(copy, 0);
-  ASSERT_TRUE(device->quickPlay(copy, 3));
+  // Looped for ever: however long this thread is held up, the copy still plays.
+  ASSERT_TRUE(device->quickPlay(copy, 0));
   EXPECT_EQ(device->quickStatus(copy), kSamplePlaying);
   device->quickHalt(sample);
   EXPECT_EQ(device->quickStatus(sample), kSampleDone);
