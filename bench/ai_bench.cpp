@@ -16,7 +16,7 @@
 
 #include "bench/pairs.h"
 #include "client/ai/ai_core.h"
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"

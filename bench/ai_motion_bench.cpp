@@ -14,7 +14,7 @@
 #include "bench/pairs.h"
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_motion.h"
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/ai/formation.h"
 #include "client/ai/path.h"
 #include "client/ai/steering.h"

@@ -17,7 +17,7 @@
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tools/asset_writers/sample_pod_parts.h"
@@ -37,7 +37,7 @@ struct Skirmish {
     // Sections deep enough that no pod falls during the run.
     gValues.pod_health = 100000000;
     gValues.shield_health = 100000000;
-    resetSimStateLeast();
+    resetSimState();
     randomSeed(1);
     SinCosTables::Build();
     MessageSystem::Init();

@@ -10,7 +10,7 @@
 #include "client/core/message_system.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/pods/pod_list.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tools/asset_writers/sample_pod_parts.h"
@@ -24,7 +24,7 @@ struct Pods {
   std::unordered_map<int32_t, Robot*> map;
   explicit Pods(int32_t n) {
     ResetGameValues();
-    resetSimStateLeast();
+    resetSimState();
     randomSeed(1);
     SinCosTables::Build();
     MessageSystem::Init();

@@ -20,20 +20,20 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/skirmish_director.h"
 #include "client/sim/threat.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
-#include "client/util/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/util/random.h"
 #include "tools/asset_writers/sample_pod_parts.h"
 #include "tools/mission_files/mission_files.h"
@@ -52,7 +52,7 @@ struct Clock : ClientServices {
 };
 
 // The least layers report themselves; the bench only wants them quiet.
-struct Quiet : LeastLayerObserver {
+struct Quiet : CallProbe {
   int32_t Called(const char*, int32_t result) override { return result; }
 };
 
@@ -70,10 +70,10 @@ int32_t countPods() {
 class Skirmish {
  public:
   Skirmish() {
-    setLeastLayerObserver(&quiet_);
+    setCallProbe(&quiet_);
     setClientServices(&clock_);
     ResetGameValues();
-    resetSimStateLeast();
+    resetSimState();
     SinCosTables::Build();
     MessageSystem::Init();
     IdRegistry::Init();
@@ -131,7 +131,7 @@ class Skirmish {
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
     setClientServices(nullptr);
-    setLeastLayerObserver(nullptr);
+    setCallProbe(nullptr);
   }
 
   // One simulation step of four ticks.

@@ -10,7 +10,7 @@
 #include "client/sim/ai_core_link.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/debug_log.h"
 
 namespace {

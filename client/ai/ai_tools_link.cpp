@@ -7,7 +7,7 @@
 #include "client/ai/pvs.h"
 #include "client/ai/pvz.h"
 #include "client/core/city_link.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 
 namespace {
 

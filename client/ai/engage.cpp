@@ -15,7 +15,7 @@
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/random.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/projectile.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/debug_log.h"
 
 namespace {

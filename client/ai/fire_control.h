@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/target_tracker.h"

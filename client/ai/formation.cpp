@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "client/ai/ai_motion.h"
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/ai/imotion.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
@@ -12,7 +12,7 @@
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
 

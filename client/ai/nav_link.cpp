@@ -4,7 +4,7 @@
 
 #include "client/ai/imotion.h"
 #include "client/ai/nav_graph.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/util/debug_log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "client/ai/steering.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 
 namespace {
@@ -92,7 +92,7 @@ int32_t RouteHistory::Update(int32_t at, PhysicalObject* entity, Steering& steer
   } else {
     // A dead end: the unit notes where it is stuck and stops.
     blockedNode_ = graph_.NearestNode(entity->position);
-    leastCall("PhysicalObject::NoteBlockedNode", entity);
+    probeObjectCall("PhysicalObject::NoteBlockedNode", entity);
     entity->SetSpeed(0);
   }
   return current_;

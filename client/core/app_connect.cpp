@@ -13,16 +13,16 @@
 #include "client/core/hud_flash.h"
 #include "client/core/id_registry.h"
 #include "client/core/input.h"
-#include "client/core/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/core/message_system.h"
 #include "client/core/mission_script.h"
 #include "client/core/net_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/rotate_by_angle.h"
 #include "client/core/settings.h"
 #include "client/core/sfx.h"
 #include "client/core/shutdown.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/util/debug_log.h"
 
 namespace {
@@ -62,45 +62,45 @@ Flow gFlow;
 
 // --- the pods, through the simulation's calls ------------------------------------------
 
-bool leastJammed() {
-  return leastLayerCall("PlayerPodJammed", 0) != 0;
+bool unlinkedJammed() {
+  return probeCall("PlayerPodJammed", 0) != 0;
 }
-bool leastAboard() {
-  return leastLayerCall("PlayerPodAboardDropship", 0) != 0;
+bool unlinkedAboard() {
+  return probeCall("PlayerPodAboardDropship", 0) != 0;
 }
-void leastMark() {
-  leastLayerCall("MarkPlayerPosition");
+void unlinkedMark() {
+  probeCall("MarkPlayerPosition");
 }
-int32_t leastDelivery(int32_t, int32_t) {
-  return leastLayerCall("Pod::RequestDelivery", 0);
+int32_t unlinkedDelivery(int32_t, int32_t) {
+  return probeCall("Pod::RequestDelivery", 0);
 }
-void leastAction(int32_t, int32_t) {
-  leastLayerCall("SendActionEvent");
+void unlinkedAction(int32_t, int32_t) {
+  probeCall("SendActionEvent");
 }
-void leastPickUp(int32_t) {
-  leastLayerCall("PickUpModule");
+void unlinkedPickUp(int32_t) {
+  probeCall("PickUpModule");
 }
-void leastWaypoint(int32_t) {
-  leastLayerCall("SelectWaypoint");
+void unlinkedWaypoint(int32_t) {
+  probeCall("SelectWaypoint");
 }
-void leastPlayerState() {
-  leastLayerCall("SendPlayerState");
+void unlinkedPlayerState() {
+  probeCall("SendPlayerState");
 }
-const char* leastPodName(int32_t) {
-  leastLayerCall("PodName");
+const char* unlinkedPodName(int32_t) {
+  probeCall("PodName");
   return "";
 }
-int32_t leastStepPod(int32_t, int32_t) {
-  return leastLayerCall("StepPod", -1);
+int32_t unlinkedStepPod(int32_t, int32_t) {
+  return probeCall("StepPod", -1);
 }
-bool leastObserves() {
-  return leastLayerCall("PlayerObserves", 0) != 0;
+bool unlinkedObserves() {
+  return probeCall("PlayerObserves", 0) != 0;
 }
-constexpr AppSimCalls kLeastSim = {&leastJammed,   &leastAboard,       &leastMark,
-                                   &leastDelivery, &leastAction,       &leastPickUp,
-                                   &leastWaypoint, &leastPlayerState, &leastPodName,
-                                   &leastStepPod,  &leastObserves};
-const AppSimCalls* gSim = &kLeastSim;
+constexpr AppSimCalls kUnlinkedSim = {&unlinkedJammed,   &unlinkedAboard,       &unlinkedMark,
+                                   &unlinkedDelivery, &unlinkedAction,       &unlinkedPickUp,
+                                   &unlinkedWaypoint, &unlinkedPlayerState, &unlinkedPodName,
+                                   &unlinkedStepPod,  &unlinkedObserves};
+const AppSimCalls* gSim = &kUnlinkedSim;
 
 uint32_t now() {
   return GetGameTicks(nullptr);
@@ -316,7 +316,7 @@ void stepMapDisplay(int32_t direction) {
 }  // namespace
 
 void InstallAppSim(const AppSimCalls* calls) {
-  gSim = calls ? calls : &kLeastSim;
+  gSim = calls ? calls : &kUnlinkedSim;
 }
 
 bool AppPlayerObserves() {

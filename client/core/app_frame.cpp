@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/app_halloween.h"
 #include "client/core/audio.h"
 #include "client/core/chat_line.h"
@@ -11,10 +11,10 @@
 #include "client/core/game_message.h"
 #include "client/core/input.h"
 #include "client/core/net_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/mission_script.h"
 #include "client/core/settings.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/cockpit_markers_hook.h"

@@ -11,10 +11,10 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
-#include "client/core/least_layer.h"
-#include "client/core/render_least.h"
+#include "client/util/call_probe.h"
+#include "client/core/render_services.h"
 #include "client/core/settings.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/texture_db.h"
 #include "client/render/pipe/dynamic_light.h"
@@ -50,8 +50,8 @@ const CityWorldEntryPoints* gCityWorld = nullptr;
 // mesh.
 void loadVisibility(const char* cityName, Object3D* cityMesh) {
   if (!gVisibility) {
-    leastLayerCall("Pvs::LoadAlt");
-    leastLayerCall("Pvz::LoadForCity");
+    probeCall("Pvs::LoadAlt");
+    probeCall("Pvz::LoadForCity");
     return;
   }
   gVisibility->loadAlt(cityName);
@@ -86,24 +86,24 @@ CityEnvironment::Hooks cityHooks() {
   // The per-city objects go to the world, for the player's team.
   h.worldEnvironment = [](int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag) {
     if (gCityWorld) return gCityWorld->environment(colour, a, b, c, flag);
-    leastLayerCall("World::SetEnvironment");
+    probeCall("World::SetEnvironment");
   };
   h.createElevator = [](int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
                         int32_t secondHeight) {
     if (gCityWorld)
       return gCityWorld->createElevator(type, heading, x, y, z, secondHeight, PlayerTeam());
-    return leastLayerCall("World::CreateEntity", -1);
+    return probeCall("World::CreateEntity", -1);
   };
   h.message = [](int32_t id, int32_t kind, int32_t argument) {
     IdRegistry::SendToId(id, kind, argument);
   };
   h.createEffect = [](int32_t type, int32_t x, int32_t y, int32_t z) {
     if (gCityWorld) return gCityWorld->createEffect(type, x, y, z);
-    leastLayerCall("World::SpawnEffect");
+    probeCall("World::SpawnEffect");
   };
   h.createStatic = [](int32_t type, int32_t maxHull, int32_t value, int32_t team) {
     if (gCityWorld) return gCityWorld->createStatic(type, maxHull, value, team);
-    leastLayerCall("World::CreateStaticObject");
+    probeCall("World::CreateStaticObject");
   };
   h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
     GlowsLink::MakeRunwayLights(int32_t(from.x), int32_t(from.y), int32_t(from.z), int32_t(to.x),

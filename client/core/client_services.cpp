@@ -3,12 +3,12 @@
 #include <ctime>
 
 #include "client/core/net_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/sfx.h"
 
 namespace {
-ClientServices gLeastServices;
-ClientServices* gServices = &gLeastServices;
+ClientServices gUnlinkedServices;
+ClientServices* gServices = &gUnlinkedServices;
 }  // namespace
 
 void ClientServices::LocalDate(int32_t* month, int32_t* day) {
@@ -51,5 +51,5 @@ ClientServices& clientServices() {
 }
 
 void setClientServices(ClientServices* services) {
-  gServices = services ? services : &gLeastServices;
+  gServices = services ? services : &gUnlinkedServices;
 }

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/hud_flash.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/settings.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/util/debug_log.h"
 #include "client/util/decimal_text.h"

@@ -4,7 +4,7 @@
 
 #include "client/core/game.h"
 #include "client/core/glide_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/system_services.h"
 #include "client/render/d3dapp.h"
 #include "client/util/debug_log.h"

@@ -5,7 +5,7 @@
 #include "client/core/direct_scene.h"
 #include "client/core/game.h"
 #include "client/core/glide_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
 #include "client/render/city_environment.h"

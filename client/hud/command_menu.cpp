@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/comm_state.h"
 #include "client/core/game.h"
@@ -15,7 +15,7 @@
 #include "client/core/message_system.h"
 #include "client/core/module_package.h"
 #include "client/core/settings.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/hud/message_hud.h"
 #include "client/sim/drop_requests.h"

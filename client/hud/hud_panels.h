@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/hud/hud_surface.h"
 
 namespace Hud {

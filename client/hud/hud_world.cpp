@@ -1,16 +1,16 @@
 #include "client/hud/hud_world.h"
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/comm_state.h"
 #include "client/core/game.h"
 #include "client/core/hud_flash.h"
-#include "client/core/least_layer.h"
-#include "client/core/sim_least.h"
+#include "client/util/call_probe.h"
+#include "client/core/seams/sim_seam.h"
 
 namespace {
-HudWorld gLeastWorld;
-HudWorld* gWorld = &gLeastWorld;
+HudWorld gUnlinkedWorld;
+HudWorld* gWorld = &gUnlinkedWorld;
 }  // namespace
 
 int32_t HudWorld::DisplayState() {
@@ -35,16 +35,16 @@ int32_t HudWorld::ViewPod() {
   return GetViewPod();
 }
 void HudWorld::CreatePickMarker() {
-  leastLayerCall("Hud::CreatePickMarker");
+  probeCall("Hud::CreatePickMarker");
 }
 void HudWorld::DestroyPickMarker() {
-  leastLayerCall("Hud::DestroyPickMarker");
+  probeCall("Hud::DestroyPickMarker");
 }
 bool HudWorld::UpdatePodInfoBoxes() {
-  return leastLayerCall("UpdatePodInfoBoxes", 0) != 0;
+  return probeCall("UpdatePodInfoBoxes", 0) != 0;
 }
 void HudWorld::DrawTargetMarker() {
-  leastLayerCall("Hud::DrawTargetMarker");
+  probeCall("Hud::DrawTargetMarker");
 }
 void HudWorld::DrawHudFlashes() {
   HudFlash::Draw();
@@ -58,5 +58,5 @@ HudWorld& hudWorld() {
 }
 
 void setHudWorld(HudWorld* world) {
-  gWorld = world ? world : &gLeastWorld;
+  gWorld = world ? world : &gUnlinkedWorld;
 }

@@ -6,14 +6,14 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/input.h"
-#include "client/core/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/core/settings.h"
 #include "client/core/type_codes.h"
 #include "client/hud/hud_world.h"
 
 namespace {
-PanelWorld gLeastWorld;
-PanelWorld* gWorld = &gLeastWorld;
+PanelWorld gUnlinkedWorld;
+PanelWorld* gWorld = &gUnlinkedWorld;
 }  // namespace
 
 bool PanelWorld::Multiplayer() {
@@ -33,7 +33,7 @@ uint32_t PanelWorld::WallSeconds() {
   return uint32_t(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
 }
 int32_t PanelWorld::PlayerId() {
-  return leastLayerCall("Panels::PlayerId", -1);
+  return probeCall("Panels::PlayerId", -1);
 }
 int32_t PanelWorld::ViewPod() {
   return hudWorld().ViewPod();
@@ -43,16 +43,16 @@ int32_t PanelWorld::CurrentTarget() {
 }
 bool PanelWorld::PodStatus(int32_t, PodStatusRecord* out) {
   if (out) *out = PodStatusRecord{};
-  return leastLayerCall("GetPodStatus", 0) != 0;
+  return probeCall("GetPodStatus", 0) != 0;
 }
 bool PanelWorld::Pod(int32_t, PanelPod*) {
-  return leastLayerCall("Panels::Pod", 0) != 0;
+  return probeCall("Panels::Pod", 0) != 0;
 }
 bool PanelWorld::PodBays(int32_t, PanelBay*) {
-  return leastLayerCall("Panels::PodBays", 0) != 0;
+  return probeCall("Panels::PodBays", 0) != 0;
 }
 std::vector<PanelPod> PanelWorld::Pods() {
-  leastLayerCall("Panels::Pods");
+  probeCall("Panels::Pods");
   return {};
 }
 int32_t PanelWorld::ObserverCount() {
@@ -68,16 +68,16 @@ int32_t PanelWorld::CreditFactor() {
   return 10;
 }
 void PanelWorld::ActivateBay(int32_t) {
-  leastLayerCall("ActivateBayModule");
+  probeCall("ActivateBayModule");
 }
 void PanelWorld::EjectBay(int32_t) {
-  leastLayerCall("EjectBayModule");
+  probeCall("EjectBayModule");
 }
 bool PanelWorld::RavenFree() {
-  return leastLayerCall("DropRequests::FindRaven", 0) != 0;
+  return probeCall("DropRequests::FindRaven", 0) != 0;
 }
 bool PanelWorld::RequestDelivery(int32_t) {
-  return leastLayerCall("Pod::RequestDelivery", 0) != 0;
+  return probeCall("Pod::RequestDelivery", 0) != 0;
 }
 bool PanelWorld::ModuleKind(int32_t type) {
   return type >= 37 && type <= 106 && TypeDisplayName(type) != nullptr;
@@ -93,7 +93,7 @@ void PanelWorld::SaveSettings() {
   SavePlayerConfig();
 }
 bool PanelWorld::Object(int32_t, PanelObject*) {
-  return leastLayerCall("Panels::Object", 0) != 0;
+  return probeCall("Panels::Object", 0) != 0;
 }
 bool PanelWorld::Scanning() {
   return false;
@@ -111,7 +111,7 @@ int32_t PanelWorld::GroundHeight(int32_t, int32_t) {
   return 0;
 }
 void PanelWorld::MovePickMarker(int32_t, int32_t, int32_t) {
-  leastLayerCall("Panels::MovePickMarker");
+  probeCall("Panels::MovePickMarker");
 }
 PanelMouse PanelWorld::Mouse() {
   PanelMouse m;
@@ -130,5 +130,5 @@ PanelWorld& panelWorld() {
   return *gWorld;
 }
 void setPanelWorld(PanelWorld* world) {
-  gWorld = world ? world : &gLeastWorld;
+  gWorld = world ? world : &gUnlinkedWorld;
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/client_services.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
@@ -15,7 +15,7 @@
 #include "client/core/net_link.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/net/comm.h"
 #include "client/net/game_events.h"

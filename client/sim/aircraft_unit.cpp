@@ -10,7 +10,7 @@
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/ground_hash.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"

@@ -6,7 +6,7 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 namespace {
 

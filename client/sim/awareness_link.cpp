@@ -1,33 +1,33 @@
 #include "client/sim/awareness_link.h"
 
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 
 namespace {
 
-void leastExpire(Awareness*) {
-  leastCall("Awareness::Expire", nullptr);
+void unlinkedExpire(Awareness*) {
+  probeObjectCall("Awareness::Expire", nullptr);
 }
-bool leastNotice(Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) {
-  return leastCall("Awareness::Notice", nullptr, false);
+bool unlinkedNotice(Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) {
+  return probeObjectCall("Awareness::Notice", nullptr, false);
 }
-int32_t leastFocus(const Awareness*) {
+int32_t unlinkedFocus(const Awareness*) {
   return -1;
 }
-int32_t leastCurrentTarget(const Awareness*) {
+int32_t unlinkedCurrentTarget(const Awareness*) {
   return -1;
 }
-void leastAreaAlert(int32_t, const WorldPoint&, int32_t, uint32_t, int32_t) {
-  leastCall("Awareness::AreaAlert", nullptr);
+void unlinkedAreaAlert(int32_t, const WorldPoint&, int32_t, uint32_t, int32_t) {
+  probeObjectCall("Awareness::AreaAlert", nullptr);
 }
 
-constexpr AwarenessCalls kLeast{&leastExpire, &leastNotice, &leastFocus, &leastCurrentTarget,
-                                &leastAreaAlert};
-const AwarenessCalls* gCalls = &kLeast;
+constexpr AwarenessCalls kUnlinked{&unlinkedExpire, &unlinkedNotice, &unlinkedFocus, &unlinkedCurrentTarget,
+                                &unlinkedAreaAlert};
+const AwarenessCalls* gCalls = &kUnlinked;
 
 }  // namespace
 
 void InstallAwareness(const AwarenessCalls* calls) {
-  gCalls = calls ? calls : &kLeast;
+  gCalls = calls ? calls : &kUnlinked;
 }
 
 namespace AwarenessLink {

@@ -10,8 +10,8 @@
 #include "client/sim/angle_math.h"
 #include "client/sim/glows.h"
 #include "client/sim/handg.h"
-#include "client/sim/least_calls.h"
-#include "client/sim/sim_state_least.h"
+#include "client/util/call_probe.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/rules.h"
@@ -40,7 +40,7 @@ PhysicalObject* CityBuildingServices::CreateStaticObject(int32_t type, int32_t x
   return World::CreateStaticObject(type, 0, WorldPoint{x, y, z}, maxHull, value, team);
 }
 void CityBuildingServices::SetShielded(PhysicalObject* object, bool) {
-  leastCall("CityBuildings::SetShielded", object);
+  probeObjectCall("CityBuildings::SetShielded", object);
 }
 int32_t CityBuildingServices::TypeValue(int32_t type) {
   return Rules::TypeValue(type, gValues);
@@ -56,7 +56,7 @@ void CityBuildingServices::RemoveGlowsNear(std::span<const WorldPoint> points, i
   Glows::RemoveNear(points, radius);
 }
 void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
-  leastCall("CityBuildings::LaySprite", nullptr);
+  probeObjectCall("CityBuildings::LaySprite", nullptr);
 }
 bool CityBuildingServices::MakeArcEffect() {
   if (gCityNumber != kHandCity) return false;

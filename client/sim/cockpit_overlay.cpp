@@ -7,7 +7,7 @@
 
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/cockpit_markers_hook.h"
 #include "client/render/renderer.h"
 #include "client/sim/feedback_link.h"

@@ -2,10 +2,10 @@
 
 #include "client/core/client_services.h"
 #include "client/core/hud_flash.h"
-#include "client/core/sim_least.h"
-#include "client/sim/least_calls.h"
+#include "client/core/seams/sim_seam.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 namespace DamageWarnings {
 namespace {

@@ -7,14 +7,14 @@
 #include <limits>
 
 #include "client/core/id_registry.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/glows.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/render_assets.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/random.h"
 

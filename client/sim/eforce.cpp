@@ -8,7 +8,7 @@
 #include "client/sim/net_announce.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/rules.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 namespace {
 MsgWord receive(void* object, int32_t kind, const MsgArgs& args) {

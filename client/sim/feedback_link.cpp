@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/core/city_buildings_link.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/mesh.h"
 #include "client/sim/city_buildings.h"

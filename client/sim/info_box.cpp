@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/kit/hud_bitmap.h"
 #include "client/render/matrix.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/ray_display.h"
 #include "client/util/random.h"

@@ -8,7 +8,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/perf_link.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 

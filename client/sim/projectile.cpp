@@ -16,7 +16,7 @@
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/rules.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"

@@ -12,7 +12,7 @@
 #include "client/render/obj3d/mesh.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/render_assets.h"
 
 namespace {
@@ -157,23 +157,23 @@ Object3D* PlaceholderObject(const char* name) {
 }
 
 bool DrawObject(Object3D* object, const Transform& transform, int32_t skin) {
-  LeastDraw d;
+  DrawRecord d;
   d.call = "Object3D::Draw";
   d.asset = object;
   d.skin = skin;
-  logLeastDraw(d);
+  logDrawRecord(d);
   if (gReal) return !object->Draw(transform, false);
-  return leastCall("Object3D::Draw", object, false);
+  return probeObjectCall("Object3D::Draw", object, false);
 }
 
 bool DrawObjectTinted(Object3D* object, const Transform& transform, uint32_t colour) {
-  LeastDraw d;
+  DrawRecord d;
   d.call = "Object3D::DrawTinted";
   d.asset = object;
   d.colour = colour;
-  logLeastDraw(d);
+  logDrawRecord(d);
   if (gReal) return !object->DrawTinted(transform, colour);
-  return leastCall("Object3D::DrawTinted", object, false);
+  return probeObjectCall("Object3D::DrawTinted", object, false);
 }
 
 void ForgetRenderAssets() {
@@ -182,12 +182,12 @@ void ForgetRenderAssets() {
 }
 
 bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint32_t members) {
-  LeastDraw d;
+  DrawRecord d;
   d.call = "Hierarchy::Draw";
   d.asset = h;
   d.skin = skin;
   d.members = members;
-  logLeastDraw(d);
+  logDrawRecord(d);
   h->ApplyTransform(transform);
   bool culled = true;
   for (int32_t i = 0; i < h->Count() && i < 32; ++i) {
@@ -200,13 +200,13 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
     culled = DrawObject(m.object, m.composed, skin) && culled;
   }
   if (gReal) return culled;
-  return leastCall("Hierarchy::Draw", h, false);
+  return probeObjectCall("Hierarchy::Draw", h, false);
 }
 
 namespace RenderPipe {
 bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind) {
   if (sprite) {
-    LeastDraw d;
+    DrawRecord d;
     d.call = "RenderPipe::DrawSprite";
     d.asset = sprite;
     d.kind = kind;
@@ -215,9 +215,9 @@ bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int
     d.frame = sprite->currentFrame;
     d.orientation = sprite->orientation;
     d.size = size;
-    logLeastDraw(d);
+    logDrawRecord(d);
   }
-  if (!gReal) return leastCall("RenderPipe::DrawSprite", sprite, false);
+  if (!gReal) return probeObjectCall("RenderPipe::DrawSprite", sprite, false);
   if (!sprite) return true;
   // Objects drawn before leave their own matrix loaded; sprites stand in
   // the world.

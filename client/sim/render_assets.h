@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/obj3d/sprite.h"
 #include "client/render/obj3d/texture_db.h"
@@ -77,7 +77,7 @@ void SetSunSize(float size);
 
 // What the least renderer was asked to draw, for tests: the call, the asset
 // and what the call chose (the sprite's state as it was drawn).
-struct LeastDraw {
+struct DrawRecord {
   const char* call = nullptr;
   const void* asset = nullptr;
   int32_t skin = 0;
@@ -91,5 +91,5 @@ struct LeastDraw {
   float size = 0.0f;
 };
 // Null (the default) records nothing. The caller keeps the log alive.
-void setLeastDrawLog(std::vector<LeastDraw>* log);
-void logLeastDraw(const LeastDraw& draw);
+void setDrawRecordLog(std::vector<DrawRecord>* log);
+void logDrawRecord(const DrawRecord& draw);

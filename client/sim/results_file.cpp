@@ -10,7 +10,7 @@
 #include "client/core/mission_script.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/perf_stats.h"
 #include "client/util/debug_log.h"
 #include "platform/os/file.h"

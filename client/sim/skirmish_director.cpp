@@ -7,9 +7,9 @@
 #include <strings.h>
 
 #include "client/core/game.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/token_file.h"
 #include "platform/os/file.h"

@@ -10,7 +10,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/shutdown.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"

@@ -10,7 +10,7 @@
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/transform.h"
 #include "client/sim/render_assets.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "client/core/client_services.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/sfx.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/renderer.h"
@@ -19,7 +19,7 @@
 #include "client/sim/effect.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/projectile.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/sim/world_internal.h"
 #include "client/util/game_values.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "client/sim/render_assets.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world_internal.h"
 
 namespace world_detail {

@@ -8,7 +8,7 @@
 #include "client/render/transform.h"
 #include "client/sim/pods/pod.h"
 #include "client/sim/render_assets.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world_internal.h"
 #include "client/util/game_values.h"
 

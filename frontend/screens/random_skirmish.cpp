@@ -25,7 +25,7 @@ int32_t byBand(int32_t level, std::initializer_list<Band> bands, int32_t above) 
 
 // 0 without a range; else a draw below range, raised to `floor` when it
 // lands at or under it by a second draw. offset moves both draws.
-int32_t drawAtLeast(int32_t range, int32_t floor, int32_t offset) {
+int32_t drawFloored(int32_t range, int32_t floor, int32_t offset) {
   if (range <= 0) return 0;
   const int32_t r = randomNext() % range + offset;
   return r <= floor ? floor : randomNext() % range + offset;
@@ -56,7 +56,7 @@ RandomSkirmish DrawRandomSkirmish(CampaignState& campaign) {
   s.friendlyPowerGrid = byBand(level, {{5, 4}, {10, 3}, {15, 2}, {20, 1}}, 0);
   s.enemyForce = byBand(level, {{4, 0}, {8, 1}, {12, 2}, {16, 3}}, 4);
   const int32_t a = level / 6;
-  s.friendlyTurretType = drawAtLeast(a, 3, 0);
+  s.friendlyTurretType = drawFloored(a, 3, 0);
   const int32_t b = level / 3;
   s.friendlyTurrets = b == 0 ? 0 : randomNext() % b + 1;
   s.playerClan = playerClanOf(campaign.clan);
@@ -64,14 +64,14 @@ RandomSkirmish DrawRandomSkirmish(CampaignState& campaign) {
     s.enemyClan = randomNext() % 4;
   } while (s.enemyClan == s.playerClan);
   const int32_t c = level / 4;
-  s.enemyTurretType = drawAtLeast(c, 3, 0);
-  s.enemyArmamentLevel = drawAtLeast(c - a, 4, a);
+  s.enemyTurretType = drawFloored(c, 3, 0);
+  s.enemyArmamentLevel = drawFloored(c - a, 4, a);
   const int32_t e = level / 5;
   if (e > 0) {
     s.enemyPowerGrid = randomNext() % e;
-    s.enemyTanks = drawAtLeast(e, 4, 0);
+    s.enemyTanks = drawFloored(e, 4, 0);
   }
-  s.enemyTurrets = drawAtLeast(b, 6, 0);
+  s.enemyTurrets = drawFloored(b, 6, 0);
   s.friendlyVoranpods = campaign.UsedPodSlots() - 1;
   s.friendlyRavens = campaign.ravenCount;
   s.friendlyTanks = campaign.tankCount;

@@ -13,6 +13,7 @@
 #include "frontend/screens/module_shop.h"
 #include "frontend/screens/save_screens.h"
 #include "frontend/screens/skirmish_screen.h"
+#include "frontend/screens/smacker.h"
 
 Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32_t flag) {
   switch (kind) {
@@ -33,7 +34,7 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
       const Gadget* root = GetRootGadget();
       return new Launch(name, root ? root->Width() : 800, root ? root->Height() : 600);
     }
-    default: return CreateLeastScreen(kind, name, image, flag);
+    default: return nullptr;
   }
 }
 
@@ -81,6 +82,16 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::Credits: static_cast<CreditsScreen*>(screen)->Start(); break;
     case ScreenKind::Launch: static_cast<Launch*>(screen)->Fill(); break;
-    default: EnterLeastScreen(kind, screen, argument); break;
+    default: screen->SetFocus(); break;
   }
+}
+
+Gadget* CreateVideo(const char* fileName) {
+  auto* video = new Smacker("smackerplayer", fileName);
+  video->Open();
+  return video;
+}
+
+bool VideoFinished(Gadget* video) {
+  return !video || !video->IsA(Smacker::kClassName) || static_cast<Smacker*>(video)->IsDone();
 }

@@ -1,6 +1,5 @@
 // Where the screen switcher gets its screens: one factory for every screen
-// kind and its entry operation. Screens not built yet come from
-// screen_factory_least.cpp; each screen that lands moves its kind out of it.
+// kind and its entry operation.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +34,3 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument);
 // reports when it has finished.
 Gadget* CreateVideo(const char* fileName);
 bool VideoFinished(Gadget* video);
-
-// The stand-ins' side of the factory.
-Gadget* CreateLeastScreen(ScreenKind kind, const char* name, const char* image, int32_t flag);
-void EnterLeastScreen(ScreenKind kind, Gadget* screen, int32_t argument);

@@ -23,7 +23,7 @@
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_events.h"
 #include "client/ai/ai_motion.h"
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/ai/imotion.h"
 #include "client/ai/nav_graph.h"
 #include "client/ai/path.h"

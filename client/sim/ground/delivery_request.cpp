@@ -12,12 +12,12 @@
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/inventory.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/tower_list.h"
 #include "client/util/game_values.h"
 
@@ -64,7 +64,7 @@ void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t type) {
   if (pod) InstallDefaultById(pod->id, type);
 }
 void DeliveryServices::SendRequestToServer(int32_t, const WorldPoint&) {
-  leastCall("Net::SendAction", nullptr);
+  probeObjectCall("Net::SendAction", nullptr);
 }
 void DeliveryServices::MakeDropRequest(int32_t type, int32_t team, int32_t podId,
                                        const WorldPoint& point) {
@@ -72,8 +72,8 @@ void DeliveryServices::MakeDropRequest(int32_t type, int32_t team, int32_t podId
 }
 
 namespace {
-DeliveryServices gLeastServices;
-DeliveryServices* gServices = &gLeastServices;
+DeliveryServices gUnlinkedServices;
+DeliveryServices* gServices = &gUnlinkedServices;
 
 enum class Check { Direct, Tower, Flat };
 
@@ -91,7 +91,7 @@ Check checkFor(int32_t t) {
 }  // namespace
 
 void setDeliveryServices(DeliveryServices* services) {
-  gServices = services ? services : &gLeastServices;
+  gServices = services ? services : &gUnlinkedServices;
 }
 
 int32_t Pod::RequestDelivery(int32_t item, int32_t podId) {

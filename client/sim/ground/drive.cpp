@@ -8,7 +8,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 
 namespace {

@@ -11,17 +11,17 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/ground_hash.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/ground/platform_mesh.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/ground/motion.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
 #include "client/util/random.h"
 
@@ -307,7 +307,7 @@ void PhysicalObject::SlideAlongWall() {
         if (dot >= 0) continue;
         if (!wall) wall = p;
         if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity)
-          leastCall("CityBuildings::HitFace", this);
+          probeObjectCall("CityBuildings::HitFace", this);
       }
       double nx = 0, nz = 0;
       if (wall && !clearDirection && horizontalNormal(wall, &nx, &nz)) {
@@ -330,7 +330,7 @@ void PhysicalObject::SlideAlongWall() {
             if (!gWallSoundPlayed || now - gLastWallSound >= kWallSoundGap) {
               gWallSoundPlayed = true;
               gLastWallSound = now;
-              leastCall("Sfx::WallHit", this);
+              probeObjectCall("Sfx::WallHit", this);
             }
           }
           bouncedBack = 1;

@@ -6,7 +6,7 @@
 
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/drive.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
@@ -21,7 +21,7 @@ void actionEvent(PhysicalObject& pod, NetMotionState& s) {
   if (gActionEvent) {
     gActionEvent(pod, 0, b);
   } else {
-    leastCall("SendActionEvent", &pod);
+    probeObjectCall("SendActionEvent", &pod);
   }
   s.snapPending = 0;
   s.snapAction = 0;

@@ -5,7 +5,7 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/render/stat_table.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/node_pool.h"
 #include "client/sim/world.h"
 

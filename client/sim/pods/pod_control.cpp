@@ -7,7 +7,7 @@
 #include "client/core/settings.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/pods/pod_list.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/effect.h"
 #include "client/sim/info_box.h"

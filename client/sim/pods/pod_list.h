@@ -12,7 +12,7 @@
 struct PodEntryPoints;
 struct PodEye;
 
-// The local-player values (see also client/sim/sim_state_least.h, which
+// The local-player values (see also client/sim/sim_state.h, which
 // declares them for the modules below the pods).
 extern bool gPlayerIsObserver;
 extern int32_t gPlayerTeam;

@@ -13,13 +13,13 @@
 #include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
 #include "client/sim/ground/drive.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_rules.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
@@ -195,7 +195,7 @@ int32_t PodInfoBoxValue(int32_t id) {
 WorldPoint BodyAttachPoint(const Robot& pod, int32_t point) {
   // The body's attach points are the renderer's; until it names them the
   // gun's height above the pod stands for every point.
-  leastCall("PodBody::AttachPoint", const_cast<Robot*>(&pod));
+  probeObjectCall("PodBody::AttachPoint", const_cast<Robot*>(&pod));
   (void)std::clamp(point, 0, kMaxAttachPoint);
   return WorldPoint{pod.position.x, pod.position.y - 600, pod.position.z};
 }

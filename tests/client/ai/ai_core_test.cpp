@@ -11,9 +11,9 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ MsgWord Record(void* object, int32_t kind, const MsgArgs& args) {
   return 0;
 }
 
-struct CallLog : LeastCallObserver {
+struct CallLog : ObjectCallProbe {
   bool Call(const char* name, void*, bool result) override {
     calls.emplace_back(name);
     return result;
@@ -49,20 +49,20 @@ class AICoreTest : public ::testing::Test {
   void SetUp() override {
     MessageSystem::Init();
     IdRegistry::Init();
-    resetSimStateLeast();
+    resetSimState();
     gGame.multiplayer = false;
     gSent.clear();
     MessageSystem::setHandler(MSG_ENTITY, Record);
     MessageSystem::setHandler(MSG_SCRIPT, Record);
     AICORE::SetScriptHandle(MessageSystem::Register(MSG_SCRIPT, &gScriptMarker));
-    setLeastCallObserver(&log_);
+    setObjectCallProbe(&log_);
   }
   void TearDown() override {
-    setLeastCallObserver(nullptr);
+    setObjectCallProbe(nullptr);
     AICORE::SetScriptHandle(-1);
     objects_.clear();
     gGame.multiplayer = false;
-    resetSimStateLeast();
+    resetSimState();
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();

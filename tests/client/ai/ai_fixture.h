@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/ai/ai_core.h"
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
@@ -17,7 +17,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/projectile.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 class FakeShots : public ShotSink {
  public:
@@ -93,7 +93,7 @@ class AiWorldTest : public ::testing::Test {
     setClientServices(&clock_);
     MessageSystem::Init();
     IdRegistry::Init();
-    resetSimStateLeast();
+    resetSimState();
     gGame.multiplayer = false;
     setShotSink(&shots_);
     MessageSystem::setHandler(MSG_ENTITY, &RouteToCore);
@@ -108,7 +108,7 @@ class AiWorldTest : public ::testing::Test {
     shots_.owned.clear();
     shots_.shots.clear();
     objects_.clear();
-    resetSimStateLeast();
+    resetSimState();
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();

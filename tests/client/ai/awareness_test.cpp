@@ -12,9 +12,9 @@
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ class AwarenessTest : public ::testing::Test {
   void SetUp() override {
     MessageSystem::Init();
     IdRegistry::Init();
-    resetSimStateLeast();
+    resetSimState();
     owner_ = Make(1, E_VORANPOD, 0, {0, 0, 0});
   }
   void TearDown() override {
     objects_.clear();
-    resetSimStateLeast();
+    resetSimState();
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();
@@ -204,14 +204,14 @@ TEST_F(AwarenessTest, WhoTargetsNamesTheOwnerWhoseCurrentTargetItIs) {
 }
 
 TEST_F(AwarenessTest, AreaAlertsReachTheAwarenessBeforeAnyExists) {
-  struct Seen : LeastCallObserver {
+  struct Seen : ObjectCallProbe {
     int alerts = 0;
     bool Call(const char* name, void*, bool result) override {
       if (std::string(name) == "Awareness::AreaAlert") ++alerts;
       return result;
     }
   } seen;
-  setLeastCallObserver(&seen);
+  setObjectCallProbe(&seen);
   InstallAwareness(nullptr);
   AwarenessLink::AreaAlert(MessageSystem::kNullHandle, WorldPoint{0, 0, 0}, 1000, 0, -1);
   EXPECT_EQ(seen.alerts, 1);
@@ -219,7 +219,7 @@ TEST_F(AwarenessTest, AreaAlertsReachTheAwarenessBeforeAnyExists) {
   AwarenessLink::AreaAlert(MessageSystem::kNullHandle, WorldPoint{0, 0, 0}, 1000, 0, -1);
   EXPECT_EQ(seen.alerts, 1);
   InstallAwareness(nullptr);
-  setLeastCallObserver(nullptr);
+  setObjectCallProbe(nullptr);
 }
 
 TEST(SearchFlagsTest, EnemyTeamsAndNames) {

@@ -10,7 +10,7 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "tools/navtool/nav_writer.h"
 
@@ -35,7 +35,7 @@ std::vector<NodeSpec> GridSpecs(int32_t w, int32_t h, int32_t spacing) {
 }
 
 // Steering arrives at once unless told otherwise.
-class SteeringSeam : public LeastCallObserver, public SteeringHook {
+class SteeringSeam : public ObjectCallProbe, public SteeringHook {
  public:
   bool MoveToward(Steering&, PhysicalObject*, const WorldPoint&) override { return arrive; }
   bool arrive = true;
@@ -55,7 +55,7 @@ class IMotionTest : public ::testing::Test {
   void SetUp() override {
     MessageSystem::Init();
     IdRegistry::Init();
-    setLeastCallObserver(&seam);
+    setObjectCallProbe(&seam);
     setSteeringHook(&seam);
     IMotion::resetForTests();
     RouteDebug = false;
@@ -65,7 +65,7 @@ class IMotionTest : public ::testing::Test {
     IMotion::resetForTests();
     RouteDebug = false;
     NavGraph::Instance().Clear();
-    setLeastCallObserver(nullptr);
+    setObjectCallProbe(nullptr);
     setSteeringHook(nullptr);
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();

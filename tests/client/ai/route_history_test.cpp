@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/ai/steering.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "tools/navtool/nav_writer.h"
 
@@ -78,7 +78,7 @@ TEST(RouteHistoryTest, ChoiceTable) {
 }
 
 // Steers what the least steering answers: arrival, and getting stuck.
-class SteeringSeam : public LeastCallObserver, public SteeringHook {
+class SteeringSeam : public ObjectCallProbe, public SteeringHook {
  public:
   bool Call(const char* name, void*, bool result) override {
     calls.emplace_back(name);
@@ -97,7 +97,7 @@ TEST(RouteHistoryTest, UpdateStepsStopsAtDeadEndsAndGivesUpWhenStuck) {
   NavGraph graph;
   Build(graph, {{0, 0, 0, {1}}, {1600, 0, 0, {}}, {8000, 0, 0, {0}}});
   SteeringSeam seam;
-  setLeastCallObserver(&seam);
+  setObjectCallProbe(&seam);
   setSteeringHook(&seam);
   PhysicalObject unit;
   unit.heading = 1024;
@@ -125,7 +125,7 @@ TEST(RouteHistoryTest, UpdateStepsStopsAtDeadEndsAndGivesUpWhenStuck) {
   seam.stuckOn = &steering;
   EXPECT_EQ(stuck.Update(0, &unit, steering, goal), kNoNode);
   EXPECT_EQ(steering.stuck, 0);
-  setLeastCallObserver(nullptr);
+  setObjectCallProbe(nullptr);
   setSteeringHook(nullptr);
 }
 

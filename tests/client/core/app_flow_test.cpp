@@ -9,7 +9,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
@@ -109,7 +109,7 @@ class AppFlowTest : public ClientTest {
   std::string log() const { return test_support::readText(dir_ / "bug.lst"); }
   uint32_t now() const { return GetGameTicks(nullptr); }
 
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
   FakePod pod_;
 };
 

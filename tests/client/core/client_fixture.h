@@ -17,7 +17,7 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/input.h"
-#include "client/core/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
@@ -33,10 +33,10 @@
 
 // Records the least-layer calls by name; `results` steers an answer, and
 // `onCall` looks at the client's state at the moment of a call.
-class LeastRecorder : public LeastLayerObserver {
+class CallRecorder : public CallProbe {
  public:
-  LeastRecorder() { setLeastLayerObserver(this); }
-  ~LeastRecorder() override { setLeastLayerObserver(nullptr); }
+  CallRecorder() { setCallProbe(this); }
+  ~CallRecorder() override { setCallProbe(nullptr); }
   int32_t Called(const char* name, int32_t result) override {
     calls.emplace_back(name);
     if (onCall) onCall(name);

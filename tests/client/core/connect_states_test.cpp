@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/app_connect_least.h"
+#include "client/core/app_connect.h"
 #include "client/core/client_services.h"
 #include "client/core/net_link.h"
 #include "platform/os/system.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/core/hud_flash.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
@@ -18,7 +18,7 @@ class ConsoleTest : public ClientTest {
     LoadConfigValues(true, false);
     LoadSettings(true);
   }
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 TEST(ConsoleTable, NamesAndIndices) {

@@ -26,7 +26,7 @@ class FrameRendererTest : public ClientTest {
     SetRendererForTest(nullptr);
     ClientTest::TearDown();
   }
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 TEST_F(FrameRendererTest, LoadingFirstAndRunningFramesInOrder) {

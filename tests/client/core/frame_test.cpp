@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "client/core/message_system.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
@@ -20,7 +20,7 @@ class FrameTest : public ClientTest {
     TimedMessages::Init();
     provideFonts();
   }
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 // Ticks elapsed before each run of the steps, and the steps each run makes.

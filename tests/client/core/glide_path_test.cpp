@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/core/glide_link.h"
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 #include "client/core/win_main.h"
 #include "client/render/glide/glide.h"
 #include "platform/display/display.h"
@@ -64,7 +64,7 @@ class GlidePathTest : public ClientTest {
   int endAt = 3;
   bool glideOpenAtGameShutdown = true;
   bool sawGameShutdown = false;
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 TEST_F(GlidePathTest, RunsOnGlide3AndShutsGlideBeforeTheGame) {

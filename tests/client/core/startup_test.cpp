@@ -55,7 +55,7 @@ class StartupTest : public ClientTest {
     ASSERT_TRUE(slb_writer::writeLibrary((dir_ / "GAME.SLB").string(), members));
   }
 
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 TEST_F(StartupTest, SampleWorldStartsAndShutsDownInOrder) {

@@ -87,7 +87,7 @@ class MessageLoopTest : public ClientTest {
   static inline int releases = 0;
   static inline int endAt = 0;
   static inline std::function<void(int)> onFrame;
-  LeastRecorder recorder_;
+  CallRecorder recorder_;
 };
 
 TEST_F(MessageLoopTest, QuitFromOutsideEndsTheLoopOnce) {

@@ -10,7 +10,7 @@
 #include "client/net/game_events.h"
 #include "client/net/pod_senders.h"
 #include "client/sim/net_announce.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/pods/robot.h"
 #include "client/util/debug_log.h"
 #include "tests/support/temp_dir.h"

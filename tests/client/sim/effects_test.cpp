@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/core/console.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"

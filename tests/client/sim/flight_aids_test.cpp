@@ -9,7 +9,7 @@
 #include "client/sim/lightning_bolt.h"
 #include "client/sim/rail_follower.h"
 #include "client/sim/ray_display.h"
-#include "client/util/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/util/random.h"
 
 namespace {

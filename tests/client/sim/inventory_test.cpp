@@ -9,7 +9,7 @@
 
 #include "client/core/type_codes.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/perf_stats.h"
 
 namespace {
@@ -402,7 +402,7 @@ TEST_F(ResultsTest, TheTeamInventoryFile) {
 }
 
 TEST_F(ResultsTest, APodsSlotBlockAndEjectedPilot) {
-  resetSimStateLeast();
+  resetSimState();
   gPlayerTeam = 2;
   Robot pod;
   pod.team = 2;
@@ -426,7 +426,7 @@ TEST_F(ResultsTest, APodsSlotBlockAndEjectedPilot) {
   EXPECT_EQ(GetPilotRecord(0)->name, "Kite");
   EXPECT_EQ(GetPilotRecord(0)->values[6], 700);
   EXPECT_TRUE(GetPilotRecord(0)->modulesKept);
-  resetSimStateLeast();
+  resetSimState();
 }
 
 }  // namespace

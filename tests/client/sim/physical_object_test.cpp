@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "client/sim/motion_least.h"
+#include "client/sim/object_parts.h"
 #include "world_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/core/game.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "platform/os/file.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include "client/core/city_buildings_link.h"
 #include "client/core/city_link.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/pipe/dynamic_light.h"

@@ -12,8 +12,8 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/sim/least_calls.h"
-#include "client/sim/sim_state_least.h"
+#include "client/util/call_probe.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
@@ -23,7 +23,7 @@ struct RecordedCall {
   void* object;
 };
 
-class Recorder : public LeastCallObserver {
+class Recorder : public ObjectCallProbe {
  public:
   bool Call(const char* name, void* object, bool result) override {
     if (!std::strstr(name, "Draw") && std::strcmp(name, "PhysicalObject::Move") != 0) {
@@ -52,17 +52,17 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameValues();
-    resetSimStateLeast();
+    resetSimState();
     randomSeed(1);
     MessageSystem::Init();
     IdRegistry::Init();
-    setLeastCallObserver(&recorder);
+    setObjectCallProbe(&recorder);
     World::Init();
     recorder.calls.clear();
   }
   void TearDown() override {
     World::Shutdown();
-    setLeastCallObserver(nullptr);
+    setObjectCallProbe(nullptr);
     IdRegistry::Shutdown();
     MessageSystem::clearHandlers();
     MessageSystem::Shutdown();

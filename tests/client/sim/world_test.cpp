@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/sim/ground/delivery_request.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
@@ -408,10 +408,10 @@ class WorldDrawTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    setLeastDrawLog(&log);
+    setDrawRecordLog(&log);
   }
   void TearDown() override {
-    setLeastDrawLog(nullptr);
+    setDrawRecordLog(nullptr);
     WorldTest::TearDown();
   }
   struct Seen {
@@ -424,7 +424,7 @@ class WorldDrawTest : public WorldTest {
     Transform camera;
     World::DrawAll(camera, 0);
     std::vector<Seen> seen;
-    for (const LeastDraw& d : log) {
+    for (const DrawRecord& d : log) {
       const std::string call = d.call;
       const char* name =
           call.rfind("Object3D", 0) == 0    ? static_cast<const Object3D*>(d.asset)->Name()
@@ -434,7 +434,7 @@ class WorldDrawTest : public WorldTest {
     }
     return seen;
   }
-  std::vector<LeastDraw> log;
+  std::vector<DrawRecord> log;
 };
 
 TEST_F(WorldDrawTest, TowersByStateAndTeam) {

@@ -60,7 +60,7 @@ TEST_F(GlideTexturesTest, TexturesNeverCrossTheTwoMegabyteLine) {
   EXPECT_EQ(GlideNextFreeAddress(), 0x201000u);
 }
 
-TEST_F(GlideTexturesTest, EvictionTakesTheLeastRecentlyUsedOfTheSameSizeOnly) {
+TEST_F(GlideTexturesTest, EvictionTakesTheOldestUseOfTheSameSizeOnly) {
   // Room for two 128x128 and one 64x64.
   open(2 * 16384 + 4096);
   const int32_t a = make(128, 128);

@@ -10,7 +10,7 @@
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "tools/sample_ground/sample_ground.h"
 
 namespace {

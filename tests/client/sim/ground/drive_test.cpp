@@ -4,7 +4,7 @@
 
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 #include "tests/client/sim/ground/mark_three_values.h"
 
@@ -14,14 +14,14 @@ class DriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = gValues;
-    resetSimStateLeast();
+    resetSimState();
     setMarkThreeDriveValues();
     object.type = E_HTANK2;  // a driven non-pod: the mark III values
     object.groundState = 1;
   }
   void TearDown() override {
     gValues = saved;
-    resetSimStateLeast();
+    resetSimState();
   }
   GameValues saved;
   PhysicalObject object;

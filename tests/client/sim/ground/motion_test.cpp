@@ -8,7 +8,7 @@
 #include "client/sim/ground/ground_hash.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 #include "tests/client/sim/ground/mark_three_values.h"
 #include "tools/sample_ground/sample_ground.h"
@@ -20,7 +20,7 @@ class MotionTest : public ::testing::Test {
   void SetUp() override {
     SinCosTables::Build();
     saved = gValues;
-    resetSimStateLeast();
+    resetSimState();
     Motion::Reset();
     HeightGrid::Free();
     mesh = MakeSampleGround(1);

@@ -203,8 +203,8 @@ TEST_F(PodTest, SkinsByTeamClampedAndPlain) {
 }
 
 TEST_F(PodTest, DrawPodsSkipsTheViewersOwnAndHiddenPods) {
-  std::vector<LeastDraw> log;
-  setLeastDrawLog(&log);
+  std::vector<DrawRecord> log;
+  setDrawRecordLog(&log);
   Robot* me = player();
   Robot* other = pod(1);
   pod(2)->visible = 0;
@@ -220,30 +220,30 @@ TEST_F(PodTest, DrawPodsSkipsTheViewersOwnAndHiddenPods) {
   other->deathState = 1;
   DrawPods(me->id, false, 0);
   EXPECT_TRUE(log.empty());
-  setLeastDrawLog(nullptr);
+  setDrawRecordLog(nullptr);
 }
 
 TEST_F(PodTest, TheShieldSpriteIsANormalQuadTurnedByThePulse) {
-  std::vector<LeastDraw> log;
-  setLeastDrawLog(&log);
+  std::vector<DrawRecord> log;
+  setDrawRecordLog(&log);
   Robot* me = player();
   Robot* other = pod(1);
   Sprite shield;
   Sprite* was = other->shieldSprite;
   other->shieldSprite = &shield;
   // The shield's draw in a fresh frame, or null.
-  auto drawnShield = [&]() -> const LeastDraw* {
+  auto drawnShield = [&]() -> const DrawRecord* {
     log.clear();
     DrawPods(me->id, false, 0);
     const auto it = std::find_if(log.begin(), log.end(),
-                                 [&](const LeastDraw& d) { return d.asset == &shield; });
+                                 [&](const DrawRecord& d) { return d.asset == &shield; });
     return it == log.end() ? nullptr : &*it;
   };
   EXPECT_EQ(drawnShield(), nullptr) << "no pulse, no shield";
   other->pulse.Start(false);
   other->pulse.drift[0] = 25;
   for (int i = 0; i < 4; ++i) other->Tick(1);
-  const LeastDraw* it = drawnShield();
+  const DrawRecord* it = drawnShield();
   ASSERT_NE(it, nullptr);
   EXPECT_EQ(it->kind, kShieldSpriteKind);
   EXPECT_EQ(it->orientation, 100) << "the pulse's drift turns it each tick";
@@ -252,7 +252,7 @@ TEST_F(PodTest, TheShieldSpriteIsANormalQuadTurnedByThePulse) {
   EXPECT_FALSE(other->pulse.Running());
   EXPECT_EQ(drawnShield(), nullptr);
   other->shieldSprite = was;
-  setLeastDrawLog(nullptr);
+  setDrawRecordLog(nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "client/core/settings.h"
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
@@ -21,7 +21,7 @@
 namespace {
 
 // Counts the least calls of one name.
-class CallCounter : public LeastCallObserver {
+class CallCounter : public ObjectCallProbe {
  public:
   explicit CallCounter(std::string watched) : name(std::move(watched)) {}
   bool Call(const char* called, void*, bool result) override {
@@ -35,7 +35,7 @@ class CallCounter : public LeastCallObserver {
 class PodEquipmentTest : public PodTest {
  protected:
   void TearDown() override {
-    setLeastCallObserver(nullptr);
+    setObjectCallProbe(nullptr);
     gDifficulty = 3;
     if (World::initialised()) World::Shutdown();
     PodTest::TearDown();

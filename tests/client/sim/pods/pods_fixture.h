@@ -14,7 +14,7 @@
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_poses.h"
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tests/client/core/fake_services.h"
@@ -81,7 +81,7 @@ class PodTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameValues();
-    resetSimStateLeast();
+    resetSimState();
     randomSeed(1);
     gAppState.paused = false;
     gGame.skirmish = 0;

@@ -9,7 +9,7 @@
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
 #include "client/core/mission_script.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/squad_ack.h"
 #include "client/core/timed_messages.h"
 #include "client/core/sfx.h"
@@ -18,7 +18,7 @@
 #include "client/sim/effect.h"
 #include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_effects.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -32,8 +32,8 @@
 #include "client/util/game_values.h"
 
 namespace {
-PodServices gLeast;
-PodServices* gServices = &gLeast;
+PodServices gUnlinked;
+PodServices* gServices = &gUnlinked;
 PodAiMaker gAiMaker = nullptr;
 PodApproach gApproach = nullptr;
 
@@ -56,17 +56,17 @@ PodServices& podServices() {
   return *gServices;
 }
 void setPodServices(PodServices* services) {
-  gServices = services ? services : &gLeast;
+  gServices = services ? services : &gUnlinked;
 }
 
 std::unique_ptr<PodAiCore> PodServices::CreateAi(Robot& pod) {
   if (gAiMaker) return gAiMaker(pod);
-  leastCall("AICORE::Create", &pod);
+  probeObjectCall("AICORE::Create", &pod);
   return std::make_unique<PodAiCore>();
 }
 int32_t PodServices::Approach(Robot& pod, const WorldPoint& target, int32_t radius) {
   if (gApproach) return gApproach(pod, target, radius);
-  leastCall("Approach", &pod);
+  probeObjectCall("Approach", &pod);
   return -1;
 }
 bool PodServices::AiPointMode() {
@@ -224,22 +224,22 @@ void PodServices::ScheduleScriptShutdown(int32_t delay) {
   if (handle >= 0) TimedMessages::Schedule(delay, handle, MSG_SHUTDOWN, 0);
 }
 void PodServices::TellPlayerId(int32_t) {
-  leastCall("Net::SetPlayerId", nullptr);
+  probeObjectCall("Net::SetPlayerId", nullptr);
 }
 void PodServices::SendAction(Robot& pod, int32_t) {
-  leastCall("Net::SendAction", &pod);
+  probeObjectCall("Net::SendAction", &pod);
 }
 void PodServices::SendJump(Robot& pod) {
-  leastCall("Net::SendJump", &pod);
+  probeObjectCall("Net::SendJump", &pod);
 }
 void PodServices::SendDestroyAck(int32_t) {
-  leastCall("Net::SendDestroyAck", nullptr);
+  probeObjectCall("Net::SendDestroyAck", nullptr);
 }
 void PodServices::SendPlayerState(Robot& pod) {
-  leastCall("Net::SendPlayerState", &pod);
+  probeObjectCall("Net::SendPlayerState", &pod);
 }
 void PodServices::SendWatchedSetting(int32_t) {
-  leastCall("Net::SendSetting", nullptr);
+  probeObjectCall("Net::SendSetting", nullptr);
 }
 // The session runs once the server dropped the player in.
 bool PodServices::SessionRunning() {
@@ -249,13 +249,13 @@ void PodServices::ClientDropIn() {
   AppOnDropIn();
 }
 void PodServices::SendEject(Robot& pod, int32_t) {
-  leastCall("Net::SendEject", &pod);
+  probeObjectCall("Net::SendEject", &pod);
 }
 void PodServices::SendUseModBay(Robot& pod, int32_t) {
-  leastCall("Net::SendUseModBay", &pod);
+  probeObjectCall("Net::SendUseModBay", &pod);
 }
 void PodServices::SendExplosion(Robot& pod, int32_t, const WorldPoint&) {
-  leastCall("Net::SendExplosion", &pod);
+  probeObjectCall("Net::SendExplosion", &pod);
 }
 namespace {
 // The player's waypoint marker is the world's one E_WAYPOINT effect: it is
@@ -301,23 +301,23 @@ void PodServices::RemovePodMarker(Robot& pod) {
 }
 
 void PodAiCore::SetWeaponFlags(uint32_t, uint32_t) {
-  leastCall("AICORE::SetWeaponFlags", this);
+  probeObjectCall("AICORE::SetWeaponFlags", this);
 }
 void PodAiCore::ClearWeaponFlags(uint32_t, uint32_t) {
-  leastCall("AICORE::ClearWeaponFlags", this);
+  probeObjectCall("AICORE::ClearWeaponFlags", this);
 }
 void PodAiCore::SetWeapon(int32_t) {
-  leastCall("AICORE::SetWeapon", this);
+  probeObjectCall("AICORE::SetWeapon", this);
 }
 bool PodAiCore::Holding() const {
-  return leastCall("AICORE::BehaviourIsHold", const_cast<PodAiCore*>(this), false);
+  return probeObjectCall("AICORE::BehaviourIsHold", const_cast<PodAiCore*>(this), false);
 }
 void PodAiCore::SetFormationSlot(int32_t) {
-  leastCall("AICORE::SetFormationSlot", this);
+  probeObjectCall("AICORE::SetFormationSlot", this);
 }
 void PodAiCore::MotionNotify(int32_t) {
-  leastCall("AICORE::MotionNotify", this);
+  probeObjectCall("AICORE::MotionNotify", this);
 }
 void PodAiCore::WaypointReached() {
-  leastCall("AICORE::WaypointReached", this);
+  probeObjectCall("AICORE::WaypointReached", this);
 }

@@ -1,9 +1,9 @@
 // Stand-in for the simulation and the AI until they are built.
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 
 #include "client/core/city_buildings_link.h"
-#include "client/core/least_layer.h"
-#include "client/core/render_least.h"
+#include "client/util/call_probe.h"
+#include "client/core/render_services.h"
 #include "client/util/load_file.h"
 
 namespace {
@@ -25,42 +25,42 @@ void InstallWorld(const WorldEntryPoints* world) {
 namespace WorldLink {
 void Init() {
   if (gWorld) return gWorld->init();
-  leastLayerCall("World::Init");
+  probeCall("World::Init");
 }
 void Shutdown() {
   if (gWorld) return gWorld->shutdown();
-  leastLayerCall("World::Shutdown");
+  probeCall("World::Shutdown");
 }
 void UpdateAll() {
   if (gWorld) return gWorld->updateAll();
-  leastLayerCall("World::UpdateAll");
+  probeCall("World::UpdateAll");
 }
 void DrawAll(const Transform& camera, int32_t view) {
   if (gWorld) return gWorld->drawAll(camera, view);
-  leastLayerCall("World::DrawAll");
+  probeCall("World::DrawAll");
 }
 void SetEnvironmentTexture(const char* name) {
   if (gWorld) return gWorld->setEnvironmentTexture(name);
-  leastLayerCall("World::SetEnvironmentTexture");
+  probeCall("World::SetEnvironmentTexture");
 }
 void DumpUnitAi() {
   if (gWorld) return gWorld->dumpUnitAi();
-  leastLayerCall("World::DumpUnitAi");
+  probeCall("World::DumpUnitAi");
 }
 }  // namespace WorldLink
 
 namespace WorldObjectGrid {
 void Init() {
   if (gWorld && gWorld->initObjectGrid) return gWorld->initObjectGrid();
-  leastLayerCall("ObjectGrid::Init");
+  probeCall("ObjectGrid::Init");
 }
 void Free() {
   if (gWorld && gWorld->freeObjectGrid) return gWorld->freeObjectGrid();
-  leastLayerCall("ObjectGrid::Free");
+  probeCall("ObjectGrid::Free");
 }
 void DebugStep() {
   if (gWorld && gWorld->stepObjectGrid) return gWorld->stepObjectGrid();
-  leastLayerCall("ObjectGrid::DebugStep");
+  probeCall("ObjectGrid::DebugStep");
 }
 }  // namespace WorldObjectGrid
 
@@ -71,27 +71,27 @@ void InstallPods(const PodEntryPoints* pods) {
 namespace PodLink {
 void Init() {
   if (gPods) return gPods->init();
-  leastLayerCall("InitPods");
+  probeCall("InitPods");
 }
 void Shutdown() {
   if (gPods) return gPods->shutdown();
-  leastLayerCall("ShutdownPods");
+  probeCall("ShutdownPods");
 }
 void Update() {
   if (gPods) return gPods->update();
-  leastLayerCall("UpdatePods");
+  probeCall("UpdatePods");
 }
 void Draw() {
   if (gPods) return gPods->draw();
-  leastLayerCall("DrawPods");
+  probeCall("DrawPods");
 }
 void SetPlayerId(int32_t id) {
   if (gPods) return gPods->setPlayerId(id);
-  leastLayerCall("SetPlayerId");
+  probeCall("SetPlayerId");
 }
 void ToggleTeamModel() {
   if (gPods) return gPods->toggleTeamModel();
-  leastLayerCall("ToggleTeamPodModel");
+  probeCall("ToggleTeamPodModel");
 }
 int32_t TicksSincePacket(int32_t podId) {
   if (gPods) return gPods->ticksSincePacket(podId);
@@ -99,64 +99,64 @@ int32_t TicksSincePacket(int32_t podId) {
 }
 void ApplyControls(int32_t id, const InputState& input) {
   if (gPods && gPods->applyControls) return gPods->applyControls(id, input);
-  leastLayerCall("ApplyPodControls");
+  probeCall("ApplyPodControls");
 }
 }  // namespace PodLink
 
 int32_t PlayerPodId() {
   if (gPods) return gPods->playerPodId();
-  return leastLayerCall("PlayerPodId", -1);
+  return probeCall("PlayerPodId", -1);
 }
 bool PlayerPodSuspendsScript() {
   if (gPods) return gPods->suspendsScript();
-  return leastLayerCall("PlayerPodSuspendsScript", 0) != 0;
+  return probeCall("PlayerPodSuspendsScript", 0) != 0;
 }
 int32_t FollowPodView() {
   if (gPods) return gPods->followPodView();
-  return leastLayerCall("FollowPodView", -1);
+  return probeCall("FollowPodView", -1);
 }
 PodEye PodEyeOf(int32_t podId) {
   if (gPods) return gPods->eyeOf(podId);
-  leastLayerCall("PodEyeOf");
+  probeCall("PodEyeOf");
   return {};
 }
 void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z) {
   if (gPods) return gPods->setPosition(podId, x, y, z);
-  leastLayerCall("SetPodPosition");
+  probeCall("SetPodPosition");
 }
 void SetPodType(int32_t podId, int32_t type) {
   if (gPods) return gPods->setType(podId, type);
-  leastLayerCall("SetPodType");
+  probeCall("SetPodType");
 }
 void DestroyById(int32_t id) {
   if (gPods && gPods->destroyById) return gPods->destroyById(id);
-  leastLayerCall("DestroyById");
+  probeCall("DestroyById");
 }
 int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner,
                     int32_t marked) {
   if (gPods && gPods->spawnByType) return gPods->spawnByType(type, x, y, z, team, owner, marked);
-  return leastLayerCall("SpawnByType", -1);
+  return probeCall("SpawnByType", -1);
 }
 int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
                        int32_t team) {
   if (gPods) return gPods->createNewId(type, name, x, y, z, team);
-  return leastLayerCall("CreatePodNewId", -1);
+  return probeCall("CreatePodNewId", -1);
 }
 void SetTeam(int32_t id, int32_t team) {
   if (gPods) return gPods->setTeam(id, team);
-  leastLayerCall("SetTeam");
+  probeCall("SetTeam");
 }
 int32_t PlayerTeam() {
   if (gPods) return gPods->playerTeam();
-  return leastLayerCall("PlayerTeam", 0);
+  return probeCall("PlayerTeam", 0);
 }
 bool PlayerBayHolds(int32_t bay, int32_t moduleType) {
   if (gPods && gPods->playerBayHolds) return gPods->playerBayHolds(bay, moduleType);
-  return leastLayerCall("PlayerBayHolds", 0) != 0;
+  return probeCall("PlayerBayHolds", 0) != 0;
 }
 void DumpAllAI() {
   if (gPods && gPods->dumpAllAI) return gPods->dumpAllAI();
-  leastLayerCall("DumpAllAI");
+  probeCall("DumpAllAI");
 }
 
 void InstallFeedback(const FeedbackEntryPoints* feedback) {
@@ -166,15 +166,15 @@ void InstallFeedback(const FeedbackEntryPoints* feedback) {
 namespace TargetMarkerLink {
 void Create() {
   if (gFeedback) return gFeedback->targetMarkerCreate();
-  leastLayerCall("TargetMarker::Create");
+  probeCall("TargetMarker::Create");
 }
 void Step() {
   if (gFeedback) return gFeedback->targetMarkerStep();
-  leastLayerCall("TargetMarker::Step");
+  probeCall("TargetMarker::Step");
 }
 void Update() {
   if (gFeedback) return gFeedback->targetMarkerUpdate();
-  leastLayerCall("TargetMarker::Update");
+  probeCall("TargetMarker::Update");
 }
 }  // namespace TargetMarkerLink
 
@@ -189,15 +189,15 @@ void InstallWeather(const WeatherEntryPoints* weather) {
 namespace ParticleSystem {
 void Init() {
   if (gWeather) return gWeather->particleInit();
-  leastLayerCall("ParticleSystem::Init");
+  probeCall("ParticleSystem::Init");
 }
 void Update() {
   if (gWeather) return gWeather->particleUpdate();
-  leastLayerCall("ParticleSystem::Update");
+  probeCall("ParticleSystem::Update");
 }
 void Draw() {
   if (gWeather) return gWeather->particleDraw();
-  leastLayerCall("ParticleSystem::Draw");
+  probeCall("ParticleSystem::Draw");
 }
 }  // namespace ParticleSystem
 
@@ -212,34 +212,34 @@ void InstallGlows(const GlowEntryPoints* glows) {
 namespace GlowsLink {
 void Init() {
   if (gGlows) return gGlows->init();
-  leastLayerCall("Glows::Init");
+  probeCall("Glows::Init");
 }
 void Update() {
   if (gGlows) return gGlows->update();
-  leastLayerCall("Glows::Update");
+  probeCall("Glows::Update");
 }
 void Draw() {
   if (gGlows) return gGlows->draw();
-  leastLayerCall("Glows::Draw");
+  probeCall("Glows::Draw");
 }
 void Free() {
   if (gGlows) return gGlows->free();
-  leastLayerCall("Glows::Free");
+  probeCall("Glows::Free");
 }
 void RemoveLensFlares() {
   if (gGlows) return gGlows->removeLensFlares();
-  leastLayerCall("Glows::RemoveLensFlares");
+  probeCall("Glows::RemoveLensFlares");
 }
 bool EditKey(int32_t key) {
   if (gGlows) return gGlows->editKey(key);
-  return leastLayerCall("Glows::EditKey", 0) != 0;
+  return probeCall("Glows::EditKey", 0) != 0;
 }
 void Load(const char* map) {
   if (gGlows) {
     gGlows->load(map);
     return;
   }
-  leastLayerCall("Glows::Load");
+  probeCall("Glows::Load");
 }
 void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
                       int32_t toZ) {
@@ -247,29 +247,29 @@ void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, 
     gGlows->makeRunwayLights(fromX, fromY, fromZ, toX, toY, toZ);
     return;
   }
-  leastLayerCall("Glows::MakeRunwayLights");
+  probeCall("Glows::MakeRunwayLights");
 }
 }  // namespace GlowsLink
 
 namespace RayQueueLink {
 void Init() {
   if (gGround) return gGround->rayInit();
-  leastLayerCall("RayQueue::Init");
+  probeCall("RayQueue::Init");
 }
 void Update() {
   if (gGround) return gGround->rayUpdate();
-  leastLayerCall("RayQueue::Update");
+  probeCall("RayQueue::Update");
 }
 }  // namespace RayQueueLink
 
 namespace RayDisplayLink {
 void Expire() {
   if (gFeedback) return gFeedback->rayExpire();
-  leastLayerCall("RayDisplay::Expire");
+  probeCall("RayDisplay::Expire");
 }
 void Draw() {
   if (gFeedback) return gFeedback->rayDraw();
-  leastLayerCall("RayDisplay::Draw");
+  probeCall("RayDisplay::Draw");
 }
 }  // namespace RayDisplayLink
 
@@ -280,29 +280,29 @@ void InstallThreats(const ThreatEntryPoints* threats) {
 namespace ThreatLink {
 void InitList() {
   if (gThreats) return gThreats->initList();
-  leastLayerCall("Threat::InitList");
+  probeCall("Threat::InitList");
 }
 void UpdateAll() {
   if (gThreats) return gThreats->updateAll();
-  leastLayerCall("Threat::UpdateAll");
+  probeCall("Threat::UpdateAll");
 }
 void FreeList() {
   if (gThreats) return gThreats->freeList();
-  leastLayerCall("Threat::FreeList");
+  probeCall("Threat::FreeList");
 }
 }  // namespace ThreatLink
 
 namespace Rain {
 void Update(const Transform& camera) {
   if (gWeather) return gWeather->rainUpdate(camera);
-  leastLayerCall("Rain::Update");
+  probeCall("Rain::Update");
 }
 }  // namespace Rain
 
 namespace Weather {
 void Update() {
   if (gWeather) return gWeather->weatherUpdate();
-  leastLayerCall("Weather::Update");
+  probeCall("Weather::Update");
 }
 }  // namespace Weather
 
@@ -313,12 +313,12 @@ void InstallScreenEffect(const ScreenEffectEntryPoints* effect) {
 namespace ScreenEffect {
 void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude) {
   if (gScreenEffect) return gScreenEffect->start(duration, positionAmplitude, angleAmplitude);
-  leastLayerCall("ScreenEffect::Start");
+  probeCall("ScreenEffect::Start");
 }
 bool GetShake(ShakeOffsets* out) {
   *out = ShakeOffsets{};
   if (gScreenEffect) return gScreenEffect->getShake(out);
-  return leastLayerCall("ScreenEffect::GetShake", 0) != 0;
+  return probeCall("ScreenEffect::GetShake", 0) != 0;
 }
 }  // namespace ScreenEffect
 
@@ -329,19 +329,19 @@ void InstallNav(const NavEntryPoints* nav) {
 namespace NavLink {
 void LoadForMap(const char* mapName) {
   if (gNav) return gNav->loadForMap(mapName);
-  leastLayerCall("NavGraph::LoadForMap");
+  probeCall("NavGraph::LoadForMap");
 }
 void RunSearchQueue() {
   if (gNav) return gNav->runSearchQueue();
-  leastLayerCall("IMotion::RunSearchQueue");
+  probeCall("IMotion::RunSearchQueue");
 }
 bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]) {
   if (gNav && gNav->pickRandomNode) return gNav->pickRandomNode(point, min, max, out);
-  return leastLayerCall("NavGraph::PickRandomNode", 0) != 0;
+  return probeCall("NavGraph::PickRandomNode", 0) != 0;
 }
 void ClipByHeight(int32_t height, int32_t mode) {
   if (gNav && gNav->clipByHeight) return gNav->clipByHeight(height, mode);
-  leastLayerCall("NavGraph::ClipByHeight");
+  probeCall("NavGraph::ClipByHeight");
 }
 }  // namespace NavLink
 
@@ -356,15 +356,15 @@ void InstallAiTools(const AiToolEntryPoints* tools) {
 namespace AiToolsLink {
 bool PathCommand(const char* line) {
   if (gAiTools) return gAiTools->pathCommand(line);
-  return leastLayerCall("PathEditor::Command", 0) != 0;
+  return probeCall("PathEditor::Command", 0) != 0;
 }
 void PathDraw() {
   if (gAiTools) return gAiTools->pathDraw();
-  leastLayerCall("PathEditor::Draw");
+  probeCall("PathEditor::Draw");
 }
 void DrawCircles() {
   if (gAiTools) return gAiTools->drawCircles();
-  leastLayerCall("AiPoints::DrawCircles");
+  probeCall("AiPoints::DrawCircles");
 }
 void SetViewer(int32_t x, int32_t y, int32_t z) {
   if (gAiTools) gAiTools->setViewer(x, y, z);
@@ -396,11 +396,11 @@ bool EditorActive() {
 namespace CityBuildingsLink {
 bool Present() {
   if (gFeedback) return gFeedback->cityPresent();
-  return leastLayerCall("CityBuildings::Present", 0) != 0;
+  return probeCall("CityBuildings::Present", 0) != 0;
 }
 void Update() {
   if (gFeedback) return gFeedback->cityUpdate();
-  leastLayerCall("CityBuildings::Update");
+  probeCall("CityBuildings::Update");
 }
 namespace {
 void (*gMarkAllDestroyed)() = nullptr;
@@ -410,11 +410,11 @@ void InstallMarkAllDestroyed(void (*mark)()) {
 }
 void MarkDestroyed() {
   if (gMarkAllDestroyed) return gMarkAllDestroyed();
-  leastLayerCall("CityBuildings::MarkDestroyed");
+  probeCall("CityBuildings::MarkDestroyed");
 }
 void Load(int32_t city) {
   if (gFeedback && gFeedback->cityLoad) return gFeedback->cityLoad(city);
-  leastLayerCall("CityBuildings::Init");
+  probeCall("CityBuildings::Init");
 }
 }  // namespace CityBuildingsLink
 
@@ -429,15 +429,15 @@ void InstallDropRequests(const DropRequestEntryPoints* drops) {
 namespace DropRequestsLink {
 // The list is made by Init at load; Create only names the step.
 void Create() {
-  if (!gDrops) leastLayerCall("DropRequests::Create");
+  if (!gDrops) probeCall("DropRequests::Create");
 }
 void Init() {
   if (gDrops) return gDrops->init();
-  leastLayerCall("DropRequests::Init");
+  probeCall("DropRequests::Init");
 }
 void Free() {
   if (gDrops) return gDrops->shutdown();
-  leastLayerCall("DropRequests::Free");
+  probeCall("DropRequests::Free");
 }
 }  // namespace DropRequestsLink
 
@@ -448,38 +448,38 @@ void InstallInventory(const InventoryEntryPoints* inventory) {
 namespace InventoryLink {
 void Create(const char* scriptName) {
   if (gInventory) return gInventory->create(scriptName);
-  leastLayerCall("Inventory::Create");
+  probeCall("Inventory::Create");
 }
 void ReadPodSlots(const char* scriptName) {
   if (gInventory) return gInventory->readPodSlots(scriptName);
-  leastLayerCall("Inventory::ReadPodSlots");
+  probeCall("Inventory::ReadPodSlots");
 }
 void Add(int32_t team, int32_t type, int32_t count) {
   if (gInventory) return gInventory->add(team, type, count);
-  leastLayerCall("Inventory::Add");
+  probeCall("Inventory::Add");
 }
 void WriteFile(const char* scriptName) {
   if (gInventory) return gInventory->writeFile(scriptName);
-  leastLayerCall("Inventory::WriteFile");
+  probeCall("Inventory::WriteFile");
 }
 void WriteGamesOut(const char* scriptName) {
   if (gInventory && gInventory->writeGamesOut) return gInventory->writeGamesOut(scriptName);
-  leastLayerCall("Inventory::WriteGamesOut");
+  probeCall("Inventory::WriteGamesOut");
 }
 }  // namespace InventoryLink
 
 namespace CommandsMenu {
 void Open() {
   if (const HudEntryPoints* hud = InstalledHud()) return hud->openCommands();
-  leastLayerCall("CommandsMenu::Open");
+  probeCall("CommandsMenu::Open");
 }
 void Update() {
   if (const HudEntryPoints* hud = InstalledHud()) return hud->updateCommands();
-  leastLayerCall("CommandsMenu::Update");
+  probeCall("CommandsMenu::Update");
 }
 int32_t HandleKey(int32_t key) {
   if (const HudEntryPoints* hud = InstalledHud()) return hud->commandsHandleKey(key);
-  return leastLayerCall("CommandsMenu::HandleKey", 0);
+  return probeCall("CommandsMenu::HandleKey", 0);
 }
 }  // namespace CommandsMenu
 
@@ -490,25 +490,25 @@ void InstallSkirmish(const SkirmishEntryPoints* skirmish) {
 namespace SkirmishLink {
 bool Create() {
   if (gSkirmish) return gSkirmish->create();
-  return leastLayerCall("SkirmishDirector::Create", 1) != 0;
+  return probeCall("SkirmishDirector::Create", 1) != 0;
 }
 // Without the director: honest about its file at least, so a skirmish
 // without skirmish.cfg fails as it would.
 bool LoadConfig() {
   if (gSkirmish) return gSkirmish->loadConfig();
-  return leastLayerCall("SkirmishDirector::LoadConfig", FileExists("skirmish.cfg") ? 1 : 0) != 0;
+  return probeCall("SkirmishDirector::LoadConfig", FileExists("skirmish.cfg") ? 1 : 0) != 0;
 }
 int32_t Setup() {
   if (gSkirmish) return gSkirmish->setup();
-  return leastLayerCall("SkirmishDirector::Setup", 1);
+  return probeCall("SkirmishDirector::Setup", 1);
 }
 int32_t CityNumber() {
   if (gSkirmish) return gSkirmish->cityNumber();
-  return leastLayerCall("SkirmishDirector::CityNumber", 7);
+  return probeCall("SkirmishDirector::CityNumber", 7);
 }
 int32_t PlayerTeam() {
   if (gSkirmish) return gSkirmish->playerTeam();
-  return leastLayerCall("SkirmishDirector::PlayerTeam", 0);
+  return probeCall("SkirmishDirector::PlayerTeam", 0);
 }
 }  // namespace SkirmishLink
 
@@ -519,29 +519,29 @@ void InstallGround(const GroundEntryPoints* ground) {
 namespace GroundHashLink {
 void Reset() {
   if (gGround) return gGround->hashReset();
-  leastLayerCall("GroundHash::Reset");
+  probeCall("GroundHash::Reset");
 }
 void Free() {
   if (gGround) return gGround->hashFree();
-  leastLayerCall("GroundHash::Free");
+  probeCall("GroundHash::Free");
 }
 }  // namespace GroundHashLink
 
 namespace HeightGridLink {
 void Reset() {
   if (gGround) return gGround->gridReset();
-  leastLayerCall("HeightGrid::Reset");
+  probeCall("HeightGrid::Reset");
 }
 void Free() {
   if (gGround) return gGround->gridFree();
-  leastLayerCall("HeightGrid::Free");
+  probeCall("HeightGrid::Free");
 }
 }  // namespace HeightGridLink
 
 namespace WeatherLink {
 void CreateSun() {
   if (gGround) return gGround->createSun();
-  leastLayerCall("Weather::CreateSun");
+  probeCall("Weather::CreateSun");
 }
 }  // namespace WeatherLink
 

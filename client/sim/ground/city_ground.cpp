@@ -1,8 +1,8 @@
-#include "client/sim/ground/city_ground_least.h"
+#include "client/sim/ground/city_ground.h"
 
 #include <string>
 
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/sim/ground/ground_cache.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/ground/ray_queue.h"

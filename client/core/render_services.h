@@ -140,3 +140,6 @@ struct HudEntryPoints {
 // Null puts the do-nothing calls back.
 void InstallHud(const HudEntryPoints* hud);
 const HudEntryPoints* InstalledHud();
+
+// The HUD pass of the frame, after or before the scene as the back end wants.
+void DrawHud(bool cockpit);

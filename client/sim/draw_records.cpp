@@ -4,22 +4,22 @@
 #include <memory>
 #include <string>
 
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/render_assets.h"
 
 namespace {
-std::vector<LeastDraw>* gDrawLog = nullptr;
+std::vector<DrawRecord>* gDrawLog = nullptr;
 
-void logDraw(const LeastDraw& draw) {
+void logDraw(const DrawRecord& draw) {
   if (gDrawLog) gDrawLog->push_back(draw);
 }
 }  // namespace
 
-void logLeastDraw(const LeastDraw& draw) {
+void logDrawRecord(const DrawRecord& draw) {
   logDraw(draw);
 }
 
-void setLeastDrawLog(std::vector<LeastDraw>* log) {
+void setDrawRecordLog(std::vector<DrawRecord>* log) {
   gDrawLog = log;
 }
 

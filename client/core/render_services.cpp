@@ -1,13 +1,13 @@
 // Stand-in for the renderer and the in-game display until they are built.
-#include "client/core/render_least.h"
+#include "client/core/render_services.h"
 
 #include <cstdio>
 
-#include "client/core/least_layer.h"
+#include "client/util/call_probe.h"
 #include "client/core/power_grid_link.h"
 #include "client/core/orbit_link.h"
 #include "client/core/settings.h"
-#include "client/core/sim_least.h"
+#include "client/core/seams/sim_seam.h"
 
 bool gGlideActive = false;
 
@@ -35,7 +35,7 @@ bool LodRampStep() {
   bool installed = false;
   const bool zoomed = AiToolsLink::ZoomStep(1.8f, &installed);
   if (installed) return zoomed;
-  return leastLayerCall("LodRampStep", 0) != 0;
+  return probeCall("LodRampStep", 0) != 0;
 }
 
 namespace {
@@ -49,24 +49,24 @@ void InstallOrbit(const OrbitEntryPoints* orbit) {
 namespace OrbitCameraLink {
 void Attach(int32_t podId) {
   if (gOrbit) return gOrbit->attach(podId);
-  leastLayerCall("OrbitCamera::Attach");
+  probeCall("OrbitCamera::Attach");
 }
 bool Active() {
   if (gOrbit) return gOrbit->active();
-  return leastLayerCall("OrbitCamera::Active", 0) != 0;
+  return probeCall("OrbitCamera::Active", 0) != 0;
 }
 void Update(Transform* eye) {
   if (gOrbit) return gOrbit->update(eye);
-  leastLayerCall("OrbitCamera::Update");
+  probeCall("OrbitCamera::Update");
 }
 bool Toggle() {
   if (gOrbit) return gOrbit->toggle();
-  return leastLayerCall("OrbitCamera::Toggle", 0) != 0;
+  return probeCall("OrbitCamera::Toggle", 0) != 0;
 }
 }  // namespace OrbitCameraLink
 
 void AppSetEnvMapMode(int32_t) {
-  leastLayerCall("AppSetEnvMapMode");
+  probeCall("AppSetEnvMapMode");
 }
 
 namespace {
@@ -79,7 +79,7 @@ void InstallPowerGridCount(int32_t (*count)()) {
 
 int32_t PowerGridCount() {
   if (gPowerGridCount) return gPowerGridCount();
-  return leastLayerCall("PowerGridCount", 0);
+  return probeCall("PowerGridCount", 0);
 }
 
 namespace {
@@ -96,19 +96,19 @@ const HudEntryPoints* InstalledHud() {
 namespace HudPanels {
 void Init(HudPanelId panel, int32_t size, int32_t extra) {
   if (gHud) return gHud->init(panel, size, extra);
-  leastLayerCall("HudPanels::Init");
+  probeCall("HudPanels::Init");
 }
 void Layout(HudPanelId panel, int32_t width, int32_t height) {
   if (gHud) return gHud->layout(panel, width, height);
-  leastLayerCall("HudPanels::Layout");
+  probeCall("HudPanels::Layout");
 }
 void Release(HudPanelId panel) {
   if (gHud) return gHud->release(panel);
-  leastLayerCall("HudPanels::Release");
+  probeCall("HudPanels::Release");
 }
 void Invalidate(HudPanelId panel) {
   if (gHud) return gHud->invalidate(panel);
-  leastLayerCall("HudPanels::Invalidate");
+  probeCall("HudPanels::Invalidate");
 }
 void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   RenderPipe::SetViewport(left, top, right, bottom);
@@ -119,43 +119,43 @@ void ClearDisplayMode() {
 }
 void ClearPageLine() {
   if (gHud) return gHud->clearPageLine();
-  leastLayerCall("HudPanels::ClearPageLine");
+  probeCall("HudPanels::ClearPageLine");
 }
 void SetPageLine(int32_t line, const char* text) {
   if (gHud) return gHud->setPageLine(line, text);
-  leastLayerCall("HudPanels::SetPageLine");
+  probeCall("HudPanels::SetPageLine");
 }
 bool ClosePopup() {
   if (gHud) return gHud->closePopup();
-  return leastLayerCall("MessageHud::ClosePopup", 0) != 0;
+  return probeCall("MessageHud::ClosePopup", 0) != 0;
 }
 void PlannerZoom(int32_t step) {
   if (gHud) return gHud->plannerZoom(step);
-  leastLayerCall("PlannerHud::Zoom");
+  probeCall("PlannerHud::Zoom");
 }
 void PlannerReset() {
   if (gHud) return gHud->plannerReset();
-  leastLayerCall("PlannerHud::ResetView");
+  probeCall("PlannerHud::ResetView");
 }
 bool PickedPoint(int32_t* x, int32_t* z) {
   if (gHud) return gHud->pickedPoint(x, z);
-  return leastLayerCall("PlannerHud::PickedPoint", 0) != 0;
+  return probeCall("PlannerHud::PickedPoint", 0) != 0;
 }
 void ModulesSetState(int32_t state) {
   if (gHud) return gHud->modulesSetState(state);
-  leastLayerCall("ModsHud::SetState");
+  probeCall("ModsHud::SetState");
 }
 int32_t AddMenuCommand(const char* text, int32_t value) {
   if (gHud) return gHud->addMenuCommand(text, value);
-  return leastLayerCall("CommandMenu::AddCustomCommand", 0);
+  return probeCall("CommandMenu::AddCustomCommand", 0);
 }
 void RemoveMenuCommand(int32_t action) {
   if (gHud) return gHud->removeMenuCommand(action);
-  leastLayerCall("CommandMenu::RemoveCustomCommand");
+  probeCall("CommandMenu::RemoveCustomCommand");
 }
 void MenuOpen(int32_t id) {
   if (gHud) return gHud->menuOpen(id);
-  leastLayerCall("CommandMenu::Open");
+  probeCall("CommandMenu::Open");
 }
 int32_t OpenMenuId() {
   return gHud ? gHud->openMenuId() : 0;
@@ -165,6 +165,11 @@ void PanelPoint(HudPanelId panel, int32_t* x, int32_t* y) {
 }
 int32_t ModulesKey(int32_t key) {
   if (gHud) return gHud->modulesKey(key);
-  return leastLayerCall("HudPanels::ModulesKey", key);
+  return probeCall("HudPanels::ModulesKey", key);
 }
 }  // namespace HudPanels
+
+void DrawHud(bool cockpit) {
+  if (gHud) return gHud->drawHud(cockpit);
+  probeCall("DrawHud");
+}

@@ -1,5 +1,5 @@
 // The services the mission script calls, passed on to the simulation.
-#include "client/script/script_least.h"
+#include "client/script/script_services.h"
 
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/weather.h"

@@ -1,11 +1,11 @@
-#include "client/ai/ai_sim_least.h"
+#include "client/ai/ai_rules.h"
 
 #include <cmath>
 
 #include "client/core/game.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/perf_stats.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/rules.h"

@@ -29,7 +29,7 @@ extern bool gZoomMode;
 extern int32_t gWeatherState;
 
 // Resets the values above to a fresh start.
-void resetSimStateLeast();
+void resetSimState();
 
 // The per-team dropship-to-corner flag.
 bool TeamCornerFlag(int32_t team);

@@ -1,9 +1,9 @@
-#include "client/sim/sim_state_least.h"
+#include "client/sim/sim_state.h"
 
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
 #include "client/sim/ai_core_link.h"
-#include "client/sim/least_calls.h"
+#include "client/util/call_probe.h"
 #include "client/sim/net_announce.h"
 #include "client/sim/unit.h"
 
@@ -13,7 +13,7 @@ bool gEasterEgg = false;
 bool gZoomMode = false;
 int32_t gWeatherState = 0;
 
-void resetSimStateLeast() {
+void resetSimState() {
   gPlayerIsObserver = false;
   gPlayerTeam = 0;
   gPlayerPod = nullptr;
@@ -37,20 +37,20 @@ namespace Net {
 void AnnounceCreate(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
                     int32_t heading, int32_t pitch, int32_t subtype, uint32_t status) {
   if (gNet) return gNet->create(id, type, x, y, z, speed, heading, pitch, subtype, status);
-  leastCall("Net::AnnounceCreate", nullptr);
+  probeObjectCall("Net::AnnounceCreate", nullptr);
 }
 void AnnounceUpdate(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
                     int32_t pitch, uint32_t status) {
   if (gNet) return gNet->update(id, x, y, z, speed, heading, pitch, status);
-  leastCall("Net::AnnounceUpdate", nullptr);
+  probeObjectCall("Net::AnnounceUpdate", nullptr);
 }
 void AckServer(int32_t goal, int32_t height) {
   if (gNet) return gNet->ackServer(goal, height);
-  leastCall("AckServer", nullptr);
+  probeObjectCall("AckServer", nullptr);
 }
 void ReportAreaForce(int32_t kind, int32_t x, int32_t y, int32_t z) {
   if (gNet) return gNet->explosion(kind, x, y, z);
-  leastCall("Net::ReportAreaForce", nullptr);
+  probeObjectCall("Net::ReportAreaForce", nullptr);
 }
 }  // namespace Net
 
