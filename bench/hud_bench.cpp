@@ -24,6 +24,7 @@
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/display/display.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The pod list beside a std::unordered_map from id to record, and the
-// per-tick and per-frame walks over 64 pods (least AI, counting renderer).
+// per-tick and per-frame walks over 64 pods (the pods' own AI core, counting renderer).
 #include <benchmark/benchmark.h>
 
 #include <unordered_map>

@@ -56,7 +56,7 @@ void alert(int32_t handle, const WorldPoint& p, int32_t radius, uint32_t flags, 
   for (PhysicalObject* o : *gAll) o->Alert(handle, p, radius, maxSquare, sender, flags);
 }
 
-const AwarenessCalls kCalls{
+const AwarenessExports kCalls{
     [](Awareness*) {},
     [](Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) {
       ++gNoticed;

@@ -14,7 +14,7 @@
 
 #include "bench/pairs.h"
 #include "client/ai/nav_graph.h"
-#include "client/ai/nav_link.h"
+#include "client/ai/nav_entry.h"
 #include "client/ai/pod_ai.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
@@ -38,6 +38,7 @@
 #include "tools/asset_writers/sample_pod_parts.h"
 #include "tools/mission_files/mission_files.h"
 #include "tools/navtool/nav_writer.h"
+#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct Clock : ClientServices {
   uint32_t GameTicks() override { return GetGameTicks(nullptr); }
 };
 
-// The least layers report themselves; the bench only wants them quiet.
+// Unlinked seams report to the call probe; the bench only wants them quiet.
 struct Quiet : CallProbe {
   int32_t Called(const char*, int32_t result) override { return result; }
 };
@@ -80,8 +81,8 @@ class Skirmish {
     TimedMessages::Init();
     UnitGrid().Init();
     World::Init();
-    InstallPods(&Pods::EntryPoints());
-    InstallNav(&NavGraphLink::EntryPoints());
+    InstallPods(&Pods::Exports());
+    InstallNav(&NavGraphEntry::Exports());
     PodAi::Install();
     Threat::InitList();
     nav_writer::Grid(NavGraph::Instance(), 16, 16, 6000);

@@ -1,6 +1,6 @@
 // What the AI asks of simulation parts that are built alongside it: the
 // rules' weapon values and shot costs, and
-// the shots' report hook. Each is a small least form here; the owning work
+// the shots' report hook. Each is a small form here; the owning work
 // replaces it. Shots go through a sink that tests and the arena replace.
 #pragma once
 

@@ -61,7 +61,7 @@ MsgWord Receive(void* object, int32_t kind, const MsgArgs& args) {
 
 // What the threat records (in the simulation, below us) ask of their
 // awareness.
-const AwarenessCalls kThreatCalls{
+const AwarenessExports kThreatCalls{
     [](Awareness* a) { a->Expire(); },
     [](Awareness* a, int32_t state, const PhysicalObject* object, int64_t distanceSquared,
        int32_t priority) { return a->Notice(state, object, distanceSquared, priority); },

@@ -8,6 +8,6 @@ namespace PodAi {
 // Makes every pod created from now on own a real AI core, and gives the
 // pods the steering's approach step.
 void Install();
-// Puts the pods' least core back.
+// Puts the pods' own do-nothing core back.
 void Uninstall();
 }  // namespace PodAi

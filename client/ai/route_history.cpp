@@ -6,6 +6,7 @@
 #include "client/ai/steering.h"
 #include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
+#include "client/util/stand_ins.h"
 
 namespace {
 constexpr int64_t kBlockedCost = 1000000;
@@ -92,7 +93,7 @@ int32_t RouteHistory::Update(int32_t at, PhysicalObject* entity, Steering& steer
   } else {
     // A dead end: the unit notes where it is stuck and stops.
     blockedNode_ = graph_.NearestNode(entity->position);
-    probeObjectCall("PhysicalObject::NoteBlockedNode", entity);
+    standInOn(StandIn::BlockedNode, entity);
     entity->SetSpeed(0);
   }
   return current_;

@@ -15,8 +15,8 @@
 #include "client/core/input.h"
 #include "client/util/call_probe.h"
 #include "client/core/message_system.h"
-#include "client/core/mission_script.h"
-#include "client/core/net_link.h"
+#include "client/core/seams/script_seam.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/rotate_by_angle.h"
 #include "client/core/settings.h"
@@ -24,6 +24,8 @@
 #include "client/core/shutdown.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/util/debug_log.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -96,11 +98,11 @@ int32_t unlinkedStepPod(int32_t, int32_t) {
 bool unlinkedObserves() {
   return probeCall("PlayerObserves", 0) != 0;
 }
-constexpr AppSimCalls kUnlinkedSim = {&unlinkedJammed,   &unlinkedAboard,       &unlinkedMark,
+constexpr AppSimExports kUnlinkedSim = {&unlinkedJammed,   &unlinkedAboard,       &unlinkedMark,
                                    &unlinkedDelivery, &unlinkedAction,       &unlinkedPickUp,
                                    &unlinkedWaypoint, &unlinkedPlayerState, &unlinkedPodName,
                                    &unlinkedStepPod,  &unlinkedObserves};
-const AppSimCalls* gSim = &kUnlinkedSim;
+const AppSimExports* gSim = &kUnlinkedSim;
 
 uint32_t now() {
   return GetGameTicks(nullptr);
@@ -265,7 +267,7 @@ void bracketKey(int32_t key) {
       AiToolsLink::RemoveLastPoint();
     return;
   }
-  HudPanels::PlannerZoom(key == ']' ? 1 : -1);
+  HudLink::PlannerZoom(key == ']' ? 1 : -1);
 }
 
 // The zoom key: the view eases to the zoomed distance scale and back.
@@ -310,12 +312,12 @@ void stepMapDisplay(int32_t direction) {
   }
   gMapDisplay = mode;
   gAppState.rememberedMapDisplay = mode;
-  HudPanels::Invalidate(HudPanelId::Power);
+  HudLink::Invalidate(HudPanelId::Power);
 }
 
 }  // namespace
 
-void InstallAppSim(const AppSimCalls* calls) {
+void InstallAppSim(const AppSimExports* calls) {
   gSim = calls ? calls : &kUnlinkedSim;
 }
 
@@ -347,7 +349,7 @@ void AppOnDropIn() {
   gAppState.droppedIn = true;
   gFlow.state = 5;
   OrbitCameraLink::Attach(PlayerPodId());
-  CommandsMenu::Open();
+  CommandsMenuLink::Open();
 }
 
 int32_t AppConnectionState() {
@@ -357,10 +359,10 @@ int32_t AppConnectionState() {
 int32_t AppEndGame(int32_t code, int32_t argument, const char* text) {
   switch (code) {
     case 0:
-      HudPanels::Invalidate(HudPanelId::Power);
+      HudLink::Invalidate(HudPanelId::Power);
       break;
     case 3:
-      HudPanels::ModulesSetState(argument);
+      HudLink::ModulesSetState(argument);
       break;
     case 7:
       GameMessage(text ? text : "Game over.");
@@ -468,9 +470,9 @@ void AppKeyDown(int32_t key) {
       SelectNearestTarget(shiftHeld() ? 2 : 1);
       break;
     case kKeyEscape:
-      if (gAppState.menuOpen || (HudPanels::OpenMenuId() != 0 && HudPanels::OpenMenuId() != 1001))
-        CommandsMenu::Open();
-      else if (!HudPanels::ClosePopup())
+      if (gAppState.menuOpen || (HudLink::OpenMenuId() != 0 && HudLink::OpenMenuId() != 1001))
+        CommandsMenuLink::Open();
+      else if (!HudLink::ClosePopup())
         GameMessage("Press Shift-Q to quit game.");
       break;
     case ':':
@@ -492,7 +494,7 @@ void AppKeyDown(int32_t key) {
         gAppState.rememberedMapDisplay = gMapDisplay;
         gMapDisplay = 1;
       }
-      HudPanels::Invalidate(HudPanelId::Power);
+      HudLink::Invalidate(HudPanelId::Power);
       break;
     case 'b':
     case 'B':
@@ -567,7 +569,7 @@ void AppKeyDown(int32_t key) {
     }
     case '~':
       gAppState.netStatsShown = !gAppState.netStatsShown;
-      HudPanels::Invalidate(HudPanelId::Message);
+      HudLink::Invalidate(HudPanelId::Message);
       break;
     default:
       break;
@@ -583,7 +585,7 @@ void SetCurrentTarget(int32_t id) {
   if (id == -1) {
     if (f.currentTarget != -1) GameMessage("Target lost.");
     f.currentTarget = -1;
-    HudPanels::Invalidate(HudPanelId::Target);
+    HudLink::Invalidate(HudPanelId::Target);
     TargetMarkerLink::Update();
     return;
   }
@@ -600,7 +602,7 @@ void SetCurrentTarget(int32_t id) {
   } else {
     f.currentTarget = id;
   }
-  HudPanels::Invalidate(HudPanelId::Target);
+  HudLink::Invalidate(HudPanelId::Target);
   TargetMarkerLink::Update();
 }
 
@@ -609,7 +611,7 @@ void SelectNearestTarget(int32_t mode) {
     GameMessage("Radar jammed!");
     return;
   }
-  HudPanels::Invalidate(HudPanelId::Power);
+  HudLink::Invalidate(HudPanelId::Power);
   const int32_t player = PlayerPodId();
   int32_t found = -1;
   switch (mode) {
@@ -678,16 +680,16 @@ void DrawNetStats() {
   char lines[7][64];
   FormatNetStats(figures, gGame.multiplayer, lines);
   for (int32_t i = 0; i < 7; ++i)
-    if (i < 2 || (gGame.multiplayer && i >= 4)) HudPanels::SetPageLine(i, lines[i]);
+    if (i < 2 || (gGame.multiplayer && i >= 4)) HudLink::SetPageLine(i, lines[i]);
 }
 
 void AppResetPlanner() {
-  HudPanels::PlannerReset();
+  HudLink::PlannerReset();
 }
 
 void AppGetDropPosition(int32_t* x, int32_t* z) {
   int32_t px = 0, pz = 0;
-  if (HudPanels::PickedPoint(&px, &pz)) {
+  if (HudLink::PickedPoint(&px, &pz)) {
     *x = px;
     *z = pz;
     return;
@@ -710,37 +712,37 @@ void AppPostMenuChoice(int32_t value) {
 }
 
 int32_t AppAddMenuCommand(const char* text, int32_t value) {
-  return text ? HudPanels::AddMenuCommand(text, value) : 0;
+  return text ? HudLink::AddMenuCommand(text, value) : 0;
 }
 
 void AppRemoveMenuCommand(int32_t id) {
-  HudPanels::RemoveMenuCommand(id);
+  HudLink::RemoveMenuCommand(id);
 }
 
 void AppMenuOpen(int32_t id) {
-  HudPanels::MenuOpen(id);
+  HudLink::MenuOpen(id);
 }
 
 void HudPanelPoint(int32_t anchor, int32_t x, int32_t y, int32_t* outX, int32_t* outY) {
   switch (anchor) {
     case 0:
-      HudPanels::PanelPoint(HudPanelId::Message, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Message, &x, &y);
       break;
     case 1:
-      HudPanels::PanelPoint(HudPanelId::Status, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Status, &x, &y);
       break;
     case 2:
     case 5:
-      HudPanels::PanelPoint(HudPanelId::Planner, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Planner, &x, &y);
       break;
     case 3:
-      HudPanels::PanelPoint(HudPanelId::Modules, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Modules, &x, &y);
       break;
     case 4:
-      HudPanels::PanelPoint(HudPanelId::Target, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Target, &x, &y);
       break;
     case 6:
-      HudPanels::PanelPoint(HudPanelId::Reticule, &x, &y);
+      HudLink::PanelPoint(HudPanelId::Reticule, &x, &y);
       break;
     default:
       break;

@@ -7,29 +7,7 @@
 
 #include <cstdint>
 
-// What the game flow asks of the pods. They live in the simulation, above
-// this library, which installs these calls at start-up; until then each
-// reports itself and does nothing.
-struct AppSimCalls {
-  bool (*playerJammed)();
-  bool (*playerAboardDropship)();
-  void (*markPlayerPosition)();
-  // Pod::RequestDelivery: 1 when accepted.
-  int32_t (*requestDelivery)(int32_t item, int32_t podId);
-  void (*sendActionEvent)(int32_t podId, int32_t action);
-  void (*pickUpModule)(int32_t podId);
-  void (*selectWaypoint)(int32_t step);
-  void (*sendPlayerState)();
-  // The name of a pod, "" when there is none.
-  const char* (*podName)(int32_t podId);
-  // The pod after (step 1) or before (step -1) the one of the id in the pod
-  // list, wrapping round; -1 without pods.
-  int32_t (*stepPod)(int32_t podId, int32_t step);
-  // The player only watches (a multi-player observer).
-  bool (*playerObserves)();
-};
-// Null puts the reporting stand-ins back. The caller keeps the calls alive.
-void InstallAppSim(const AppSimCalls* calls);
+// The pods' side of the game flow (AppSimExports): client/core/seams/sim_seam.h.
 // The player only watches (a multi-player observer).
 bool AppPlayerObserves();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "client/core/app_connect.h"
+#include "client/core/city_link.h"
+#include "client/core/sfx.h"
 #include "client/core/app_halloween.h"
 #include "client/core/audio.h"
 #include "client/core/chat_line.h"
@@ -10,9 +12,9 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/input.h"
-#include "client/core/net_link.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/settings.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/system_services.h"
@@ -23,6 +25,8 @@
 #include "client/util/debug_log.h"
 #include "client/util/fps_meter.h"
 #include "client/util/random.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/seams/ai_seam.h"
 
 AppState gAppState;
 
@@ -102,7 +106,7 @@ void oncePerSecond(uint32_t now) {
     if (gAppState.periodCount % 30 == 0) DirectInvalidateTextures();
   }
   if (gGame.multiplayer && gMapDisplay == 0 && PowerGridCount() > 0)
-    HudPanels::Invalidate(HudPanelId::Power);
+    HudLink::Invalidate(HudPanelId::Power);
 }
 
 // The pod's eye point stands this far above its position (y grows down).
@@ -120,7 +124,7 @@ void chooseCamera() {
   } else {
     // Only the own eye asks: asking ends a shake whose time is over.
     ShakeOffsets shake;
-    ScreenEffect::GetShake(&shake);
+    ScreenEffectLink::GetShake(&shake);
     // The pilot looks from the pod's eye point, above where the pod stands
     // (the pod's position stays what the position report and the drop
     // point read).
@@ -155,12 +159,12 @@ void AppTick() {
     RayDisplayLink::Expire();
     Object3D::FrameHook();
     WorldLink::UpdateAll();
-    ParticleSystem::Update();
+    ParticleLink::Update();
     DynamicLight::Tick();
     RayQueueLink::Update();
     ThreatLink::UpdateAll();
     GlowsLink::Update();
-    Rain::Update(gCamera);
+    RainLink::Update(gCamera);
   }
   if (!gGame.multiplayer) NavLink::RunSearchQueue();
   if ((++gAppState.stepCount & 3) == 0) TimedMessages::DeliverDue();
@@ -185,22 +189,22 @@ int32_t AppRunSteps() {
 void AppLayoutPanels(int32_t width, int32_t height) {
   gAppState.screenWidth = width;
   gAppState.screenHeight = height;
-  HudPanels::SetViewport(0, 0, width - 1, height - 1);
+  HudLink::SetViewport(0, 0, width - 1, height - 1);
   for (int32_t i = 0; i < kHudPanelCount; ++i)
-    HudPanels::Layout(static_cast<HudPanelId>(i), width, height);
+    HudLink::Layout(static_cast<HudPanelId>(i), width, height);
 }
 
 namespace {
 void initPanels() {
-  HudPanels::Init(HudPanelId::Status, 30, 0);
-  HudPanels::Init(HudPanelId::Modules, 0, 0);
-  HudPanels::Init(HudPanelId::Reticule, 16, 0);
-  HudPanels::Init(HudPanelId::Planner, 4, 0);
-  HudPanels::Init(HudPanelId::Message, 0, 0);
-  HudPanels::Init(HudPanelId::Target, 30, 0);
-  HudPanels::Init(HudPanelId::Score, 30, 0);
-  HudPanels::Init(HudPanelId::Debug, 1, 0);
-  HudPanels::Init(HudPanelId::Power, 60, 0);
+  HudLink::Init(HudPanelId::Status, 30, 0);
+  HudLink::Init(HudPanelId::Modules, 0, 0);
+  HudLink::Init(HudPanelId::Reticule, 16, 0);
+  HudLink::Init(HudPanelId::Planner, 4, 0);
+  HudLink::Init(HudPanelId::Message, 0, 0);
+  HudLink::Init(HudPanelId::Target, 30, 0);
+  HudLink::Init(HudPanelId::Score, 30, 0);
+  HudLink::Init(HudPanelId::Debug, 1, 0);
+  HudLink::Init(HudPanelId::Power, 60, 0);
 }
 }  // namespace
 
@@ -218,9 +222,9 @@ void AppInitView(int32_t width, int32_t height) {
 }
 
 void AppReleasePanels() {
-  HudPanels::ClearDisplayMode();
+  HudLink::ClearDisplayMode();
   SavePlayerConfig();
-  for (int32_t i = 0; i < kHudPanelCount; ++i) HudPanels::Release(static_cast<HudPanelId>(i));
+  for (int32_t i = 0; i < kHudPanelCount; ++i) HudLink::Release(static_cast<HudPanelId>(i));
   DropRequestsLink::Free();
   ThreatLink::FreeList();
   GFont::FreeAll();
@@ -228,7 +232,7 @@ void AppReleasePanels() {
   PodLink::Shutdown();
   WorldLink::Shutdown();
   TimedMessages::Shutdown();
-  WorldObjectGrid::Free();
+  ObjectGridLink::Free();
   DynamicLight::FreeAll();
   GlowsLink::Free();
 }
@@ -246,12 +250,12 @@ void AppFirstFrame() {
   initPanels();
   DynamicLight::InitPool();
   GlowsLink::Init();
-  WorldObjectGrid::Init();
+  ObjectGridLink::Init();
   WorldLink::Init();
-  ParticleSystem::Init();
+  ParticleLink::Init();
   Stars::Init();
   WeatherLink::CreateSun();
-  CityEnvironment::Load(gGame.city);
+  CityLink::Load(gGame.city);
   RayQueueLink::Init();
   ThreatLink::InitList();
   PodLink::Init();
@@ -277,7 +281,7 @@ void AppFirstFrame() {
     gAppState.paused = false;
   else
     OrbitCameraLink::Attach(PlayerPodId());
-  CommandsMenu::Open();
+  CommandsMenuLink::Open();
   Input::Poll(&gInputState, 30, AppInputBusy() != 0);
   PodLink::Update();
   if (gGame.multiplayer && gMouseEnable && gMouseControlMode == 2) {
@@ -327,7 +331,7 @@ void AppAmbientSound() {
 
 void AppProcessKeys() {
   if (gGame.multiplayer && !gAppState.droppedIn) return;
-  CommandsMenu::Update();
+  CommandsMenuLink::Update();
   const uint32_t now = GetGameTicks(nullptr);
   if (gAppState.endTick != 0 && static_cast<int32_t>(now - gAppState.endTick) > 0 &&
       (!gAppState.waitForVoice || !Sfx::IsVoicePlaying()))
@@ -337,17 +341,17 @@ void AppProcessKeys() {
     int32_t key = RenderPipe::Nop(static_cast<int32_t>(KeyQueue::Wait()));
     if (!gChatLine.open) {
       Sfx::Play2D(kKeyClickSound, kKeyClickVolume);
-      key = HudPanels::ModulesKey(key);
+      key = HudLink::ModulesKey(key);
       if (key == 0) continue;
     }
     key = ChatLineKey(&gChatLine, key);
     if (key == 0) continue;
     if (gConsole.glowEdit && GlowsLink::EditKey(key)) break;
-    const int32_t command = CommandsMenu::HandleKey(key);
+    const int32_t command = CommandsMenuLink::HandleKey(key);
     if (command)
       AppKeyDown(command);
     else
-      CommandsMenu::Open();
+      CommandsMenuLink::Open();
   }
 }
 
@@ -390,7 +394,7 @@ int32_t AppFrame() {
   Object3D::SetUseLod(!LodRampStep());
 
   RenderPipe::BeginFrame();
-  if (gConsole.drawWorld) CityEnvironment::Draw(gCamera, true);
+  if (gConsole.drawWorld) CityLink::Draw(gCamera, true);
   RenderPipe::SubmitScreenPolys();
   if (gConsole.drawThings && !mpBeforeDropIn) {
     VisTest::Update(gCamera.position[0], gCamera.position[1], gCamera.position[2],
@@ -399,11 +403,11 @@ int32_t AppFrame() {
     TargetMarkerLink::Update();
     WorldLink::DrawAll(gCamera, 0);
     RenderPipe::LoadMatrix(gCamera.world);
-    ParticleSystem::Draw();
+    ParticleLink::Draw();
     AiToolsLink::SetViewer(gCamera.position[0], gCamera.position[1], gCamera.position[2]);
     AiToolsLink::PathDraw();
     RayDisplayLink::Draw();
-    if (gConsole.gridStep) WorldObjectGrid::DebugStep();
+    if (gConsole.gridStep) ObjectGridLink::DebugStep();
     if (!gGame.multiplayer && gConsole.circles) AiToolsLink::DrawCircles();
     if (CityBuildingsLink::Present()) CityBuildingsLink::Update();
     RenderPipe::EndFrame(false, 0);
@@ -432,8 +436,8 @@ int32_t AppFrame() {
   if (gAppState.netStatsShown)
     DrawNetStats();
   else
-    HudPanels::ClearPageLine();
-  Weather::Update();
+    HudLink::ClearPageLine();
+  WeatherLink::Update();
   return gAppState.endGameResult;
 }
 

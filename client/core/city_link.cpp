@@ -14,6 +14,7 @@
 #include "client/util/call_probe.h"
 #include "client/core/render_services.h"
 #include "client/core/settings.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/texture_db.h"
@@ -43,25 +44,6 @@ void loadNavigation(const char* cityName) {
   NavLink::LoadForMap(map.c_str());
 }
 
-const CityVisibilityEntryPoints* gVisibility = nullptr;
-const CityWorldEntryPoints* gCityWorld = nullptr;
-
-// The city's visibility cells (.ALT), then its zones (.PVZ) bound to its
-// mesh.
-void loadVisibility(const char* cityName, Object3D* cityMesh) {
-  if (!gVisibility) {
-    probeCall("Pvs::LoadAlt");
-    probeCall("Pvz::LoadForCity");
-    return;
-  }
-  gVisibility->loadAlt(cityName);
-  gVisibility->loadZones(cityName, cityMesh);
-}
-
-void freeVisibility() {
-  if (gVisibility) gVisibility->free();
-}
-
 CityEnvironment::Hooks cityHooks() {
   CityEnvironment::Hooks h;
   h.setting = [](const char* name) { return settingByName(name); };
@@ -73,37 +55,32 @@ CityEnvironment::Hooks cityHooks() {
   // collision hash.
   h.loadGround = [](int32_t city, Object3D&) { GroundLink::LoadCity(city); };
   h.loadGlows = [](const char* name) { GlowsLink::Load(name); };
-  h.loadVisibility = [](const char* name, Object3D& mesh) { loadVisibility(name, &mesh); };
+  h.loadVisibility = [](const char* name, Object3D& mesh) {
+    CityVisibilityLink::Load(name, &mesh);
+  };
   h.updateVisibility = [](int32_t x, int32_t y, int32_t z) {
-    if (gVisibility) gVisibility->updateForCamera(x, y, z);
+    CityVisibilityLink::UpdateForCamera(x, y, z);
   };
-  h.resetVisibility = [] {
-    if (gVisibility) gVisibility->resetCamera();
-  };
+  h.resetVisibility = [] { CityVisibilityLink::ResetCamera(); };
   h.loadNavigation = [](const char* name) { loadNavigation(name); };
   h.loadBuildings = [](const char*) { CityBuildingsLink::Load(gGame.city); };
   h.clipNavigation = [](int32_t height, int32_t mode) { NavLink::ClipByHeight(height, mode); };
   // The per-city objects go to the world, for the player's team.
   h.worldEnvironment = [](int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag) {
-    if (gCityWorld) return gCityWorld->environment(colour, a, b, c, flag);
-    probeCall("World::SetEnvironment");
+    CityWorldLink::Environment(colour, a, b, c, flag);
   };
   h.createElevator = [](int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
                         int32_t secondHeight) {
-    if (gCityWorld)
-      return gCityWorld->createElevator(type, heading, x, y, z, secondHeight, PlayerTeam());
-    return probeCall("World::CreateEntity", -1);
+    return CityWorldLink::CreateElevator(type, heading, x, y, z, secondHeight, PlayerTeam());
   };
   h.message = [](int32_t id, int32_t kind, int32_t argument) {
     IdRegistry::SendToId(id, kind, argument);
   };
   h.createEffect = [](int32_t type, int32_t x, int32_t y, int32_t z) {
-    if (gCityWorld) return gCityWorld->createEffect(type, x, y, z);
-    probeCall("World::SpawnEffect");
+    CityWorldLink::CreateEffect(type, x, y, z);
   };
   h.createStatic = [](int32_t type, int32_t maxHull, int32_t value, int32_t team) {
-    if (gCityWorld) return gCityWorld->createStatic(type, maxHull, value, team);
-    probeCall("World::CreateStaticObject");
+    CityWorldLink::CreateStatic(type, maxHull, value, team);
   };
   h.makeRunwayLights = [](const CityEnvironment::Point& from, const CityEnvironment::Point& to) {
     GlowsLink::MakeRunwayLights(int32_t(from.x), int32_t(from.y), int32_t(from.z), int32_t(to.x),
@@ -122,20 +99,17 @@ bool cityMeshPresent(int32_t city) {
 
 }  // namespace
 
-void InstallCityVisibility(const CityVisibilityEntryPoints* visibility) {
-  gVisibility = visibility;
-}
+namespace CityLink {
 
-void InstallCityWorld(const CityWorldEntryPoints* world) {
-  gCityWorld = world;
+void LoadArt(const char*) {
+  // Nothing: the city's art is read with the city itself when the first
+  // frame loads it (Load below), and its libraries are open by now.
 }
-
-namespace CityEnvironment {
 
 void Load(int32_t cityNumber) {
   if (!cityMeshPresent(cityNumber)) {
     // No mesh to bind zones to: the last city's are forgotten.
-    freeVisibility();
+    CityVisibilityLink::Free();
     // A data set without the city's art still has its ground.
     DebugPrint("No mesh for city %d: the city is not drawn\n", cityNumber);
     const std::string name = "city" + std::to_string(cityNumber);
@@ -143,16 +117,17 @@ void Load(int32_t cityNumber) {
     GroundLink::LoadCity(cityNumber);
     loadNavigation(name.c_str());
   } else {
-    Load(cityNumber, cityHooks());
+    CityEnvironment::Load(cityNumber, cityHooks());
   }
 }
 
 void Draw(const Transform& camera, bool) {
-  DrawOptions options;
+  CityEnvironment::DrawOptions options;
   options.multiplayerBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
   options.canopies = gJungleCanopy;
   options.viewedObject = GetViewPod();
-  Draw(camera, camera.position[0], camera.position[1], camera.position[2], options);
+  CityEnvironment::Draw(camera, camera.position[0], camera.position[1], camera.position[2],
+                        options);
 }
 
-}  // namespace CityEnvironment
+}  // namespace CityLink

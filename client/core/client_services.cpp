@@ -2,9 +2,10 @@
 
 #include <ctime>
 
-#include "client/core/net_link.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/sfx.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 ClientServices gUnlinkedServices;
@@ -31,18 +32,18 @@ void ClientServices::SendDamage(int32_t targetId, int32_t value, int32_t kind) {
 }
 
 void ClientServices::MessageHudAddLine(const char* text, int32_t colour) {
-  if (const HudEntryPoints* hud = InstalledHud()) hud->messageAddLine(text, colour);
+  if (const HudPanelExports* hud = InstalledHudPanels()) hud->messageAddLine(text, colour);
 }
 int32_t ClientServices::MessageHudSetEditLine(const char* text) {
-  const HudEntryPoints* hud = InstalledHud();
+  const HudPanelExports* hud = InstalledHudPanels();
   return hud ? hud->messageSetHeader(text) : 0;
 }
 void ClientServices::MessageHudInvalidate() {
-  if (const HudEntryPoints* hud = InstalledHud()) hud->invalidate(HudPanelId::Message);
+  if (const HudPanelExports* hud = InstalledHudPanels()) hud->invalidate(HudPanelId::Message);
 }
 void ClientServices::MessageHudSetHotKey(int32_t key, const char* text, int32_t slot,
                                          const char* title, bool labelled) {
-  if (const HudEntryPoints* hud = InstalledHud())
+  if (const HudPanelExports* hud = InstalledHudPanels())
     hud->messageSetHotKey(key, text, slot, title, labelled);
 }
 

@@ -2,7 +2,7 @@
 // the client: the start-up module's clock and flags, the console, the HUD,
 // sounds, the network and the simulation. Those modules sit above the core
 // (or are not built yet), so they reach it through this one interface, which
-// the program installs at start-up. Until then the least behaviour below
+// the program installs at start-up. Until then the default behaviour below
 // answers: time stands at 0, the game is single-player, and every call into
 // another subsystem does nothing.
 #pragma once
@@ -29,7 +29,7 @@ class ClientServices {
   virtual void LocalDate(int32_t* month, int32_t* day);
 
   // The HUD's message panel.
-  // These reach the installed HUD (render_least.h); nothing without one.
+  // These reach the installed HUD (seams/hud_seam.h); nothing without one.
   virtual void MessageHudAddLine(const char* text, int32_t colour);
   // Non-zero when the text does not fit; null clears the edit line.
   virtual int32_t MessageHudSetEditLine(const char* text);

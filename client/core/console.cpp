@@ -17,6 +17,7 @@
 #include "client/util/game_values.h"
 #include "client/util/line_reader.h"
 #include "client/util/token_file.h"
+#include "client/core/seams/ai_seam.h"
 
 ConsoleState gConsole;
 
@@ -358,7 +359,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     case 34: {
       const char* name = tokens.Token(1);
-      if (name) SpawnByType(TypeCodeFromName(name), eye.x, eye.y, eye.z, team);
+      if (name) PodLink::SpawnByType(TypeCodeFromName(name), eye.x, eye.y, eye.z, team);
       break;
     }
     case 36:
@@ -366,9 +367,9 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     case 41:
       DebugPrint("Nuke\n");
-      ScreenEffect::Start(120, 30, 30);
+      ScreenEffectLink::Start(120, 30, 30);
       DestroyById(player);
-      ScreenBurst::Start(240);
+      StartScreenBurst(240);
       gAppState.endTick = GetGameTicks(nullptr) + 480;
       AppMissionOver(2);
       break;
@@ -550,7 +551,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       CreatePodNewId(195 + (index - 109), "TestVoranpod", eye.x, eye.y, eye.z, team);
       break;
     case 113:
-      if (containsNoCase(tokens.Token(1), "plinket")) SpawnByType(231, eye.x, eye.y, eye.z, team);
+      if (containsNoCase(tokens.Token(1), "plinket")) PodLink::SpawnByType(231, eye.x, eye.y, eye.z, team);
       break;
     case 114: {
       int32_t value = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/core/app_connect.h"
+#include "client/core/city_link.h"
 #include "client/core/app_frame.h"
 #include "client/core/audio.h"
 #include "client/core/client_services.h"
@@ -16,13 +17,12 @@
 #include "client/core/game_message.h"
 #include "client/core/input.h"
 #include "client/core/message_system.h"
-#include "client/core/net_link.h"
-#include "client/core/perf_link.h"
+#include "client/core/seams/net_seam.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/render_services.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
-#include "client/core/seams/sim_seam.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
@@ -333,7 +333,7 @@ void StopGameModules() {
 }
 
 int32_t AppLoadCity(const char* cityName) {
-  CityEnvironment::LoadArt(cityName);
+  CityLink::LoadArt(cityName);
   ScreenImage::Load("logo", gGame.multiplayer ? "logo2" : "logo1");
   gAppState.frameState = kFrameLoading;
   copyText(gAppState.cityName, sizeof gAppState.cityName, cityName);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/core/game.h"
-#include "client/core/glide_link.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/system_services.h"
 #include "client/render/d3dapp.h"

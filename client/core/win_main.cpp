@@ -4,7 +4,7 @@
 #include "client/core/command_line.h"
 #include "client/core/direct_scene.h"
 #include "client/core/game.h"
-#include "client/core/glide_link.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"

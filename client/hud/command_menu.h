@@ -11,7 +11,7 @@
 
 #include "client/core/menu_list.h"
 
-// What the menus ask of the game; the defaults are the client's (least
+// What the menus ask of the game; the defaults are the client's (unlinked
 // layers where the simulation has no entry yet). Tests put fakes in place.
 class CommandMenuWorld {
  public:

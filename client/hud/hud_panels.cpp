@@ -7,6 +7,7 @@
 #include "client/hud/hud_world.h"
 #include "client/hud/message_hud.h"
 #include "client/hud/cockpit_panels.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 
@@ -297,15 +298,16 @@ void DrawHud(bool cockpit) {
   gDrawing2D = was2D;
 }
 
-const HudEntryPoints& EntryPoints() {
-  static const HudEntryPoints entries{&InitPanel,       &PlacePanel,       &ReleasePanel,
+const HudPanelExports& Exports() {
+  static const HudPanelExports entries{&InitPanel,       &PlacePanel,       &ReleasePanel,
                                       &InvalidatePanel, &clearPageLine,    &modulesKey,
                                       &DrawHud,         &messageAddLine,   &messageSetHeader,
                                       &messageSetHotKey, &openCommands,    &updateCommands,
                                       &commandsHandleKey, &setPageLine,     &closePopup,
                                       &plannerZoom,      &plannerReset,     &pickedPoint,
                                       &modulesSetState,  &addMenuCommand,   &removeMenuCommand,
-                                      &menuOpen,         &panelPoint,       &openMenuId};
+                                      &menuOpen,         &panelPoint,       &openMenuId,
+                                      [] { return gPowerHud.PageCount(); }};
   return entries;
 }
 

@@ -7,6 +7,7 @@
 
 #include "client/core/render_services.h"
 #include "client/hud/hud_surface.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace Hud {
 
@@ -31,6 +32,6 @@ bool PickMarkerShown();
 void Reset();
 
 // The entry points the client core calls the HUD by.
-const HudEntryPoints& EntryPoints();
+const HudPanelExports& Exports();
 
 }  // namespace Hud

@@ -57,6 +57,10 @@ HudWorld& hudWorld() {
   return *gWorld;
 }
 
+bool HudWorldConnected() {
+  return gWorld != &gUnlinkedWorld;
+}
+
 void setHudWorld(HudWorld* world) {
   gWorld = world ? world : &gUnlinkedWorld;
 }

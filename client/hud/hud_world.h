@@ -1,6 +1,6 @@
 // What the HUD asks of the rest of the client: the game's state, the
 // current target and the simulation's markers and info boxes. The client
-// installs nothing yet for most of it; the least answers below stand in
+// installs nothing yet for most of it; the default answers below stand in
 // (a single-player game in display state 0, nobody observing), and tests
 // put fakes in place.
 #pragma once
@@ -32,5 +32,6 @@ class HudWorld {
 };
 
 HudWorld& hudWorld();
-// Null puts the least world back. The caller keeps the world alive.
+// Null puts the unlinked world back. The caller keeps the world alive.
 void setHudWorld(HudWorld* world);
+bool HudWorldConnected();

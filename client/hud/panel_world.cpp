@@ -129,6 +129,10 @@ bool PanelWorld::AiInfo(int32_t, PanelAiInfo*) {
 PanelWorld& panelWorld() {
   return *gWorld;
 }
+bool PanelWorldConnected() {
+  return gWorld != &gUnlinkedWorld;
+}
+
 void setPanelWorld(PanelWorld* world) {
   gWorld = world ? world : &gUnlinkedWorld;
 }

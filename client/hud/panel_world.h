@@ -2,7 +2,7 @@
 // status, bays and scores, the current target, the other objects for the
 // radar, the AI of a unit for the debug panel, the settings the bay keys
 // keep, the mouse, and the wall clock. The simulation installs the real
-// world at start-up (client/hud_link); until then the least answers below
+// world at start-up (client/hud_link); until then the default answers below
 // stand in (no pod, nothing there), and tests put fakes in place.
 #pragma once
 
@@ -175,5 +175,6 @@ class PanelWorld {
 };
 
 PanelWorld& panelWorld();
-// Null puts the least world back. The caller keeps the world alive.
+// Null puts the unlinked world back. The caller keeps the world alive.
 void setPanelWorld(PanelWorld* world);
+bool PanelWorldConnected();

@@ -8,7 +8,7 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_kinds.h"
-#include "client/core/power_grid_link.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/type_codes.h"
 #include "client/hud/hud_surface.h"
 #include "client/hud/info_surfaces.h"
@@ -442,6 +442,5 @@ void Install() {
   SetHudText(&HudInfoSurfaces());
   // The panels' refresh intervals count game ticks.
   HudSurface::SetClock([] { return GetGameTicks(nullptr); });
-  InstallPowerGridCount([] { return gPowerHud.PageCount(); });
 }
 }  // namespace PanelLink

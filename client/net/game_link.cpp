@@ -12,7 +12,7 @@
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_kinds.h"
-#include "client/core/net_link.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/settings.h"
 #include "client/core/shutdown.h"
 #include "client/core/seams/sim_seam.h"
@@ -207,7 +207,7 @@ void statsSecond() {
   gRates.sent = sent;
 }
 
-const NetEntryPoints kEntryPoints = {
+const NetSessionExports kEntryPoints = {
     connect,
     [](const char* key) { SendLogon(key ? key : ""); },
     [] { return NetPollWithQuality(); },
@@ -233,7 +233,7 @@ GameActions& ClientGameActions() {
   return game;
 }
 
-const NetEntryPoints& EntryPoints() {
+const NetSessionExports& Exports() {
   return kEntryPoints;
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct NetEntryPoints;
+struct NetSessionExports;
 
 namespace net {
 
@@ -15,7 +15,7 @@ class GameActions;
 // The client's game actions (one for the process).
 GameActions& ClientGameActions();
 // What the program installs in the core.
-const NetEntryPoints& EntryPoints();
+const NetSessionExports& Exports();
 // The bytes received and sent in the last whole second.
 void ShownByteRates(uint32_t* received, uint32_t* sent);
 

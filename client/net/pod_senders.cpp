@@ -76,7 +76,7 @@ void InstallPodSenders() {
   static DeliverySenders deliveries;
   setPodServices(&pods);
   setDeliveryServices(&deliveries);
-  static const NetAnnounceCalls world{
+  static const NetAnnounceExports world{
       [](int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
          int32_t heading, int32_t pitch, int32_t subtype, uint32_t status) {
         SendObjectCreate(id, type, x, y, z, speed, heading, pitch, subtype,

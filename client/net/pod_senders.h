@@ -28,7 +28,7 @@ class DeliverySenders : public DeliveryServices {
   void SendRequestToServer(int32_t type, const WorldPoint& point) override;
 };
 
-// Puts the client's senders in place of the least pod and delivery services
+// Puts the client's senders in place of the do-nothing pod and delivery services
 // and of the world's announcements.
 void InstallPodSenders();
 

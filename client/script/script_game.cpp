@@ -10,6 +10,7 @@
 #include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/world.h"
+#include "client/core/sfx.h"
 
 void ScriptGame::SetTimeOfDay(int32_t seconds) {
   ::SetTimeOfDay(seconds);

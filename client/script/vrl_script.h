@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "client/core/message_kinds.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/timed_memory.h"
 #include "client/script/script_machine.h"
 

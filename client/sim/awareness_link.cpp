@@ -20,13 +20,16 @@ void unlinkedAreaAlert(int32_t, const WorldPoint&, int32_t, uint32_t, int32_t) {
   probeObjectCall("Awareness::AreaAlert", nullptr);
 }
 
-constexpr AwarenessCalls kUnlinked{&unlinkedExpire, &unlinkedNotice, &unlinkedFocus, &unlinkedCurrentTarget,
+constexpr AwarenessExports kUnlinked{&unlinkedExpire, &unlinkedNotice, &unlinkedFocus, &unlinkedCurrentTarget,
                                 &unlinkedAreaAlert};
-const AwarenessCalls* gCalls = &kUnlinked;
+const AwarenessExports* gCalls = &kUnlinked;
 
 }  // namespace
 
-void InstallAwareness(const AwarenessCalls* calls) {
+bool AwarenessConnected() {
+  return gCalls != &kUnlinked;
+}
+void InstallAwareness(const AwarenessExports* calls) {
   gCalls = calls ? calls : &kUnlinked;
 }
 

@@ -1,6 +1,6 @@
 // What the threat scan and the area forces ask of the awareness system. The
 // awareness lives with the AI, above this library, which installs these
-// calls at start-up; until then each reports itself through the least-call
+// calls at start-up; until then each reports itself through the call
 // seam and does nothing.
 #pragma once
 
@@ -11,7 +11,7 @@
 class Awareness;
 class PhysicalObject;
 
-struct AwarenessCalls {
+struct AwarenessExports {
   // Drops stale knowledge and tells the owner to re-select its target.
   void (*expire)(Awareness* awareness);
   // Records the object in the state (1 range, 2 seen, 4 refresh) with its
@@ -27,7 +27,8 @@ struct AwarenessCalls {
                     int32_t senderId);
 };
 // Null puts the reporting stand-ins back. The caller keeps the calls alive.
-void InstallAwareness(const AwarenessCalls* calls);
+void InstallAwareness(const AwarenessExports* calls);
+bool AwarenessConnected();
 
 namespace AwarenessLink {
 void Expire(Awareness* awareness);

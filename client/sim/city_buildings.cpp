@@ -18,6 +18,7 @@
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
+#include "client/util/stand_ins.h"
 
 int32_t CityPolygonVertexCount(uint32_t flags) {
   if (flags & 0x800u) return 8;
@@ -40,7 +41,7 @@ PhysicalObject* CityBuildingServices::CreateStaticObject(int32_t type, int32_t x
   return World::CreateStaticObject(type, 0, WorldPoint{x, y, z}, maxHull, value, team);
 }
 void CityBuildingServices::SetShielded(PhysicalObject* object, bool) {
-  probeObjectCall("CityBuildings::SetShielded", object);
+  standInOn(StandIn::BuildingShield, object);
 }
 int32_t CityBuildingServices::TypeValue(int32_t type) {
   return Rules::TypeValue(type, gValues);
@@ -56,7 +57,7 @@ void CityBuildingServices::RemoveGlowsNear(std::span<const WorldPoint> points, i
   Glows::RemoveNear(points, radius);
 }
 void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
-  probeObjectCall("CityBuildings::LaySprite", nullptr);
+  standInOn(StandIn::BuildingSprite, nullptr);
 }
 bool CityBuildingServices::MakeArcEffect() {
   if (gCityNumber != kHandCity) return false;

@@ -10,7 +10,6 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/render/cockpit_markers_hook.h"
 #include "client/render/renderer.h"
-#include "client/sim/feedback_link.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/waypoint_arrow.h"
 
@@ -248,8 +247,8 @@ void OrbitPoint::Get(int32_t* x, int32_t* y, int32_t* z, int32_t* outAngle,
   *outExtra = extra;
 }
 
-namespace FeedbackLink {
-void InstallCockpitMarkers() {
+namespace CockpitOverlay {
+void InstallMarkers() {
   // The ladders' colour; each marker's arrow has its own. The markers sit
   // round the centre of the screen the game runs at.
   HudHooks::SetCockpitMarkers([] {
@@ -257,4 +256,4 @@ void InstallCockpitMarkers() {
     CockpitOverlay::DrawMarkers(0xFF40FF40u);
   });
 }
-}  // namespace FeedbackLink
+}  // namespace CockpitOverlay

@@ -89,6 +89,9 @@ void ArrowAt(int32_t angle, float out[4][4]);
 void SetLines(OverlayLines* lines);
 void SetWorld(OverlayWorld* world);
 
+// The cockpit's direction markers and ladders draw with the HUD.
+void InstallMarkers();
+
 }  // namespace CockpitOverlay
 
 // A point circling a centre, for the orbiting camera.

@@ -6,6 +6,7 @@
 #include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
+#include "client/core/sfx.h"
 
 namespace DamageWarnings {
 namespace {

@@ -99,8 +99,8 @@ PooledList<RavenRecord>* Records() {
   return state().list;
 }
 
-const DropRequestEntryPoints& EntryPoints() {
-  static const DropRequestEntryPoints kEntries = {&Init, &Shutdown};
+const DropRequestExports& Exports() {
+  static const DropRequestExports kEntries = {&Init, &Shutdown};
   return kEntries;
 }
 

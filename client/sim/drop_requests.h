@@ -11,7 +11,7 @@
 #include "client/util/pooled_list.h"
 
 class PhysicalObject;
-struct DropRequestEntryPoints;
+struct DropRequestExports;
 
 inline constexpr int32_t kDropSlots = 100;
 
@@ -63,7 +63,7 @@ int32_t TicksSinceLast(int32_t team);
 PooledList<RavenRecord>* Records();
 
 // What the program installs in the core (InstallDropRequests).
-const DropRequestEntryPoints& EntryPoints();
+const DropRequestExports& Exports();
 
 }  // namespace DropRequests
 

@@ -198,7 +198,7 @@ bool Effect::Update() {
         lastShockDistance = distance;
         if (age == 0 || distance - size < kShockFront) {
           const int32_t strength = (kShakeReach - distance) / 2000;
-          if (strength > 0) ScreenEffect::Start(strength, strength, strength);
+          if (strength > 0) ScreenEffectLink::Start(strength, strength, strength);
           shockCheck = 0;
         }
       }

@@ -847,8 +847,8 @@ bool EditKey(int32_t key) {
   return true;
 }
 
-const GlowEntryPoints& EntryPoints() {
-  static const GlowEntryPoints kEntries = {
+const GlowExports& Exports() {
+  static const GlowExports kEntries = {
       &Init, &Update, &Draw, &Shutdown, &RemoveLensFlares, &EditKey, &Load,
       [](int32_t fx, int32_t fy, int32_t fz, int32_t tx, int32_t ty, int32_t tz) {
         return MakeRunwayLights(WorldPoint{fx, fy, fz}, WorldPoint{tx, ty, tz});

@@ -19,7 +19,7 @@ class Effect;
 class SmokeEmitter;
 class Sprite;
 struct RayRecord;
-struct GlowEntryPoints;
+struct GlowExports;
 
 inline constexpr int32_t kGlowCapacity = 200;
 inline constexpr int32_t kGlowListId = 25;
@@ -155,6 +155,6 @@ void setEnabled(bool on);
 void setSunShown(bool on);
 
 // What the program installs in the core (InstallGlows).
-const GlowEntryPoints& EntryPoints();
+const GlowExports& Exports();
 
 }  // namespace Glows

@@ -363,12 +363,12 @@ void writeGamesOut(const char* scriptName) {
   if (gOwned) gOwned->WriteGamesOut(scriptName);
 }
 
-constexpr InventoryEntryPoints kEntryPoints{&create, &readPodSlots, &add, &writeFile,
+constexpr InventoryExports kEntryPoints{&create, &readPodSlots, &add, &writeFile,
                                             &writeGamesOut};
 
 }  // namespace
 
-const InventoryEntryPoints& EntryPoints() {
+const InventoryExports& Exports() {
   return kEntryPoints;
 }
 

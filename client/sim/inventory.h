@@ -197,8 +197,8 @@ void registerInventory(Inventory* inventory, int32_t* handle);
 Inventory* TheInventory();
 void SetTheInventory(Inventory* inventory);
 
-struct InventoryEntryPoints;
+struct InventoryExports;
 namespace InventoryEntry {
 // Create makes the game's inventory and keeps it until the next Create.
-const InventoryEntryPoints& EntryPoints();
+const InventoryExports& Exports();
 }  // namespace InventoryEntry

@@ -2,13 +2,13 @@
 // a unit's halt, a unit's arrival and the player's own explosions. The
 // network layer sits above the simulation and installs its senders here at
 // start-up; until then (and in tests) the calls report themselves through
-// the least-call seam and send nothing. Every sender keeps its own
+// the call probe and send nothing. Every sender keeps its own
 // multi-player guard.
 #pragma once
 
 #include <cstdint>
 
-struct NetAnnounceCalls {
+struct NetAnnounceExports {
   void (*create)(int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
                  int32_t heading, int32_t pitch, int32_t subtype, uint32_t status);
   void (*update)(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
@@ -17,7 +17,8 @@ struct NetAnnounceCalls {
   void (*explosion)(int32_t kind, int32_t x, int32_t y, int32_t z);
 };
 // Null puts the reporting stand-ins back. The caller keeps the calls alive.
-void InstallNetAnnounce(const NetAnnounceCalls* calls);
+void InstallNetAnnounce(const NetAnnounceExports* calls);
+bool NetAnnounceConnected();
 
 namespace Net {
 // The player's own area force (an explosion) for the server.

@@ -124,7 +124,7 @@ void ObjectFx::OnSpawn(PhysicalObject* newOwner) {
   const bool makePuff = puff && !localShooter();
   if (puffFirst && makePuff) SpawnEffect(puff);
   PlaySound(sound);
-  if (shake && nearPlayer()) ScreenEffect::Start(12, 10, 4);
+  if (shake && nearPlayer()) ScreenEffectLink::Start(12, 10, 4);
   if (!puffFirst && makePuff) SpawnEffect(puff);
 }
 
@@ -416,8 +416,8 @@ void Reset() {
   shake() = Shake{};
 }
 
-const ScreenEffectEntryPoints& EntryPoints() {
-  static const ScreenEffectEntryPoints kEntries = {
+const ScreenEffectExports& Exports() {
+  static const ScreenEffectExports kEntries = {
       &Start,
       [](ShakeOffsets* o) {
         int32_t v[5];

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class PhysicalObject;
-struct ScreenEffectEntryPoints;
+struct ScreenEffectExports;
 
 // Bodies fly out of destroyed aircraft only with this on (off by default);
 // a UFO's always do.
@@ -61,7 +61,7 @@ bool Get(int32_t out[5]);
 bool Running();
 void Reset();
 // What the program installs in the core (InstallScreenEffect).
-const ScreenEffectEntryPoints& EntryPoints();
+const ScreenEffectExports& Exports();
 }  // namespace ScreenShake
 
 // The last attackers of a pod: who hit it, how hard, and when.

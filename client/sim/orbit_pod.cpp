@@ -1,10 +1,10 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
 
-namespace OrbitLink {
+namespace OrbitCameraEntry {
 
 PhysicalObject* PodObject(int32_t podId) {
   return FindPod(podId);
 }
 
-}  // namespace OrbitLink
+}  // namespace OrbitCameraEntry

@@ -40,9 +40,9 @@ struct ShatterPolygon {
 // Draws a particle; false when it cannot be drawn (the particle goes).
 using ParticleDrawer = bool (*)(const Particle& particle);
 
-// The core calls ParticleSystem::Init, Update and Draw (client/core/
-// sim_least.h); these are what the program installs for them, with the
-// weather's calls (Weather::EntryPoints).
+// The core calls ParticleLink::Init, Update and Draw (client/core/seams/
+// sim_seam.h); these are what the simulation exports for them, with the
+// weather's calls (Weather::Exports).
 namespace ParticleSystem {
 // The pool, the list and the random tables.
 void InitPool();

@@ -7,7 +7,6 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/perf_link.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
@@ -165,8 +164,8 @@ void SetWorld(PerfWorld* world) {
   gWorld = world ? world : &gRealWorld;
 }
 
-const PerfCounterCalls& CounterCalls() {
-  static constexpr PerfCounterCalls kCalls{&CountKill, &CountDamage};
+const PerfCounterExports& Exports() {
+  static constexpr PerfCounterExports kCalls{&CountKill, &CountDamage};
   return kCalls;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // Who is who; the real one asks the game and the id registry.
-struct PerfCounterCalls;
+struct PerfCounterExports;
 
 class PerfWorld {
  public:
@@ -41,7 +41,7 @@ void Write(std::string* out);
 const Counters& Current();
 void Reset();
 // The counters the program installs in the core (InstallPerfCounters).
-const PerfCounterCalls& CounterCalls();
+const PerfCounterExports& Exports();
 // Null puts the real world back.
 void SetWorld(PerfWorld* world);
 

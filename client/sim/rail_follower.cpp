@@ -11,6 +11,9 @@ constexpr int64_t kReach = 600;
 void setRailPathLoader(RailPathLoader loader) {
   gLoader = loader;
 }
+bool RailPathLoaderSet() {
+  return gLoader != nullptr;
+}
 
 RailFollower::RailFollower() {
   std::vector<RailPoint> points;

@@ -18,6 +18,7 @@ struct RailPoint {
 // Fills the points of the named path; false when there is none.
 using RailPathLoader = bool (*)(const char* name, std::vector<RailPoint>* points);
 void setRailPathLoader(RailPathLoader loader);
+bool RailPathLoaderSet();
 
 class RailFollower {
  public:

@@ -59,6 +59,10 @@ void deferEntry(void* entry) {
 }
 }  // namespace
 
+bool RenderAssetsReal() {
+  return gReal;
+}
+
 void InstallRenderAssets(bool real) {
   gReal = real;
   if (real) {

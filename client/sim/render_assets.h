@@ -27,6 +27,7 @@ using Extents = int32_t[6];
 // "load", sprites are made without a texture and hierarchies have every
 // member slot, without objects, and a small box as their extents.
 void InstallRenderAssets(bool real);
+bool RenderAssetsReal();
 bool LoadTextureDatabase(const char* name, uint8_t flip, uint8_t creationFlags);
 void RelinkTextures();
 // Whether the texture databases hold the name.

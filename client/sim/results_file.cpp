@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/core/game.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
 #include "client/util/call_probe.h"

@@ -26,11 +26,14 @@ void resetSimState() {
 }
 
 namespace {
-const NetAnnounceCalls* gNet = nullptr;
+const NetAnnounceExports* gNet = nullptr;
 }  // namespace
 
-void InstallNetAnnounce(const NetAnnounceCalls* calls) {
+void InstallNetAnnounce(const NetAnnounceExports* calls) {
   gNet = calls;
+}
+bool NetAnnounceConnected() {
+  return gNet != nullptr;
 }
 
 namespace Net {

@@ -1,7 +1,7 @@
 // Start-up, console, pod and network state that the world and the physical
 // objects read, and the few calls they make into the pods, the AI core and
-// the network layer. Their owning modules are built later; until then this
-// is where the values live and sim_state_least.cpp answers the calls.
+// the network layer. This is where the values live; the calls go to the
+// network once it has installed its announcements (InstallNetAnnounce).
 #pragma once
 
 #include "client/core/settings.h"

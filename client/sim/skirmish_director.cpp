@@ -223,11 +223,11 @@ int32_t playerTeam() {
   return TheSkirmishDirector().PlayerTeam();
 }
 
-constexpr SkirmishEntryPoints kEntryPoints{&create, &loadConfig, &setup, &cityNumber, &playerTeam};
+constexpr SkirmishExports kEntryPoints{&create, &loadConfig, &setup, &cityNumber, &playerTeam};
 
 }  // namespace
 
-const SkirmishEntryPoints& EntryPoints() {
+const SkirmishExports& Exports() {
   return kEntryPoints;
 }
 

@@ -115,7 +115,7 @@ class SkirmishDirector {
 
 SkirmishDirector& TheSkirmishDirector();
 
-struct SkirmishEntryPoints;
+struct SkirmishExports;
 namespace SkirmishEntry {
-const SkirmishEntryPoints& EntryPoints();
+const SkirmishExports& Exports();
 }  // namespace SkirmishEntry

@@ -21,6 +21,7 @@
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "platform/os/system.h"
+#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int32_t SkirmishWorld::CreatePod(const int32_t at[3], int32_t podType, const cha
   return CreatePodNewId(podType, name ? name : "FULL", at[0], at[1], at[2], team);
 }
 int32_t SkirmishWorld::Spawn(int32_t type, const int32_t at[3], int32_t team) {
-  return SpawnByType(type, at[0], at[1], at[2], team);
+  return PodLink::SpawnByType(type, at[0], at[1], at[2], team);
 }
 void SkirmishWorld::ScriptEvent(int32_t id, int32_t a, int32_t b, int32_t c) {
   IdRegistry::SendToId(id, MSG_SCRIPTEVENT, a, b, c);

@@ -358,8 +358,8 @@ MsgWord Threat::OnMessage(int32_t kind, const MsgArgs& a) {
   }
 }
 
-const ThreatEntryPoints& Threat::EntryPoints() {
-  static const ThreatEntryPoints kEntryPoints{&Threat::InitList, &Threat::UpdateAll,
+const ThreatExports& Threat::Exports() {
+  static const ThreatExports kEntryPoints{&Threat::InitList, &Threat::UpdateAll,
                                               &Threat::FreeList};
   return kEntryPoints;
 }

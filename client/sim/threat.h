@@ -26,7 +26,7 @@ struct SightingCheck : ListNode {
   uint8_t rayCast = 0;
 };
 
-struct ThreatEntryPoints;
+struct ThreatExports;
 
 class Threat : public ListNode {
  public:
@@ -43,7 +43,7 @@ class Threat : public ListNode {
                         bool active);
   static void Destroy(Threat* threat);
   // The entry points the client core calls through.
-  static const ThreatEntryPoints& EntryPoints();
+  static const ThreatExports& Exports();
   // Records in the list, and the scan counter.
   static int32_t Count();
   // Changes whenever the list is freed: a record handed out before then is

@@ -269,8 +269,8 @@ void SetNightSky(int32_t seconds, int32_t) {
   }
 }
 
-const WeatherEntryPoints& EntryPoints() {
-  static const WeatherEntryPoints kEntries = {
+const WeatherExports& Exports() {
+  static const WeatherExports kEntries = {
       [] {
         ParticleSystem::InitPool();
         Weather::Reset();
@@ -281,6 +281,7 @@ const WeatherEntryPoints& EntryPoints() {
       &ParticleSystem::DrawAll,
       [](const Transform& camera) { Rain::Step(camera.position); },
       &Weather::Tick,
+      &Weather::CreateSun,
   };
   return kEntries;
 }

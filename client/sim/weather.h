@@ -8,7 +8,7 @@
 
 class Effect;
 class Transform;
-struct WeatherEntryPoints;
+struct WeatherExports;
 
 // What the weather asks of the renderer; the program's goes to the render
 // pipe, tests record the calls.
@@ -53,7 +53,7 @@ void SetMissionStart(uint32_t tick);
 void setRenderer(WeatherRenderer* renderer);
 // What the program installs in the core: the particles, the rain and the
 // weather's frame call.
-const WeatherEntryPoints& EntryPoints();
+const WeatherExports& Exports();
 }  // namespace Weather
 
 namespace Rain {

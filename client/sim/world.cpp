@@ -281,8 +281,8 @@ bool initialised() {
   return state().initialised;
 }
 
-const WorldEntryPoints& EntryPoints() {
-  static const WorldEntryPoints kEntries = {
+const WorldExports& Exports() {
+  static const WorldExports kEntries = {
       &Init,
       &Shutdown,
       &UpdateAll,

@@ -25,7 +25,7 @@ class Transform;
 class Object3D;
 class Hierarchy;
 class Sprite;
-struct WorldEntryPoints;
+struct WorldExports;
 
 
 // Counted down once per tick while positive; units set it when a burst of
@@ -42,7 +42,7 @@ bool initialised();
 // What the program installs in the core (InstallWorld): the world's frame
 // calls and its unit grid (UnitGrid), which the frame sets up before the
 // world and frees after it.
-const WorldEntryPoints& EntryPoints();
+const WorldExports& Exports();
 
 // The new object's id, or -1 when the type, subtype, kind or team is not one
 // the factory makes, or the kind's pool is exhausted; nothing is taken from

@@ -1,24 +1,23 @@
-// Stand-in for the simulation and the AI until they are built.
 #include "client/core/seams/sim_seam.h"
 
-#include "client/core/city_buildings_link.h"
+#include "client/core/seams/seam_check.h"
 #include "client/util/call_probe.h"
-#include "client/core/render_services.h"
 #include "client/util/load_file.h"
 
 namespace {
-const WorldEntryPoints* gWorld = nullptr;
-const ScreenEffectEntryPoints* gScreenEffect = nullptr;
-const GroundEntryPoints* gGround = nullptr;
-const NavEntryPoints* gNav = nullptr;
-const PodEntryPoints* gPods = nullptr;
-const ThreatEntryPoints* gThreats = nullptr;
-const FeedbackEntryPoints* gFeedback = nullptr;
-const InventoryEntryPoints* gInventory = nullptr;
-const SkirmishEntryPoints* gSkirmish = nullptr;
+const WorldExports* gWorld = nullptr;
+const ScreenEffectExports* gScreenEffect = nullptr;
+const GroundExports* gGround = nullptr;
+const PodExports* gPods = nullptr;
+const ThreatExports* gThreats = nullptr;
+const TargetMarkerExports* gTargetMarker = nullptr;
+const RayDisplayExports* gRays = nullptr;
+const CityBuildingsExports* gBuildings = nullptr;
+const InventoryExports* gInventory = nullptr;
+const SkirmishExports* gSkirmish = nullptr;
 }  // namespace
 
-void InstallWorld(const WorldEntryPoints* world) {
+void InstallWorld(const WorldExports* world) {
   gWorld = world;
 }
 
@@ -49,7 +48,7 @@ void DumpUnitAi() {
 }
 }  // namespace WorldLink
 
-namespace WorldObjectGrid {
+namespace ObjectGridLink {
 void Init() {
   if (gWorld && gWorld->initObjectGrid) return gWorld->initObjectGrid();
   probeCall("ObjectGrid::Init");
@@ -62,9 +61,9 @@ void DebugStep() {
   if (gWorld && gWorld->stepObjectGrid) return gWorld->stepObjectGrid();
   probeCall("ObjectGrid::DebugStep");
 }
-}  // namespace WorldObjectGrid
+}  // namespace ObjectGridLink
 
-void InstallPods(const PodEntryPoints* pods) {
+void InstallPods(const PodExports* pods) {
   gPods = pods;
 }
 
@@ -101,6 +100,11 @@ void ApplyControls(int32_t id, const InputState& input) {
   if (gPods && gPods->applyControls) return gPods->applyControls(id, input);
   probeCall("ApplyPodControls");
 }
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner,
+                    bool marked) {
+  if (gPods && gPods->spawnByType) return gPods->spawnByType(type, x, y, z, team, owner, marked);
+  return probeCall("SpawnByType", -1);
+}
 }  // namespace PodLink
 
 int32_t PlayerPodId() {
@@ -132,11 +136,6 @@ void DestroyById(int32_t id) {
   if (gPods && gPods->destroyById) return gPods->destroyById(id);
   probeCall("DestroyById");
 }
-int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner,
-                    int32_t marked) {
-  if (gPods && gPods->spawnByType) return gPods->spawnByType(type, x, y, z, team, owner, marked);
-  return probeCall("SpawnByType", -1);
-}
 int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
                        int32_t team) {
   if (gPods) return gPods->createNewId(type, name, x, y, z, team);
@@ -159,34 +158,40 @@ void DumpAllAI() {
   probeCall("DumpAllAI");
 }
 
-void InstallFeedback(const FeedbackEntryPoints* feedback) {
-  gFeedback = feedback;
+void InstallTargetMarker(const TargetMarkerExports* marker) {
+  gTargetMarker = marker;
+}
+void InstallRayDisplay(const RayDisplayExports* rays) {
+  gRays = rays;
+}
+void InstallCityBuildings(const CityBuildingsExports* buildings) {
+  gBuildings = buildings;
 }
 
 namespace TargetMarkerLink {
 void Create() {
-  if (gFeedback) return gFeedback->targetMarkerCreate();
+  if (gTargetMarker) return gTargetMarker->create();
   probeCall("TargetMarker::Create");
 }
 void Step() {
-  if (gFeedback) return gFeedback->targetMarkerStep();
+  if (gTargetMarker) return gTargetMarker->step();
   probeCall("TargetMarker::Step");
 }
 void Update() {
-  if (gFeedback) return gFeedback->targetMarkerUpdate();
+  if (gTargetMarker) return gTargetMarker->update();
   probeCall("TargetMarker::Update");
 }
 }  // namespace TargetMarkerLink
 
 namespace {
-const WeatherEntryPoints* gWeather = nullptr;
+const WeatherExports* gWeather = nullptr;
 }  // namespace
 
-void InstallWeather(const WeatherEntryPoints* weather) {
+void InstallWeather(const WeatherExports* weather) {
   gWeather = weather;
 }
 
-namespace ParticleSystem {
+namespace ParticleLink {
 void Init() {
   if (gWeather) return gWeather->particleInit();
   probeCall("ParticleSystem::Init");
@@ -199,13 +204,13 @@ void Draw() {
   if (gWeather) return gWeather->particleDraw();
   probeCall("ParticleSystem::Draw");
 }
-}  // namespace ParticleSystem
+}  // namespace ParticleLink
 
 namespace {
-const GlowEntryPoints* gGlows = nullptr;
+const GlowExports* gGlows = nullptr;
 }  // namespace
 
-void InstallGlows(const GlowEntryPoints* glows) {
+void InstallGlows(const GlowExports* glows) {
   gGlows = glows;
 }
 
@@ -264,16 +269,16 @@ void Update() {
 
 namespace RayDisplayLink {
 void Expire() {
-  if (gFeedback) return gFeedback->rayExpire();
+  if (gRays) return gRays->expire();
   probeCall("RayDisplay::Expire");
 }
 void Draw() {
-  if (gFeedback) return gFeedback->rayDraw();
+  if (gRays) return gRays->draw();
   probeCall("RayDisplay::Draw");
 }
 }  // namespace RayDisplayLink
 
-void InstallThreats(const ThreatEntryPoints* threats) {
+void InstallThreats(const ThreatExports* threats) {
   gThreats = threats;
 }
 
@@ -292,25 +297,29 @@ void FreeList() {
 }
 }  // namespace ThreatLink
 
-namespace Rain {
+namespace RainLink {
 void Update(const Transform& camera) {
   if (gWeather) return gWeather->rainUpdate(camera);
   probeCall("Rain::Update");
 }
-}  // namespace Rain
+}  // namespace RainLink
 
-namespace Weather {
+namespace WeatherLink {
 void Update() {
   if (gWeather) return gWeather->weatherUpdate();
   probeCall("Weather::Update");
 }
-}  // namespace Weather
+void CreateSun() {
+  if (gWeather) return gWeather->createSun();
+  probeCall("Weather::CreateSun");
+}
+}  // namespace WeatherLink
 
-void InstallScreenEffect(const ScreenEffectEntryPoints* effect) {
+void InstallScreenEffect(const ScreenEffectExports* effect) {
   gScreenEffect = effect;
 }
 
-namespace ScreenEffect {
+namespace ScreenEffectLink {
 void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude) {
   if (gScreenEffect) return gScreenEffect->start(duration, positionAmplitude, angleAmplitude);
   probeCall("ScreenEffect::Start");
@@ -320,109 +329,32 @@ bool GetShake(ShakeOffsets* out) {
   if (gScreenEffect) return gScreenEffect->getShake(out);
   return probeCall("ScreenEffect::GetShake", 0) != 0;
 }
-}  // namespace ScreenEffect
-
-void InstallNav(const NavEntryPoints* nav) {
-  gNav = nav;
-}
-
-namespace NavLink {
-void LoadForMap(const char* mapName) {
-  if (gNav) return gNav->loadForMap(mapName);
-  probeCall("NavGraph::LoadForMap");
-}
-void RunSearchQueue() {
-  if (gNav) return gNav->runSearchQueue();
-  probeCall("IMotion::RunSearchQueue");
-}
-bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]) {
-  if (gNav && gNav->pickRandomNode) return gNav->pickRandomNode(point, min, max, out);
-  return probeCall("NavGraph::PickRandomNode", 0) != 0;
-}
-void ClipByHeight(int32_t height, int32_t mode) {
-  if (gNav && gNav->clipByHeight) return gNav->clipByHeight(height, mode);
-  probeCall("NavGraph::ClipByHeight");
-}
-}  // namespace NavLink
-
-namespace {
-const AiToolEntryPoints* gAiTools = nullptr;
-}  // namespace
-
-void InstallAiTools(const AiToolEntryPoints* tools) {
-  gAiTools = tools;
-}
-
-namespace AiToolsLink {
-bool PathCommand(const char* line) {
-  if (gAiTools) return gAiTools->pathCommand(line);
-  return probeCall("PathEditor::Command", 0) != 0;
-}
-void PathDraw() {
-  if (gAiTools) return gAiTools->pathDraw();
-  probeCall("PathEditor::Draw");
-}
-void DrawCircles() {
-  if (gAiTools) return gAiTools->drawCircles();
-  probeCall("AiPoints::DrawCircles");
-}
-void SetViewer(int32_t x, int32_t y, int32_t z) {
-  if (gAiTools) gAiTools->setViewer(x, y, z);
-}
-bool ToolCommand(const char* word) {
-  return gAiTools && gAiTools->toolCommand(word);
-}
-bool ZoomStep(float base, bool* installed) {
-  *installed = gAiTools != nullptr;
-  return gAiTools && gAiTools->zoomStep(base);
-}
-void ZoomSetTarget(float target) {
-  if (gAiTools) gAiTools->zoomSetTarget(target);
-}
-void AddPoint(int32_t x, int32_t y, int32_t z) {
-  if (gAiTools) gAiTools->addPoint(x, y, z);
-}
-void RemoveLastPoint() {
-  if (gAiTools) gAiTools->removeLastPoint();
-}
-void AdjustNearestPoint(int32_t x, int32_t y, int32_t z) {
-  if (gAiTools) gAiTools->adjustNearestPoint(x, y, z);
-}
-bool EditorActive() {
-  return gAiTools && gAiTools->editorActive();
-}
-}  // namespace AiToolsLink
+}  // namespace ScreenEffectLink
 
 namespace CityBuildingsLink {
 bool Present() {
-  if (gFeedback) return gFeedback->cityPresent();
+  if (gBuildings) return gBuildings->present();
   return probeCall("CityBuildings::Present", 0) != 0;
 }
 void Update() {
-  if (gFeedback) return gFeedback->cityUpdate();
+  if (gBuildings) return gBuildings->update();
   probeCall("CityBuildings::Update");
 }
-namespace {
-void (*gMarkAllDestroyed)() = nullptr;
-}  // namespace
-void InstallMarkAllDestroyed(void (*mark)()) {
-  gMarkAllDestroyed = mark;
-}
 void MarkDestroyed() {
-  if (gMarkAllDestroyed) return gMarkAllDestroyed();
+  if (gBuildings) return gBuildings->markAllDestroyed();
   probeCall("CityBuildings::MarkDestroyed");
 }
 void Load(int32_t city) {
-  if (gFeedback && gFeedback->cityLoad) return gFeedback->cityLoad(city);
+  if (gBuildings && gBuildings->load) return gBuildings->load(city);
   probeCall("CityBuildings::Init");
 }
 }  // namespace CityBuildingsLink
 
 namespace {
-const DropRequestEntryPoints* gDrops = nullptr;
+const DropRequestExports* gDrops = nullptr;
 }  // namespace
 
-void InstallDropRequests(const DropRequestEntryPoints* drops) {
+void InstallDropRequests(const DropRequestExports* drops) {
   gDrops = drops;
 }
 
@@ -441,7 +373,7 @@ void Free() {
 }
 }  // namespace DropRequestsLink
 
-void InstallInventory(const InventoryEntryPoints* inventory) {
+void InstallInventory(const InventoryExports* inventory) {
   gInventory = inventory;
 }
 
@@ -468,22 +400,7 @@ void WriteGamesOut(const char* scriptName) {
 }
 }  // namespace InventoryLink
 
-namespace CommandsMenu {
-void Open() {
-  if (const HudEntryPoints* hud = InstalledHud()) return hud->openCommands();
-  probeCall("CommandsMenu::Open");
-}
-void Update() {
-  if (const HudEntryPoints* hud = InstalledHud()) return hud->updateCommands();
-  probeCall("CommandsMenu::Update");
-}
-int32_t HandleKey(int32_t key) {
-  if (const HudEntryPoints* hud = InstalledHud()) return hud->commandsHandleKey(key);
-  return probeCall("CommandsMenu::HandleKey", 0);
-}
-}  // namespace CommandsMenu
-
-void InstallSkirmish(const SkirmishEntryPoints* skirmish) {
+void InstallSkirmish(const SkirmishExports* skirmish) {
   gSkirmish = skirmish;
 }
 
@@ -512,7 +429,7 @@ int32_t PlayerTeam() {
 }
 }  // namespace SkirmishLink
 
-void InstallGround(const GroundEntryPoints* ground) {
+void InstallGround(const GroundExports* ground) {
   gGround = ground;
 }
 
@@ -538,15 +455,132 @@ void Free() {
 }
 }  // namespace HeightGridLink
 
-namespace WeatherLink {
-void CreateSun() {
-  if (gGround) return gGround->createSun();
-  probeCall("Weather::CreateSun");
-}
-}  // namespace WeatherLink
-
 namespace GroundLink {
 void LoadCity(int32_t cityNumber) {
   if (gGround) gGround->loadCity(cityNumber);
 }
 }  // namespace GroundLink
+
+namespace {
+const CityWorldExports* gCityWorld = nullptr;
+}  // namespace
+
+void InstallCityWorld(const CityWorldExports* world) {
+  gCityWorld = world;
+}
+
+namespace CityWorldLink {
+int32_t CreateElevator(int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
+                       int32_t secondHeight, int32_t team) {
+  if (gCityWorld) return gCityWorld->createElevator(type, heading, x, y, z, secondHeight, team);
+  return probeCall("World::CreateEntity", -1);
+}
+void CreateEffect(int32_t type, int32_t x, int32_t y, int32_t z) {
+  if (gCityWorld) return gCityWorld->createEffect(type, x, y, z);
+  probeCall("World::SpawnEffect");
+}
+void CreateStatic(int32_t type, int32_t maxHull, int32_t value, int32_t team) {
+  if (gCityWorld) return gCityWorld->createStatic(type, maxHull, value, team);
+  probeCall("World::CreateStaticObject");
+}
+void Environment(int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag) {
+  if (gCityWorld) return gCityWorld->environment(colour, a, b, c, flag);
+  probeCall("World::SetEnvironment");
+}
+}  // namespace CityWorldLink
+
+namespace {
+const OrbitExports* gOrbit = nullptr;
+}  // namespace
+
+void InstallOrbit(const OrbitExports* orbit) {
+  gOrbit = orbit;
+}
+
+namespace OrbitCameraLink {
+void Attach(int32_t podId) {
+  if (gOrbit) return gOrbit->attach(podId);
+  probeCall("OrbitCamera::Attach");
+}
+bool Active() {
+  if (gOrbit) return gOrbit->active();
+  return probeCall("OrbitCamera::Active", 0) != 0;
+}
+void Update(Transform* eye) {
+  if (gOrbit) return gOrbit->update(eye);
+  probeCall("OrbitCamera::Update");
+}
+bool Toggle() {
+  if (gOrbit) return gOrbit->toggle();
+  return probeCall("OrbitCamera::Toggle", 0) != 0;
+}
+}  // namespace OrbitCameraLink
+
+namespace {
+const PerfCounterExports* gCounters = nullptr;
+}  // namespace
+
+void InstallPerfCounters(const PerfCounterExports* counters) {
+  gCounters = counters;
+}
+
+namespace PerfLink {
+void CountKill(int32_t victimId, int32_t killerId) {
+  if (gCounters) gCounters->countKill(victimId, killerId);
+}
+void CountDamage(int32_t victimId, int32_t attackerId, int32_t kind, int32_t amount) {
+  if (gCounters) gCounters->countDamage(victimId, attackerId, kind, amount);
+}
+}  // namespace PerfLink
+
+namespace {
+const SimExports* gSim = nullptr;
+}  // namespace
+
+void InstallSim(const SimExports& sim) {
+  gSim = &sim;
+  InstallWorld(sim.world);
+  InstallPods(sim.pods);
+  InstallAppSim(sim.app);
+  InstallTargetMarker(sim.targetMarker);
+  InstallRayDisplay(sim.rayDisplay);
+  InstallCityBuildings(sim.cityBuildings);
+  InstallCityWorld(sim.cityWorld);
+  InstallWeather(sim.weather);
+  InstallGlows(sim.glows);
+  InstallThreats(sim.threats);
+  InstallScreenEffect(sim.screenEffect);
+  InstallDropRequests(sim.dropRequests);
+  InstallInventory(sim.inventory);
+  InstallSkirmish(sim.skirmish);
+  InstallGround(sim.ground);
+  InstallOrbit(sim.orbit);
+  InstallPerfCounters(sim.perfCounters);
+  ScreenBurst::SetEffectSprites(sim.effectSprite);
+  if (sim.connectRenderer) sim.connectRenderer();
+}
+
+const char* MissingSimSeam() {
+  if (!gSim) return "simulation";
+  SeamCheck check;
+  check.Table("world", gWorld)
+      .Table("pods", gPods)
+      .Table("game flow", gSim->app)
+      .Table("target marker", gTargetMarker)
+      .Table("ray display", gRays)
+      .Table("city buildings", gBuildings)
+      .Table("city world", gCityWorld)
+      .Table("weather", gWeather)
+      .Table("glows", gGlows)
+      .Table("threats", gThreats)
+      .Table("screen effect", gScreenEffect)
+      .Table("drop requests", gDrops)
+      .Table("inventory", gInventory)
+      .Table("skirmish", gSkirmish)
+      .Table("ground", gGround)
+      .Table("orbit camera", gOrbit)
+      .Table("performance counters", gCounters)
+      .Table("simulation", gSim);
+  if (check.missing()) return check.missing();
+  return gSim->missingSeam();
+}

@@ -1,20 +1,22 @@
-// What the client core calls of the simulation and the AI, by the names
-// those subsystems give their operations. sim_least.cpp stands in until they
-// are built: every call does nothing (and reports itself, see
-// least_layer.h); queries answer "nothing there".
+// What the client core calls of the simulation, which sits above it. The
+// simulation builds one table of its exports (SimExports, client/sim/
+// sim_exports.cpp) and `direct` installs it at start-up with InstallSim;
+// the core calls through the forwarders below (the ...Link namespaces and
+// the free functions named as the simulation names them). Where a table is
+// not installed (tests of the core alone) a forwarder does nothing, answers
+// "nothing there" and reports itself to the call probe (client/util/
+// call_probe.h).
 #pragma once
 
 #include <cstdint>
 
-#include "client/core/sfx.h"
+#include "client/render/screen_burst.h"
 
 class Transform;
 struct InputState;
 
-// The world of units, shots and effects. It lives in the simulation, above
-// this library, which installs its entry points here at start-up; until
-// then the calls do nothing.
-struct WorldEntryPoints {
+// The world of units, shots and effects.
+struct WorldExports {
   void (*init)();
   void (*shutdown)();
   void (*updateAll)();
@@ -27,7 +29,7 @@ struct WorldEntryPoints {
   void (*stepObjectGrid)();
 };
 // Null puts the do-nothing world back.
-void InstallWorld(const WorldEntryPoints* world);
+void InstallWorld(const WorldExports* world);
 
 namespace WorldLink {
 void Init();
@@ -38,23 +40,19 @@ void SetEnvironmentTexture(const char* name);
 void DumpUnitAi();
 }  // namespace WorldLink
 
-// The object grid the world's collision runs on; through the installed
-// world's entry points, else nothing.
-namespace WorldObjectGrid {
+namespace ObjectGridLink {
 void Init();
 void Free();
 void DebugStep();
-}  // namespace WorldObjectGrid
+}  // namespace ObjectGridLink
 
-// Pods and the player. They live in the simulation, which installs their
-// entry points here at start-up, as it does the world; until then the calls
-// do nothing and the queries answer "no pod".
+// Pods and the player.
 // Eye of a pod: position and heading.
 struct PodEye {
   int32_t x = 0, y = 0, z = 0;
   int32_t heading = 0, pitch = 0;
 };
-struct PodEntryPoints {
+struct PodExports {
   void (*init)();
   void (*shutdown)();
   void (*update)();
@@ -74,14 +72,14 @@ struct PodEntryPoints {
   int32_t (*ticksSincePacket)(int32_t podId);
   void (*destroyById)(int32_t id);
   int32_t (*spawnByType)(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
-                         int32_t owner, int32_t marked);
+                         int32_t owner, bool marked);
   bool (*playerBayHolds)(int32_t bay, int32_t moduleType);
   void (*dumpAllAI)();
   // The player's controls of one frame (id -1: the player's pod).
   void (*applyControls)(int32_t id, const InputState& input);
 };
 // Null puts the do-nothing pods back.
-void InstallPods(const PodEntryPoints* pods);
+void InstallPods(const PodExports* pods);
 
 namespace PodLink {
 void Init();
@@ -95,6 +93,9 @@ void ToggleTeamModel();
 // Ticks since the pod of the id last had a network packet.
 int32_t TicksSincePacket(int32_t podId);
 void ApplyControls(int32_t id, const InputState& input);
+// Callers without an owner or a mark pass none (-1, false).
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
+                    int32_t owner = -1, bool marked = false);
 }  // namespace PodLink
 
 int32_t PlayerPodId();
@@ -106,9 +107,6 @@ PodEye PodEyeOf(int32_t podId);
 void SetPodPosition(int32_t podId, int32_t x, int32_t y, int32_t z);
 void SetPodType(int32_t podId, int32_t type);
 void DestroyById(int32_t id);
-// Callers without an owner or a mark pass none (-1, 0).
-int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
-                    int32_t owner = -1, int32_t marked = 0);
 int32_t CreatePodNewId(int32_t type, const char* name, int32_t x, int32_t y, int32_t z,
                        int32_t team);
 void SetTeam(int32_t id, int32_t team);
@@ -118,22 +116,36 @@ int32_t PlayerTeam();
 bool PlayerBayHolds(int32_t bay, int32_t moduleType);
 void DumpAllAI();
 
-// The HUD's target marker, the ray display and the city's buildings live in
-// the simulation, which installs their entry points at start-up; until then
-// the calls do nothing.
-struct FeedbackEntryPoints {
-  void (*targetMarkerCreate)();
-  void (*targetMarkerStep)();
-  void (*targetMarkerUpdate)();
-  void (*rayExpire)();
-  void (*rayDraw)();
-  bool (*cityPresent)();
-  void (*cityUpdate)();
-  // Binds the loaded city mesh's polygons to the city's buildings.
-  void (*cityLoad)(int32_t city);
+// What the game flow asks of the pods.
+struct AppSimExports {
+  bool (*playerJammed)();
+  bool (*playerAboardDropship)();
+  void (*markPlayerPosition)();
+  // Pod::RequestDelivery: 1 when accepted.
+  int32_t (*requestDelivery)(int32_t item, int32_t podId);
+  void (*sendActionEvent)(int32_t podId, int32_t action);
+  void (*pickUpModule)(int32_t podId);
+  void (*selectWaypoint)(int32_t step);
+  void (*sendPlayerState)();
+  // The name of a pod, "" when there is none.
+  const char* (*podName)(int32_t podId);
+  // The pod after (step 1) or before (step -1) the one of the id in the pod
+  // list, wrapping round; -1 without pods.
+  int32_t (*stepPod)(int32_t podId, int32_t step);
+  // The player only watches (a multi-player observer).
+  bool (*playerObserves)();
 };
-// Null puts the do-nothing calls back.
-void InstallFeedback(const FeedbackEntryPoints* feedback);
+// Null puts the reporting defaults back (client/core/app_connect.cpp calls
+// through them). The caller keeps the table alive.
+void InstallAppSim(const AppSimExports* calls);
+
+// The HUD's target marker.
+struct TargetMarkerExports {
+  void (*create)();
+  void (*step)();
+  void (*update)();
+};
+void InstallTargetMarker(const TargetMarkerExports* marker);
 
 namespace TargetMarkerLink {
 void Create();
@@ -141,27 +153,88 @@ void Step();
 void Update();
 }  // namespace TargetMarkerLink
 
-// The particles, the rain and the weather live in the simulation, which
-// installs their calls here at start-up; until then the calls do nothing.
-struct WeatherEntryPoints {
+// The lines of the rays fired this frame.
+struct RayDisplayExports {
+  void (*expire)();
+  void (*draw)();
+};
+void InstallRayDisplay(const RayDisplayExports* rays);
+
+namespace RayDisplayLink {
+void Expire();
+void Draw();
+}  // namespace RayDisplayLink
+
+// The city's buildings.
+struct CityBuildingsExports {
+  bool (*present)();
+  void (*update)();
+  // Binds the loaded city mesh's polygons to the city's buildings.
+  void (*load)(int32_t city);
+  // The mission's first frame marks every building destroyed.
+  void (*markAllDestroyed)();
+};
+void InstallCityBuildings(const CityBuildingsExports* buildings);
+
+namespace CityBuildingsLink {
+bool Present();
+void Update();
+void MarkDestroyed();
+void Load(int32_t city);
+}  // namespace CityBuildingsLink
+
+// The world's objects of the per-city set-up.
+struct CityWorldExports {
+  // An E_ELEVATOR of the model type for the team at (x, y, z), whose other
+  // stop is secondHeight; its id, or -1.
+  int32_t (*createElevator)(int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
+                            int32_t secondHeight, int32_t team);
+  // An effect (smoke rings as smoke emitters) at the point.
+  void (*createEffect)(int32_t type, int32_t x, int32_t y, int32_t z);
+  // A static object at the origin with its maximum hull, value and team.
+  void (*createStatic)(int32_t type, int32_t maxHull, int32_t value, int32_t team);
+  // The world's environment (zeros reset it).
+  void (*environment)(int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag);
+};
+void InstallCityWorld(const CityWorldExports* world);
+
+namespace CityWorldLink {
+int32_t CreateElevator(int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
+                       int32_t secondHeight, int32_t team);
+void CreateEffect(int32_t type, int32_t x, int32_t y, int32_t z);
+void CreateStatic(int32_t type, int32_t maxHull, int32_t value, int32_t team);
+void Environment(int32_t colour, int32_t a, int32_t b, int32_t c, int32_t flag);
+}  // namespace CityWorldLink
+
+// The particles, the rain, the weather and the sun.
+struct WeatherExports {
   void (*particleInit)();
   void (*particleUpdate)();
   void (*particleDraw)();
   void (*rainUpdate)(const Transform& camera);
   void (*weatherUpdate)();
+  void (*createSun)();
 };
 // Null puts the do-nothing calls back.
-void InstallWeather(const WeatherEntryPoints* weather);
+void InstallWeather(const WeatherExports* weather);
 
-namespace ParticleSystem {
+namespace ParticleLink {
 void Init();
 void Update();
 void Draw();
-}  // namespace ParticleSystem
+}  // namespace ParticleLink
 
-// The glows live in the simulation, which installs their calls here at
-// start-up; until then the calls do nothing.
-struct GlowEntryPoints {
+namespace RainLink {
+void Update(const Transform& camera);
+}  // namespace RainLink
+
+namespace WeatherLink {
+void Update();
+void CreateSun();
+}  // namespace WeatherLink
+
+// The glows.
+struct GlowExports {
   void (*init)();
   void (*update)();
   void (*draw)();
@@ -174,7 +247,8 @@ struct GlowEntryPoints {
   int32_t (*makeRunwayLights)(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX,
                               int32_t toY, int32_t toZ);
 };
-void InstallGlows(const GlowEntryPoints* glows);
+void InstallGlows(const GlowExports* glows);
+
 namespace GlowsLink {
 void Init();
 void Update();
@@ -188,26 +262,14 @@ void MakeRunwayLights(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, 
                       int32_t toZ);
 }  // namespace GlowsLink
 
-// The ray queue and the sun, through the ground's entry points below.
-namespace RayQueueLink {
-void Init();
-void Update();
-}  // namespace RayQueueLink
-
-namespace RayDisplayLink {
-void Expire();
-void Draw();
-}  // namespace RayDisplayLink
-
-// The threat scan of every awareness. It lives in the simulation, which
-// installs its entry points at start-up; until then the calls do nothing.
-struct ThreatEntryPoints {
+// The threat scan of every awareness.
+struct ThreatExports {
   void (*initList)();
   void (*updateAll)();
   void (*freeList)();
 };
 // Null puts the do-nothing scan back.
-void InstallThreats(const ThreatEntryPoints* threats);
+void InstallThreats(const ThreatExports* threats);
 
 namespace ThreatLink {
 void InitList();
@@ -215,124 +277,41 @@ void UpdateAll();
 void FreeList();
 }  // namespace ThreatLink
 
-namespace Rain {
-void Update(const Transform& camera);
-}
-
-namespace WeatherLink {
-void CreateSun();
-}  // namespace WeatherLink
-
-namespace Weather {
-void Update();
-}  // namespace Weather
-
-// The camera's screen shake. The simulation installs it at start-up, as it
-// does the world; until then no shake runs.
+// The camera's screen shake.
 struct ShakeOffsets {
   int32_t x = 0, y = 0, z = 0;
   int32_t pitch = 0, heading = 0;
 };
-struct ScreenEffectEntryPoints {
+struct ScreenEffectExports {
   void (*start)(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
   bool (*getShake)(ShakeOffsets* out);
 };
 // Null puts the do-nothing shake back.
-void InstallScreenEffect(const ScreenEffectEntryPoints* effect);
+void InstallScreenEffect(const ScreenEffectExports* effect);
 
-namespace ScreenEffect {
+namespace ScreenEffectLink {
 // Ignored while a shake runs.
 void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
 // True while a shake runs, with this frame's offsets of the camera; false
 // (offsets 0) once it is over or when none runs.
 bool GetShake(ShakeOffsets* out);
-}  // namespace ScreenEffect
+}  // namespace ScreenEffectLink
 
-// The navigation graph of the city lives in the AI, which installs its
-// loader here at start-up, as the simulation does the world; until then the
-// call does nothing.
-struct NavEntryPoints {
-  // Reads MAP.AI (the map name capitalised) into the graph the AI queries.
-  void (*loadForMap)(const char* mapName);
-  // Drives the one route search of the AI's request queue for a step.
-  void (*runSearchQueue)();
-  // A random node whose horizontal distance to the point lies in
-  // [min, max] (the band widening as the graph's picker does); its position
-  // into out (x, y, z). False when the graph has none.
-  bool (*pickRandomNode)(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
-  // Disables the nodes on one side of a height (mode 1: at or above it).
-  void (*clipByHeight)(int32_t height, int32_t mode);
-};
-// Null puts the do-nothing loader back.
-void InstallNav(const NavEntryPoints* nav);
-
-namespace NavLink {
-void LoadForMap(const char* mapName);
-void RunSearchQueue();
-bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
-void ClipByHeight(int32_t height, int32_t mode);
-}
-
-// The AI's developer tools (path editor, point generator, visibility
-// builder) and the view zoom ramp install their entry points here at
-// start-up; until then the calls do nothing.
-struct AiToolEntryPoints {
-  bool (*pathCommand)(const char* line);
-  void (*pathDraw)();
-  void (*drawCircles)();
-  // The camera position the tools work around, set every frame.
-  void (*setViewer)(int32_t x, int32_t y, int32_t z);
-  // "aipoint", "connect" and "pvs"; false for any other word.
-  bool (*toolCommand)(const char* word);
-  bool (*zoomStep)(float base);
-  void (*zoomSetTarget)(float target);
-  void (*addPoint)(int32_t x, int32_t y, int32_t z);
-  void (*removeLastPoint)();
-  void (*adjustNearestPoint)(int32_t x, int32_t y, int32_t z);
-  bool (*editorActive)();
-};
-// Null puts the do-nothing tools back.
-void InstallAiTools(const AiToolEntryPoints* tools);
-
-namespace AiToolsLink {
-// The path editor's console commands; false when the line is none of them.
-bool PathCommand(const char* line);
-void PathDraw();
-void DrawCircles();
-void SetViewer(int32_t x, int32_t y, int32_t z);
-bool ToolCommand(const char* word);
-// The zoom ramp's step; true while zoomed (no least layer: false).
-bool ZoomStep(float base, bool* installed);
-void ZoomSetTarget(float target);
-void AddPoint(int32_t x, int32_t y, int32_t z);
-void RemoveLastPoint();
-void AdjustNearestPoint(int32_t x, int32_t y, int32_t z);
-bool EditorActive();
-}  // namespace AiToolsLink
-
-namespace CityBuildingsLink {
-bool Present();
-void Update();
-void MarkDestroyed();
-void Load(int32_t city);
-}  // namespace CityBuildingsLink
-
-// The raven drop requests live in the simulation, which installs their
-// mission calls here; until then the calls do nothing.
-struct DropRequestEntryPoints {
+// The raven drop requests of a mission.
+struct DropRequestExports {
   void (*init)();
   void (*shutdown)();
 };
-void InstallDropRequests(const DropRequestEntryPoints* drops);
+void InstallDropRequests(const DropRequestExports* drops);
+
 namespace DropRequestsLink {
 void Create();
 void Init();
 void Free();
 }  // namespace DropRequestsLink
 
-// The mission inventory lives in the simulation, which installs its entry
-// points at start-up; until then the calls do nothing.
-struct InventoryEntryPoints {
+// The mission inventory.
+struct InventoryExports {
   void (*create)(const char* scriptName);
   void (*readPodSlots)(const char* scriptName);
   void (*add)(int32_t team, int32_t type, int32_t count);
@@ -341,7 +320,7 @@ struct InventoryEntryPoints {
   void (*writeGamesOut)(const char* scriptName);
 };
 // Null puts the do-nothing calls back.
-void InstallInventory(const InventoryEntryPoints* inventory);
+void InstallInventory(const InventoryExports* inventory);
 
 namespace InventoryLink {
 void Create(const char* scriptName);
@@ -351,27 +330,16 @@ void WriteFile(const char* scriptName);
 void WriteGamesOut(const char* scriptName);
 }  // namespace InventoryLink
 
-// Sounds: client/core/sfx.h.
-
-// The commands menu of the message panel (built on MenuList).
-namespace CommandsMenu {
-void Open();
-void Update();
-// A menu command for the key, or 0.
-int32_t HandleKey(int32_t key);
-}  // namespace CommandsMenu
-
-// The skirmish director lives in the simulation, which installs its entry
-// points at start-up; until then the calls answer as below.
-struct SkirmishEntryPoints {
+// The skirmish director.
+struct SkirmishExports {
   bool (*create)();
   bool (*loadConfig)();
   int32_t (*setup)();
   int32_t (*cityNumber)();
   int32_t (*playerTeam)();
 };
-// Null puts the stand-in back.
-void InstallSkirmish(const SkirmishEntryPoints* skirmish);
+// Null puts the defaults back.
+void InstallSkirmish(const SkirmishExports* skirmish);
 
 namespace SkirmishLink {
 bool Create();
@@ -381,10 +349,9 @@ int32_t CityNumber();
 int32_t PlayerTeam();
 }  // namespace SkirmishLink
 
-// The ground collision hash and the height grid of the city live in the
-// simulation, which installs them here at start-up, as it does the world;
-// until then the calls do nothing.
-struct GroundEntryPoints {
+// The ground collision hash, the height grid of the city and the ray
+// queue.
+struct GroundExports {
   void (*hashReset)();
   void (*hashFree)();
   void (*gridReset)();
@@ -393,10 +360,9 @@ struct GroundEntryPoints {
   void (*loadCity)(int32_t cityNumber);
   void (*rayInit)();
   void (*rayUpdate)();
-  void (*createSun)();
 };
 // Null puts the do-nothing ground back.
-void InstallGround(const GroundEntryPoints* ground);
+void InstallGround(const GroundExports* ground);
 
 namespace GroundHashLink {
 void Reset();
@@ -411,3 +377,77 @@ void Free();
 namespace GroundLink {
 void LoadCity(int32_t cityNumber);
 }  // namespace GroundLink
+
+namespace RayQueueLink {
+void Init();
+void Update();
+}  // namespace RayQueueLink
+
+// The external view's orbit camera.
+struct OrbitExports {
+  // Follows the pod of the id (none: detached).
+  void (*attach)(int32_t podId);
+  // Whether the external view is on.
+  bool (*active)();
+  // Moves the orbit point and sets the eye there, looking at the pod.
+  void (*update)(Transform* eye);
+  // Switches the external view; the new state.
+  bool (*toggle)();
+};
+// Null puts the do-nothing camera back.
+void InstallOrbit(const OrbitExports* orbit);
+
+namespace OrbitCameraLink {
+void Attach(int32_t podId);
+bool Active();
+void Update(Transform* eye);
+// The external view on or off; the new state.
+bool Toggle();
+}  // namespace OrbitCameraLink
+
+// The performance statistics of a single-player mission: the kills and
+// damage the id registry reports.
+struct PerfCounterExports {
+  void (*countKill)(int32_t victimId, int32_t killerId);
+  void (*countDamage)(int32_t victimId, int32_t attackerId, int32_t kind, int32_t amount);
+};
+// Null puts the do-nothing counters back. The caller keeps the table alive.
+void InstallPerfCounters(const PerfCounterExports* counters);
+
+namespace PerfLink {
+void CountKill(int32_t victimId, int32_t killerId);
+void CountDamage(int32_t victimId, int32_t attackerId, int32_t kind, int32_t amount);
+}  // namespace PerfLink
+
+// Everything the simulation exports, in one table.
+struct SimExports {
+  const WorldExports* world;
+  const PodExports* pods;
+  const AppSimExports* app;
+  const TargetMarkerExports* targetMarker;
+  const RayDisplayExports* rayDisplay;
+  const CityBuildingsExports* cityBuildings;
+  const CityWorldExports* cityWorld;
+  const WeatherExports* weather;
+  const GlowExports* glows;
+  const ThreatExports* threats;
+  const ScreenEffectExports* screenEffect;
+  const DropRequestExports* dropRequests;
+  const InventoryExports* inventory;
+  const SkirmishExports* skirmish;
+  const GroundExports* ground;
+  const OrbitExports* orbit;
+  const PerfCounterExports* perfCounters;
+  // The renderer's screen burst draws the world's effect sprites.
+  ScreenBurst::EffectSpriteSource effectSprite;
+  // Connects the simulation's drawing to the renderer (its assets, the
+  // cockpit markers, the city's marks), once, when the table is installed.
+  void (*connectRenderer)();
+  // The first of the simulation's own seams (those the AI, the network and
+  // the HUD fill in) that is still empty, or null.
+  const char* (*missingSeam)();
+};
+// Installs every table of the simulation and connects it to the renderer.
+void InstallSim(const SimExports& sim);
+// The first seam of the simulation still empty (its name), or null.
+const char* MissingSimSeam();

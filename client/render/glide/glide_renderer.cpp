@@ -92,8 +92,8 @@ GlideRenderer& GlideRenderer::Instance() {
   return renderer;
 }
 
-const GlideEntryPoints& GlideBackEndEntryPoints() {
-  static const GlideEntryPoints entries{&GlideRenderer::Instance(),
+const GlideExports& GlideBackEndExports() {
+  static const GlideExports entries{&GlideRenderer::Instance(),
                                         &GlideSetWindow,
                                         &GlideSetResolution,
                                         &GlideUseVersion2,

@@ -42,7 +42,7 @@ class GlideRenderer final : public Renderer {
 };
 
 // What the core's Glide path calls; the program installs it.
-struct GlideEntryPoints {
+struct GlideExports {
   Renderer* renderer;
   void (*setWindow)(void* window);
   void (*setResolution)(int32_t device, int32_t width, int32_t height);
@@ -53,4 +53,4 @@ struct GlideEntryPoints {
   void (*swap)();
   uint32_t (*clearColor)();
 };
-const GlideEntryPoints& GlideBackEndEntryPoints();
+const GlideExports& GlideBackEndExports();

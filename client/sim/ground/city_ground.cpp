@@ -6,6 +6,7 @@
 #include "client/sim/ground/ground_cache.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/ground/ray_queue.h"
+#include "client/util/stand_ins.h"
 #include "tools/sample_ground/sample_ground.h"
 
 namespace {
@@ -13,6 +14,7 @@ GroundMesh gGround;
 CollisionMeshView gView;
 
 void loadCity(int32_t cityNumber) {
+  standIn(StandIn::SampleCityGround);
   gGround = MakeSampleGround(1);
   gView = gGround.view();
   HeightGrid::Build(gView);
@@ -24,13 +26,13 @@ void hashFree() {
   GroundHash::Free();
 }
 
-constexpr GroundEntryPoints kEntries{&GroundHash::Reset, &hashFree,         &HeightGrid::Reset,
-                                     &HeightGrid::Free,  &loadCity,         &RayQueue::Init,
-                                     &RayQueue::Update,  &Weather::CreateSun};
+constexpr GroundExports kEntries{&GroundHash::Reset, &hashFree, &HeightGrid::Reset,
+                                 &HeightGrid::Free,  &loadCity, &RayQueue::Init,
+                                 &RayQueue::Update};
 }  // namespace
 
 namespace CityGround {
-const GroundEntryPoints& EntryPoints() {
+const GroundExports& Exports() {
   return kEntries;
 }
 const CollisionMeshView& Mesh() {

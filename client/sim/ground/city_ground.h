@@ -3,11 +3,11 @@
 // generator's.
 #pragma once
 
-struct GroundEntryPoints;
+struct GroundExports;
 struct CollisionMeshView;
 
 namespace CityGround {
-const GroundEntryPoints& EntryPoints();
+const GroundExports& Exports();
 // The ground mesh of the loaded city (empty before a load).
 const CollisionMeshView& Mesh();
 }  // namespace CityGround

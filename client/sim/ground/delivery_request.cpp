@@ -93,6 +93,9 @@ Check checkFor(int32_t t) {
 void setDeliveryServices(DeliveryServices* services) {
   gServices = services ? services : &gUnlinkedServices;
 }
+bool DeliveryServicesConnected() {
+  return gServices != &gUnlinkedServices;
+}
 
 int32_t Pod::RequestDelivery(int32_t item, int32_t podId) {
   DeliveryServices& s = *gServices;

@@ -10,8 +10,8 @@
 class PhysicalObject;
 
 // What the request asks of the pods, the inventory, the towers, the drop
-// requests and the network. The defaults are least forms that report
-// through the least-call seam; the owning modules replace them.
+// requests and the network. The defaults do nothing but report
+// to the call probe; the owning modules replace them.
 class DeliveryServices {
  public:
   virtual ~DeliveryServices() = default;
@@ -28,5 +28,6 @@ class DeliveryServices {
   virtual void SendRequestToServer(int32_t type, const WorldPoint& point);
   virtual void MakeDropRequest(int32_t type, int32_t team, int32_t podId, const WorldPoint& point);
 };
-// Null puts the least services back. The caller keeps them alive.
+// Null puts the default services back. The caller keeps them alive.
 void setDeliveryServices(DeliveryServices* services);
+bool DeliveryServicesConnected();

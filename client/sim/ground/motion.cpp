@@ -24,6 +24,7 @@
 #include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
 #include "client/util/random.h"
+#include "client/util/stand_ins.h"
 
 namespace {
 constexpr uint32_t kFlagNoTrace = 0x8;
@@ -307,7 +308,7 @@ void PhysicalObject::SlideAlongWall() {
         if (dot >= 0) continue;
         if (!wall) wall = p;
         if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity)
-          probeObjectCall("CityBuildings::HitFace", this);
+          standInOn(StandIn::BuildingFaceHit, this);
       }
       double nx = 0, nz = 0;
       if (wall && !clearDirection && horizontalNormal(wall, &nx, &nz)) {
@@ -330,7 +331,7 @@ void PhysicalObject::SlideAlongWall() {
             if (!gWallSoundPlayed || now - gLastWallSound >= kWallSoundGap) {
               gWallSoundPlayed = true;
               gLastWallSound = now;
-              probeObjectCall("Sfx::WallHit", this);
+              standInOn(StandIn::WallHitSound, this);
             }
           }
           bouncedBack = 1;

@@ -10,6 +10,7 @@
 #include "client/sim/pods/pod_status.h"
 #include "client/sim/world.h"
 #include "client/util/random.h"
+#include "client/util/stand_ins.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ uint32_t PodBody::CloakTintFor(uint32_t st, bool glide) {
 void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool plain) {
   skin = SelectSkin(forTeam, plain);
   bool culled = DrawHierarchy(&body, at, skin, MembersFor(st, plain));
-  if (CloakTintFor(st, gGlideActive)) probeObjectCall("ArticulatedBody::Tint", this);
+  if (CloakTintFor(st, gGlideActive)) standInOn(StandIn::CloakTint, this);
   if (pulse.Running() && shieldSprite) {
     // The dying pod's shield flashes in the grace colour.
     shieldSprite->SetColour(pulse.Colour((st & S_GRACE) ? kGracePulseKind : forTeam));

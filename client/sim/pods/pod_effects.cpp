@@ -69,7 +69,7 @@ void DamageSmoke(Robot& pod) {
 void StartShake(Robot& pod) {
   pod.effects.shakeActive = 1;
   pod.effects.shakeTicks = kShakeTicks;
-  if (pod.isPlayer) ScreenEffect::Start(kShakeTicks, 10, 4);
+  if (pod.isPlayer) ScreenEffectLink::Start(kShakeTicks, 10, 4);
 }
 
 void ShakeStep(Robot& pod) {

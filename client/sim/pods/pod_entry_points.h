@@ -2,8 +2,8 @@
 // apart from the pod list so that the program's start need not see it.
 #pragma once
 
-struct PodEntryPoints;
+struct PodExports;
 
 namespace Pods {
-const PodEntryPoints& EntryPoints();
+const PodExports& Exports();
 }  // namespace Pods

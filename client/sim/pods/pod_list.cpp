@@ -279,23 +279,18 @@ void coreSetTeam(int32_t id, int32_t team) {
 int32_t corePlayerTeam() {
   return gPlayerTeam;
 }
-int32_t coreSpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
-                        int32_t owner, int32_t marked) {
-  return SpawnByType(type, x, y, z, team, owner, marked != 0);
-}
-
-const PodEntryPoints kEntryPoints = {
+const PodExports kEntryPoints = {
     InitPods,    ShutdownPods,    UpdatePods,         coreDraw,
     SetPlayerId, corePlayerPodId, coreSuspendsScript, coreFollowPodView,
     coreEyeOf,   coreSetPosition, coreSetType,        coreCreateNewId,
     coreSetTeam, corePlayerTeam,  ToggleTeamPodModel, PodTicksSincePacket,
-    DestroyPodById, coreSpawnByType, PodPlayerBayHolds, DumpAllPods, ApplyPodControls,
+    DestroyPodById, SpawnByType, PodPlayerBayHolds, DumpAllPods, ApplyPodControls,
 };
 
 }  // namespace
 
 namespace Pods {
-const PodEntryPoints& EntryPoints() {
+const PodExports& Exports() {
   return kEntryPoints;
 }
 }  // namespace Pods

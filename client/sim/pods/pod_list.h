@@ -9,7 +9,7 @@
 #include "client/sim/pods/pod_entry_points.h"
 #include "client/sim/pods/robot.h"
 
-struct PodEntryPoints;
+struct PodExports;
 struct PodEye;
 
 // The local-player values (see also client/sim/sim_state.h, which

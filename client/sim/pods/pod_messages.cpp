@@ -23,6 +23,7 @@
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       if (pod->isPlayer && word(a[0]) == pod->currentTarget) {
         pod->currentTarget = -1;
         const auto* gone = reinterpret_cast<const PhysicalObject*>(a[1]);
-        if (!gone || gone->type != E_MODULE) HudPanels::Invalidate(HudPanelId::Target);
+        if (!gone || gone->type != E_MODULE) HudLink::Invalidate(HudPanelId::Target);
       }
       break;
     case MSG_DISABLEMODIFIERS:
@@ -458,7 +459,7 @@ void AnnounceTarget() {
                   again ? "reacquired" : "selected");
   }
   GameMessage(text);
-  if (!again) HudPanels::Invalidate(HudPanelId::Target);
+  if (!again) HudLink::Invalidate(HudPanelId::Target);
   lastAnnounced = viewed;
 }
 

@@ -23,6 +23,7 @@
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
+#include "client/util/stand_ins.h"
 
 // The ground hash's header and the renderer's mesh header name the same
 // polygon flags; the one query needed here is declared on its own.
@@ -195,7 +196,7 @@ int32_t PodInfoBoxValue(int32_t id) {
 WorldPoint BodyAttachPoint(const Robot& pod, int32_t point) {
   // The body's attach points are the renderer's; until it names them the
   // gun's height above the pod stands for every point.
-  probeObjectCall("PodBody::AttachPoint", const_cast<Robot*>(&pod));
+  standInOn(StandIn::BodyAttachPoint, const_cast<Robot*>(&pod));
   (void)std::clamp(point, 0, kMaxAttachPoint);
   return WorldPoint{pod.position.x, pod.position.y - 600, pod.position.z};
 }

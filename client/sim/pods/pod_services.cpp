@@ -1,6 +1,6 @@
 // The pod services the simulation itself provides. The network's senders,
 // the AI core and its approach step are installed over them by the layers
-// above; until then (and in tests) those few report through the least-call
+// above; until then (and in tests) those few report to the call
 // seam and answer as if nothing happened.
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/squad_ack.h"
 #include "client/core/timed_messages.h"
@@ -57,6 +57,12 @@ PodServices& podServices() {
 }
 void setPodServices(PodServices* services) {
   gServices = services ? services : &gUnlinked;
+}
+const char* MissingPodSeam() {
+  if (!gAiMaker) return "pods' AI maker";
+  if (!gApproach) return "pods' approach";
+  if (gServices == &gUnlinked) return "pods' services";
+  return nullptr;
 }
 
 std::unique_ptr<PodAiCore> PodServices::CreateAi(Robot& pod) {

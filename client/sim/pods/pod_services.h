@@ -3,8 +3,8 @@
 // boxes and squad acknowledgements, the end of the game, the network's
 // senders and the AI core. The defaults are the simulation's own; the
 // network's senders and the AI core (with its approach step) are installed
-// by the layers above, whose stand-ins report through the least-call seam
-// (least_calls.h) until then. Tests install fakes.
+// by the layers above, whose stand-ins report to the call probe
+// (client/util/call_probe.h) until then. Tests install fakes.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 class InfoBox;
 class Robot;
 
-// A pod's AI core. The least core observes and never fires.
+// A pod's AI core. The default core observes and never fires.
 class PodAiCore {
  public:
   virtual ~PodAiCore() = default;
@@ -63,7 +63,7 @@ class PodAiCore {
 };
 
 // How a pod's AI core is made. The AI library, above this one, installs
-// its maker at start-up; null (the default) gives the least core.
+// its maker at start-up; null (the default) gives the default core.
 using PodAiMaker = std::unique_ptr<PodAiCore> (*)(Robot& pod);
 void setPodAiMaker(PodAiMaker maker);
 
@@ -165,5 +165,7 @@ class PodServices {
 };
 
 PodServices& podServices();
-// Null puts the least services back. The caller keeps them alive.
+// Null puts the default services back. The caller keeps them alive.
 void setPodServices(PodServices* services);
+// The first of the pods' seams still empty (its name), or null.
+const char* MissingPodSeam();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ai/unit_ai_link.h"
+#include "client/ai/unit_ai_entry.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/rail_follower.h"
 #include "client/util/slapi.h"
@@ -117,7 +117,7 @@ TEST(PathTest, RailCarsReadTheirPathThroughTheInstalledLoader) {
   setRailPathLoader(nullptr);
   ASSERT_GE(SLAPI::LogDirectory(dir.str()), 0);
   EXPECT_FALSE(RailFollower().HasPath()) << "no loader: no path";
-  UnitAiLink::Install();
+  UnitAiEntry::Install();
   EXPECT_TRUE(RailFollower().HasPath());
   SLAPI::Shutdown();
   ASSERT_TRUE(SLAPI::Init(2, 2));

@@ -77,7 +77,7 @@ TEST(RouteHistoryTest, ChoiceTable) {
   EXPECT_EQ(h.ChooseNext(kNoNode, 0, goal), kNoNode);
 }
 
-// Steers what the least steering answers: arrival, and getting stuck.
+// Steers what the default steering answers: arrival, and getting stuck.
 class SteeringSeam : public ObjectCallProbe, public SteeringHook {
  public:
   bool Call(const char* name, void*, bool result) override {

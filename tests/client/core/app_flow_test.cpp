@@ -13,6 +13,7 @@
 #include "client/core/type_codes.h"
 #include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
+#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ constexpr int32_t kPlayer = 7;
 std::vector<std::string> gResultsWrites;
 std::vector<std::string> gSimCalls;
 
-const InventoryEntryPoints kInventory = {
+const InventoryExports kInventory = {
     [](const char*) {}, [](const char*) {}, [](int32_t, int32_t, int32_t) {},
     [](const char*) {},
     [](const char* script) { gResultsWrites.push_back(script); },
 };
 
-const AppSimCalls kSim = {
+const AppSimExports kSim = {
     [] { return false; },
     [] { return false; },
     [] { gSimCalls.push_back("mark"); },
@@ -262,7 +263,7 @@ TEST(NetStatsTest, TheOverlaysLines) {
 // The path editor's tools and the zoom ramp, recorded.
 std::vector<std::string> gToolCalls;
 bool gEditorActive = false;
-const AiToolEntryPoints kTools{
+const AiToolExports kTools{
     [](const char*) { return false; },
     [] {},
     [] {},

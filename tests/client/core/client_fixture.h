@@ -1,6 +1,6 @@
 // A clean client for start-up, frame and console tests: every module back
 // to a process that has loaded nothing, the working directory moved into a
-// fresh directory, and a recorder of the calls into the least layers.
+// fresh directory, and a recorder of the calls the call probe sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 
-// Records the least-layer calls by name; `results` steers an answer, and
+// Records the probed calls by name; `results` steers an answer, and
 // `onCall` looks at the client's state at the moment of a call.
 class CallRecorder : public CallProbe {
  public:

@@ -8,7 +8,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/client_services.h"
-#include "client/core/net_link.h"
+#include "client/core/seams/net_seam.h"
 #include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
 
@@ -25,7 +25,7 @@ struct ScriptedNet {
 };
 ScriptedNet* gNet = nullptr;
 
-const NetEntryPoints kScripted = {
+const NetSessionExports kScripted = {
     [](const char* host, int32_t port, const char* key) {
       gNet->calls.push_back(std::string("connect ") + host + ":" + std::to_string(port) + " " + key);
       return gNet->connectResult;
@@ -62,7 +62,7 @@ class ConnectStatesTest : public ClientTest {
     net_ = ScriptedNet{};
     gNet = &net_;
     gLogFile = 1;
-    InstallNet(&kScripted);
+    InstallNetSession(&kScripted);
     ResetAppConnectState();
     gGame.multiplayer = true;
     gAppState.gameRunning = true;
@@ -71,7 +71,7 @@ class ConnectStatesTest : public ClientTest {
     std::snprintf(gGame.loginKey, sizeof gGame.loginKey, "alpha");
   }
   void TearDown() override {
-    InstallNet(nullptr);
+    InstallNetSession(nullptr);
     ResetAppConnectState();
     gNet = nullptr;
     ClientTest::TearDown();

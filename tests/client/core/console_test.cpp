@@ -8,6 +8,7 @@
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
+#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct GateRow {
   bool multiplayer = false;
   bool skirmish = false;
   bool handled = true;
-  std::string effect;  // a least-layer call, or empty for none of those below
+  std::string effect;  // a probed call, or empty for none of those below
 };
 
 TEST_F(ConsoleTest, Gates) {
@@ -150,7 +151,7 @@ void noTarget(float) {}
 bool noEditor() { return false; }
 
 TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
-  const AiToolEntryPoints tools{&noPathCommand, &nothing, &nothing, &noViewer, &recordTool, &noZoom,
+  const AiToolExports tools{&noPathCommand, &nothing, &nothing, &noViewer, &recordTool, &noZoom,
                                 &noTarget,      &noViewer, &nothing, &noViewer, &noEditor};
   InstallAiTools(&tools);
   gToolWords.clear();

@@ -155,7 +155,7 @@ bool fixedShake(ShakeOffsets* out) {
   return gShakeRuns;
 }
 void noStart(int32_t, int32_t, int32_t) {}
-const ScreenEffectEntryPoints kFixedShake = {noStart, fixedShake};
+const ScreenEffectExports kFixedShake = {noStart, fixedShake};
 
 struct CameraRow {
   const char* name;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/glide_link.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/win_main.h"
 #include "client/render/glide/glide.h"
@@ -27,7 +27,7 @@ class GlidePathTest : public ClientTest {
     GlideReset();
     platform::glide::resetGlide();
     platform::resetDisplay();
-    InstallGlide(&GlideBackEndEntryPoints());
+    InstallGlide(&GlideBackEndExports());
     gGlideActive = false;
     frames = 0;
     endAt = 3;

@@ -11,7 +11,7 @@
 #include "client/core/app_frame.h"
 #include "client/core/chat_line.h"
 #include "client/core/game.h"
-#include "client/core/net_link.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/hud/command_menu.h"
@@ -20,6 +20,7 @@
 #include "client/render/renderer.h"
 #include "client/render/kit/gfont.h"
 #include "tests/client/hud/hud_fakes.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 
@@ -49,15 +50,15 @@ class AppLinksTest : public ::testing::Test {
     Hud::Reset();
     gCommandMenu.Reset();
     gMessageHud.Init(0);
-    InstallHud(&Hud::EntryPoints());
+    InstallHudPanels(&Hud::Exports());
     ResetAppConnectState();
     gGame.multiplayer = false;
     gAppState.paused = false;
     gAppState.menuOpen = false;
   }
   void TearDown() override {
-    InstallHud(nullptr);
-    InstallNet(nullptr);
+    InstallHudPanels(nullptr);
+    InstallNetSession(nullptr);
     Hud::Reset();
     gCommandMenu.Reset();
     gGame.multiplayer = false;
@@ -79,14 +80,14 @@ TEST_F(AppLinksTest, MenuKeysReachTheActionHandler) {
   gCommandMenu.OpenCommands();
   ASSERT_EQ(gCommandMenu.menuId(), 1001);
   // Quit without Shift only warns.
-  EXPECT_EQ(CommandsMenu::HandleKey('q'), 1);
+  EXPECT_EQ(CommandsMenuLink::HandleKey('q'), 1);
   EXPECT_EQ(lastLine(), "Press Shift-Q to quit game.");
   // The vertical bar pauses a single-player game.
-  EXPECT_EQ(CommandsMenu::HandleKey('|'), 1);
+  EXPECT_EQ(CommandsMenuLink::HandleKey('|'), 1);
   EXPECT_TRUE(gAppState.paused);
   EXPECT_EQ(lastLine(), "Game paused, press | to unpause.");
   // A key the menu does not hold comes back for the view keys.
-  EXPECT_EQ(CommandsMenu::HandleKey('x'), 'X');
+  EXPECT_EQ(CommandsMenuLink::HandleKey('x'), 'X');
 }
 
 TEST_F(AppLinksTest, EscapeClosesThePopupThenASubMenuThenWarns) {
@@ -112,7 +113,7 @@ TEST_F(AppLinksTest, CustomCommandsComeFromTheMenu) {
 }
 
 TEST_F(AppLinksTest, NetStatsShowTheConnectionCountersAndBytes) {
-  static const NetEntryPoints kNet = {
+  static const NetSessionExports kNet = {
       [](const char*, int32_t, const char*) { return 1; },
       [](const char*) {},
       [] { return false; },
@@ -125,7 +126,7 @@ TEST_F(AppLinksTest, NetStatsShowTheConnectionCountersAndBytes) {
       [] {},
       &noStats,
   };
-  InstallNet(&kNet);
+  InstallNetSession(&kNet);
   gGame.multiplayer = true;
   DrawNetStats();
   EXPECT_TRUE(gMessageHud.pageShown());

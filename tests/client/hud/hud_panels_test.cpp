@@ -12,6 +12,7 @@
 #include "client/hud/command_menu.h"
 #include "client/hud/hud_world.h"
 #include "client/render/renderer.h"
+#include "client/core/seams/hud_seam.h"
 
 namespace {
 

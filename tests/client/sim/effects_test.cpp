@@ -42,7 +42,7 @@ class EffectsTest : public WorldTest {
     SinCosTables::Build();
     setClientServices(&services);
     ScreenShake::Reset();
-    InstallScreenEffect(&ScreenShake::EntryPoints());
+    InstallScreenEffect(&ScreenShake::Exports());
     MessageSystem::setHandler(MSG_SCRIPT, reportHandler);
     reportHandle = MessageSystem::Register(MSG_SCRIPT, &reports);
   }
@@ -157,8 +157,8 @@ TEST_F(EffectsTest, LaunchRayHitSetsTheLifetimeBySpeed) {
 }
 
 TEST_F(EffectsTest, HitsReportAndDamageUnlessExplosiveOrACopy) {
-  InstallWorld(&World::EntryPoints());
-  WorldObjectGrid::Init();
+  InstallWorld(&World::Exports());
+  ObjectGridLink::Init();
   struct Case {
     uint32_t status;
     bool damaged;
@@ -184,7 +184,7 @@ TEST_F(EffectsTest, HitsReportAndDamageUnlessExplosiveOrACopy) {
     World::UpdateAll();
   }
   World::Shutdown();
-  WorldObjectGrid::Free();
+  ObjectGridLink::Free();
   InstallWorld(nullptr);
 }
 
@@ -276,18 +276,18 @@ TEST_F(EffectsTest, BurstMakesAtMost16FragmentsAndPuffsOnlyForOtherShooters) {
 
 TEST_F(EffectsTest, ScreenShakeRunsOnceWithinItsAmplitudes) {
   ShakeOffsets o;
-  ScreenEffect::Start(20, 10, 4);
-  ScreenEffect::Start(500, 1000, 1000);
+  ScreenEffectLink::Start(20, 10, 4);
+  ScreenEffectLink::Start(500, 1000, 1000);
   for (int i = 0; i < 20; ++i) {
     services.ticks = static_cast<uint32_t>(i);
-    ASSERT_TRUE(ScreenEffect::GetShake(&o));
+    ASSERT_TRUE(ScreenEffectLink::GetShake(&o));
     for (int32_t v : {o.x, o.y, o.z}) EXPECT_TRUE(v >= -5 && v < 5) << v;
     for (int32_t v : {o.pitch, o.heading}) EXPECT_TRUE(v >= -2 && v < 2) << v;
   }
   services.ticks = 20;
-  EXPECT_FALSE(ScreenEffect::GetShake(&o)) << "the second start changed nothing";
-  ScreenEffect::Start(5, 0, 0);
-  ASSERT_TRUE(ScreenEffect::GetShake(&o));
+  EXPECT_FALSE(ScreenEffectLink::GetShake(&o)) << "the second start changed nothing";
+  ScreenEffectLink::Start(5, 0, 0);
+  ASSERT_TRUE(ScreenEffectLink::GetShake(&o));
   EXPECT_EQ(o.x, 0);
   EXPECT_EQ(o.heading, 0);
 }

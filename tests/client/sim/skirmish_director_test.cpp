@@ -45,7 +45,7 @@ TEST(SkirmishDirectorTest, AFileWithPodSlotsRaisesTheGameMode) {
   test_support::TempDir dir;
   const std::string old = platform::currentDirectory().value_or(".");
   ASSERT_TRUE(platform::setCurrentDirectory(dir.str()));
-  const SkirmishEntryPoints& entry = SkirmishEntry::EntryPoints();
+  const SkirmishExports& entry = SkirmishEntry::Exports();
   struct Case {
     const char* file;
     int32_t mode;

@@ -105,7 +105,7 @@ class EForceTest : public ::testing::Test {
     MessageSystem::Init();
     IdRegistry::Init();
     MessageSystem::setHandler(MSG_GLOW, &receive);
-    static const AwarenessCalls calls{
+    static const AwarenessExports calls{
         [](Awareness*) {},
         [](Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) { return false; },
         [](const Awareness*) { return -1; }, [](const Awareness*) { return -1; }, &alert};

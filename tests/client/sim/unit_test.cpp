@@ -4,18 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "client/core/city_buildings_link.h"
-#include "client/core/city_link.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/city_link.h"
 #include "client/core/client_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
-#include "client/sim/city_world_link.h"
+#include "client/sim/city_world_entry.h"
 #include "client/sim/awareness_link.h"
 #include "client/sim/city_buildings.h"
-#include "client/sim/feedback_link.h"
+#include "client/sim/city_buildings_entry.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/handg.h"
@@ -308,7 +307,7 @@ TEST_F(UnitTest, AFollowerOnAnElevatorRidesIt) {
 // their heights, smoke rings are emitters, fires effects, and the static
 // car takes its hull and team.
 TEST_F(UnitTest, TheCityLoadsObjectsGoToTheWorld) {
-  const CityWorldEntryPoints& city = CityWorldEntry::EntryPoints();
+  const CityWorldExports& city = CityWorldEntry::Exports();
   OutpostUnit* platform = unit<OutpostUnit>(city.createElevator(E_ELEVATOR_TRIPLAT, 1024, 100, 0,
                                                                  200, -2000, 1));
   ASSERT_NE(platform, nullptr);
@@ -550,7 +549,7 @@ TEST_F(UnitTest, CityElevensFirstFrameMarksItsBuildingsAndKeepsThemStanding) {
   }
   gCityNumber = 11;
   TheCityBuildings().Init(polygons, 11, &CityBuildingWorldServices());
-  FeedbackLink::InstallCityMarks();
+  InstallCityBuildings(&CityBuildingsEntry::Exports());
   recorder.calls.clear();
   CityBuildingsLink::MarkDestroyed();
   for (int32_t b : {3, 4}) {
@@ -564,7 +563,7 @@ TEST_F(UnitTest, CityElevensFirstFrameMarksItsBuildingsAndKeepsThemStanding) {
   EXPECT_EQ(TheCityBuildings().At(7).hull, 0) << "no building there";
   for (const CityPolygon& p : polygons) EXPECT_EQ(p.flags & kPolyHidden, 0u) << "nothing hidden";
   EXPECT_EQ(recorder.count("Glows::RemoveNear"), 0) << "no destruction ran";
-  CityBuildingsLink::InstallMarkAllDestroyed(nullptr);
+  InstallCityBuildings(nullptr);
   TheCityBuildings().Init({}, 0, nullptr);
   gCityNumber = 0;
 }
@@ -594,7 +593,7 @@ class HandTest : public UnitTest {
     gInRange.clear();
     UnitTest::TearDown();
   }
-  AwarenessCalls calls{};
+  AwarenessExports calls{};
 };
 
 TEST_F(HandTest, StrikesTheNearestOutsiderAndForgetsItWhenGone) {

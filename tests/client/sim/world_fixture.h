@@ -1,5 +1,5 @@
-// A world over fresh core modules, with a recording observer of the least
-// layer's calls.
+// A world over fresh core modules, with a call probe that records the calls
+// of the seams left unlinked.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -372,8 +372,8 @@ TEST_F(WorldTest, ShutdownReleasesEveryHandleAndId) {
 // The frame reaches the unit grid only through the entry points the program
 // installs; without them every insert would be refused.
 TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
-  InstallWorld(&World::EntryPoints());
-  WorldObjectGrid::Init();
+  InstallWorld(&World::Exports());
+  ObjectGridLink::Init();
   const int32_t a = make(E_HTANK, 0, 1, 0);
   const int32_t b = make(E_TOWER, 0, 1, 0x30000);
   PhysicalObject* oa = object(a);
@@ -382,13 +382,13 @@ TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
   ASSERT_NE(ob->gridEntry, nullptr);
   EXPECT_EQ(ob->gridEntry->cell, GridCellOf(0x30000, 0)) << "beyond the edge: the border cell";
   EXPECT_EQ(ob->gridEntry->ownerId, b);
-  WorldObjectGrid::DebugStep();
+  ObjectGridLink::DebugStep();
 
   // The world goes first at the end of a mission and takes its entries out.
   const int32_t cell = oa->gridEntry->cell;
   World::Shutdown();
   EXPECT_EQ(UnitGrid().listOf(cell)->count(), 0);
-  WorldObjectGrid::Free();
+  ObjectGridLink::Free();
   PhysicalObject stray;
   EXPECT_EQ(UnitGrid().Insert(&stray), nullptr);
   InstallWorld(nullptr);
@@ -403,7 +403,7 @@ TEST_F(WorldTest, DrawAllWalksEveryList) {
   EXPECT_EQ(World::CurrentView(), 3);
 }
 
-// The drawing pass as the least renderer saw it: call, asset name, colour.
+// The drawing pass as the placeholder renderer saw it: call, asset name, colour.
 class WorldDrawTest : public WorldTest {
  protected:
   void SetUp() override {

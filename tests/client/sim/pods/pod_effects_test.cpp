@@ -2,7 +2,7 @@
 #include <string>
 
 #include "client/core/app_connect.h"
-#include "client/core/mission_script.h"
+#include "client/core/seams/script_seam.h"
 #include "client/core/settings.h"
 #include "client/core/squad_ack.h"
 #include "client/core/timed_messages.h"

@@ -20,7 +20,7 @@
 
 namespace {
 
-// Counts the least calls of one name.
+// Counts the probed calls of one name.
 class CallCounter : public ObjectCallProbe {
  public:
   explicit CallCounter(std::string watched) : name(std::move(watched)) {}
@@ -222,11 +222,11 @@ TEST_F(PodEquipmentTest, ModulesWorkOnThePowerRecord) {
   EXPECT_EQ(r->power.repair, gValues.repair_per / 2);
   EXPECT_EQ(r->power.repairTicks, 2 * gValues.repair_time);
   // Upkeep is paid from the pool.
-  PodServices least;
+  PodServices unlinked;
   r->SetEnergy(50);
-  EXPECT_TRUE(least.PayEnergy(*r, 50));
+  EXPECT_TRUE(unlinked.PayEnergy(*r, 50));
   EXPECT_EQ(r->Energy(), 0);
-  EXPECT_FALSE(least.PayEnergy(*r, 1));
+  EXPECT_FALSE(unlinked.PayEnergy(*r, 1));
 }
 
 TEST_F(PodEquipmentTest, JetSmokeBlowsBackwardsAtThePodsSpeed) {
@@ -380,8 +380,8 @@ TEST_F(PodEquipmentTest, UnpaidUpkeepSwitchesTheModuleOff) {
   Robot* r = pod(1);
   ASSERT_EQ(PodUseItem(*r, M_STEALTH, 1, -1, 0), 1);
   ASSERT_EQ(r->bayActive[0], 1) << "stealth is switched on at install";
-  PodServices least;
-  least.SwitchOffModule(*r, M_STEALTH);
+  PodServices unlinked;
+  unlinked.SwitchOffModule(*r, M_STEALTH);
   EXPECT_EQ(r->bayActive[0], 0);
   EXPECT_EQ(r->bays[0].type, M_STEALTH);
 }

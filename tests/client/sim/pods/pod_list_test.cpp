@@ -3,9 +3,9 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/type_codes.h"
-#include "client/core/orbit_link.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/render/transform.h"
-#include "client/sim/orbit_link.h"
+#include "client/sim/orbit_camera.h"
 #include "client/sim/unit.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
@@ -198,7 +198,7 @@ TEST_F(PodTest, PlacingThePlayersPodBringsTheViewBack) {
 }
 
 TEST_F(PodTest, TheOrbitCameraLooksAtItsPodOnceTheExternalViewIsOn) {
-  const OrbitEntryPoints& orbit = OrbitLink::EntryPoints();
+  const OrbitExports& orbit = OrbitCameraEntry::Exports();
   Robot* me = player();
   me->position = WorldPoint{1000, -200, 3000};
   orbit.attach(me->id);

@@ -29,7 +29,7 @@ class ThreatTest : public PodTest {
     threatTestRaysInit();
     Threat::InitList();
     MessageSystem::setHandler(MSG_GLOW, &receive);
-    static const AwarenessCalls calls{
+    static const AwarenessExports calls{
         [](Awareness*) {},
         [](Awareness*, int32_t state, const PhysicalObject* o, int64_t, int32_t priority) {
           noticed.push_back({state, o->id, priority});

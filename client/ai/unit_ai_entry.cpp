@@ -1,0 +1,101 @@
+#include "client/ai/unit_ai_entry.h"
+
+#include <new>
+#include <vector>
+
+#include "client/ai/ai_core.h"
+#include "client/ai/awareness.h"
+#include "client/ai/nav_graph.h"
+#include "client/ai/path.h"
+#include "client/sim/ai_core_link.h"
+#include "client/sim/rail_follower.h"
+
+namespace UnitAiEntry {
+namespace {
+
+AICORE* build(int32_t type, int32_t subtype, int32_t id, int32_t handle, PhysicalObject* unit,
+              WorldPoint* muzzle) {
+  int32_t* point = muzzle ? &muzzle->x : nullptr;
+  return new (std::nothrow) AICORE(type, subtype, id, handle, unit, point, point, nullptr, nullptr);
+}
+
+bool tick(AICORE* core, bool mayFire) {
+  return core->Tick(mayFire, nullptr, 1);
+}
+
+MsgWord onMessage(AICORE* core, int32_t kind, const MsgArgs& args) {
+  return core->OnMessage(kind, args);
+}
+
+void aimTurret(AICORE* core) {
+  core->AimTurret();
+}
+
+int32_t behavior(const AICORE* core) {
+  return core->BehaviorType();
+}
+
+void setBehavior(AICORE* core, int32_t value) {
+  core->SetBehavior(value);
+}
+
+bool hasOwnGoal(const AICORE* core) {
+  return core->MotionGoal() != nullptr;
+}
+
+void cancelGoal(AICORE* core) {
+  core->StopMotionGoal();
+}
+
+int32_t trait(const AICORE* core, int32_t index) {
+  return core->Trait(index);
+}
+
+bool fireIdle(const AICORE* core) {
+  return core->IsFireControlIdle();
+}
+
+bool randomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, WorldPoint* out) {
+  const NavGraph& graph = NavGraph::Instance();
+  if (graph.NodeCount() == 0) return false;
+  std::vector<int32_t> chosen;
+  const int32_t node = graph.PickRandomNode(&point, nearest, farthest, &chosen, 0);
+  if (node == kNoNode) return false;
+  *out = graph.NodePosition(node);
+  return true;
+}
+
+// The rail path is an ordinary path file; its points are one kind of
+// segment.
+bool loadRail(const char* name, std::vector<RailPoint>* points) {
+  const Path path = Path::Load(name);
+  if (path.Count() == 0) return false;
+  points->clear();
+  points->reserve(static_cast<size_t>(path.Count()));
+  for (int32_t i = 0; i < path.Count(); ++i) points->push_back(RailPoint{path.Point(i), 0});
+  return true;
+}
+
+}  // namespace
+
+void Install() {
+  AICoreLink::UnitCalls calls;
+  calls.build = &build;
+  calls.tick = &tick;
+  calls.onMessage = &onMessage;
+  calls.aimTurret = &aimTurret;
+  calls.behavior = &behavior;
+  calls.setBehavior = &setBehavior;
+  calls.hasOwnGoal = &hasOwnGoal;
+  calls.cancelGoal = &cancelGoal;
+  calls.trait = &trait;
+  calls.fireIdle = &fireIdle;
+  calls.randomNodeNear = &randomNodeNear;
+  AICoreLink::RegisterUnitCalls(calls);
+  setRailPathLoader(&loadRail);
+  // Area alerts (area forces, the pods' module search, the script) reach
+  // the awareness from the start, before any awareness exists.
+  Awareness::InstallCalls();
+}
+
+}  // namespace UnitAiEntry

@@ -1,0 +1,36 @@
+// Every call site in the game that still stands in for behaviour not yet
+// built, in one list. Each does nothing (or answers a fixed value) and
+// reports itself to the call probe under its name, so a test can see it
+// run. An entry leaves this list when its behaviour is built.
+#pragma once
+
+#include <cstdint>
+
+enum class StandIn : int32_t {
+  // The scene's environment-map mode ("setsky", the storms).
+  EnvMapMode,
+  // A building's shield effect while its tower stands.
+  BuildingShield,
+  // The scorch sprite a building's destruction lays on the ground.
+  BuildingSprite,
+  // A breakable face of a building hit by a moving object.
+  BuildingFaceHit,
+  // The player's pod's sound against a wall.
+  WallHitSound,
+  // The cloaked pod's tint on the Glide back end.
+  CloakTint,
+  // A pod body's attach points (the gun's height stands for every one).
+  BodyAttachPoint,
+  // A unit noting the route node where it is stuck.
+  BlockedNode,
+  // The ground of every city: a generated sample, not the city's mesh.
+  SampleCityGround,
+  Count
+};
+
+// The name the probe sees ("Class::Operation").
+const char* standInName(StandIn which);
+// Reports the stand-in to the call probe; `result` is its answer.
+int32_t standIn(StandIn which, int32_t result = 0);
+// Reports the stand-in with the object it acts on to the object probe.
+bool standInOn(StandIn which, void* object, bool result = true);
