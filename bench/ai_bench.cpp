@@ -195,7 +195,7 @@ void BM_BestMap(benchmark::State& state) {
     const MapEntry* best = nullptr;
     for (const auto& [id, e] : map) {
       if (e.state != kAwareVisual || e.distanceSquared >= limit) continue;
-      if (!SearchFlags::Matches(e.flags, 0x17d00 | 0xEE)) continue;
+      if (!SearchFlagsMatch(e.flags, 0x17d00 | 0xEE)) continue;
       if (!best || e.distanceSquared < best->distanceSquared) best = &e;
     }
     benchmark::DoNotOptimize(best);

@@ -2,6 +2,7 @@
 // and, when installed, Bullet's triangle-mesh ray tests and GSL's spline.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 

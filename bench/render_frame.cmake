@@ -7,5 +7,5 @@ if(NOT OSMESA_FOUND)
 endif()
 vorantis_bench(render_frame_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_frame_bench.cpp
-  DEPS client_render sample_world_data PkgConfig::OSMESA)
+  DEPS client_render model_compiler sample_world_data PkgConfig::OSMESA)
 target_compile_definitions(render_frame_bench PRIVATE VORANTIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

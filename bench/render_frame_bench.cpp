@@ -44,7 +44,6 @@
 #include "client/render/d3dapp_device.h"
 #include "client/render/d3dapp_state.h"
 #include "client/render/direct.h"
-#include "client/render/obj3d/model.h"
 #include "client/render/obj3d/object3d.h"
 #include "client/render/obj3d/texture_db.h"
 #include "client/render/pipe/dynamic_light.h"
@@ -55,6 +54,7 @@
 #include "client/render/transform.h"
 #include "client/util/slapi.h"
 #include "platform/window/window.h"
+#include "tools/model_compiler/model_compiler.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace {
@@ -214,7 +214,7 @@ bool setUp() {
       bool centre;
     } kScenes[] = {{"city7", 38229.33f, true}, {"skydome", 60000.0f, false}, {"newsky", 60000.0f, false}};
     for (const auto& s : kScenes) {
-      Model m;
+      ModelCompiler m;
       m.ImportASE(s.name, 0, s.size, s.centre, nullptr);
       compiled = m.Write3DB(s.name) && compiled;
     }

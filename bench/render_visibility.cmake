@@ -4,4 +4,4 @@
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 vorantis_bench(render_visibility_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_visibility_bench.cpp
-  DEPS client_render PkgConfig::ASSIMP)
+  DEPS client_render model_compiler PkgConfig::ASSIMP)

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/pairs.h"
-#include "client/render/obj3d/model.h"
 #include "client/render/soft_raster.h"
+#include "tools/model_compiler/model_compiler.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void BM_ImportAse(benchmark::State& state) {
   const int null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
   for (auto _ : state) {
-    Model m;
+    ModelCompiler m;
     m.ImportASEText(text, 100.0f, false, nullptr, nullptr);
     faces = m.faces.size();
   }

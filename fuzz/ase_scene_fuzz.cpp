@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "client/render/obj3d/model.h"
+#include "tools/model_compiler/model_compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
   (void)quiet;
-  Model model;
+  ModelCompiler model;
   model.ImportASEText(std::string_view(reinterpret_cast<const char*>(data), size), 100.0f, false,
                       nullptr, nullptr);
   if (model.faces.empty()) return 0;

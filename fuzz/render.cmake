@@ -9,7 +9,7 @@ vorantis_fuzz(test_picture_fuzz
 # pictures: one seed program writes all three kinds.
 vorantis_fuzz(ase_scene_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ase_scene_fuzz.cpp
-  DEPS client_render
+  DEPS model_compiler
   SEEDS render_text_seeds)
 vorantis_fuzz(scene_replay_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene_replay_fuzz.cpp

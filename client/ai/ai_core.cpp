@@ -77,7 +77,7 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       } else {
         makeAwareness(0x17f00, 128, 10, 64000);
       }
-      allowed |= SearchFlags::EnemyTeams(team);
+      allowed |= EnemySearchFlags(team);
       if (!playerPod) {
         engage_ = std::make_unique<Engage>(entity, weapons_.get(), awareness_.get(), nullptr);
       }
@@ -95,7 +95,7 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
       motion_ = std::make_unique<AIMotion>(entity);
       makeAwareness(0x13d00, 8, 30, 60000);
       primary_ = std::make_unique<FireControl>(
-          E_MASS, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
+          E_MASS, EnemySearchFlags(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
           awareness_.get(), entity, weaponStats, nullptr, false);
       behave_ = std::make_unique<Behave>(entity, awareness_.get(), primary_.get(), nullptr,
                                          motion_.get(), nullptr, 120);
@@ -110,7 +110,7 @@ AICORE::AICORE(int32_t type, int32_t subtype, int32_t objectId, int32_t handle,
                                  : type == E_DUALD ? E_GAUSS
                                                    : E_TROCKET;
       primary_ = std::make_unique<FireControl>(
-          projectile, SearchFlags::EnemyTeams(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
+          projectile, EnemySearchFlags(team) | awareness_->SearchFlagsMask(), primaryMuzzle,
           awareness_.get(), entity, weaponStats, nullptr, false);
       behave_ = std::make_unique<Behave>(entity, awareness_.get(), primary_.get(), nullptr, nullptr,
                                          nullptr, 480);

@@ -152,7 +152,7 @@ int32_t AIMotion::Update(int32_t movingAllowed) {
 
 void AIMotion::IdleStep() {
   if (entity_->type == E_VORANPOD && ++lookCounter_ % 10 == 0 && lookAround && awareness) {
-    const uint32_t mask = kLookFlags | SearchFlags::EnemyTeams(entity_->team);
+    const uint32_t mask = kLookFlags | EnemySearchFlags(entity_->team);
     if (const AwareEntry* e = awareness->FindTarget(mask, true, nullptr, nullptr, -1)) {
       if (const PhysicalObject* object = awareness->ObjectOfId(e->id)) {
         wantedHeading_ = HeadingTo(entity_->position, object->position);

@@ -8,6 +8,7 @@
 #include "client/ai/nav_graph.h"
 #include "client/core/game_message.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/ai_point_mode.h"
 #include "client/sim/ground/ground_hash.h"
 #include "client/util/debug_log.h"
 
@@ -279,7 +280,7 @@ bool AiPoints::WriteFile() {
 bool AiPoints::Generate() {
   // The developer drives the pod round the map from now on until the
   // connection tests take it over.
-  SetGenerationMode(true);
+  SetAiPointGenerationMode(true);
   NavGraph& graph = NavGraph::Instance();
   PooledList<AiRawPoint>* raw = graph.RawPoints();
   // The raw points are made when the first run finds the list empty.
@@ -381,7 +382,7 @@ void AiPoints::DrawCircles(const WorldPoint& viewer) {
 }
 
 void AiPoints::Reset() {
-  SetGenerationMode(false);
+  SetAiPointGenerationMode(false);
   AiConnectionTester* tester = gGen.tester;
   gGen = Generator{};
   gGen.tester = tester;

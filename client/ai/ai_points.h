@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "client/sim/ai_point_mode.h"
 #include "client/sim/angle_math.h"
 
 // One generated node before it becomes a NavNode: world position, height

@@ -71,8 +71,7 @@ const AwarenessExports kThreatCalls{
 
 }  // namespace
 
-namespace SearchFlags {
-uint32_t EnemyTeams(int32_t team) {
+uint32_t EnemySearchFlags(int32_t team) {
   switch (team) {
     case 0:
     case 7:
@@ -91,14 +90,13 @@ uint32_t EnemyTeams(int32_t team) {
   }
 }
 
-bool Matches(uint32_t objectFlags, uint32_t mask) {
+bool SearchFlagsMatch(uint32_t objectFlags, uint32_t mask) {
   const uint32_t classes = mask & ~0xFFu;
   const uint32_t teams = mask & 0xFFu;
   if ((objectFlags & mask) == 0) return false;
   if (classes && (objectFlags & classes) == 0) return false;
   return !(teams && (objectFlags & 0xFFu) && (objectFlags & teams) == 0);
 }
-}  // namespace SearchFlags
 
 std::string SearchFlagNames(uint32_t mask) {
   std::string out;
@@ -295,7 +293,7 @@ const AwareEntry* Awareness::Best(uint32_t mask, TimedMemory* memory, int32_t ra
     for (AwareEntry* e = list_.head(); e; e = PooledList<AwareEntry>::after(e)) {
       if (e->state != kAwareVisual || e->distanceSquared >= limit) continue;
       if (best && e->distanceSquared >= best->distanceSquared) continue;
-      if (!SearchFlags::Matches(e->searchFlags, mask) || MemoryHolds(memory, e->id)) continue;
+      if (!SearchFlagsMatch(e->searchFlags, mask) || MemoryHolds(memory, e->id)) continue;
       best = e;
     }
     if (!best || ObjectOf(best)) return best;
@@ -320,7 +318,7 @@ const AwareEntry* Awareness::FindTarget(uint32_t mask, bool byDistance, TimedMem
   while (AwareEntry* e = list_.Next()) {
     if (MemoryHolds(memory, e->id)) continue;
     const PhysicalObject* object = ObjectOf(e);
-    if (!object || !SearchFlags::Matches(object->searchFlags, mask) || !owner_) continue;
+    if (!object || !SearchFlagsMatch(object->searchFlags, mask) || !owner_) continue;
     int32_t pitchDelta = 0;
     const int32_t b = owner_->BearingTo(object, &pitchDelta);
     if (byDistance) {
@@ -415,7 +413,7 @@ MsgWord Awareness::OnMessage(int32_t kind, const MsgArgs& a) {
     case MSG_NEARESTENEMY:
     case MSG_NEARESTAWARE: {
       const uint32_t mask = kind == MSG_NEARESTAWARE ? searchFlags_
-                            : owner_ ? SearchFlags::EnemyTeams(owner_->team) | owner_->searchFlags
+                            : owner_ ? EnemySearchFlags(owner_->team) | owner_->searchFlags
                                      : searchFlags_;
       const AwareEntry* e = FindTarget(mask, false, nullptr, nullptr, -1);
       return e ? e->id : -1;

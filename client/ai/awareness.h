@@ -23,15 +23,15 @@ class PhysicalObject;
 class Threat;
 class TimedMemory;
 
-namespace SearchFlags {
-// Every team flag but the team's own pair (0xFF for a team without one).
-uint32_t EnemyTeams(int32_t team);
-// Whether an object's flags fall under the mask: its class bit must be one
-// of the mask's classes (when the mask names classes) and its team bit one
-// of the mask's teams (when both name a team). A bare intersection would let
-// a mask of enemy teams and object classes take in friends of those classes.
-bool Matches(uint32_t objectFlags, uint32_t mask);
-}  // namespace SearchFlags
+// Every team search flag but the team's own pair (0xFF for a team without
+// one).
+uint32_t EnemySearchFlags(int32_t team);
+// Whether an object's search flags fall under the mask: its class bit must
+// be one of the mask's classes (when the mask names classes) and its team bit
+// one of the mask's teams (when both name a team). A bare intersection would
+// let a mask of enemy teams and object classes take in friends of those
+// classes.
+bool SearchFlagsMatch(uint32_t objectFlags, uint32_t mask);
 
 // The S_ names of the set bits, each followed by ",".
 std::string SearchFlagNames(uint32_t mask);

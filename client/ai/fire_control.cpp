@@ -126,7 +126,7 @@ void FireControl::SetActive(bool active) {
 }
 
 bool FireControl::Allows(const PhysicalObject* object) const {
-  return object && SearchFlags::Matches(object->searchFlags, allowed_);
+  return object && SearchFlagsMatch(object->searchFlags, allowed_);
 }
 
 int32_t FireControl::EntityId() const { return entity_ ? entity_->id : -1; }

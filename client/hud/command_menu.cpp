@@ -19,6 +19,7 @@
 #include "client/core/type_codes.h"
 #include "client/hud/message_hud.h"
 #include "client/sim/drop_requests.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod.h"
@@ -27,12 +28,6 @@
 #include "client/sim/pods/robot.h"
 
 CommandMenu gCommandMenu;
-
-// The ground's height at a point (client/sim/ground/ground_hash.h, whose
-// polygon flags clash with the renderer's mesh header).
-namespace GroundHash {
-int32_t HeightAt(int32_t x, int32_t z);
-}  // namespace GroundHash
 
 namespace {
 

@@ -207,7 +207,7 @@ void statsSecond() {
   gRates.sent = sent;
 }
 
-const NetSessionExports kEntryPoints = {
+const NetSessionExports kExports = {
     connect,
     [](const char* key) { SendLogon(key ? key : ""); },
     [] { return NetPollWithQuality(); },
@@ -234,7 +234,7 @@ GameActions& ClientGameActions() {
 }
 
 const NetSessionExports& Exports() {
-  return kEntryPoints;
+  return kExports;
 }
 
 void ShownByteRates(uint32_t* received, uint32_t* sent) {

@@ -1,16 +1,13 @@
 #include "client/sim/ai_point_mode.h"
 
-namespace AiPoints {
 namespace {
 bool gGenerationMode = false;
 }  // namespace
 
-bool GenerationMode() {
+bool AiPointGenerationMode() {
   return gGenerationMode;
 }
 
-void SetGenerationMode(bool on) {
+void SetAiPointGenerationMode(bool on) {
   gGenerationMode = on;
 }
-
-}  // namespace AiPoints

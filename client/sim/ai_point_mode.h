@@ -4,7 +4,5 @@
 // the generator's connection tests turn it off while they drive a pod.
 #pragma once
 
-namespace AiPoints {
-bool GenerationMode();
-void SetGenerationMode(bool on);
-}  // namespace AiPoints
+bool AiPointGenerationMode();
+void SetAiPointGenerationMode(bool on);

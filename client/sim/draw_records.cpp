@@ -1,4 +1,5 @@
-// Least stand-ins of the renderer's assets (see render_assets.h).
+// The log of what the world asked the renderer to draw, and the world's
+// visibility entries (see render_assets.h).
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -23,12 +24,10 @@ void setDrawRecordLog(std::vector<DrawRecord>* log) {
   gDrawLog = log;
 }
 
-namespace VisTest {
 static_assert(sizeof(WorldPoint) == 3 * sizeof(int32_t), "a position is three words");
-VisEntry* NewEntry(const WorldPoint& position) {
-  return Alloc(&position.x);
+VisEntry* NewVisEntry(const WorldPoint& position) {
+  return VisTest::Alloc(&position.x);
 }
-void FreeEntry(VisEntry* entry) {
-  Free(entry);
+void FreeVisEntry(VisEntry* entry) {
+  VisTest::Free(entry);
 }
-}  // namespace VisTest

@@ -120,7 +120,7 @@ bool Effect::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t new
   light = nullptr;
   glow = nullptr;
   pairSerial = 0;
-  visEntry = VisTest::NewEntry(position);
+  visEntry = NewVisEntry(position);
   switch (type) {
     case E_B1FLASH: case E_B2FLASH: case E_B3FLASH: case E_B4FLASH: case E_B5FLASH:
     case E_B6FLASH: case E_B7FLASH: case E_FLASH:
@@ -210,7 +210,7 @@ bool Effect::Update() {
 }
 
 void Effect::End() {
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   DynamicLight::Release(light);
   Glows::RemoveIfListed(glow);
@@ -256,7 +256,7 @@ void SmokeEmitter::Init(int32_t newType, int32_t x, int32_t y, int32_t z, int32_
   countdown = 1;
   puffs = type == E_BLACKSMOKERING || type == E_BLACKSMOKERING1 ? 4 : 2;
   if (type == E_BLACKSMOKE) lifetime = 120 + randomNext() % 240;
-  if (!visEntry) visEntry = VisTest::NewEntry(position);
+  if (!visEntry) visEntry = NewVisEntry(position);
 }
 
 bool SmokeEmitter::Update() {
@@ -303,7 +303,7 @@ bool SmokeEmitter::Update() {
 }
 
 void SmokeEmitter::End() {
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   holder = 0;
 }

@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
+#include "client/render/pipe/dynamic_light.h"
 #include "client/sim/angle_math.h"
 #include "client/util/pooled_list.h"
 
 class Sprite;
 struct Glow;
 struct VisEntry;
-namespace DynamicLight {
-struct Light;
-}
 
 // The effects' and smoke's tables of pre-drawn random numbers, read
 // cyclically: -4..4, 0..10, 2..6, 0..8 and -10..10.

@@ -1,80 +1,49 @@
+// The glows' runtime: their pool, making and removing them, their step and
+// their drawing, and the queries over them. Their file is read and written
+// in glow_file.cpp, the editor's keys are taken in glow_editor.cpp.
 #include "client/sim/glows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <optional>
-#include <utility>
 
 #include "client/core/client_services.h"
-#include "client/core/console.h"
 #include "client/core/game_message.h"
 #include "client/core/message_system.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
-#include "client/render/sin_cos_tables.h"
 #include "client/render/stat_table.h"
 #include "client/sim/effect.h"
+#include "client/sim/glows_internal.h"
 #include "client/sim/ground/ray_queue.h"
-#include "client/sim/node_pool.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
-#include "client/util/load_file.h"
 #include "client/util/random.h"
-#include "platform/os/file.h"
 
-namespace {
-
-constexpr size_t kMaxLine = 100;
-
-struct GlowState {
-  NodePool<Glow> pool;
-  PooledList<Glow>* list = nullptr;
-  GlowProjector* projector = nullptr;
-  WorldPoint camera{0, 0, 0};
-  int32_t frameCount = 0;
-  float sunSize = 48.0f;
-  bool enabled = true;
-  bool sunShown = true;
-  std::string map;
-  // The editor.
-  Glow* selected = nullptr;
-  int32_t step = 1;
-  int32_t keptDistance = 2000;
-  bool moveWith = false;
-  int32_t keptAngle = 0;
-  int32_t keptHeight = 0;
-  uint32_t holdSerial = 0;
-};
+namespace glow_detail {
 
 GlowState& state() {
   static GlowState s;
   return s;
 }
 
-float clampChannel(float v) {
-  if (!(v >= 0.0f)) return 0.0f;  // NaN too
-  return std::min(v, 255.0f);
+void showMessage(const char* text) {
+  GameMessage(text);
 }
 
-int32_t clampCoordinate(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+WorldPoint viewPoint() {
+  return gPlayerPod ? gPlayerPod->position : WorldPoint{0, 0, 0};
 }
 
-void repack(Glow& g) {
-  g.argb = ColorFromFloats(g.alpha, g.red, g.green, g.blue);
-}
+}  // namespace glow_detail
 
-bool alive(const Glow* g) {
-  return g && g->tag == (kNodeAliveTag | static_cast<uint32_t>(kGlowListId));
-}
+using namespace glow_detail;
+
+namespace {
 
 // A glow holds its fire effect and smoke emitter through a stamp, so that
 // an effect that ended and whose slot was reused is never touched.
@@ -127,86 +96,6 @@ Glow* newGlow() {
   return g;
 }
 
-// The world's integer distance, at its 16-unit precision.
-int64_t distance3(const WorldPoint& a, const WorldPoint& b) {
-  return IntDistance(a, b);
-}
-
-void showMessage(const char* text) {
-  GameMessage(text);
-}
-
-// The player's view point, or the origin without a pod.
-WorldPoint viewPoint() {
-  return gPlayerPod ? gPlayerPod->position : WorldPoint{0, 0, 0};
-}
-
-WorldPoint aheadOfPlayer(int32_t distance) {
-  const WorldPoint p = viewPoint();
-  const int32_t h = gPlayerPod ? gPlayerPod->heading : 0;
-  return {clampCoordinate(p.x + TableSin(h) * static_cast<double>(distance)), p.y,
-          clampCoordinate(p.z + TableCos(h) * static_cast<double>(distance))};
-}
-
-// Reads "%f"-style numbers with sscanf-like leniency; a field that cannot be
-// read keeps its default.
-bool readFloat(const char*& p, float* out) {
-  char* end = nullptr;
-  const double v = std::strtod(p, &end);
-  if (end == p) return false;
-  p = end;
-  if (std::isnan(v)) return true;
-  *out = static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
-  return true;
-}
-
-bool readInt(const char*& p, int32_t* out) {
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  const long long v = std::strtoll(p, &end, 10);
-  if (end == p) return false;
-  p = end;
-  *out = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-  return true;
-}
-
-bool expect(const char*& p, char c) {
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p != c) return false;
-  ++p;
-  return true;
-}
-
-// "(%d,%d,%d) %d %d %d" after the record's name.
-void parseFirst(const char* line, GloRecord& r) {
-  const char* p = line;
-  while (*p && *p != ' ' && *p != '\t') ++p;  // the name
-  int32_t a = 0, offset = 0, c = 0;
-  if (!expect(p, '(') || !readInt(p, &a) || !expect(p, ',') || !readInt(p, &offset) ||
-      !expect(p, ',') || !readInt(p, &c) || !expect(p, ')')) {
-    return;
-  }
-  r.heightOffset = offset;
-  if (!readInt(p, &r.type)) return;
-  if (!readInt(p, &r.flare)) return;
-  readInt(p, &r.period);
-}
-
-void parseTriple(const char* line, char open, float out[3]) {
-  const char* p = line;
-  if (!expect(p, open)) return;
-  for (int i = 0; i < 3; ++i) {
-    while (*p == ' ') ++p;
-    if (!readFloat(p, &out[i])) return;
-    if (i < 2 && !expect(p, ',')) return;
-  }
-}
-
-// A record's name starts with a letter (or '_').
-bool nameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 }  // namespace
 
 uint32_t ColorFromFloats(float a, float r, float g, float b) {
@@ -214,61 +103,6 @@ uint32_t ColorFromFloats(float a, float r, float g, float b) {
     return static_cast<uint32_t>(std::lround(clampChannel(v)));
   };
   return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-}
-
-std::vector<GloRecord> ParseGloText(std::span<const uint8_t> text) {
-  // Lines, with over-long ones skipped whole rather than split.
-  std::vector<std::string> lines;
-  std::string line;
-  bool tooLong = false;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const bool end = i == text.size();
-    const char c = end ? '\n' : static_cast<char>(text[i]);
-    if (c == '\n') {
-      if (!tooLong && !(end && line.empty())) lines.push_back(line);
-      line.clear();
-      tooLong = false;
-      continue;
-    }
-    if (c == '\r' || c == '\0') continue;
-    if (line.size() >= kMaxLine) {
-      tooLong = true;
-      continue;
-    }
-    line.push_back(c);
-  }
-  std::vector<GloRecord> out;
-  for (size_t i = 0; i + 3 < lines.size() + 0 && i + 4 <= lines.size(); i += 4) {
-    if (lines[i].empty() || !nameStart(lines[i][0])) break;
-    GloRecord r;
-    parseFirst(lines[i].c_str(), r);
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    parseTriple(lines[i + 1].c_str(), '(', pos);
-    r.position = {clampCoordinate(pos[0]), clampCoordinate(pos[1]), clampCoordinate(pos[2])};
-    float colour[3] = {0.0f, 0.0f, 0.0f};
-    parseTriple(lines[i + 2].c_str(), '[', colour);
-    r.red = clampChannel(colour[0]);
-    r.green = clampChannel(colour[1]);
-    r.blue = clampChannel(colour[2]);
-    const char* p = lines[i + 3].c_str();
-    float scale = 1.0f;
-    readFloat(p, &scale);
-    r.scale = std::isfinite(scale) ? std::max(scale, 0.1f) : 1.0f;
-    r.flare = std::clamp(r.flare, 0, 3);
-    r.period = std::max(r.period, 0);
-    out.push_back(r);
-  }
-  return out;
-}
-
-std::string FormatGloRecord(int32_t number, const GloRecord& r) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf,
-                "GlowBulb%d (%d,%d,%d) %d %d %d\r\n(%d,%d,%d)\r\n[%f,%f,%f]\r\n%f\r\n", number, 0,
-                r.heightOffset, 0, r.type, r.flare, r.period, r.position.x, r.position.y,
-                r.position.z, static_cast<double>(r.red), static_cast<double>(r.green),
-                static_cast<double>(r.blue), static_cast<double>(r.scale));
-  return buf;
 }
 
 namespace Glows {
@@ -456,14 +290,9 @@ void Update() {
     }
     if (g->follow) g->position = *g->follow;
   }
-  if (gConsole.glowEdit && s.moveWith && alive(s.selected) && gPlayerPod) {
-    const int32_t h = gPlayerPod->heading + s.keptAngle;
-    s.selected->position = {
-        clampCoordinate(gPlayerPod->position.x + TableSin(h) * static_cast<double>(s.keptDistance)),
-        clampCoordinate(static_cast<double>(gPlayerPod->position.y) + s.keptHeight),
-        clampCoordinate(gPlayerPod->position.z + TableCos(h) * static_cast<double>(s.keptDistance))};
-  }
+  editorFollow();
 }
+
 
 void Draw() {
   GlowState& s = state();
@@ -535,74 +364,7 @@ void Draw() {
       }
     }
   }
-  if (gConsole.glowEdit && pr && alive(s.selected)) {
-    const WorldPoint c = s.selected->position;
-    pr->DrawLine({c.x - 200, c.y, c.z}, {c.x + 200, c.y, c.z}, 0xFFFF0000u);
-    pr->DrawLine({c.x, c.y - 200, c.z}, {c.x, c.y + 200, c.z}, 0xFF00FF00u);
-    pr->DrawLine({c.x, c.y, c.z - 200}, {c.x, c.y, c.z + 200}, 0xFF0000FFu);
-  }
-}
-
-int32_t Load(const char* map) {
-  if (!map) return 0;
-  GlowState& s = state();
-  s.map = map;
-  const std::string name = std::string(map) + ".glo";
-  // A loose file (where the editor writes) wins over one in the libraries.
-  std::vector<uint8_t> text;
-  if (std::optional<std::vector<uint8_t>> loose = platform::readWholeFile(name)) {
-    text = std::move(*loose);
-  } else {
-    int32_t size = 0;
-    std::unique_ptr<uint8_t[]> bytes = LoadFile(name, &size, false, false, false);
-    if (!bytes || size <= 0) return 0;
-    text.assign(bytes.get(), bytes.get() + size);
-  }
-  int32_t made = 0;
-  for (const GloRecord& r : ParseGloText(text)) {
-    if (r.type == kGlowSun) {
-      DebugPrint("Skipping a sun found in the glow file!\n");
-      continue;
-    }
-    if (ExistsAt(r.position)) {
-      DebugPrint("Skipping duplication glow found in glow file.\n");
-      continue;
-    }
-    Glow* g = Create(r.position, r.type, r.flare, 255.0f, r.red, r.green, r.blue, r.scale, -1);
-    if (!g) continue;
-    g->heightOffset = r.heightOffset;
-    g->period = std::max(r.period, 0);
-    ++made;
-  }
-  return made;
-}
-
-int32_t Save(const char* map) {
-  GlowState& s = state();
-  if (!map || !s.list) return -1;
-  std::string text;
-  int32_t number = 0;
-  for (Glow* g = s.list->head(); g; g = PooledList<Glow>::after(g)) {
-    const int32_t n = number++;
-    if (g->type == kGlowSun || g->follow) continue;
-    GloRecord r;
-    r.heightOffset = g->heightOffset;
-    r.type = g->type;
-    r.flare = g->flare;
-    r.period = g->period;
-    r.position = g->position;
-    r.red = g->red;
-    r.green = g->green;
-    r.blue = g->blue;
-    r.scale = g->scale;
-    text += FormatGloRecord(n, r);
-  }
-  if (!platform::writeFileAtomic(std::string(map) + ".glo", text)) {
-    showMessage("** FAILED TO SAVE GLOWS");
-    return -1;
-  }
-  showMessage("** GLOWS SAVED");
-  return number;
+  editorDrawSelection(pr);
 }
 
 Glow* FindNearest(const WorldPoint& point) {
@@ -734,117 +496,6 @@ void RemoveLensFlares() {
   char text[80];
   std::snprintf(text, sizeof text, "%d Lens Flares removed of %d.", changed, total);
   showMessage(text);
-}
-
-bool EditKey(int32_t key) {
-  GlowState& s = state();
-  if (!s.list) return false;
-  Glow* g = alive(s.selected) ? s.selected : nullptr;
-  char text[120];
-  auto colourShown = [&]() {
-    if (!g) return;
-    repack(*g);
-    std::snprintf(text, sizeof text, "(%f,%f,%f)", static_cast<double>(g->red),
-                  static_cast<double>(g->green), static_cast<double>(g->blue));
-    showMessage(text);
-  };
-  auto channel = [&](float* c, int32_t d) { *c = clampChannel(*c + static_cast<float>(d)); };
-  const int32_t move = 10 * s.step;
-  switch (key) {
-    case ' ':
-      s.selected = FindNearest(viewPoint());
-      s.moveWith = false;
-      showMessage("Move With: OFF");
-      return true;
-    case '+':
-    case '-':
-      s.step = std::max(s.step + (key == '+' ? 1 : -1), 1);
-      std::snprintf(text, sizeof text, "Scale: %d", s.step);
-      showMessage(text);
-      return true;
-    case 'a': {
-      Glow* made = Create(aheadOfPlayer(2000), 2, 1, 255, 128, 128, 128, 1.0f, -1);
-      if (made) s.selected = made;
-      return true;
-    }
-    case 'W': {
-      const int32_t n = Save(s.map.c_str());
-      std::snprintf(text, sizeof text, "WRITE %s (%d glows)", s.map.c_str(), n);
-      showMessage(text);
-      return true;
-    }
-    case 'p':
-    case 'P':
-      s.keptDistance += key == 'p' ? 100 : -100;
-      std::snprintf(text, sizeof text, "Distance: %d", s.keptDistance);
-      showMessage(text);
-      return true;
-    default:
-      break;
-  }
-  if (!g) return false;
-  switch (key) {
-    case 'r': channel(&g->red, s.step); colourShown(); break;
-    case 'R': channel(&g->red, -s.step); colourShown(); break;
-    case 'g': channel(&g->green, s.step); colourShown(); break;
-    case 'G': channel(&g->green, -s.step); colourShown(); break;
-    case 'b': channel(&g->blue, s.step); colourShown(); break;
-    case 'B': channel(&g->blue, -s.step); colourShown(); break;
-    case 'v':
-    case 'V': {
-      const int32_t d = key == 'v' ? s.step : -s.step;
-      channel(&g->red, d);
-      channel(&g->green, d);
-      channel(&g->blue, d);
-      colourShown();
-      break;
-    }
-    case 's': g->scale += 0.1f; break;
-    case 'S': g->scale = std::max(g->scale - 0.1f, 0.1f); break;
-    case 't': SetType(g, g->type + 1); break;
-    case 'T': SetType(g, g->type - 1); break;
-    case 'f': g->flare = (g->flare + 1) & 3; break;
-    case 'F': g->flare = (g->flare + 3) & 3; break;
-    case 'k': g->period += s.step; break;
-    case 'K': g->period = std::max(g->period - s.step, 0); break;
-    case 'o': g->heightOffset += s.step; break;
-    case 'O': g->heightOffset -= s.step; break;
-    case 'x': g->position.x = clampCoordinate(static_cast<double>(g->position.x) + move); break;
-    case 'X': g->position.x = clampCoordinate(static_cast<double>(g->position.x) - move); break;
-    case 'y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) + move); break;
-    case 'Y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) - move); break;
-    case 'z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) + move); break;
-    case 'Z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) - move); break;
-    case 'c': {
-      Glow* copy = Create(aheadOfPlayer(2000), g->type, g->flare, g->alpha, g->red, g->green,
-                          g->blue, g->scale, -1);
-      if (copy) {
-        copy->period = g->period;
-        copy->heightOffset = g->heightOffset;
-        s.selected = copy;
-      }
-      break;
-    }
-    case 'h': g->position = aheadOfPlayer(2000); break;
-    case 'd':
-      g->lifetime = 1;
-      s.selected = nullptr;
-      break;
-    case 'm':
-      s.moveWith = !s.moveWith;
-      if (s.moveWith && gPlayerPod) {
-        const WorldPoint p = gPlayerPod->position;
-        s.keptDistance = static_cast<int32_t>(std::min<int64_t>(
-            distance3({p.x, 0, p.z}, {g->position.x, 0, g->position.z}), INT32_MAX));
-        s.keptAngle = AngleDelta(gPlayerPod->heading, HeadingTo(p, g->position));
-        s.keptHeight = clampCoordinate(static_cast<double>(g->position.y) - p.y);
-      }
-      showMessage(s.moveWith ? "Move With: ON" : "Move With: OFF");
-      break;
-    default:
-      return false;
-  }
-  return true;
 }
 
 const GlowExports& Exports() {

@@ -363,13 +363,13 @@ void writeGamesOut(const char* scriptName) {
   if (gOwned) gOwned->WriteGamesOut(scriptName);
 }
 
-constexpr InventoryExports kEntryPoints{&create, &readPodSlots, &add, &writeFile,
+constexpr InventoryExports kExports{&create, &readPodSlots, &add, &writeFile,
                                             &writeGamesOut};
 
 }  // namespace
 
 const InventoryExports& Exports() {
-  return kEntryPoints;
+  return kExports;
 }
 
 }  // namespace InventoryEntry

@@ -168,7 +168,7 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   pitch = newPitch;
   speed = newSpeed;
   const bool copy = IsCopy();
-  visEntry = copy ? nullptr : VisTest::NewEntry(position);
+  visEntry = copy ? nullptr : NewVisEntry(position);
   if (!copy) transform = Transform{};
   modelShown = copy ? 0 : 1;
 
@@ -477,7 +477,7 @@ void Projectile::ReleaseParts() {
 }
 
 void Projectile::freeParts() {
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   DynamicLight::Release(light);
   fx.owner = nullptr;
@@ -503,7 +503,7 @@ bool Debris::Spawn(int32_t newType, int32_t x, int32_t y, int32_t z, int32_t new
   landed = 0;
   body = kindB == 2 ? 1 : 0;
   kindA = newKindA;
-  visEntry = VisTest::NewEntry(position);
+  visEntry = NewVisEntry(position);
   light = nullptr;
   if (type == E_FRAGMENT || type == E_HEADFRAGMENT || type == E_EJECTSEAT) {
     light = makeLight(position, 4, 1024.0f);
@@ -588,7 +588,7 @@ bool Debris::Update() {
 
 void Debris::Destroy() {
   Remove(false, true);
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   DynamicLight::Release(light);
 }
@@ -612,7 +612,7 @@ bool Raindrop::Spawn(int32_t x, int32_t y, int32_t z) {
   position = {x, y, z};
   groundHeight = HeightGrid::At(x, z);
   age = 0;
-  visEntry = VisTest::NewEntry(position);
+  visEntry = NewVisEntry(position);
   ++gDrops;
   return true;
 }
@@ -626,7 +626,7 @@ bool Raindrop::Update() {
 }
 
 void Raindrop::Destroy() {
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   if (gDrops > 0) --gDrops;
 }

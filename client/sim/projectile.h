@@ -7,14 +7,12 @@
 
 #include <cstdint>
 
+#include "client/render/pipe/dynamic_light.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/unit.h"
 
 struct Glow;
-namespace DynamicLight {
-struct Light;
-}
 
 // Status bits of a shot, as its shooter fired it.
 inline constexpr uint32_t kShotReflect = 0x40000;

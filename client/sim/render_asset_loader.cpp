@@ -207,8 +207,7 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
   return probeObjectCall("Hierarchy::Draw", h, false);
 }
 
-namespace RenderPipe {
-bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind) {
+bool DrawWorldSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind) {
   if (sprite) {
     DrawRecord d;
     d.call = "RenderPipe::DrawSprite";
@@ -225,8 +224,7 @@ bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int
   if (!sprite) return true;
   // Objects drawn before leave their own matrix loaded; sprites stand in
   // the world.
-  LoadMatrix(AppCamera().world);
+  RenderPipe::LoadMatrix(AppCamera().world);
   const float position[3] = {float(x), float(y), float(z)};
-  return !DrawSprite(position, sprite, size, kind, sprite->orientation);
+  return !RenderPipe::DrawSprite(position, sprite, size, kind, sprite->orientation);
 }
-}  // namespace RenderPipe

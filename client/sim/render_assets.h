@@ -1,8 +1,5 @@
 // The renderer's shared assets as the world uses them: meshes, hierarchies,
 // sprites, texture databases, the sprite pass and deferred visibility.
-// Meshes, the sprite pass and visibility are still stand-ins
-// (render_assets_least.cpp): each mesh name gives one persistent
-// placeholder with a small box as its extents, and nothing is drawn.
 #pragma once
 
 #include <cstdint>
@@ -60,23 +57,15 @@ inline constexpr uint32_t kAllHierarchyMembers = 0xFFFFFFFFu;
 bool DrawHierarchy(Hierarchy* hierarchy, const Transform& transform, int32_t skin,
                    uint32_t members = kAllHierarchyMembers);
 
-namespace RenderPipe {
-// Draws a sprite quad of the kind at the point; true when culled.
-bool DrawSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind);
-}  // namespace RenderPipe
+// Draws a sprite quad of the kind at the world point; true when culled.
+bool DrawWorldSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind);
 
-namespace VisTest {
-// An entry watching the position (which must outlive it); null while the
-// world has no visibility pool.
-VisEntry* NewEntry(const WorldPoint& position);
-void FreeEntry(VisEntry* entry);
-}  // namespace VisTest
+// A visibility entry watching the position (which must outlive it); null
+// while the world has no visibility pool.
+VisEntry* NewVisEntry(const WorldPoint& position);
+void FreeVisEntry(VisEntry* entry);
 
-namespace Glows {
-void SetSunSize(float size);
-}  // namespace Glows
-
-// What the least renderer was asked to draw, for tests: the call, the asset
+// What the world asked the renderer to draw, for tests: the call, the asset
 // and what the call chose (the sprite's state as it was drawn).
 struct DrawRecord {
   const char* call = nullptr;

@@ -223,12 +223,12 @@ int32_t playerTeam() {
   return TheSkirmishDirector().PlayerTeam();
 }
 
-constexpr SkirmishExports kEntryPoints{&create, &loadConfig, &setup, &cityNumber, &playerTeam};
+constexpr SkirmishExports kExports{&create, &loadConfig, &setup, &cityNumber, &playerTeam};
 
 }  // namespace
 
 const SkirmishExports& Exports() {
-  return kEntryPoints;
+  return kExports;
 }
 
 }  // namespace SkirmishEntry

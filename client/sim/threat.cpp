@@ -359,9 +359,9 @@ MsgWord Threat::OnMessage(int32_t kind, const MsgArgs& a) {
 }
 
 const ThreatExports& Threat::Exports() {
-  static const ThreatExports kEntryPoints{&Threat::InitList, &Threat::UpdateAll,
+  static const ThreatExports kExports{&Threat::InitList, &Threat::UpdateAll,
                                               &Threat::FreeList};
-  return kEntryPoints;
+  return kExports;
 }
 
 bool Threat::PolygonSeeThrough(const void* polygon) {

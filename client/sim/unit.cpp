@@ -259,8 +259,8 @@ bool Unit::Spawn(int32_t newType, int32_t newSubtype, int32_t newId, int32_t x, 
   pitch = newPitch;
   speed = newSpeed;
   initialSpeed = newSpeed;
-  if (visEntry) VisTest::FreeEntry(visEntry);
-  visEntry = type == E_XMESH ? nullptr : VisTest::NewEntry(position);
+  if (visEntry) FreeVisEntry(visEntry);
+  visEntry = type == E_XMESH ? nullptr : NewVisEntry(position);
   placed = newId == -2 ? 1 : 0;
   Register(newId);
   const uint32_t flags = UnitMotionFlags(type);
@@ -292,7 +292,7 @@ bool Unit::Update() {
 }
 
 void Unit::Despawn() {
-  if (visEntry) VisTest::FreeEntry(visEntry);
+  if (visEntry) FreeVisEntry(visEntry);
   visEntry = nullptr;
   if (gridEntry) {
     UnitGrid().Remove(gridEntry);

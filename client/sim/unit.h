@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/core/message_kinds.h"
+#include "client/render/pipe/dynamic_light.h"
 #include "client/sim/ai_core_link.h"
 #include "client/sim/flight_aids.h"
 #include "client/sim/object_fx.h"
@@ -19,9 +20,6 @@
 #include "client/sim/pods/sound_emitter.h"
 
 class GroundProbe;
-namespace DynamicLight {
-struct Light;
-}  // namespace DynamicLight
 
 // Pod status bit of an object riding on a dropship.
 inline constexpr uint32_t kStatusOnDropship = 1u << 21;

@@ -6,6 +6,7 @@
 #include "client/core/message_system.h"
 #include "client/render/city_environment.h"
 #include "client/render/transform.h"
+#include "client/sim/glows.h"
 #include "client/sim/pods/pod.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state.h"
@@ -200,7 +201,7 @@ int32_t effectSpriteKind(int32_t type) {
 
 void drawSprite(Sprite* sprite, VisEntry* vis, const WorldPoint& p, float size, int32_t kind) {
   if (!sprite) return;
-  if (RenderPipe::DrawSprite(sprite, p.x, p.y, p.z, size, kind) && vis) VisTest::Defer(vis);
+  if (DrawWorldSprite(sprite, p.x, p.y, p.z, size, kind) && vis) VisTest::Defer(vis);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/render/obj3d/model.h"
+#include "tools/model_compiler/model_compiler.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (args[2] != "centre" && args[2] != "1") return usage();
     centre = true;
   }
-  Model model;
+  ModelCompiler model;
   model.ImportASE(args[0].c_str(), 0, size, centre, nullptr);
   if (!model.Write3DB(args[0].c_str())) {
     std::fprintf(stderr, "asecompile: %s.ASE gave no mesh to write\n", args[0].c_str());

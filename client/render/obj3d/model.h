@@ -1,6 +1,6 @@
 // The import model record: what a .3DB file holds, as read. The mesh
-// loader builds its runtime mesh from it; the mesh compiler fills it from
-// other sources and writes it out.
+// loader builds its runtime mesh from it; the offline mesh compiler
+// (tools/model_compiler) fills one from a scene and writes it out.
 //
 // .3DB layout (little-endian, no padding): u32 version; 6 f32 bounds (min
 // x, max x, min y, max y, min z, max z); from version 102 on, u32 name
@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <string>
 #include <vector>
 
@@ -41,33 +40,12 @@ struct ModelVec {
   float x = 0, y = 0, z = 0;
 };
 
-// One geometry object of an imported scene, in the .3DB record layouts.
-struct ModelImportObject {
-  std::string name;
-  std::vector<ModelFace> faces;
-  std::vector<ModelVec> vertices;
-  std::vector<float> uvs;
-  std::vector<ModelColour> colours;
-};
-
-// A light of an imported scene whose name begins "GLOWBULB".
-struct ModelGlow {
-  std::string name;
-  float x = 0, y = 0, z = 0;
-  float red = 0, green = 0, blue = 0;
-  float intensity = 0;
-};
-
 // What Model::Corner answers for one corner of a face.
 struct ModelCorner {
   int32_t vertex = 0, uv = 0, colour = 0;
   float u = 0, v = 0;
   uint32_t argb = 0;
 };
-
-inline constexpr int32_t kModelMaxObjects = 5000;
-inline constexpr int32_t kModelMaxNames = 1000;
-inline constexpr int32_t kModelMaxNormals = 40000;
 
 class Model {
  public:
@@ -86,37 +64,6 @@ class Model {
   // corner above 3 (or a face that does not exist) 0. The colour is red,
   // green and blue + 40, each clamped to 0..255, under the alpha.
   ModelCorner Corner(int32_t face, int32_t corner) const;
-
-  // --- The mesh compiler (model_compiler.cpp) ---
-  // Reads name + ".ASE" from the working directory and compiles it (the
-  // glow file name + ".glo" is written when lights were found). size 0
-  // keeps the scene's own scale; centreOnTop puts y = 0 at the top. With a
-  // filter only the object of that name is taken. Returns the object count.
-  int32_t ImportASE(const char* name, int32_t flag, float size, bool centreOnTop,
-                    const char* objectFilter);
-  // The same over text already in memory (no glow file is written).
-  int32_t ImportASEText(std::string_view text, float size, bool centreOnTop,
-                        const char* objectFilter, const char* glowName);
-  // Writes name + ".3DB", whole or not at all; false when there is nothing
-  // to write or the file cannot be written.
-  bool Write3DB(const char* name) const;
-  std::vector<uint8_t> Encode3DB() const;
-  // The index of a material in the texture list (images name + ".GIF" in
-  // the working directory); -1 when it has no image.
-  int32_t AddMaterialTexture(const char* name);
-  // Writes the material pictures as a texture database, whole or not at all.
-  bool WriteTextureDb(const char* fileName);
-  // When set, the next compile takes the centre and scale of the last one.
-  static void SetReuseScale(bool on);
-
-  std::vector<ModelImportObject> objects;
-  std::vector<ModelGlow> glows;
-  std::vector<std::string> materialTextures;
-  int32_t rejectedFaces = 0;
-  int32_t duplicateFaces = 0;
-  int32_t consolidated = 0;
-  // Lines of the .ASE text that were refused (bad counts or indices).
-  int32_t badLines = 0;
 
   uint32_t version = k3dbVersion;
   float bounds[6] = {};  // min x, max x, min y, max y, min z, max z

@@ -58,7 +58,7 @@ bool DeliveryServices::IsArtifact(int32_t type) {
   return desc.upgrade != 0;
 }
 bool DeliveryServices::AiPointMode() {
-  return AiPoints::GenerationMode();
+  return AiPointGenerationMode();
 }
 void DeliveryServices::GiveItem(PhysicalObject* pod, int32_t type) {
   if (pod) InstallDefaultById(pod->id, type);

@@ -289,8 +289,8 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
     shieldSprite->SetColour(pulse.Colour((st & S_GRACE) ? kGracePulseKind : forTeam));
     // A normal camera-facing quad, turned by the pulse.
     shieldSprite->orientation = ShieldTurn();
-    culled = RenderPipe::DrawSprite(shieldSprite, position.x, position.y, position.z, pulse.level,
-                                    kShieldSpriteKind) &&
+    culled = DrawWorldSprite(shieldSprite, position.x, position.y, position.z, pulse.level,
+                             kShieldSpriteKind) &&
              culled;
   }
   if (culled && visEntry) VisTest::Defer(visEntry);

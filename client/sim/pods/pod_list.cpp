@@ -279,7 +279,7 @@ void coreSetTeam(int32_t id, int32_t team) {
 int32_t corePlayerTeam() {
   return gPlayerTeam;
 }
-const PodExports kEntryPoints = {
+const PodExports kExports = {
     InitPods,    ShutdownPods,    UpdatePods,         coreDraw,
     SetPlayerId, corePlayerPodId, coreSuspendsScript, coreFollowPodView,
     coreEyeOf,   coreSetPosition, coreSetType,        coreCreateNewId,
@@ -291,7 +291,7 @@ const PodExports kEntryPoints = {
 
 namespace Pods {
 const PodExports& Exports() {
-  return kEntryPoints;
+  return kExports;
 }
 }  // namespace Pods
 

@@ -29,7 +29,7 @@ int32_t scalePercent(int32_t percent, int32_t maximum) {
 }
 
 void prepareTestPod(Robot& pod) {
-  AiPoints::SetGenerationMode(false);
+  SetAiPointGenerationMode(false);
   pod.isPlayer = 0;
   pod.testMover = 1;
   pod.blocked = 0;

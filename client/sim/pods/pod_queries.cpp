@@ -13,6 +13,7 @@
 #include "client/sim/info_box.h"
 #include "client/sim/inventory.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/util/call_probe.h"
 #include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
@@ -24,12 +25,6 @@
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/stand_ins.h"
-
-// The ground hash's header and the renderer's mesh header name the same
-// polygon flags; the one query needed here is declared on its own.
-namespace GroundHash {
-bool SegmentClear(const WorldPoint& a, const WorldPoint& b, bool debug);
-}  // namespace GroundHash
 
 namespace {
 

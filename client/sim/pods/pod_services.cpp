@@ -76,7 +76,7 @@ int32_t PodServices::Approach(Robot& pod, const WorldPoint& target, int32_t radi
   return -1;
 }
 bool PodServices::AiPointMode() {
-  return AiPoints::GenerationMode();
+  return AiPointGenerationMode();
 }
 void PodServices::RecomputeDerived(Robot& pod) {
   RecomputeLoad(pod);

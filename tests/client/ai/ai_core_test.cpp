@@ -101,7 +101,7 @@ TEST_F(AICoreTest, PartsFollowTheEntityTypeAndTheGameKind) {
     int32_t projectile;   // 0: no fire control
     uint32_t allowed;
   };
-  const uint32_t enemies = SearchFlags::EnemyTeams(1);
+  const uint32_t enemies = EnemySearchFlags(1);
   const Case cases[] = {
       {E_VORANPOD, false, false, false, true, true, true, true, true, 0x17d00, E_B1FLASH,
        0x17d00 | enemies},
@@ -261,7 +261,7 @@ TEST_F(AICoreTest, ScriptEventsAreRecordedAndActedOn) {
   EXPECT_EQ(core->Trait(6), 666);
   EXPECT_STREQ(core->LastScriptCommandText(5), "ET_PERS: PT_SNEAK to 666 (5)");
   event(23, 0x100, 0, 0);
-  const uint32_t enemies = SearchFlags::EnemyTeams(1);
+  const uint32_t enemies = EnemySearchFlags(1);
   EXPECT_EQ(core->primary()->FireFlags(), 0x100u | enemies);
   EXPECT_EQ(core->secondary()->FireFlags(), 0x100u | enemies);
   event(18, BT_STAND, -1, 0);

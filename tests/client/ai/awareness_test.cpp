@@ -223,11 +223,11 @@ TEST_F(AwarenessTest, AreaAlertsReachTheAwarenessBeforeAnyExists) {
 }
 
 TEST(SearchFlagsTest, EnemyTeamsAndNames) {
-  EXPECT_EQ(SearchFlags::EnemyTeams(0), 0xEEu);
-  EXPECT_EQ(SearchFlags::EnemyTeams(8), 0xDDu);
-  EXPECT_EQ(SearchFlags::EnemyTeams(9), 0xBBu);
-  EXPECT_EQ(SearchFlags::EnemyTeams(3), 0x77u);
-  EXPECT_EQ(SearchFlags::EnemyTeams(4), 0xFFu);
+  EXPECT_EQ(EnemySearchFlags(0), 0xEEu);
+  EXPECT_EQ(EnemySearchFlags(8), 0xDDu);
+  EXPECT_EQ(EnemySearchFlags(9), 0xBBu);
+  EXPECT_EQ(EnemySearchFlags(3), 0x77u);
+  EXPECT_EQ(EnemySearchFlags(4), 0xFFu);
   EXPECT_EQ(SearchFlagNames(0x1 | 0x100 | 0x10000), "S_TEAM1,S_VORANPOD,S_STATICO,");
   EXPECT_STREQ(PriorityClassName(3), "UNKNOWN?");
   EXPECT_STREQ(PriorityClassName(19), "P_MODULE");

@@ -189,7 +189,7 @@ TEST_F(FireControlTest, FriendsOfAnAllowedClassAreNotTargets) {
       {0x001, 0xDD, true},            // team-only mask
   };
   for (const Case& c : cases)
-    EXPECT_EQ(SearchFlags::Matches(c.object, c.mask), c.match) << std::hex << c.object;
+    EXPECT_EQ(SearchFlagsMatch(c.object, c.mask), c.match) << std::hex << c.object;
 }
 
 TEST_F(FireControlTest, SecondaryIsOffUntilSwitchedOnAndFollowsTheSharedBest) {

@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/asset_writers/asset_writers.h"
 #include "tools/image_writers/image_writers.h"
+#include "tools/model_compiler/model_compiler.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ class ModelCompilerTest : public ::testing::Test {
   void SetUp() override {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
-    Model::SetReuseScale(false);
+    ModelCompiler::SetReuseScale(false);
   }
   void TearDown() override { std::filesystem::current_path(old_); }
 
@@ -132,7 +133,7 @@ TEST_F(ModelCompilerTest, AccessorEdges) {
 
 TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
   dir_.write("mini.ASE", kScene);
-  Model m;
+  ModelCompiler m;
   testing::internal::CaptureStdout();
   EXPECT_EQ(m.ImportASE("mini", 0, 100.0f, false, nullptr), 1);
   const std::string log = testing::internal::GetCapturedStdout();
@@ -204,7 +205,7 @@ TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
 }
 
 TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
-  Model m;
+  ModelCompiler m;
   testing::internal::CaptureStdout();
   EXPECT_EQ(m.ImportASE("absent", 0, 0.0f, false, nullptr), 0);
   testing::internal::GetCapturedStdout();
@@ -214,14 +215,14 @@ TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
 
 TEST_F(ModelCompilerTest, ReuseTakesThePreviousCentreAndScale) {
   dir_.write("mini.ASE", kScene);
-  Model first;
+  ModelCompiler first;
   testing::internal::CaptureStdout();
   first.ImportASE("mini", 0, 100.0f, false, nullptr);
-  Model::SetReuseScale(true);
-  Model second;
+  ModelCompiler::SetReuseScale(true);
+  ModelCompiler second;
   second.ImportASE("mini", 0, 50.0f, true, "square");
   const std::string log = testing::internal::GetCapturedStdout();
-  Model::SetReuseScale(false);
+  ModelCompiler::SetReuseScale(false);
   EXPECT_NE(log.find("Using scale factors and adjustments from previously compiled mesh!\n"),
             std::string::npos);
   EXPECT_FLOAT_EQ(second.bounds[1], 100.0f);
@@ -234,7 +235,7 @@ TEST_F(ModelCompilerTest, TextureDatabaseFromMaterialPictures) {
   const auto oddGif = image_writers::writeGif(odd);
   dir_.write("brick.GIF", std::string(gif.begin(), gif.end()));
   dir_.write("odd.GIF", std::string(oddGif.begin(), oddGif.end()));
-  Model m;
+  ModelCompiler m;
   testing::internal::CaptureStdout();
   EXPECT_EQ(m.AddMaterialTexture("brick"), 0);
   EXPECT_EQ(m.AddMaterialTexture("BRICK"), 0);

@@ -229,11 +229,11 @@ TEST_F(PodEffectsTest, TheConnectionTestsEndTheGenerationMode) {
   };
   setPodServices(nullptr);  // the pods' own services read the mode
   Robot* me = player(0);
-  AiPoints::SetGenerationMode(true);
+  SetAiPointGenerationMode(true);
   EXPECT_TRUE(podServices().AiPointMode());
   setPodApproach(&Arrive::at);
   EXPECT_TRUE(TestWalkConnection(me, WorldPoint{0, 0, 0}, WorldPoint{1000, 0, 0}));
-  EXPECT_FALSE(AiPoints::GenerationMode());
+  EXPECT_FALSE(AiPointGenerationMode());
   EXPECT_FALSE(podServices().AiPointMode());
   setPodApproach(nullptr);
   setPodServices(&pods);

@@ -1,6 +1,5 @@
-// The mesh compiler of the import model: .ASE scenes in, .3DB meshes, glow
-// files and texture databases out. An offline path (tools/asecompile); the
-// client itself only reads .3DB files.
+#include "tools/model_compiler/model_compiler.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +11,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "client/render/obj3d/model.h"
 #include "client/render/obj3d/tx3_file.h"
 #include "client/render/vec3.h"
 #include "client/util/token_file.h"
@@ -87,7 +85,7 @@ VecKey keyOf(const ModelVec& v) {
 // The .ASE reader's state over one scene.
 class AseReader {
  public:
-  AseReader(Model& model, const char* filter) : model_(model), filter_(filter ? filter : "") {}
+  AseReader(ModelCompiler& model, const char* filter) : model_(model), filter_(filter ? filter : "") {}
 
   void line(TokenFile& file, int n, int lineNumber) {
     const char* key = file.Token(0);
@@ -312,7 +310,7 @@ class AseReader {
     }
   }
 
-  Model& model_;
+  ModelCompiler& model_;
   std::string filter_;
   int32_t current_ = -1;
   bool headerSeen_ = false;
@@ -373,36 +371,12 @@ bool convexQuad(const ModelVec* q[4], const ModelVec& normal) {
 
 }  // namespace
 
-ModelCorner Model::Corner(int32_t face, int32_t corner) const {
-  ModelCorner out;
-  if (face < 0 || static_cast<size_t>(face) >= faces.size() || corner < 0 || corner > 3)
-    return out;
-  const ModelFace& f = faces[static_cast<size_t>(face)];
-  if (corner == 3 && f.vertex[3] < 0) {
-    out.vertex = out.uv = out.colour = -1;
-    return out;
-  }
-  out.vertex = f.vertex[corner];
-  out.uv = f.uv[corner];
-  out.colour = f.colour[corner];
-  if (out.uv >= 0 && static_cast<size_t>(out.uv) * 2 + 1 < uvs.size()) {
-    out.u = uvs[static_cast<size_t>(out.uv) * 2];
-    out.v = uvs[static_cast<size_t>(out.uv) * 2 + 1];
-  }
-  if (out.colour >= 0 && static_cast<size_t>(out.colour) < colours.size()) {
-    const ModelColour& c = colours[static_cast<size_t>(out.colour)];
-    auto lift = [](int32_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(v) + 40, 0, 255)); };
-    out.argb = static_cast<uint32_t>(c.a) << 24 | lift(c.r) << 16 | lift(c.g) << 8 | lift(c.b);
-  }
-  return out;
-}
-
-void Model::SetReuseScale(bool on) {
+void ModelCompiler::SetReuseScale(bool on) {
   gReuse.on = on;
 }
 
-int32_t Model::ImportASE(const char* name, int32_t, float size, bool centreOnTop,
-                         const char* objectFilter) {
+int32_t ModelCompiler::ImportASE(const char* name, int32_t, float size, bool centreOnTop,
+                                 const char* objectFilter) {
   const std::string base = name != nullptr ? name : "";
   platform::File file = platform::File::open(base + ".ASE", "rb");
   std::string text;
@@ -416,8 +390,8 @@ int32_t Model::ImportASE(const char* name, int32_t, float size, bool centreOnTop
   return ImportASEText(text, size, centreOnTop, objectFilter, base.c_str());
 }
 
-int32_t Model::ImportASEText(std::string_view text, float size, bool centreOnTop,
-                             const char* objectFilter, const char* glowName) {
+int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool centreOnTop,
+                                     const char* objectFilter, const char* glowName) {
   TokenFile file;
   file.OpenMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   AseReader reader(*this, objectFilter);
@@ -688,7 +662,7 @@ int32_t Model::ImportASEText(std::string_view text, float size, bool centreOnTop
   return static_cast<int32_t>(objects.size());
 }
 
-std::vector<uint8_t> Model::Encode3DB() const {
+std::vector<uint8_t> ModelCompiler::Encode3DB() const {
   std::vector<uint8_t> out;
   put32(out, k3dbVersion);
   for (float b : bounds) putF(out, b);
@@ -747,7 +721,7 @@ std::vector<uint8_t> Model::Encode3DB() const {
   return out;
 }
 
-bool Model::Write3DB(const char* name) const {
+bool ModelCompiler::Write3DB(const char* name) const {
   if (faces.empty() || vertices.empty()) return false;
   for (size_t i = 0; i < names.size(); ++i)
     std::printf("Material: %zu = %s\n", i, upper(names[i]).c_str());
@@ -755,7 +729,7 @@ bool Model::Write3DB(const char* name) const {
   return platform::writeFileAtomic(std::string(name != nullptr ? name : "") + ".3DB", bytes);
 }
 
-int32_t Model::AddMaterialTexture(const char* name) {
+int32_t ModelCompiler::AddMaterialTexture(const char* name) {
   const std::string material = name != nullptr ? name : "";
   for (size_t i = 0; i < materialTextures.size(); ++i) {
     if (strcasecmp(materialTextures[i].c_str(), material.c_str()) == 0)
@@ -769,7 +743,7 @@ int32_t Model::AddMaterialTexture(const char* name) {
   return static_cast<int32_t>(materialTextures.size()) - 1;
 }
 
-bool Model::WriteTextureDb(const char* fileName) {
+bool ModelCompiler::WriteTextureDb(const char* fileName) {
   std::vector<uint8_t> out;
   put32(out, kTx3Version);
   put32(out, static_cast<uint32_t>(materialTextures.size()));
