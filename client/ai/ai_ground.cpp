@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "client/core/game.h"
+#include "client/render/city_environment.h"
 #include "client/sim/ground/ground_hash.h"
 
 namespace {
@@ -31,9 +33,11 @@ class HashGround final : public AiGround {
     const MeshPolygon& p = *t.hit;
     return double(a.x) * p.nx + double(a.y) * p.ny + double(a.z) * p.nz + p.d < 0;
   }
-  // The world ends where the ground hash does.
-  bool WorldAccepts(int32_t x, int32_t, int32_t z) override {
-    return std::abs(int64_t{x}) < 0x40000 && std::abs(int64_t{z}) < 0x40000;
+  // The city's height window (cities 3, 14 and 20 keep units within
+  // theirs); the world ends where the ground hash does.
+  bool WorldAccepts(int32_t x, int32_t y, int32_t z) override {
+    return CityEnvironment::CityHeightInBounds(gGame.city, y) && std::abs(int64_t{x}) < 0x40000 &&
+           std::abs(int64_t{z}) < 0x40000;
   }
 };
 

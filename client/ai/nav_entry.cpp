@@ -32,12 +32,23 @@ bool pickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t ou
   return true;
 }
 
+bool nearestNode(const int32_t point[3], int32_t out[3]) {
+  const NavGraph& graph = NavGraph::Instance();
+  const int32_t node = graph.NearestNode(WorldPoint{point[0], point[1], point[2]});
+  if (node == kNoNode) return false;
+  const WorldPoint at = graph.NodePosition(node);
+  out[0] = at.x;
+  out[1] = at.y;
+  out[2] = at.z;
+  return true;
+}
+
 void clipByHeight(int32_t height, int32_t mode) {
   NavGraph::Instance().ClipByHeight(height, mode);
 }
 
 constexpr NavExports kEntries{&loadForMap, &IMotion::RunSearchQueue, &pickRandomNode,
-                                  &clipByHeight};
+                              &nearestNode, &clipByHeight};
 }  // namespace
 
 namespace NavGraphEntry {

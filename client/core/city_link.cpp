@@ -53,7 +53,7 @@ CityEnvironment::Hooks cityHooks() {
   h.findTexture = [](const char* name) { return TextureDb::Find(name); };
   // The ground comes with the city environment: its height grid, then its
   // collision hash.
-  h.loadGround = [](int32_t city, Object3D&) { GroundLink::LoadCity(city); };
+  h.loadGround = [](int32_t city, Object3D& mesh) { GroundLink::LoadCity(city, &mesh); };
   h.loadGlows = [](const char* name) { GlowsLink::Load(name); };
   h.loadVisibility = [](const char* name, Object3D& mesh) {
     CityVisibilityLink::Load(name, &mesh);
@@ -110,12 +110,16 @@ void Load(int32_t cityNumber) {
   if (!cityMeshPresent(cityNumber)) {
     // No mesh to bind zones to: the last city's are forgotten.
     CityVisibilityLink::Free();
-    // A data set without the city's art still has its ground.
+    // A data set without the city's art still has its glows, a flat ground,
+    // its navigation and its per-city set-up, fog and light.
     DebugPrint("No mesh for city %d: the city is not drawn\n", cityNumber);
     const std::string name = "city" + std::to_string(cityNumber);
+    const CityEnvironment::Hooks hooks = cityHooks();
     GlowsLink::Load(name.c_str());
-    GroundLink::LoadCity(cityNumber);
+    GroundLink::LoadCity(cityNumber, nullptr);
     loadNavigation(name.c_str());
+    CityEnvironment::SetupCity(cityNumber, hooks);
+    CityEnvironment::SetupEnvMaps(hooks);
   } else {
     CityEnvironment::Load(cityNumber, cityHooks());
   }

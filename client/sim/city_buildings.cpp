@@ -5,6 +5,7 @@
 
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
+#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/angle_math.h"
@@ -314,6 +315,13 @@ void CityBuildings::OnHit(const PhysicalObject& building, int32_t projectileType
   if (!services_ || !known(building)) return;
   const int32_t damage = services_->TypeValue(projectileType);
   if (damage != 0) MessageSystem::Send(building.handle, MSG_DAMAGE, attacker, projectileType, damage);
+}
+
+void CityBuildings::OnHitBuilding(int32_t building, int32_t projectileType, int32_t attacker) {
+  const int32_t id = ObjectId(building);
+  if (id == -1 || !IdRegistry::Find(id)) return;
+  const auto* object = reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
+  if (object) OnHit(*object, projectileType, attacker);
 }
 
 uint32_t CityBuildings::Value(const PhysicalObject& building) const {

@@ -100,6 +100,8 @@ class CityBuildings {
   // brings them down.
   void MarkAllDestroyed();
   void OnHit(const PhysicalObject& building, int32_t projectileType, int32_t attacker);
+  // The same for a building named by its index (a standing one only).
+  void OnHitBuilding(int32_t building, int32_t projectileType, int32_t attacker);
   void SetSpecial(int32_t type, int32_t building);
   uint32_t Value(const PhysicalObject& building) const;
 

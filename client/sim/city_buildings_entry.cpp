@@ -7,6 +7,7 @@
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/mesh.h"
 #include "client/sim/city_buildings.h"
+#include "client/sim/ground/city_ground.h"
 
 namespace CityBuildingsEntry {
 namespace {
@@ -23,14 +24,20 @@ Mesh* loadedCityMesh() {
   return object ? object->LevelMesh(0) : nullptr;
 }
 
+// The ground is made from the same polygons in the same order: it learns
+// which building each belongs to (a breakable face names its building) and
+// which are gone (a destroyed building no longer stops anyone).
+constexpr uint32_t kGroundFlags = kSyncedFlags | kPolyBound | 0xFFFF0000u;
+
 void syncCityFlags() {
   // A city freed or replaced since the load keeps its own flags.
   if (gDrawnMesh == nullptr || loadedCityMesh() != gDrawnMesh) return;
   const CityBuildings& city = TheCityBuildings();
   for (size_t i = 0; i < gDrawnPolygons.size(); ++i) {
     MeshPoly& drawn = *gDrawnPolygons[i];
-    drawn.flags = (drawn.flags & ~kSyncedFlags) |
-                  (city.DrawnFlags(static_cast<int32_t>(i)) & kSyncedFlags);
+    const uint32_t flags = city.DrawnFlags(static_cast<int32_t>(i));
+    drawn.flags = (drawn.flags & ~kSyncedFlags) | (flags & kSyncedFlags);
+    CityGround::MarkPolygon(static_cast<int32_t>(i), kGroundFlags, flags);
   }
 }
 

@@ -464,11 +464,7 @@ void Projectile::burst() {
 }
 
 void Projectile::tellBuilding() {
-  const int32_t buildingId = TheCityBuildings().ObjectId(rayBuilding);
-  if (buildingId == -1 || !IdRegistry::Find(buildingId)) return;
-  const auto* building =
-      reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(buildingId, MSG_RPHYSICS));
-  if (building) TheCityBuildings().OnHit(*building, subtype, owner);
+  TheCityBuildings().OnHitBuilding(rayBuilding, subtype, owner);
 }
 
 void Projectile::ReleaseParts() {

@@ -6,9 +6,8 @@
 
 namespace {
 constexpr const char* kNames[] = {
-    "AppSetEnvMapMode",         "CityBuildings::SetShielded", "CityBuildings::LaySprite",
-    "CityBuildings::HitFace",   "Sfx::WallHit",               "ArticulatedBody::Tint",
-    "PodBody::AttachPoint",     "PhysicalObject::NoteBlockedNode", "CityGround::SampleGround",
+    "AppSetEnvMapMode",      "CityBuildings::SetShielded", "CityBuildings::LaySprite",
+    "ArticulatedBody::Tint", "PodBody::AttachPoint",       "PhysicalObject::NoteBlockedNode",
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<std::size_t>(StandIn::Count),
               "one name for every stand-in");

@@ -13,18 +13,12 @@ enum class StandIn : int32_t {
   BuildingShield,
   // The scorch sprite a building's destruction lays on the ground.
   BuildingSprite,
-  // A breakable face of a building hit by a moving object.
-  BuildingFaceHit,
-  // The player's pod's sound against a wall.
-  WallHitSound,
   // The cloaked pod's tint on the Glide back end.
   CloakTint,
   // A pod body's attach points (the gun's height stands for every one).
   BodyAttachPoint,
   // A unit noting the route node where it is stuck.
   BlockedNode,
-  // The ground of every city: a generated sample, not the city's mesh.
-  SampleCityGround,
   Count
 };
 

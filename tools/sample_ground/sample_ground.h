@@ -9,16 +9,6 @@
 
 #include "client/sim/ground/collision_mesh.h"
 
-struct GroundMesh {
-  std::vector<MeshPolygon> polygons;
-  std::vector<MeshVertex> vertices;
-  CollisionMeshView view() const { return {polygons, vertices}; }
-
-  // Adds a polygon with its plane; the normal is turned to face up (-y)
-  // when `up`, down (+y) otherwise; vertical polygons keep the winding's.
-  void add(std::initializer_list<MeshVertex> points, bool up = true, uint32_t extraFlags = 0);
-  void add(const std::vector<MeshVertex>& points, bool up = true, uint32_t extraFlags = 0);
-};
 
 // The sample city: a flat plaza at y = 0 from -24576 to 24576 in x and z,
 // a ramp climbing 2048 eastward from x = 24576 to 32768, a steep slope

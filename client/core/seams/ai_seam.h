@@ -19,6 +19,9 @@ struct NavExports {
   // [min, max] (the band widening as the graph's picker does); its position
   // into out (x, y, z). False when the graph has none.
   bool (*pickRandomNode)(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
+  // The position of the node nearest the point into out (x, y, z); false
+  // when the graph has none.
+  bool (*nearestNode)(const int32_t point[3], int32_t out[3]);
   // Disables the nodes on one side of a height (mode 1: at or above it).
   void (*clipByHeight)(int32_t height, int32_t mode);
 };
@@ -29,6 +32,7 @@ namespace NavLink {
 void LoadForMap(const char* mapName);
 void RunSearchQueue();
 bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]);
+bool NearestNode(const int32_t point[3], int32_t out[3]);
 void ClipByHeight(int32_t height, int32_t mode);
 }  // namespace NavLink
 

@@ -456,8 +456,8 @@ void Free() {
 }  // namespace HeightGridLink
 
 namespace GroundLink {
-void LoadCity(int32_t cityNumber) {
-  if (gGround) gGround->loadCity(cityNumber);
+void LoadCity(int32_t cityNumber, Object3D* cityMesh) {
+  if (gGround) gGround->loadCity(cityNumber, cityMesh);
 }
 }  // namespace GroundLink
 

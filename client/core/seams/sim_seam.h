@@ -12,6 +12,7 @@
 
 #include "client/render/screen_burst.h"
 
+class Object3D;
 class Transform;
 struct InputState;
 
@@ -356,8 +357,10 @@ struct GroundExports {
   void (*hashFree)();
   void (*gridReset)();
   void (*gridFree)();
-  // Builds the height grid and loads (or builds) the hash of the city.
-  void (*loadCity)(int32_t cityNumber);
+  // Builds the height grid of the city's mesh (its level 0) and loads the
+  // hash of the city from its cache, or builds it; a city without a mesh
+  // (null) gets flat ground.
+  void (*loadCity)(int32_t cityNumber, Object3D* cityMesh);
   void (*rayInit)();
   void (*rayUpdate)();
 };
@@ -375,7 +378,7 @@ void Free();
 }  // namespace HeightGridLink
 
 namespace GroundLink {
-void LoadCity(int32_t cityNumber);
+void LoadCity(int32_t cityNumber, Object3D* cityMesh);
 }  // namespace GroundLink
 
 namespace RayQueueLink {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "client/render/obj3d/polygon_vertex_flags.h"
 #include "client/render/sin_cos_tables.h"
@@ -32,6 +34,18 @@ struct MeshPolygon {
 struct CollisionMeshView {
   std::span<const MeshPolygon> polygons;
   std::span<const MeshVertex> vertices;
+};
+
+// A collision mesh that owns its polygons and vertices.
+struct GroundMesh {
+  std::vector<MeshPolygon> polygons;
+  std::vector<MeshVertex> vertices;
+  CollisionMeshView view() const { return {polygons, vertices}; }
+
+  // Adds a polygon with its plane; the normal is turned to face up (-y)
+  // when `up`, down (+y) otherwise; vertical polygons keep the winding's.
+  void add(std::initializer_list<MeshVertex> points, bool up = true, uint32_t extraFlags = 0);
+  void add(const std::vector<MeshVertex>& points, bool up = true, uint32_t extraFlags = 0);
 };
 
 // The number of vertices the flags promise: 3 with 0x80, else 4 with 0x100,

@@ -11,6 +11,7 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
@@ -20,6 +21,8 @@
 #include "client/sim/ground/platform_mesh.h"
 #include "client/util/call_probe.h"
 #include "client/sim/ground/motion.h"
+#include "client/core/sfx.h"
+#include "client/sim/city_buildings.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
@@ -47,6 +50,10 @@ constexpr uint32_t kSteepChangeGap = 30;
 constexpr int32_t kSteepChanges = 4;
 constexpr int32_t kWallSoundGap = 120;
 constexpr uint32_t kBreakableFace = 0x6;
+// A building face bumped takes the damage of this type; the player's bump
+// sounds "bumpwall.wav".
+constexpr int32_t kWallBumpType = 20;
+constexpr int32_t kWallBumpSound = 83;
 constexpr int32_t kUnbreakableCity = 11;
 constexpr int32_t kSinkingCity = 20;
 constexpr int32_t kSinkLevel = -9601;
@@ -253,8 +260,12 @@ void PhysicalObject::Rescue() {
   wallStuckCount = 0;
   rescueState = 2;
   if ((motionFlags & kFlagNoCollide) || (status & kStatusHoverJet)) return;
-  // No navigation graph yet: the far-above point.
-  position = WorldPoint{0, -160000, 0};
+  // The nearest node of the navigation graph; without one, far above the
+  // origin.
+  const int32_t from[3] = {position.x, position.y, position.z};
+  int32_t node[3];
+  position = NavLink::NearestNode(from, node) ? WorldPoint{node[0], node[1], node[2]}
+                                              : WorldPoint{0, -160000, 0};
   gRescueRing[gRescueNext] = position;
   gRescueNext = (gRescueNext + 1) & 7;
   moving = 1;
@@ -307,8 +318,11 @@ void PhysicalObject::SlideAlongWall() {
         const double dot = static_cast<double>(velocity[0]) * p->nx + static_cast<double>(velocity[2]) * p->nz;
         if (dot >= 0) continue;
         if (!wall) wall = p;
-        if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity)
-          standInOn(StandIn::BuildingFaceHit, this);
+        // A breakable building face takes the bump.
+        if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity) {
+          TheCityBuildings().OnHitBuilding(static_cast<int32_t>(p->flags >> 16) % CityBuildings::kCount,
+                                           kWallBumpType, id);
+        }
       }
       double nx = 0, nz = 0;
       if (wall && !clearDirection && horizontalNormal(wall, &nx, &nz)) {
@@ -331,7 +345,7 @@ void PhysicalObject::SlideAlongWall() {
             if (!gWallSoundPlayed || now - gLastWallSound >= kWallSoundGap) {
               gWallSoundPlayed = true;
               gLastWallSound = now;
-              standInOn(StandIn::WallHitSound, this);
+              Sfx::Play3D(kWallBumpSound, position.x, position.y, position.z, false);
             }
           }
           bouncedBack = 1;
@@ -395,7 +409,14 @@ void MoveAndCollide(PhysicalObject* o, int32_t ignoreId) {
   }
   if (o->motionFlags & kFlagClimber) {
     if (o->collisionTop < o->position.y) {
-      if (blocked) o->OnWallHit(other);
+      if (blocked) {
+        o->OnWallHit(other);
+        // The side-step may have cleared the other: only a collision found
+        // again from there undoes it.
+        GridEntry* entry = o->collider;
+        o->collided = 0;
+        if (entry) entry->Collide(*o, false);
+      }
       if (barrier) {
         o->RestorePosition();
         o->speed = -std::max(std::abs(o->speed), 40);

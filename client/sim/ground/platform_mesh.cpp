@@ -12,7 +12,7 @@ struct Kept {
 };
 std::unordered_map<const void*, Kept> gMeshes;
 
-void convert(const void* source, int32_t count, PlatformMesh* out) {
+void convert(const void* source, int32_t count, GroundMesh* out) {
   out->polygons.clear();
   out->vertices.clear();
   SourcePolygon p;
@@ -31,9 +31,19 @@ void convert(const void* source, int32_t count, PlatformMesh* out) {
     poly.d = p.d;
     out->polygons.push_back(poly);
   }
-  out->records = CollisionMesh::BuildBounds(out->view());
 }
 }  // namespace
+
+bool ModelCollisionMesh(const Object3D* model, GroundMesh* out) {
+  int32_t polygons = 0, vertices = 0;
+  const void* source = PlatformSource::Mesh(model, &polygons, &vertices);
+  if (!source) {
+    *out = GroundMesh{};
+    return false;
+  }
+  convert(source, polygons, out);
+  return true;
+}
 
 namespace PlatformMeshes {
 const PlatformMesh* Of(const Object3D* model) {
@@ -43,6 +53,7 @@ const PlatformMesh* Of(const Object3D* model) {
   Kept& kept = gMeshes[source];
   if (kept.mesh.records.empty() || kept.polygonCount != polygons || kept.vertexCount != vertices) {
     convert(source, polygons, &kept.mesh);
+    kept.mesh.records = CollisionMesh::BuildBounds(kept.mesh.view());
     kept.polygonCount = polygons;
     kept.vertexCount = vertices;
   }

@@ -9,12 +9,13 @@
 
 class Object3D;
 
-struct PlatformMesh {
-  std::vector<MeshPolygon> polygons;
-  std::vector<MeshVertex> vertices;
+struct PlatformMesh : GroundMesh {
   std::vector<GroundKeyRecord> records;
-  CollisionMeshView view() const { return {polygons, vertices}; }
 };
+
+// The collision mesh of the model's level-0 mesh: its polygons, planes and
+// corners as the renderer keeps them. False (and `out` empty) without one.
+bool ModelCollisionMesh(const Object3D* model, GroundMesh* out);
 
 namespace PlatformMeshes {
 // The model's platform mesh; null without a level-0 mesh.

@@ -17,6 +17,7 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/ground/height_grid.h"
 #include "client/sim/info_box.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/pods/pod_bays.h"
@@ -310,12 +311,21 @@ int32_t SquadVoiceCount(int32_t team) {
   return team == 0 ? 4 : 7;
 }
 
+namespace {
+// The pods' broadcast receiver: a building gone changes the ground.
+MsgWord podBroadcast(void*, int32_t kind, const MsgArgs&) {
+  if (kind == MSG_XMESHGONE) HeightGrid::gGroundChanged = 1;
+  return 0;
+}
+}  // namespace
+
 void InitPods() {
   ShutdownPods();
   for (int32_t team = 0; team < 4; ++team) SetTeamCornerFlag(team, false);
   InstallPodPackages(true);
   gState.list = new PooledList<Robot>(kPodListId);
   MessageSystem::setHandler(MSG_ROBOT, RobotMessageHandler);
+  MessageSystem::setPodBroadcastReceiver(&podBroadcast);
   NetMotion::SetActionEventHandler(NetActionEvent);
   const bool hires = gGame.hiresLogged;
   static const char* const kLow[4] = {"spod", "pod", "hpod", "gpod"};

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "client/ai/nav_entry.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/ground/motion.h"
+#include "client/sim/physical_object.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "client/util/slapi.h"
@@ -359,6 +363,39 @@ TEST(NavGraphTest, AddLinkKeepsTheLimits) {
   EXPECT_EQ(uint32_t{graph.Node(1).firstLink}, 10u);
   EXPECT_FALSE(graph.AddLink(0, 5, true));  // node 0's run is closed
   EXPECT_EQ(graph.WalkEdge(1, 0).target, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A pod stuck against a wall for long enough is rescued to the node of the
+// city's graph nearest to it, which the ring of rescues remembers.
+TEST(NavRescueTest, AStuckObjectLandsOnTheNearestNode) {
+  SinCosTables::Build();
+  NavGraph& graph = NavGraph::Instance();
+  nav_writer::Grid(graph, 6, 6, 4000);
+  InstallNav(&NavGraphEntry::Exports());
+  Motion::Reset();
+
+  PhysicalObject object;
+  object.type = 7;
+  object.motionFlags = 0x100;
+  object.position = WorldPoint{9300, -50, 13900};
+  const WorldPoint expected = graph.NodePosition(graph.NearestNode(object.position));
+  for (int i = 0; i < 31 && object.rescueState != 2; ++i) object.CountWallStuck(true);
+
+  const auto same = [](const WorldPoint& a, const WorldPoint& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  };
+  EXPECT_EQ(object.rescueState, 2);
+  EXPECT_TRUE(same(object.position, expected));
+  EXPECT_TRUE(same(object.saved, expected));
+  EXPECT_TRUE(same(Motion::RescueRing()[0], expected));
+  EXPECT_FALSE(same(expected, WorldPoint{0, -160000, 0}));
+
+  InstallNav(nullptr);
+  graph.Clear();
 }
 
 }  // namespace

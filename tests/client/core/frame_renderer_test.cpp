@@ -37,13 +37,14 @@ TEST_F(FrameRendererTest, LoadingFirstAndRunningFramesInOrder) {
   EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "SetFilter 1", "SetDepthMode 0",
                                "EndFrame"}));
 
-  // The dump request goes to the next frame's begin, once.
+  // The dump request goes to the next frame's begin, once. That frame loads
+  // the city: without its mesh it still gets its fog (city 7's colour).
   fake.calls.clear();
   gAppState.clearRequested = true;
   AppFrame();
   EXPECT_FALSE(gAppState.clearRequested);
-  EXPECT_EQ(fake.calls, (Calls{"SetDepthMode 1", "SetFilter 1", "BeginFrame 1", "SetTextureState 1",
-                               "EndFrame"}));
+  EXPECT_EQ(fake.calls, (Calls{"SetFog 454D5B 3e-05", "SetDepthMode 1", "SetFilter 1",
+                               "BeginFrame 1", "SetTextureState 1", "EndFrame"}));
   fake.calls.clear();
   AppFrame();
   EXPECT_EQ(fake.calls, (Calls{"BeginFrame 0", "SetTextureState 1", "EndFrame"}));

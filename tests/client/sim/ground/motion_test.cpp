@@ -109,6 +109,8 @@ TEST_F(MotionTest, BackingIntoAWallSendsTheFollowerForward) {
   EXPECT_GT(object.speed, 0) << "the wall reverses a reversing follower too";
 }
 
+// Without a navigation graph (none installed here) the rescue goes far
+// above the origin.
 TEST_F(MotionTest, RescueWithoutNavigationGoesFarAbove) {
   follower(0, 0, 0);
   for (int i = 0; i < 31; ++i) object.CountWallStuck(true);

@@ -4,7 +4,9 @@
 #include "client/core/app_connect.h"
 #include "client/core/type_codes.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
+#include "client/sim/ground/motion.h"
 #include "client/sim/orbit_camera.h"
 #include "client/sim/unit.h"
 #include "tests/client/sim/pods/pods_fixture.h"
@@ -259,6 +261,41 @@ TEST_F(PodTest, AnObservingPlayersPodIsNeverInTheWay) {
   EXPECT_EQ(me->gridEntry->active, 0);
   Robot* other = pod(1);
   EXPECT_FALSE(UnitGrid().CollideNeighbours(*other, -1));
+  ShutdownPods();
+  UnitGrid().Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A pod that keeps walking into another slides round it: each bump steps it
+// aside, and the step holds when it cleared the other, so it is never held
+// back long enough to be thrown away to a rescue point.
+TEST_F(PodTest, APodPressingAgainstAnotherSlidesRoundIt) {
+  SinCosTables::Build();
+  UnitGrid().Init();
+  Robot* me = player(0);
+  Robot* other = pod(1);
+  for (Robot* r : {me, other}) {
+    const int32_t box[6] = {-400, -1000, -400, 400, 0, 400};
+    std::memcpy(r->box, box, sizeof box);
+    r->gridEntry->Init();
+  }
+  PlacePod(other, 0, 0, 600);
+  PlacePod(me, 0, 0, 0);
+  // A climbing ground follower that collides, walking north at 40.
+  me->motionFlags = 0x20 | 0x80 | 0x100;
+  me->heading = 0;
+  me->speed = 40;
+  for (int tick = 0; tick < 300; ++tick) {  // ten seconds
+    me->saved = me->position;
+    me->position.z += 40;
+    MoveAndCollide(me, -1);
+    ASSERT_NE(me->rescueState, 2) << "rescued at tick " << tick;
+  }
+  EXPECT_NE(me->position.x, 0) << "it stepped aside";
+  EXPECT_GT(me->position.z, 600 + 1000) << "and walked on past the other pod";
   ShutdownPods();
   UnitGrid().Shutdown();
 }
