@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,7 +88,11 @@ TEST(DirectGlideE2e, BothLibrariesAndGlide2AloneShowTheDirect3DPathsFrame) {
       EXPECT_GE(r.frames.size(), 3u);
       int width = 0;
       const std::vector<uint8_t> got = lastFrame(r, &width);
-      const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+      // The two back ends draw into different 16-bit formats (the city's fog
+      // colour behind the HUD comes out one 5-bit step apart): a channel may
+      // differ by that step, no more.
+      const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end(),
+                                    [](uint8_t a, uint8_t b) { return std::abs(a - b) <= 8; });
       EXPECT_TRUE(at.first == got.end() && at.second == expected.end())
           << "first difference at pixel " << (at.first - got.begin()) / 3 << " of width "
           << width << ", sizes " << got.size() << " and " << expected.size();
