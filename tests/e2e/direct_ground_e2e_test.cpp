@@ -1,11 +1,14 @@
-// The city's ground cache in real runs: the first run builds it and writes
-// it beside the city's data; later runs read it; a damaged one is replaced.
+// The city's ground cache in real runs: the first run builds it from the
+// city's mesh and writes it beside the city's data; later runs read it; a
+// damaged one is replaced. A data set without the city's mesh gets flat
+// ground and leaves the cache alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/city_world.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
 
@@ -25,9 +28,10 @@ GroundRun runDirect(const test_support::TempDir& dir) {
   return {run.exitCode, test_support::readText(dir / "bug.lst")};
 }
 
-// The sample world, run briefly with its log on.
-bool buildWorld(const test_support::TempDir& dir) {
-  if (!sample_world::build(dir.str())) return false;
+// The sample world, with the city's mesh when asked, run briefly with its
+// log on.
+bool buildWorld(const test_support::TempDir& dir, bool withCity = false) {
+  if (!(withCity ? e2e::buildCityWorld(dir) : sample_world::build(dir.str()))) return false;
   dir.write("close.txt", "5 key A\n20 close\n");
   dir.write("GAME.CFG", "logfile 1\r\n");
   return true;
@@ -54,7 +58,7 @@ uint32_t le32(const std::vector<char>& b, size_t at) {
 
 TEST(DirectGroundE2e, FirstRunWritesTheCacheAndLaterRunsReadIt) {
   test_support::TempDir dir;
-  ASSERT_TRUE(buildWorld(dir));
+  ASSERT_TRUE(buildWorld(dir, true));
 
   GroundRun first = runDirect(dir);
   ASSERT_EQ(first.exitCode, 0);
@@ -97,6 +101,19 @@ TEST(DirectGroundE2e, TheCityNodeFileLoads) {
   GroundRun run = runDirect(dir);
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_NE(run.log.find("CITY7.AI: 64 nodes, 224 links."), std::string::npos) << run.log;
+}
+
+// Without the city's mesh the ground is flat and made in memory: a cache
+// file beside the data, whatever it holds, is neither read nor replaced.
+TEST(DirectGroundE2e, ACityWithoutItsMeshLeavesTheCacheAlone) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(buildWorld(dir));
+  dir.write("city7.CT3", "not ours");
+  GroundRun run = runDirect(dir);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.log.find("No mesh for city 7"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Building centroids."), std::string::npos) << run.log;
+  EXPECT_EQ(test_support::readText(dir / "city7.CT3"), "not ours");
 }
 
 }  // namespace

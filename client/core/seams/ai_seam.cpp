@@ -27,7 +27,7 @@ bool PickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t ou
   return probeCall("NavGraph::PickRandomNode", 0) != 0;
 }
 bool NearestNode(const int32_t point[3], int32_t out[3]) {
-  if (gNav) return gNav->nearestNode(point, out);
+  if (gNav && gNav->nearestNode) return gNav->nearestNode(point, out);
   return probeCall("NavGraph::NearestNode", 0) != 0;
 }
 void ClipByHeight(int32_t height, int32_t mode) {

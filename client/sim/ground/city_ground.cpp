@@ -4,6 +4,7 @@
 
 #include "client/core/seams/sim_seam.h"
 #include "client/sim/ground/ground_cache.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/ground/platform_mesh.h"
 #include "client/sim/ground/ray_queue.h"
@@ -49,7 +50,17 @@ const GroundExports& Exports() {
 }
 
 void Load(int32_t cityNumber, const Object3D* cityMesh) {
-  if (!ModelCollisionMesh(cityMesh, &gGround)) gGround = flatGround();
+  if (!ModelCollisionMesh(cityMesh, &gGround)) {
+    // The flat ground is made in memory: the city's cache file belongs to
+    // its mesh, which this data set lacks, and is left as it is.
+    gGround = flatGround();
+    gView = gGround.view();
+    HeightGrid::Build(gView);
+    GroundHash::Free();
+    GroundHash::BuildFromMesh(gView);
+    GroundHash::Bounds().clear();
+    return;
+  }
   gView = gGround.view();
   HeightGrid::Build(gView);
   const std::string name = "city" + std::to_string(cityNumber);
@@ -63,6 +74,9 @@ const CollisionMeshView& Mesh() {
 void MarkPolygon(int32_t polygon, uint32_t mask, uint32_t flags) {
   if (polygon < 0 || static_cast<size_t>(polygon) >= gGround.polygons.size()) return;
   MeshPolygon& p = gGround.polygons[static_cast<size_t>(polygon)];
+  const uint32_t was = p.flags;
   p.flags = (p.flags & ~mask) | (flags & mask);
+  // A polygon hidden (its building gone) no longer stops anyone.
+  if ((was ^ p.flags) & kPolySkip) GroundHash::PolygonFlagsChanged();
 }
 }  // namespace CityGround

@@ -117,9 +117,6 @@ void cellRect(int32_t cx, int32_t cz, int32_t* x0, int32_t* x1, int32_t* z0, int
   *z1 = cz == 127 ? kBorder : (cz - 64) * kCellUnits + (kCellUnits - 1);
 }
 
-int32_t truncCoord(float c) {
-  return truncToInt32(c);
-}
 
 bool overlapsCell(uint32_t p, int32_t cx, int32_t cz) {
   const GroundBounds& b = gHash.bounds[p];
@@ -127,9 +124,11 @@ bool overlapsCell(uint32_t p, int32_t cx, int32_t cz) {
   cellRect(cx, cz, &x0, &x1, &z0, &z1);
   if (b.maxX < x0 || b.minX > x1 || b.maxZ < z0 || b.minZ > z1) return false;
   // Outcodes: every vertex outside one and the same side drops the polygon.
+  // The vertices are rounded as the bounds are: a wall whose vertices lie a
+  // hair below a cell's edge stays in the cell its bounds put it in.
   uint32_t all = 0x3C;
   for (const MeshVertex& v : PolygonVertices(gHash.mesh, gHash.mesh.polygons[p])) {
-    const int32_t x = truncCoord(v.x), z = truncCoord(v.z);
+    const int32_t x = roundToInt32(v.x), z = roundToInt32(v.z);
     uint32_t code = 0;
     if (x < x0) code |= 16;
     if (x > x1) code |= 32;
@@ -324,6 +323,9 @@ std::array<int16_t, kCells>& CellCounts() {
 std::vector<uint32_t>& IndexList() {
   gHash.entriesValid = false;
   return gHash.index;
+}
+void PolygonFlagsChanged() {
+  gHash.entriesValid = false;
 }
 void SetMesh(const CollisionMeshView& mesh) {
   gHash.mesh = mesh;

@@ -72,6 +72,9 @@ std::array<uint32_t, kCells>& CellStarts();
 std::array<int16_t, kCells>& CellCounts();
 std::vector<uint32_t>& IndexList();
 void SetMesh(const CollisionMeshView& mesh);
+// The flags of the mesh's polygons changed (a building gone): the queries
+// look at them afresh.
+void PolygonFlagsChanged();
 std::span<const uint32_t> CellPolygons(int32_t cell);
 
 int32_t CellIndex(int32_t x, int32_t z);

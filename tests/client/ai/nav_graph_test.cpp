@@ -382,7 +382,9 @@ TEST(NavRescueTest, AStuckObjectLandsOnTheNearestNode) {
   object.type = 7;
   object.motionFlags = 0x100;
   object.position = WorldPoint{9300, -50, 13900};
-  const WorldPoint expected = graph.NodePosition(graph.NearestNode(object.position));
+  // The grid's nodes stand 4000 apart from the origin: (8000, 0, 12000) is
+  // the nearest.
+  const WorldPoint expected{8000, 0, 12000};
   for (int i = 0; i < 31 && object.rescueState != 2; ++i) object.CountWallStuck(true);
 
   const auto same = [](const WorldPoint& a, const WorldPoint& b) {
@@ -392,7 +394,6 @@ TEST(NavRescueTest, AStuckObjectLandsOnTheNearestNode) {
   EXPECT_TRUE(same(object.position, expected));
   EXPECT_TRUE(same(object.saved, expected));
   EXPECT_TRUE(same(Motion::RescueRing()[0], expected));
-  EXPECT_FALSE(same(expected, WorldPoint{0, -160000, 0}));
 
   InstallNav(nullptr);
   graph.Clear();
