@@ -24,7 +24,7 @@
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
-#include "client/sim/pods/pod_entry_points.h"
+#include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/sim_state.h"

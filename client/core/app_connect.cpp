@@ -140,7 +140,7 @@ void connectionStep() {
       f.state = 1;
       break;
     case 1:
-      if (NetConnect(gGame.host, gGame.port, gGame.loginKey) != 1) {
+      if (NetLink::NetConnect(gGame.host, gGame.port, gGame.loginKey) != 1) {
         ShutdownGame(nullptr, "no connection", kSource, __LINE__);
         return;
       }
@@ -149,14 +149,14 @@ void connectionStep() {
       f.state = 2;
       break;
     case 2:
-      SendLogon(gGame.loginKey);
+      NetLink::SendLogon(gGame.loginKey);
       f.waitStamp = now();
       f.state = 3;
       break;
     case 3:
-      NetPollWithQuality();
+      NetLink::NetPollWithQuality();
       if (f.state != 3 || f.playerId != -1) break;
-      f.playerId = NetGetPlayerId();
+      f.playerId = NetLink::NetGetPlayerId();
       if (f.playerId != -1) {
         GameMessage("Server connect.");
         PodLink::SetPlayerId(f.playerId);
@@ -169,7 +169,7 @@ void connectionStep() {
       }
       break;
     case 4:
-      NetPollWithQuality();
+      NetLink::NetPollWithQuality();
       if (f.state != 4) break;
       waitStep("Waiting for dropin packet from game server.",
                "Failed to get a drop-in packet from the server.");
@@ -183,7 +183,7 @@ void connectionStep() {
       f.forceSend = false;
       // Everything that has arrived, not one packet a frame; bounded, so a
       // flood of packets cannot hold the frame for ever.
-      for (int32_t n = 0; n < 10000 && NetPollWithQuality(); ++n) {
+      for (int32_t n = 0; n < 10000 && NetLink::NetPollWithQuality(); ++n) {
       }
       break;
   }
@@ -195,7 +195,7 @@ bool pathEditing() {
 }
 
 void addPathPoint() {
-  const PodEye eye = PodEyeOf(PlayerPodId());
+  const PodEye eye = PodLink::PodEyeOf(PodLink::PlayerPodId());
   AiToolsLink::AddPoint(eye.x, eye.y, eye.z);
 }
 
@@ -242,7 +242,7 @@ void quit(bool shift) {
   gAppState.paused = false;
   if (!gGame.multiplayer) {
     if (gAppState.endTick != 0) return;
-    DestroyById(PlayerPodId());
+    PodLink::DestroyById(PodLink::PlayerPodId());
     setEndTickOnce(1200);
     return;
   }
@@ -252,8 +252,8 @@ void quit(bool shift) {
   }
   setEndTickOnce(3600);
   GameMessage("Awaiting confirmation.");
-  gSim->sendActionEvent(PlayerPodId(), 13);
-  gSim->sendActionEvent(PlayerPodId(), 7);
+  gSim->sendActionEvent(PodLink::PlayerPodId(), 13);
+  gSim->sendActionEvent(PodLink::PlayerPodId(), 7);
   DebugPrint("Quit multiplayer game\n");
 }
 
@@ -284,7 +284,7 @@ void showView(int32_t podId) {
 
 void enterKey() {
   if (!gSim->playerObserves()) {
-    gSim->requestDelivery(20, PlayerPodId());
+    gSim->requestDelivery(20, PodLink::PlayerPodId());
     return;
   }
   // Observers switch between the two followed pods.
@@ -303,7 +303,7 @@ void enterKey() {
 void stepMapDisplay(int32_t direction) {
   if (!gGame.multiplayer) return;
   // 1 is never stepped to; 2 only while the power grid is shown.
-  const bool gridShown = PowerGridCount() > 0;
+  const bool gridShown = HudLink::PowerGridCount() > 0;
   int32_t mode = gMapDisplay;
   for (int32_t n = 0; n < 5; ++n) {
     mode = (mode + direction + 5) % 5;
@@ -348,7 +348,7 @@ void AppOnDropIn() {
   gAppState.paused = false;
   gAppState.droppedIn = true;
   gFlow.state = 5;
-  OrbitCameraLink::Attach(PlayerPodId());
+  OrbitCameraLink::Attach(PodLink::PlayerPodId());
   CommandsMenuLink::Open();
 }
 
@@ -436,7 +436,7 @@ void AppHandleAction(int32_t key, uint32_t modifiers) {
       if (gSim->playerObserves())
         GameMessage("You can only observe.");
       else
-        gSim->pickUpModule(PlayerPodId());
+        gSim->pickUpModule(PodLink::PlayerPodId());
       break;
     case 'w':
       gSim->selectWaypoint(1);
@@ -498,19 +498,19 @@ void AppKeyDown(int32_t key) {
       break;
     case 'b':
     case 'B':
-      gSim->sendActionEvent(PlayerPodId(), 3);
+      gSim->sendActionEvent(PodLink::PlayerPodId(), 3);
       break;
     case 'y':
     case 'Y':
-      gSim->sendActionEvent(PlayerPodId(), 1);
+      gSim->sendActionEvent(PodLink::PlayerPodId(), 1);
       break;
     case 'n':
     case 'N':
       if (pathEditing()) {
-        const PodEye eye = PodEyeOf(PlayerPodId());
+        const PodEye eye = PodLink::PodEyeOf(PodLink::PlayerPodId());
         AiToolsLink::AdjustNearestPoint(eye.x, eye.y, eye.z);
       } else {
-        gSim->sendActionEvent(PlayerPodId(), 2);
+        gSim->sendActionEvent(PodLink::PlayerPodId(), 2);
       }
       break;
     case 'g':
@@ -520,7 +520,7 @@ void AppKeyDown(int32_t key) {
     case 'd':
     case 'D':
       if (gConsole.hideHud && shiftHeld() && gFlow.currentTarget != -1)
-        DestroyById(gFlow.currentTarget);
+        PodLink::DestroyById(gFlow.currentTarget);
       break;
     case 'i':
     case 'I':
@@ -548,7 +548,7 @@ void AppKeyDown(int32_t key) {
       } else {
         // The orbit camera follows the player's pod; the key switches the
         // external view over it on and off.
-        if (!OrbitCameraLink::Active()) OrbitCameraLink::Attach(PlayerPodId());
+        if (!OrbitCameraLink::Active()) OrbitCameraLink::Attach(PodLink::PlayerPodId());
         GameMessage(OrbitCameraLink::Toggle() ? "External camera view." : "Pilot view.");
       }
       break;
@@ -589,7 +589,7 @@ void SetCurrentTarget(int32_t id) {
     TargetMarkerLink::Update();
     return;
   }
-  const int32_t player = PlayerPodId();
+  const int32_t player = PodLink::PlayerPodId();
   if (id >= 1 && id != player && id != f.recent[0] && id != f.recent[1]) {
     f.recent[0] = f.recent[1];
     f.recent[1] = id;
@@ -612,7 +612,7 @@ void SelectNearestTarget(int32_t mode) {
     return;
   }
   HudLink::Invalidate(HudPanelId::Power);
-  const int32_t player = PlayerPodId();
+  const int32_t player = PodLink::PlayerPodId();
   int32_t found = -1;
   switch (mode) {
     case 0:
@@ -643,11 +643,11 @@ void SelectNearestTarget(int32_t mode) {
 }
 
 int32_t GetViewPod() {
-  return gFlow.viewPod != -1 ? gFlow.viewPod : PlayerPodId();
+  return gFlow.viewPod != -1 ? gFlow.viewPod : PodLink::PlayerPodId();
 }
 
 void SetViewPod(int32_t podId) {
-  gFlow.viewPod = podId == PlayerPodId() ? -1 : podId;
+  gFlow.viewPod = podId == PodLink::PlayerPodId() ? -1 : podId;
 }
 
 void FormatNetStats(const NetStatsFigures& n, bool multiplayer, char lines[7][64]) {
@@ -672,7 +672,7 @@ void DrawNetStats() {
   RenderPipe::GetStats(&figures.triangles, &figures.pieces);
   if (gGame.multiplayer) {
     uint32_t in = 0, out = 0;
-    CommGetStats(&figures.srtt, &figures.sinceDelivery, &figures.incomingLoss, &figures.peerLoss,
+    NetLink::CommGetStats(&figures.srtt, &figures.sinceDelivery, &figures.incomingLoss, &figures.peerLoss,
                  &in, &out);
     figures.bytesIn = static_cast<int32_t>(std::min<uint32_t>(in, INT32_MAX));
     figures.bytesOut = static_cast<int32_t>(std::min<uint32_t>(out, INT32_MAX));
@@ -694,7 +694,7 @@ void AppGetDropPosition(int32_t* x, int32_t* z) {
     *z = pz;
     return;
   }
-  const PodEye eye = PodEyeOf(PlayerPodId());
+  const PodEye eye = PodLink::PodEyeOf(PodLink::PlayerPodId());
   const int32_t origin[3] = {eye.x, eye.y, eye.z};
   int32_t out[3] = {eye.x, eye.y, eye.z};
   RotateByAngle(origin, out, eye.heading & 4095, 3000);
@@ -703,7 +703,7 @@ void AppGetDropPosition(int32_t* x, int32_t* z) {
 }
 
 void AppSendPlayerToScript() {
-  if (gGame.script) MessageSystem::Send(gGame.script->Handle(), MSG_MYID, PlayerPodId());
+  if (gGame.script) MessageSystem::Send(gGame.script->Handle(), MSG_MYID, PodLink::PlayerPodId());
   if (gGame.skirmish) SkirmishStart();
 }
 

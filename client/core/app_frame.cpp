@@ -93,19 +93,19 @@ void loadingScreenFrame() {
 }
 
 void oncePerSecond(uint32_t now) {
-  if (gGame.multiplayer && NetReceiveStalled())
+  if (gGame.multiplayer && NetLink::NetReceiveStalled())
     GameMessage("Connection Trouble - not receiving data from server.");
   ++gAppState.periodCount;
   if (gAppState.periodCount == 30) AppHalloween();
   gFps.Update(now);
-  if (!gGame.multiplayer && !PlayerPodSuspendsScript() && !gAppState.paused && gGame.script)
+  if (!gGame.multiplayer && !PodLink::PlayerPodSuspendsScript() && !gAppState.paused && gGame.script)
     gGame.script->PostTick();
-  NetStatsSecond();
+  NetLink::NetStatsSecond();
   if (!gGlideActive) {
     DirectLatchTextureLoads();
     if (gAppState.periodCount % 30 == 0) DirectInvalidateTextures();
   }
-  if (gGame.multiplayer && gMapDisplay == 0 && PowerGridCount() > 0)
+  if (gGame.multiplayer && gMapDisplay == 0 && HudLink::PowerGridCount() > 0)
     HudLink::Invalidate(HudPanelId::Power);
 }
 
@@ -113,9 +113,9 @@ void oncePerSecond(uint32_t now) {
 constexpr int32_t kPodEyeHeight = 640;
 
 void chooseCamera() {
-  const int32_t followed = FollowPodView();
+  const int32_t followed = PodLink::FollowPodView();
   if (followed >= 0) {
-    const PodEye eye = PodEyeOf(followed);
+    const PodEye eye = PodLink::PodEyeOf(followed);
     gCamera.SetPosition(eye.x, eye.y - 500, eye.z);
     gCamera.SetRotation(eye.pitch, 0, (eye.heading + 2048) & 4095);
     OrbitCameraLink::Update(&gCamera);
@@ -128,7 +128,7 @@ void chooseCamera() {
     // The pilot looks from the pod's eye point, above where the pod stands
     // (the pod's position stays what the position report and the drop
     // point read).
-    const PodEye eye = PodEyeOf(PlayerPodId());
+    const PodEye eye = PodLink::PodEyeOf(PodLink::PlayerPodId());
     gCamera.SetPosition(eye.x + shake.x, eye.y - kPodEyeHeight + shake.y, eye.z + shake.z);
     gCamera.SetRotation(eye.pitch + shake.pitch, 0, (eye.heading + shake.heading) & 4095);
   }
@@ -280,7 +280,7 @@ void AppFirstFrame() {
   if (gGame.multiplayer)
     gAppState.paused = false;
   else
-    OrbitCameraLink::Attach(PlayerPodId());
+    OrbitCameraLink::Attach(PodLink::PlayerPodId());
   CommandsMenuLink::Open();
   Input::Poll(&gInputState, 30, AppInputBusy() != 0);
   PodLink::Update();
@@ -389,7 +389,7 @@ int32_t AppFrame() {
   AppAmbientSound();
 
   const bool mpBeforeDropIn = gGame.multiplayer && !gAppState.droppedIn;
-  gAppState.cockpitDrawn = FollowPodView() < 0 && !OrbitCameraLink::Active() &&
+  gAppState.cockpitDrawn = PodLink::FollowPodView() < 0 && !OrbitCameraLink::Active() &&
                            !(!gGame.multiplayer && gAppState.endTick != 0);
   Object3D::SetUseLod(!LodRampStep());
 
@@ -418,7 +418,7 @@ int32_t AppFrame() {
   gFps.countFrame();
   RenderPipe::SetDetailByFps(gFps.Average());
 
-  if (!gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
+  if (!gHudAfterScene) HudLink::DrawHud(gAppState.cockpitDrawn);
   RenderPipe::LoadMatrix(gCamera.world);
   const int32_t target = CurrentTarget();
   const bool viewingTarget = target != -1 && GetViewPod() == target;
@@ -431,7 +431,7 @@ int32_t AppFrame() {
   endFrame();
 
   AppConnectState();
-  if (gHudAfterScene) DrawHud(gAppState.cockpitDrawn);
+  if (gHudAfterScene) HudLink::DrawHud(gAppState.cockpitDrawn);
   AppProcessKeys();
   if (gAppState.netStatsShown)
     DrawNetStats();

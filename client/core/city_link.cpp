@@ -71,7 +71,7 @@ CityEnvironment::Hooks cityHooks() {
   };
   h.createElevator = [](int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
                         int32_t secondHeight) {
-    return CityWorldLink::CreateElevator(type, heading, x, y, z, secondHeight, PlayerTeam());
+    return CityWorldLink::CreateElevator(type, heading, x, y, z, secondHeight, PodLink::PlayerTeam());
   };
   h.message = [](int32_t id, int32_t kind, int32_t argument) {
     IdRegistry::SendToId(id, kind, argument);

@@ -47,7 +47,7 @@ class ClientServices {
   virtual void SfxPlay2D(int32_t index, int32_t volume);  // Sfx::Play2D
 
   // Network.
-  // Through the installed network (net_link.h); nothing without one.
+  // Through the installed network (seams/net_seam.h); nothing without one.
   virtual void SendChat(int32_t recipient, int32_t type, const char* text);
   virtual void SendDamage(int32_t targetId, int32_t value, int32_t kind);
 
@@ -60,7 +60,7 @@ class ClientServices {
   virtual void ToggleTeamPodModel() {}
 };
 
-// The installed services, or the least ones.
+// The installed services, or the defaults above.
 ClientServices& clientServices();
-// Installs services (null: the least ones again). The caller keeps them alive.
+// Installs services (null: the defaults again). The caller keeps them alive.
 void setClientServices(ClientServices* services);

@@ -291,9 +291,9 @@ void flash(uint32_t mask) {
 }
 
 void bayHelp(int32_t moduleType) {
-  if (PlayerBayHolds(0, moduleType))
+  if (PodLink::PlayerBayHolds(0, moduleType))
     HudFlash::ShowHelp(35);
-  else if (PlayerBayHolds(1, moduleType))
+  else if (PodLink::PlayerBayHolds(1, moduleType))
     HudFlash::ShowHelp(37);
 }
 
@@ -313,9 +313,9 @@ void easter(const char* word) {
 }
 
 void runCommand(int32_t index, const TokenFile& tokens) {
-  const int32_t player = PlayerPodId();
-  const PodEye eye = PodEyeOf(player);
-  const int32_t team = PlayerTeam();
+  const int32_t player = PodLink::PlayerPodId();
+  const PodEye eye = PodLink::PodEyeOf(player);
+  const int32_t team = PodLink::PlayerTeam();
   switch (index) {
     case 5:
       toggle(gConsole.drawWorld);
@@ -336,7 +336,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       RenderPipe::SetDynamicLighting(gDynamicLighting);
       break;
     case 16:
-      DumpAllAI();
+      PodLink::DumpAllAI();
       break;
     case 20:
       toggle(gConsole.circles);
@@ -363,12 +363,12 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     }
     case 36:
-      if (CurrentTarget() != -1) DestroyById(CurrentTarget());
+      if (CurrentTarget() != -1) PodLink::DestroyById(CurrentTarget());
       break;
     case 41:
       DebugPrint("Nuke\n");
       ScreenEffectLink::Start(120, 30, 30);
-      DestroyById(player);
+      PodLink::DestroyById(player);
       StartScreenBurst(240);
       gAppState.endTick = GetGameTicks(nullptr) + 480;
       AppMissionOver(2);
@@ -376,7 +376,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     case 42:
     case 43:
     case 44:
-      SetPodType(player, 195 + (index - 42));
+      PodLink::SetPodType(player, 195 + (index - 42));
       break;
     case 47:
       toggle(gConsole.debugHud);
@@ -408,7 +408,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     }
     case 62:
       if (tokens.Count() >= 4)
-        SetPodPosition(player, decimal(tokens.Token(1)), decimal(tokens.Token(2)),
+        PodLink::SetPodPosition(player, decimal(tokens.Token(1)), decimal(tokens.Token(2)),
                        decimal(tokens.Token(3)));
       break;
     case 64:
@@ -548,7 +548,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     case 109:
     case 110:
     case 111:
-      CreatePodNewId(195 + (index - 109), "TestVoranpod", eye.x, eye.y, eye.z, team);
+      PodLink::CreatePodNewId(195 + (index - 109), "TestVoranpod", eye.x, eye.y, eye.z, team);
       break;
     case 113:
       if (containsNoCase(tokens.Token(1), "plinket")) PodLink::SpawnByType(231, eye.x, eye.y, eye.z, team);
@@ -556,7 +556,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     case 114: {
       int32_t value = 0;
       if (tokens.Token(1) && parseDecimalToken(tokens.Token(1), &value) && value >= 0 && value <= 3)
-        SetTeam(player, value);
+        PodLink::SetTeam(player, value);
       break;
     }
     case 118:

@@ -279,7 +279,7 @@ void GameStart(const char* commandLine) {
     SLAPI::SlFilePtr file = SLAPI::FOPEN(scriptFile, &size);
     if (!file) fatal(nullptr, "Unable to locate script.\n", __LINE__);
     SLAPI::FCLOSE(file);
-    gScript = CreateMissionScript();
+    gScript = ScriptLink::CreateMissionScript();
     gGame.script = gScript.get();
     if (gScript->Start(gGame.scriptName) == 0) fatal(nullptr, "Failed to load script.", __LINE__);
     gGame.team = gScript->Team();
@@ -352,8 +352,8 @@ void GameShutdown() {
   LogTimeStamp();
   AppReleasePanels();
   if (gGame.multiplayer) {
-    CommShutdown();
-    CloseSessionLog();
+    NetLink::CommShutdown();
+    NetLink::CloseSessionLog();
   }
   StopAudio();
   StopTimer();

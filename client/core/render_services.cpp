@@ -1,4 +1,4 @@
-// Stand-in for the renderer and the in-game display until they are built.
+// The few services the core adds over the renderer.
 #include "client/core/render_services.h"
 
 #include <cstdio>

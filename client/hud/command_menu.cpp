@@ -130,7 +130,7 @@ uint32_t CommandMenuWorld::Ticks() {
   return GetGameTicks(nullptr);
 }
 int32_t CommandMenuWorld::PlayerId() {
-  return PlayerPodId();
+  return PodLink::PlayerPodId();
 }
 int32_t CommandMenuWorld::CurrentTarget() {
   return ::CurrentTarget();
@@ -188,13 +188,13 @@ void CommandMenuWorld::PostMenuChoice(int32_t action) {
   AppPostMenuChoice(action);
 }
 void CommandMenuWorld::RequestModulePackage(int32_t index) {
-  ::RequestModulePackage(PlayerPodId(), index);
+  ::RequestModulePackage(PodLink::PlayerPodId(), index);
 }
 void CommandMenuWorld::SaveModulePackage(int32_t index) {
-  ::SaveModulePackage(PlayerPodId(), index);
+  ::SaveModulePackage(PodLink::PlayerPodId(), index);
 }
 void CommandMenuWorld::RequestDelivery(int32_t type) {
-  ::Pod::RequestDelivery(type, PlayerPodId());
+  ::Pod::RequestDelivery(type, PodLink::PlayerPodId());
 }
 void CommandMenuWorld::ResetPlanner() {
   AppResetPlanner();

@@ -11,8 +11,8 @@
 
 #include "client/core/menu_list.h"
 
-// What the menus ask of the game; the defaults are the client's (unlinked
-// layers where the simulation has no entry yet). Tests put fakes in place.
+// What the menus ask of the game; the defaults reach the client core's
+// seams. Tests put fakes in place.
 class CommandMenuWorld {
  public:
   struct Pod {

@@ -26,7 +26,7 @@ bool HudWorld::Paused() {
   return gAppState.paused;
 }
 int32_t HudWorld::PlayerTeam() {
-  return ::PlayerTeam();
+  return PodLink::PlayerTeam();
 }
 int32_t HudWorld::CurrentTarget() {
   return ::CurrentTarget();

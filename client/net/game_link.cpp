@@ -57,7 +57,7 @@ class ClientGame final : public GameActions {
   }
   int OwnPodId() override { return gPlayerId; }
   int WatchedPodId() override {
-    const int followed = ::FollowPodView();
+    const int followed = PodLink::FollowPodView();
     return followed != -1 ? followed : gPlayerId;
   }
   uint32_t GameClock() override { return GetGameTicks(nullptr); }

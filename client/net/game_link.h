@@ -1,7 +1,7 @@
 // The networking subsystem as the client runs it: the game actions of
 // received packets over the simulation, the HUD, the id registry and the
 // console; the connection wrapper's hooks into the game's shutdown and the
-// score panel; and the entry points the client core calls (InstallNet).
+// score panel; and the session the client core calls (net_exports.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class GameActions;
 
 // The client's game actions (one for the process).
 GameActions& ClientGameActions();
-// What the program installs in the core.
+// The session, in the network's table of exports.
 const NetSessionExports& Exports();
 // The bytes received and sent in the last whole second.
 void ShownByteRates(uint32_t* received, uint32_t* sent);

@@ -111,8 +111,8 @@ class RecordingRenderer final : public Renderer {
 extern int32_t ScreenWidth;
 extern int32_t ScreenHeight;
 
-// The Glide back end lives above this library until it is built here; the
-// client core hands its stand-in in before the choice. Null forgets it.
+// The Glide back end the client core chose to use, handed in before the
+// choice. Null forgets it.
 void SetGlideRenderer(Renderer* renderer);
 // Chooses the back end from the back-end flag (non-zero: Glide). Without a
 // Glide back end, asking for it fails and keeps Direct3D.

@@ -5,7 +5,9 @@
 #include "client/core/game_message.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/timed_messages.h"
-#include "client/script/script_services.h"
+#include "client/core/app_connect.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/weather.h"
 #include "client/sim/awareness_link.h"
 #include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
@@ -13,7 +15,7 @@
 #include "client/core/sfx.h"
 
 void ScriptGame::SetTimeOfDay(int32_t seconds) {
-  ::SetTimeOfDay(seconds);
+  Weather::SetTimeOfDay(seconds);
 }
 void ScriptGame::PlayWave(const char* name, int32_t voice, int32_t volume) {
   Sfx::PlayWave(name, voice != 0, volume);
@@ -40,7 +42,7 @@ void ScriptGame::CancelTimer(int32_t serial) {
   TimedMessages::Cancel(serial);
 }
 void ScriptGame::ReceiveChatText(int32_t sender, const char* text) {
-  ::ReceiveChatText(sender, 0, text);
+  ::ReceiveChatText(sender, text);
 }
 int32_t ScriptGame::AttachToXMesh(int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t p5) {
   return World::initialised() ? World::AttachToXMesh(p1, p2, p3, p4, p5) : 0;
@@ -59,7 +61,7 @@ void ScriptGame::RemoveMenuCommand(int32_t id) {
   AppRemoveMenuCommand(id);
 }
 int32_t ScriptGame::CreatePod(int32_t x, int32_t y, int32_t z, const char* name, int32_t team) {
-  return CreatePodNewId(196, name, x, y, z, team);
+  return PodLink::CreatePodNewId(196, name, x, y, z, team);
 }
 int32_t ScriptGame::CreateEntity(int32_t type, int32_t moduleType, int32_t x, int32_t y, int32_t z,
                                  uint32_t teamWord, int32_t team) {
@@ -79,7 +81,7 @@ void ScriptGame::EndGame(int32_t reason, int32_t detail, const char* text) {
   AppEndGame(reason, detail, text);
 }
 int32_t ScriptGame::PlayerObjectId() {
-  return PlayerPodId();
+  return PodLink::PlayerPodId();
 }
 int32_t ScriptGame::CityNumber() {
   return gGame.city;

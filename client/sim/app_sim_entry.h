@@ -1,5 +1,5 @@
-// What the program installs in the core's game flow for the pods
-// (InstallAppSim).
+// The pods' side of the core's game flow, in the simulation's table of
+// exports (client/sim/sim_exports.cpp).
 #pragma once
 
 struct AppSimExports;

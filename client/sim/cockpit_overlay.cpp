@@ -38,7 +38,7 @@ PhysicalObject* objectOfId(int32_t id) {
 
 bool OverlayWorld::PlayerAim(WorldPoint* position, int32_t* heading, int32_t* turretHeading,
                              int32_t* pitch) {
-  const int32_t id = PlayerPodId();
+  const int32_t id = PodLink::PlayerPodId();
   const PhysicalObject* pod = id >= 0 ? objectOfId(id) : nullptr;
   if (!pod) return false;
   *position = pod->position;

@@ -62,7 +62,7 @@ int32_t TicksSinceLast(int32_t team);
 
 PooledList<RavenRecord>* Records();
 
-// What the program installs in the core (InstallDropRequests).
+// Its part of the simulation's table of exports (client/sim/sim_exports.cpp).
 const DropRequestExports& Exports();
 
 }  // namespace DropRequests

@@ -154,7 +154,7 @@ PooledList<Glow>* List();
 void setEnabled(bool on);
 void setSunShown(bool on);
 
-// What the program installs in the core (InstallGlows).
+// Its part of the simulation's table of exports (client/sim/sim_exports.cpp).
 const GlowExports& Exports();
 
 }  // namespace Glows

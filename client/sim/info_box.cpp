@@ -116,7 +116,7 @@ void MarkerWorld::DrawCorners() {
   gMarker.corners.Draw();
 }
 int32_t MarkerWorld::PlayerTeamIndex() {
-  return PhysicalObject::TeamIndex(PlayerTeam());
+  return PhysicalObject::TeamIndex(PodLink::PlayerTeam());
 }
 bool MarkerWorld::DebugDisplay() {
   return false;

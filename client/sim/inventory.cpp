@@ -36,7 +36,7 @@ int32_t InventoryWorld::SkirmishFlag() {
   return gGame.skirmish;
 }
 int32_t InventoryWorld::PlayerTeam() {
-  return ::PlayerTeam();
+  return PodLink::PlayerTeam();
 }
 bool InventoryWorld::FileExists(const std::string& name) {
   return platform::fileExists(name);
@@ -48,7 +48,7 @@ bool InventoryWorld::ReadFile(const std::string& name, std::string* text) {
   return true;
 }
 Robot* InventoryWorld::PlayerPod() {
-  return FindPod(PlayerPodId());
+  return FindPod(PodLink::PlayerPodId());
 }
 Robot* InventoryWorld::FirstOtherPod() {
   Robot* first = FirstPod();

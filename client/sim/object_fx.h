@@ -60,7 +60,7 @@ void Start(int32_t duration, int32_t positionAmplitude, int32_t angleAmplitude);
 bool Get(int32_t out[5]);
 bool Running();
 void Reset();
-// What the program installs in the core (InstallScreenEffect).
+// Its part of the simulation's table of exports (client/sim/sim_exports.cpp).
 const ScreenEffectExports& Exports();
 }  // namespace ScreenShake
 

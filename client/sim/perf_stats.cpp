@@ -15,10 +15,10 @@ bool PerfWorld::Multiplayer() {
   return clientServices().Multiplayer();
 }
 int32_t PerfWorld::PlayerId() {
-  return PlayerPodId();
+  return PodLink::PlayerPodId();
 }
 int32_t PerfWorld::PlayerTeam() {
-  return ::PlayerTeam();
+  return PodLink::PlayerTeam();
 }
 bool PerfWorld::Object(int32_t id, int32_t* type, int32_t* team) {
   const IdEntry* entry = IdRegistry::Find(id);

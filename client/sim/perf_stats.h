@@ -40,7 +40,7 @@ void Write(std::string* out);
 
 const Counters& Current();
 void Reset();
-// The counters the program installs in the core (InstallPerfCounters).
+// The counters in the simulation's table of exports (client/sim/sim_exports.cpp).
 const PerfCounterExports& Exports();
 // Null puts the real world back.
 void SetWorld(PerfWorld* world);

@@ -2,6 +2,7 @@
 // modules that provide it.
 #include "client/sim/sim_exports.h"
 
+#include "client/core/seams/seam_check.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/sim/ai_core_link.h"
 #include "client/sim/app_sim_entry.h"
@@ -19,7 +20,7 @@
 #include "client/sim/object_fx.h"
 #include "client/sim/orbit_camera.h"
 #include "client/sim/perf_stats.h"
-#include "client/sim/pods/pod_entry_points.h"
+#include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/rail_follower.h"
 #include "client/sim/ray_display.h"
@@ -46,7 +47,8 @@ const char* missingSeam() {
   if (!DeliveryServicesConnected()) return "delivery services";
   if (!NetAnnounceConnected()) return "world's network announcements";
   if (!AwarenessConnected()) return "awareness";
-  if (!AICoreLink::unitCalls().build) return "units' AI cores";
+  if (const char* units = SeamCheck().Table("units' AI cores", &AICoreLink::unitCalls()).missing())
+    return units;
   if (!RailPathLoaderSet()) return "rail paths";
   if (!RenderAssetsReal()) return "render assets";
   return nullptr;

@@ -58,18 +58,18 @@ bool SkirmishWorld::PickNode(const int32_t point[3], int32_t min, int32_t max, i
   return NavLink::PickRandomNode(point, min, max, out);
 }
 int32_t SkirmishWorld::PlayerId() {
-  return PlayerPodId();
+  return PodLink::PlayerPodId();
 }
 void SkirmishWorld::PlacePlayer(const int32_t at[3], int32_t podType, const char* name) {
-  const int32_t id = PlayerPodId();
-  SetPodPosition(id, at[0], at[1], at[2]);
-  SetPodType(id, podType);
+  const int32_t id = PodLink::PlayerPodId();
+  PodLink::SetPodPosition(id, at[0], at[1], at[2]);
+  PodLink::SetPodType(id, podType);
   if (Robot* pod = FindPod(id); pod && name)
     std::snprintf(pod->pilotName, sizeof pod->pilotName, "%s", name);
 }
 int32_t SkirmishWorld::CreatePod(const int32_t at[3], int32_t podType, const char* name,
                                  int32_t team) {
-  return CreatePodNewId(podType, name ? name : "FULL", at[0], at[1], at[2], team);
+  return PodLink::CreatePodNewId(podType, name ? name : "FULL", at[0], at[1], at[2], team);
 }
 int32_t SkirmishWorld::Spawn(int32_t type, const int32_t at[3], int32_t team) {
   return PodLink::SpawnByType(type, at[0], at[1], at[2], team);

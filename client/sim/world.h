@@ -39,9 +39,9 @@ namespace World {
 void Init();
 void Shutdown();
 bool initialised();
-// What the program installs in the core (InstallWorld): the world's frame
-// calls and its unit grid (UnitGrid), which the frame sets up before the
-// world and frees after it.
+// Its part of the simulation's table of exports (sim_exports.cpp): the
+// world's frame calls and its unit grid (UnitGrid), which the frame sets up
+// before the world and frees after it.
 const WorldExports& Exports();
 
 // The new object's id, or -1 when the type, subtype, kind or team is not one

@@ -17,10 +17,12 @@ const HudPanelExports* InstalledHudPanels() {
   return gHud;
 }
 
+namespace HudLink {
 int32_t PowerGridCount() {
   if (gHud) return gHud->powerGridCount();
   return probeCall("PowerGridCount", 0);
 }
+}  // namespace HudLink
 
 namespace HudLink {
 void Init(HudPanelId panel, int32_t size, int32_t extra) {
@@ -98,10 +100,12 @@ int32_t ModulesKey(int32_t key) {
 }
 }  // namespace HudLink
 
+namespace HudLink {
 void DrawHud(bool cockpit) {
   if (gHud) return gHud->drawHud(cockpit);
   probeCall("DrawHud");
 }
+}  // namespace HudLink
 
 namespace CommandsMenuLink {
 void Open() {

@@ -80,11 +80,12 @@ struct HudPanelExports {
 void InstallHudPanels(const HudPanelExports* panels);
 const HudPanelExports* InstalledHudPanels();
 
+namespace HudLink {
 // The HUD pass of the frame, after or before the scene as the back end wants.
 void DrawHud(bool cockpit);
-
 // The power panel's grid of towers; 0 without a HUD.
 int32_t PowerGridCount();
+}  // namespace HudLink
 
 // The commands menu of the message panel.
 namespace CommandsMenuLink {

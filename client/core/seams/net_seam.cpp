@@ -26,6 +26,7 @@ const char* MissingNetSeam() {
   return check.missing();
 }
 
+namespace NetLink {
 int32_t NetConnect(const char* host, int32_t port, const char* key) {
   return gNet ? gNet->connect(host, port, key) : 0;
 }
@@ -63,6 +64,7 @@ void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss,
   if (bytesIn) *bytesIn = in;
   if (bytesOut) *bytesOut = out;
 }
+}  // namespace NetLink
 
 namespace NetLink {
 void SendChat(int32_t recipient, int32_t type, const char* text) {

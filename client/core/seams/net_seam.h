@@ -37,6 +37,7 @@ void InstallNet(const NetExports& net);
 // The first seam of the network still empty (its name), or null.
 const char* MissingNetSeam();
 
+namespace NetLink {
 // 1 on success, 0 on failure.
 int32_t NetConnect(const char* host, int32_t port, const char* key);
 void SendLogon(const char* key);
@@ -54,6 +55,7 @@ void NetStatsSecond();
 // network.
 void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss,
                   uint32_t* bytesIn, uint32_t* bytesOut);
+}  // namespace NetLink
 
 namespace NetLink {
 void SendChat(int32_t recipient, int32_t type, const char* text);

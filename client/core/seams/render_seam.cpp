@@ -12,9 +12,6 @@ const RenderExports* gRender = nullptr;
 void InstallGlide(const GlideExports* glide) {
   gGlide = glide;
 }
-const GlideExports* InstalledGlide() {
-  return gGlide;
-}
 
 namespace GlideLink {
 void SetWindow(void* window) {

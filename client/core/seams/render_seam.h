@@ -10,7 +10,6 @@
 
 // Null puts the absent back end back.
 void InstallGlide(const GlideExports* glide);
-const GlideExports* InstalledGlide();
 
 namespace GlideLink {
 void SetWindow(void* window);

@@ -31,10 +31,12 @@ void InstallScript(const ScriptExports* script) {
   gScript = script;
 }
 
+namespace ScriptLink {
 std::unique_ptr<MissionScript> CreateMissionScript() {
   if (gScript) return gScript->createScript();
   return std::make_unique<UnlinkedScript>();
 }
+}  // namespace ScriptLink
 
 const char* MissingScriptSeam() {
   return SeamCheck().Table("script machine", gScript).missing();

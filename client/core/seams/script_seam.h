@@ -35,6 +35,8 @@ struct ScriptExports {
 };
 // Null puts the script that runs nothing back.
 void InstallScript(const ScriptExports* script);
+namespace ScriptLink {
 std::unique_ptr<MissionScript> CreateMissionScript();
+}  // namespace ScriptLink
 // The first seam of the script machine still empty (its name), or null.
 const char* MissingScriptSeam();

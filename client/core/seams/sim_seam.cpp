@@ -107,6 +107,7 @@ int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
 }
 }  // namespace PodLink
 
+namespace PodLink {
 int32_t PlayerPodId() {
   if (gPods) return gPods->playerPodId();
   return probeCall("PlayerPodId", -1);
@@ -157,6 +158,7 @@ void DumpAllAI() {
   if (gPods && gPods->dumpAllAI) return gPods->dumpAllAI();
   probeCall("DumpAllAI");
 }
+}  // namespace PodLink
 
 void InstallTargetMarker(const TargetMarkerExports* marker) {
   gTargetMarker = marker;

@@ -99,6 +99,7 @@ int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
                     int32_t owner = -1, bool marked = false);
 }  // namespace PodLink
 
+namespace PodLink {
 int32_t PlayerPodId();
 // Whether the player's pod is in the state that suspends the script.
 bool PlayerPodSuspendsScript();
@@ -116,6 +117,7 @@ int32_t PlayerTeam();
 // module type.
 bool PlayerBayHolds(int32_t bay, int32_t moduleType);
 void DumpAllAI();
+}  // namespace PodLink
 
 // What the game flow asks of the pods.
 struct AppSimExports {

@@ -380,7 +380,7 @@ void MoveAndCollide(PhysicalObject* o, int32_t ignoreId) {
     UnitGrid().Update(o->gridEntry);
     // This city's floor gives way: whatever falls through is gone.
     if (gGame.city == kSinkingCity && o->position.y > kSinkLevel && !(o->isPlayer && o->HasSpeedLevel())) {
-      DestroyById(o->id);
+      PodLink::DestroyById(o->id);
       return;
     }
   }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "client/sim/pods/pod_entry_points.h"
+#include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/robot.h"
 
 struct PodExports;
