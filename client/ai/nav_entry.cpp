@@ -20,27 +20,23 @@ void loadForMap(const char* mapName) {
     DebugPrint("%s.AI: %d nodes, %d links.\n", mapName, graph.NodeCount(), graph.LinkCount());
 }
 
-bool pickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]) {
-  const NavGraph& graph = NavGraph::Instance();
-  const WorldPoint p{point[0], point[1], point[2]};
-  const int32_t node = graph.PickRandomNode(&p, min, max, &gChosen, 0);
+// The node's position into out (x, y, z); false for no node.
+bool nodePosition(int32_t node, int32_t out[3]) {
   if (node == kNoNode) return false;
-  const WorldPoint at = graph.NodePosition(node);
+  const WorldPoint at = NavGraph::Instance().NodePosition(node);
   out[0] = at.x;
   out[1] = at.y;
   out[2] = at.z;
   return true;
 }
 
+bool pickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t out[3]) {
+  const WorldPoint p{point[0], point[1], point[2]};
+  return nodePosition(NavGraph::Instance().PickRandomNode(&p, min, max, &gChosen, 0), out);
+}
+
 bool nearestNode(const int32_t point[3], int32_t out[3]) {
-  const NavGraph& graph = NavGraph::Instance();
-  const int32_t node = graph.NearestNode(WorldPoint{point[0], point[1], point[2]});
-  if (node == kNoNode) return false;
-  const WorldPoint at = graph.NodePosition(node);
-  out[0] = at.x;
-  out[1] = at.y;
-  out[2] = at.z;
-  return true;
+  return nodePosition(NavGraph::Instance().NearestNode(WorldPoint{point[0], point[1], point[2]}), out);
 }
 
 void clipByHeight(int32_t height, int32_t mode) {
