@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tools/asset_writers/asset_writers.h"
 #include "tools/sample_world/city_textures.h"
@@ -211,14 +213,20 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
   return aw::writeTx3(t);
 }
 
-// A member or model box with its markers. Polygon numbers below 200 are
-// markers and are never drawn, so the faces are numbered 200 as the mesh
-// compiler numbers its first material, and the name list carries "WALL" at
-// entry 200 behind 199 empty marker names.
+// The material names of a model. Polygon numbers below 200 are markers and
+// are never drawn, so the faces are numbered from 200 as the mesh compiler
+// numbers its first material, and the list carries the materials from entry
+// 200 on. The loader looks every polygon's number up in the list, the
+// markers' too: entries 1 to 199 name a texture the databases hold.
+std::vector<std::string> modelNames(std::initializer_list<const char*> materials) {
+  std::vector<std::string> names(199, "WALL");
+  for (const char* m : materials) names.push_back(m);
+  return names;
+}
+
+// A member or model box with its markers.
 aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> markers) {
-  std::vector<std::string> names(199);
-  names.push_back("WALL");
-  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, std::move(names));
+  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, modelNames({"WALL"}));
   for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], k[2], k[3]);
   return m;
 }
@@ -274,9 +282,7 @@ void addBox(aw::Mesh3db& m, float x0, float y0, float z0, float x1, float y1, fl
 std::vector<aw::Mesh3db> podModel(const std::string& set, const PodBuild& b) {
   (void)set;
   constexpr uint32_t kHull = 201;  // "ROOF": riveted plates
-  std::vector<std::string> names(199);
-  names.push_back("WALL");
-  names.push_back("ROOF");
+  const std::vector<std::string> names = modelNames({"WALL", "ROOF"});
   const float w = b.width, h = b.height, t = b.bulk;
   auto Y = [h](float up) { return -up * h; };
   // A box centred on (cx, cz) across and along, from height lo to hi.
