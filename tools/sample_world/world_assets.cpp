@@ -360,6 +360,48 @@ std::vector<aw::Mesh3db> podModel(const std::string& set, const PodBuild& b) {
   return out;
 }
 
+// ---- the towers ----
+// A tower stands on its base point and rises (negative y) to the head from
+// which its beam leaves: 1780 up for a tower, 2020 for a mega tower. The
+// plinth and the mast are brick, the head plates; the mast is stacked in
+// courses so that the bricks keep their size. The spinner sits on top.
+struct TowerBuild {
+  float plinth;  // half width of the plinth
+  float mast;    // half width of the mast
+  float head;    // half width of the head
+  float top;     // where the head ends: the beam's height
+};
+
+// detail 0: plinth, coursed mast and head; detail 1: three boxes.
+aw::Mesh3db towerBody(const TowerBuild& b, bool far) {
+  constexpr uint32_t kBrick = 200, kPlate = 201;
+  aw::Mesh3db m;
+  m.names = modelNames({"WALL", "ROOF"});
+  const float plinthTop = 160, headBottom = b.top - 130;
+  addBox(m, -b.plinth, -plinthTop, -b.plinth, b.plinth, 0, b.plinth, kBrick);
+  const float course = 2 * b.mast;
+  for (float y = plinthTop; y < headBottom; y += far ? headBottom : course) {
+    const float next = std::min(headBottom, far ? headBottom : y + course);
+    addBox(m, -b.mast, -next, -b.mast, b.mast, -y, b.mast, kBrick);
+  }
+  addBox(m, -b.head, -b.top, -b.head, b.head, -headBottom, b.head, kPlate);
+  m.fitBounds();
+  return m;
+}
+
+// Two crossed vanes and a hub just above the head.
+aw::Mesh3db towerSpinner(const TowerBuild& b) {
+  constexpr uint32_t kPlate = 201;
+  aw::Mesh3db m;
+  m.names = modelNames({"WALL", "ROOF"});
+  const float low = b.top + 20, high = b.top + 80, reach = 1.7f * b.head, vane = 22;
+  addBox(m, -reach, -high, -vane, reach, -low, vane, kPlate);
+  addBox(m, -vane, -high, -reach, vane, -low, reach, kPlate);
+  addBox(m, -40, -(high + 60), -40, 40, -b.top, 40, kPlate);
+  m.fitBounds();
+  return m;
+}
+
 }  // namespace
 
 std::vector<slb_writer::Member> modelFiles() {
@@ -375,14 +417,20 @@ std::vector<slb_writer::Member> modelFiles() {
                           "rocket", "missile", "nuke1a", "libouta", "liboutb", "tankdest",
                           "chunk1", "chunk2", "chunk3", "chunk4", "chunk5", "chunk6", "marker",
                           "cluster", "bomblet", "shock", "mshock", "debris1", "debris2",
-                          "debris3", "debris4", "jammer2a", "tower", "mtower", "spin", "mspin"};
+                          "debris3", "debris4", "jammer2a"};
   for (const char* name : models) mesh(name, box(200, 300, {{150, 0, 300, 0}}));
   // Detail-level twins of a few: the same box with fewer faces further off.
-  for (const char* name : {"fight", "ufo", "tower"}) {
+  for (const char* name : {"fight", "ufo"}) {
     aw::Mesh3db far = box(200, 300, {});
     far.faces.resize(4);
     mesh(std::string(name) + "1", far);
   }
+  const TowerBuild tower{220, 80, 150, 1780}, mega{260, 100, 180, 2020};
+  mesh("tower", towerBody(tower, false));
+  mesh("tower1", towerBody(tower, true));
+  mesh("mtower", towerBody(mega, false));
+  mesh("spin", towerSpinner(tower));
+  mesh("mspin", towerSpinner(mega));
   // Hierarchies of four members: a base linking three parts on top.
   std::vector<std::string> jointed = {"raven", "dship", "jam", "based", "monod", "duald", "aird",
                                       "hover"};
