@@ -178,15 +178,18 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
     }
     // The environment sprite's glow is bound with the effects.
     t.push_back(tex("glow02", sheet(64, 64, 1, 0, Ramp::White, false, scale)));
-    // The info box: 32 whole textures as frames.
+    // Every pod's body keeps a sprite of the sky beside its shield's.
+    t.push_back(tex("ssky", sheet(64, 64, 1, 0, Ramp::Blue, false, scale)));
+    // The info box: 32 whole textures as frames. The HUD draws the boxes'
+    // texts into them at their full size in either set, so they keep it.
     for (int32_t i = 1; i <= 32; ++i)
-      t.push_back(tex("info" + std::to_string(i),
-                      sheet(64, 64, 32, i - 1, Ramp::Green, true, scale)));
+      t.push_back(tex("info" + std::to_string(i), sheet(64, 64, 32, i - 1, Ramp::Green, true, 1)));
   } else if (name == "anim") {
     for (const Anim& a : kAnims)
       for (int32_t i = 1; i <= a.frames; ++i)
         t.push_back(tex(numbered(a.stem, i), sheet(32, 32, a.frames, i - 1, a.ramp, a.rings, scale)));
-    t.push_back(tex("wpoint", sheet(32, 32, 1, 0, Ramp::Gold, true, scale)));
+    // The waypoint marker's distance is printed into it: full size, too.
+    t.push_back(tex("wpoint", sheet(32, 32, 1, 0, Ramp::Gold, true, 1)));
   } else if (name == "glow") {
     t.push_back(tex("glow01", sheet(64, 64, 1, 0, Ramp::Gold, false, scale)));
     t.push_back(tex("glow02", sheet(64, 64, 1, 0, Ramp::White, false, scale)));
