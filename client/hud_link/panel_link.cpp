@@ -390,7 +390,9 @@ class SimPanelWorld final : public PanelWorld {
     a.hp[1] = o->maxHull;
     a.velocity = o->speed;
     a.altitude = o->groundHeight - o->position.y;
-    a.stateText = RobotStateText(o->status);
+    // The labels are a pod's state bits; other objects keep other things in
+    // their status words (a tower its team in bits 0 and 1).
+    if (pod) a.stateText = RobotStateText(o->status);
     a.heading = o->heading & 4095;
     a.headingGoal = o->AimHeading() & 4095;
     a.turn = std::clamp(o->turretHeading, -999, 999);

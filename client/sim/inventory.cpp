@@ -85,7 +85,10 @@ void InventoryWorld::SetPodType(Robot* pod, int32_t type) {
   ::SetPodType(pod, type);
 }
 void InventoryWorld::AddModule(Robot* pod, int32_t type) {
-  MessageSystem::Send(pod->handle, MSG_ADDMOD, type);
+  // An amount of 0 lets the bay take the type's own charge count (none for
+  // an energy weapon), and the squad's modules are the player's choice, not
+  // a fixed set: the arguments left out would read as -1 for both.
+  MessageSystem::Send(pod->handle, MSG_ADDMOD, type, 0, 0);
 }
 void InventoryWorld::RemovePod(Robot* pod) {
   ::RemovePod(pod);
@@ -300,6 +303,9 @@ void Inventory::readLine(const char* line) {
         if (type != 0)
           Add(type, world_->PlayerTeam(), clampedInt(tokens.Token(1), INT32_MIN, INT32_MAX), 0,
               clampedInt(tokens.Token(2), INT32_MIN, INT32_MAX) != 0);
+        else
+          DebugPrint("%s: unknown type '%s' in the raven cargo, skipped\n", podSlotFile_.c_str(),
+                     tokens.Token(0));
       }
       return;
     case Block::Slot:
@@ -332,7 +338,12 @@ void Inventory::readLine(const char* line) {
     if (slotPod_ && d >= '1' && d <= '3') world_->SetPodType(slotPod_, 194 + (d - '0'));
   } else if (tokens.SplitLine(line) == 2) {
     const int32_t type = TypeCodeFromName(tokens.Token(0));
-    if (type != 0 && slotPod_) {
+    if (type == 0) {
+      // A name the type table lacks would leave the pod a bay short without
+      // a word; say which.
+      DebugPrint("%s: unknown module type '%s' for %s, skipped\n", podSlotFile_.c_str(),
+                 tokens.Token(0), slotPod_ ? world_->PilotName(slotPod_) : "no pod");
+    } else if (slotPod_) {
       DebugPrint("Adding module %s for %s\n", TypeCodeName(type), world_->PilotName(slotPod_));
       world_->AddModule(slotPod_, type);
     }

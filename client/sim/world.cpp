@@ -239,7 +239,6 @@ void Init() {
 void Shutdown() {
   WorldState& s = state();
   if (!s.initialised) return;
-  TowerList::Shutdown();
   releaseUnits(s.vehicles);
   releaseUnits(s.defences);
   releaseUnits(s.towers);
@@ -247,6 +246,9 @@ void Shutdown() {
   releaseUnits(s.mines);
   releaseUnits(s.outposts);
   releaseUnits(s.modules);
+  // The towers take their records out of the list as they go; the list
+  // ends after them.
+  TowerList::Shutdown();
   // Glows and lights follow the positions of shots, debris and effects:
   // none may outlive the pools.
   forEach(s.projectiles.list, [](Projectile* p) {

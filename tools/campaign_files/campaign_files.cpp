@@ -7,18 +7,18 @@ namespace campaign_files {
 
 std::vector<ModuleType> sampleModuleTypes() {
   return {
-      {1, "Pulse Laser", "M_LASER", 1, 1500, 'E', 2, 10, "A short-range beam that never runs dry."},
+      {1, "Pulse Laser", "M_PULSE", 1, 1500, 'E', 2, 10, "A short-range beam that never runs dry."},
       {2, "Voran Pod Mark I", "E_POD_MK1", 1, 20000, 'V', 0, 0, "Light pod with six bays."},
       {3, "Voran Pod Mark II", "E_POD_MK2", 1, 35000, 'V', 0, 0, "Battle pod with ten bays."},
       {4, "Voran Pod Mark III", "E_POD_MK3", 1, 50000, 'V', 0, 0, "Heavy pod with ten bays."},
       {5, "HoverTank", "E_HTANK", 1, 12000, 'V', 0, 0, "A hover tank that escorts the squad."},
       {6, "Raven", "E_RAVEN", 1, 18000, 'V', 0, 0, "Transport that carries supplies."},
-      {7, "Shield Booster", "M_SHIELD", 1, 2500, 'D', 2, 12, "Doubles shield recovery."},
-      {8, "Missile Rack", "M_MISSILE", 4, 3000, 'X', 3, 20, "Four guided missiles per rack."},
-      {9, "Power Cell", "M_POWER", 1, 1200, 'P', 1, 5, "Feeds a tower's power grid."},
+      {7, "Shield Booster", "M_HSHIELD", 1, 2500, 'D', 2, 12, "Doubles the shield's strength."},
+      {8, "Missile Rack", "M_TROCKET", 4, 3000, 'X', 3, 20, "Four tracking rockets per rack."},
+      {9, "Power Cell", "M_RESERVE", 1, 1200, 'P', 1, 5, "Reserve power for a hard fight."},
       {10, "Repair Kit", "M_REPAIR", 1, 800, 'S', 4, 3, "Patches hull damage in the field."},
       {11, "Proximity Mine", "M_BOMB", 5, 900, 'X', 5, 4, "Five mines that wait for a target."},
-      {12, "Armour Plate", "M_ARMOUR", 1, 2000, 'T', 0, 8, "Bolted-on plating."},
+      {12, "Armour Plate", "M_ARMOREDHULL", 1, 2000, 'T', 0, 8, "Bolted-on plating."},
       {13, "Tower Kit", "E_TOWER", 1, 4000, 'M', 0, 15, "Builds a defence tower."},
       {14, "Plasma Cannon", "M_PLASMA", 1, 6000, 'E', 1, 30, "Slow, hot and devastating."},
       {15, "Supply Crate", "M_CRATE", 1, 100, 'S', 2, 1, "Spare parts in a box."},
@@ -107,7 +107,7 @@ std::string sampleCampaignScript() {
       "SET\n"
       "M_REPAIR,2\n"
       "USER\n"
-      "M_MISSILE,1\n"
+      "M_TROCKET,1\n"
       "RAVEN_END\n"
       "RAVENS=2\n"
       "POD_SLOT_BEGIN\n"
@@ -115,9 +115,9 @@ std::string sampleCampaignScript() {
       "PILOT=PLAYER\n"
       "MODEL=2\n"
       "SET\n"
-      "M_LASER,1\n"
+      "M_PULSE,1\n"
       "USER\n"
-      "M_SHIELD,0\n"
+      "M_HSHIELD,0\n"
       "POD_SLOT_END\n"
       "POD_SLOT_BEGIN\n"
       "FULL\n"

@@ -25,23 +25,28 @@ NamedFile menuPicture() {
   // The colours the window prints in.
   set(p.palette, 1, 8, 16, 40);      // pop-up text outline, inner frame
   set(p.palette, 8, 255, 236, 170);  // menu title
-  set(p.palette, 9, 255, 176, 48);   // key labels
+  set(p.palette, 9, 255, 214, 90);   // key labels
   set(p.palette, 10, 200, 230, 255); // menu items, page lines
   set(p.palette, 11, 255, 255, 96);  // highlighted item, pop-up text and frame
   set(p.palette, 12, 120, 130, 140); // items without a key
   set(p.palette, 253, 120, 255, 120);
   // Steel blues for the strip and the rows: entries 16..31 dark to light.
   for (int i = 0; i < 16; ++i) set(p.palette, 16 + i, 14 + i * 5, 24 + i * 7, 44 + i * 10);
-  // Amber for the key caps: entries 32..39.
+  // Amber for the key caps' rims: entries 32..39; their faces, nearly
+  // black: entries 40 and 41.
   for (int i = 0; i < 8; ++i) set(p.palette, 32 + i, 60 + i * 12, 36 + i * 8, 8 + i * 3);
+  set(p.palette, 40, 22, 13, 3);
+  set(p.palette, 41, 30, 18, 5);
 
+  // The window is added onto the scene, so every colour here brightens what
+  // lies behind it: the places the window prints on stay dark and even, and
+  // only the texts and the rims are bright.
   auto at = [&](int x, int y) -> uint8_t& { return p.pixels[size_t(y) * 128 + size_t(x)]; };
-  // Title strip: a bevelled bar that fades out to the right.
+  // Title strip: a dark bar that fades out to the right, the title's letters
+  // filling its rows 1 to 8.
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 128; ++x) {
-      int shade = 10 - std::abs(y - 3) * 2 - x / 16;
-      if (y == 0) shade = 15 - x / 12;
-      if (y == 8) shade = 1;
+      const int shade = (y == 0 || y == 8 ? 3 : 5) - x / 32;
       at(x, y) = uint8_t(16 + std::clamp(shade, 1, 15));
     }
   // Row background: a key cap on the left (columns 0..26, centred on 13, as
@@ -52,7 +57,7 @@ NamedFile menuPicture() {
       uint8_t c;
       if (x <= 26) {
         const bool edge = row == 0 || row == 9 || x == 0 || x == 26;
-        c = uint8_t(32 + (edge ? 6 : 2 + (row < 5 ? 1 : 0)));
+        c = uint8_t(edge ? 32 + 6 : 40 + (row < 5 ? 1 : 0));
       } else if (x >= 28) {
         const int fade = std::max(0, (x - 28) / 20);
         c = uint8_t(16 + std::clamp(4 - fade + (row == 0 ? 3 : 0), 1, 15));

@@ -197,13 +197,23 @@ held:   PUSHSTR "The crossing is held. Well done."
 held_end:
 )";
 
-// The north ridge: the relay tower a short walk ahead must fall.
+// The north ridge: the relay tower a short walk ahead must fall. A
+// wingman's pod stands beside the player's; the squad file names its pilot
+// and loads it.
 const char* const kRidgeBody = R"(
 .string1 "The North Ridge"
 .string2 "Destroy the relay tower"
 
         PUSHSTR "create_voranpod"
         CONFIG
+        PUSH -900
+        PUSH 0
+        PUSH -300
+        PUSH 0
+        PUSH 0
+        PUSHSTR "full"
+        CREATEPOD
+        DROP
         PUSH 0
         PUSH 0
         PUSH 2400

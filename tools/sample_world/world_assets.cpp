@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tools/asset_writers/asset_writers.h"
 #include "tools/sample_world/city_textures.h"
@@ -176,15 +178,18 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
     }
     // The environment sprite's glow is bound with the effects.
     t.push_back(tex("glow02", sheet(64, 64, 1, 0, Ramp::White, false, scale)));
-    // The info box: 32 whole textures as frames.
+    // Every pod's body keeps a sprite of the sky beside its shield's.
+    t.push_back(tex("ssky", sheet(64, 64, 1, 0, Ramp::Blue, false, scale)));
+    // The info box: 32 whole textures as frames. The HUD draws the boxes'
+    // texts into them at their full size in either set, so they keep it.
     for (int32_t i = 1; i <= 32; ++i)
-      t.push_back(tex("info" + std::to_string(i),
-                      sheet(64, 64, 32, i - 1, Ramp::Green, true, scale)));
+      t.push_back(tex("info" + std::to_string(i), sheet(64, 64, 32, i - 1, Ramp::Green, true, 1)));
   } else if (name == "anim") {
     for (const Anim& a : kAnims)
       for (int32_t i = 1; i <= a.frames; ++i)
         t.push_back(tex(numbered(a.stem, i), sheet(32, 32, a.frames, i - 1, a.ramp, a.rings, scale)));
-    t.push_back(tex("wpoint", sheet(32, 32, 1, 0, Ramp::Gold, true, scale)));
+    // The waypoint marker's distance is printed into it: full size, too.
+    t.push_back(tex("wpoint", sheet(32, 32, 1, 0, Ramp::Gold, true, 1)));
   } else if (name == "glow") {
     t.push_back(tex("glow01", sheet(64, 64, 1, 0, Ramp::Gold, false, scale)));
     t.push_back(tex("glow02", sheet(64, 64, 1, 0, Ramp::White, false, scale)));
@@ -211,14 +216,20 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
   return aw::writeTx3(t);
 }
 
-// A member or model box with its markers. Polygon numbers below 200 are
-// markers and are never drawn, so the faces are numbered 200 as the mesh
-// compiler numbers its first material, and the name list carries "WALL" at
-// entry 200 behind 199 empty marker names.
+// The material names of a model. Polygon numbers below 200 are markers and
+// are never drawn, so the faces are numbered from 200 as the mesh compiler
+// numbers its first material, and the list carries the materials from entry
+// 200 on. The loader looks every polygon's number up in the list, the
+// markers' too: entries 1 to 199 name a texture the databases hold.
+std::vector<std::string> modelNames(std::initializer_list<const char*> materials) {
+  std::vector<std::string> names(199, "WALL");
+  for (const char* m : materials) names.push_back(m);
+  return names;
+}
+
+// A member or model box with its markers.
 aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> markers) {
-  std::vector<std::string> names(199);
-  names.push_back("WALL");
-  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, std::move(names));
+  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, modelNames({"WALL"}));
   for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], k[2], k[3]);
   return m;
 }
@@ -274,9 +285,7 @@ void addBox(aw::Mesh3db& m, float x0, float y0, float z0, float x1, float y1, fl
 std::vector<aw::Mesh3db> podModel(const std::string& set, const PodBuild& b) {
   (void)set;
   constexpr uint32_t kHull = 201;  // "ROOF": riveted plates
-  std::vector<std::string> names(199);
-  names.push_back("WALL");
-  names.push_back("ROOF");
+  const std::vector<std::string> names = modelNames({"WALL", "ROOF"});
   const float w = b.width, h = b.height, t = b.bulk;
   auto Y = [h](float up) { return -up * h; };
   // A box centred on (cx, cz) across and along, from height lo to hi.
@@ -354,6 +363,48 @@ std::vector<aw::Mesh3db> podModel(const std::string& set, const PodBuild& b) {
   return out;
 }
 
+// ---- the towers ----
+// A tower stands on its base point and rises (negative y) to the head from
+// which its beam leaves: 1780 up for a tower, 2020 for a mega tower. The
+// plinth and the mast are brick, the head plates; the mast is stacked in
+// courses so that the bricks keep their size. The spinner sits on top.
+struct TowerBuild {
+  float plinth;  // half width of the plinth
+  float mast;    // half width of the mast
+  float head;    // half width of the head
+  float top;     // where the head ends: the beam's height
+};
+
+// detail 0: plinth, coursed mast and head; detail 1: three boxes.
+aw::Mesh3db towerBody(const TowerBuild& b, bool far) {
+  constexpr uint32_t kBrick = 200, kPlate = 201;
+  aw::Mesh3db m;
+  m.names = modelNames({"WALL", "ROOF"});
+  const float plinthTop = 160, headBottom = b.top - 130;
+  addBox(m, -b.plinth, -plinthTop, -b.plinth, b.plinth, 0, b.plinth, kBrick);
+  const float course = 2 * b.mast;
+  for (float y = plinthTop; y < headBottom; y += far ? headBottom : course) {
+    const float next = std::min(headBottom, far ? headBottom : y + course);
+    addBox(m, -b.mast, -next, -b.mast, b.mast, -y, b.mast, kBrick);
+  }
+  addBox(m, -b.head, -b.top, -b.head, b.head, -headBottom, b.head, kPlate);
+  m.fitBounds();
+  return m;
+}
+
+// Two crossed vanes and a hub just above the head.
+aw::Mesh3db towerSpinner(const TowerBuild& b) {
+  constexpr uint32_t kPlate = 201;
+  aw::Mesh3db m;
+  m.names = modelNames({"WALL", "ROOF"});
+  const float low = b.top + 20, high = b.top + 80, reach = 1.7f * b.head, vane = 22;
+  addBox(m, -reach, -high, -vane, reach, -low, vane, kPlate);
+  addBox(m, -vane, -high, -reach, vane, -low, reach, kPlate);
+  addBox(m, -40, -(high + 60), -40, 40, -b.top, 40, kPlate);
+  m.fitBounds();
+  return m;
+}
+
 }  // namespace
 
 std::vector<slb_writer::Member> modelFiles() {
@@ -369,14 +420,20 @@ std::vector<slb_writer::Member> modelFiles() {
                           "rocket", "missile", "nuke1a", "libouta", "liboutb", "tankdest",
                           "chunk1", "chunk2", "chunk3", "chunk4", "chunk5", "chunk6", "marker",
                           "cluster", "bomblet", "shock", "mshock", "debris1", "debris2",
-                          "debris3", "debris4", "jammer2a", "tower", "mtower", "spin", "mspin"};
+                          "debris3", "debris4", "jammer2a"};
   for (const char* name : models) mesh(name, box(200, 300, {{150, 0, 300, 0}}));
   // Detail-level twins of a few: the same box with fewer faces further off.
-  for (const char* name : {"fight", "ufo", "tower"}) {
+  for (const char* name : {"fight", "ufo"}) {
     aw::Mesh3db far = box(200, 300, {});
     far.faces.resize(4);
     mesh(std::string(name) + "1", far);
   }
+  const TowerBuild tower{220, 80, 150, 1780}, mega{260, 100, 180, 2020};
+  mesh("tower", towerBody(tower, false));
+  mesh("tower1", towerBody(tower, true));
+  mesh("mtower", towerBody(mega, false));
+  mesh("spin", towerSpinner(tower));
+  mesh("mspin", towerSpinner(mega));
   // Hierarchies of four members: a base linking three parts on top.
   std::vector<std::string> jointed = {"raven", "dship", "jam", "based", "monod", "duald", "aird",
                                       "hover"};

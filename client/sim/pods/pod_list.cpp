@@ -242,7 +242,11 @@ void tearDown(Robot& pod) {
 
 // The core's view of the pods.
 void coreDraw() {
-  DrawPods(gPlayerId, !gAppState.cockpitDrawn, 0);
+  // The player's own pod shows only to a camera outside it: the cockpit
+  // goes at the end of a mission while the camera stays at the pod's eye,
+  // inside the body, which would cover the view from within.
+  const bool fromOwnEye = ::FollowPodView() < 0 && !OrbitCameraLink::Active();
+  DrawPods(gPlayerId, !fromOwnEye, 0);
 }
 int32_t corePlayerPodId() {
   return gState.player ? gState.player->id : gPlayerId;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "client/sim/pods/robot.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/perf_stats.h"
+#include "client/util/debug_log.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -210,6 +213,30 @@ TEST_F(InventoryTest, PodSlotEdges) {
   // The 2000-digit line is longer than the reader takes: skipped whole.
   EXPECT_EQ(world_.ravens, (std::vector<int32_t>{32}));
   EXPECT_EQ(world_.tanks, (std::vector<int32_t>{0, 60}));
+}
+
+// A name the type table lacks costs the pod a bay or the ravens their
+// cargo; the log says which, and the lines around it still load.
+TEST_F(InventoryTest, UnknownTypeNamesAreLoggedAndSkipped) {
+  world_.file = slot("PILOT=Ace,1,1,1,1,1,1,1,1", "2", {"M_LASER", "M_PULSE", "m_pulse"}) +
+                "RAVEN_BEGIN\r\nM_MISSILE,4,0\r\nM_REPAIR,2,0\r\nRAVEN_END\r\n";
+  test_support::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  Inventory inv("mission1", &world_);
+  inv.ReadPodSlots("mission1");
+  debugLogReset();
+  gLogFile = 0;
+  std::filesystem::current_path(old);
+  EXPECT_EQ(pod(0).modules, (std::vector<int32_t>{M_PULSE}));
+  EXPECT_EQ(inv.Count(M_REPAIR, 0, 0), 2);
+  const std::string log = test_support::readText(dir / "bug.lst");
+  for (const char* line : {"mission1.CFG: unknown module type 'M_LASER' for Ace, skipped",
+                           "mission1.CFG: unknown module type 'm_pulse' for Ace, skipped",
+                           "mission1.CFG: unknown type 'M_MISSILE' in the raven cargo, skipped"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 TEST_F(InventoryTest, SkirmishAndMissingFiles) {

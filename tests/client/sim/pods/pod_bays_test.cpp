@@ -1,9 +1,13 @@
 #include "client/sim/pods/pod_bays.h"
 
+#include <filesystem>
+
+#include "client/sim/inventory.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -204,6 +208,28 @@ TEST_F(PodBaysTest, MultiplayerReportsThePlayersBayChanges) {
   ActivateBayModule(*r, 1);
   EXPECT_TRUE(sent().empty());
   World::Shutdown();
+}
+
+// The squad file names a module and nothing of its charge: each bay takes
+// its type's own count (none for an energy weapon), and what the player
+// chose counts as the player's, not as a fixed set.
+TEST_F(PodBaysTest, TheSquadFileFillsBaysWithTheirTypesOwnCounts) {
+  Robot* r = player();
+  test_support::TempDir dir;
+  dir.write("squad.CFG",
+            "POD_SLOT_BEGIN\r\nPILOT=Ace,1.0,50,50,0,50,0,0,1\r\nUNIQUE=0\r\n"
+            "M_PULSE,0\r\nM_TROCKET,0\r\nPOD_SLOT_END\r\n");
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Inventory inventory("squad", nullptr);
+  EXPECT_TRUE(inventory.ReadPodSlots("squad"));
+  std::filesystem::current_path(old);
+  EXPECT_EQ(r->bays[0].type, M_PULSE);
+  EXPECT_EQ(r->bays[0].count, 0);
+  EXPECT_EQ(r->bays[1].type, M_TROCKET);
+  EXPECT_EQ(r->bays[1].count, gValues.trockets_per);
+  EXPECT_EQ(r->bayFixedMark[0], 0);
+  EXPECT_EQ(r->bayFixedMark[1], 0);
 }
 
 TEST_F(PodBaysTest, RemoveByType) {

@@ -196,8 +196,8 @@ TEST_F(CampaignTest, PodSlotBlocksAndThePostLoadPass) {
   ASSERT_TRUE(read("s.txt",
                    "SET_STORAGE_BEGIN\nE_POD_MK2,1\nE_POD_MK1,2\n0,2\n9,1\nSET_STORAGE_END\n"
                    "ADD_PILOT_TO_STORAGE=Ada,1.0,50,50,0,50,0,0,0\n"
-                   "POD_SLOT_BEGIN\nMUST_HAVE\nPILOT=PLAYER\nMODEL=2\nSET\nM_LASER,0\nUSER\n"
-                   "M_SHIELD,1\nE_POD_MK1,0\nM_LASER\nPOD_SLOT_END\n"
+                   "POD_SLOT_BEGIN\nMUST_HAVE\nPILOT=PLAYER\nMODEL=2\nSET\nM_PULSE,0\nUSER\n"
+                   "M_HSHIELD,1\nE_POD_MK1,0\nM_PULSE\nPOD_SLOT_END\n"
                    "POD_SLOT_BEGIN\nLOCKED\nMODEL=3\nUNIQUE=1\nPOD_SLOT_END\n"
                    "POD_SLOT_BEGIN\nEMPTY\nMODEL=1\nPOD_SLOT_END\n"
                    "POD_SLOT_BEGIN\nFULL\nPILOT=Bo,0.5,1,1,1,1,1,0,1\nPOD_SLOT_END\n"));
