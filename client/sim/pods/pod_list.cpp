@@ -245,7 +245,7 @@ void coreDraw() {
   // The player's own pod shows only to a camera outside it: the cockpit
   // goes at the end of a mission while the camera stays at the pod's eye,
   // inside the body, which would cover the view from within.
-  const bool fromOwnEye = ::FollowPodView() < 0 && !OrbitCameraLink::Active();
+  const bool fromOwnEye = PodLink::FollowPodView() < 0 && !OrbitCameraLink::Active();
   DrawPods(gPlayerId, !fromOwnEye, 0);
 }
 int32_t corePlayerPodId() {
