@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "client/core/console.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/settings.h"
-#include "client/render/direct.h"
-#include "client/render/direct_textures.h"
 #include "client/hud/hud_panels.h"
 #include "client/hud/hud_world.h"
 #include "client/hud/message_hud.h"
+#include "client/render/direct.h"
+#include "client/render/direct_textures.h"
 #include "client/render/kit/gfont.h"
 #include "client/render/palette_table.h"
 #include "client/render/renderer.h"
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/display/display.h"
-#include "client/core/seams/hud_seam.h"
 
 namespace {
 

@@ -56,13 +56,13 @@ void alert(int32_t handle, const WorldPoint& p, int32_t radius, uint32_t flags, 
   for (PhysicalObject* o : *gAll) o->Alert(handle, p, radius, maxSquare, sender, flags);
 }
 
-const AwarenessExports kCalls{
-    [](Awareness*) {},
-    [](Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) {
-      ++gNoticed;
-      return true;
-    },
-    [](const Awareness*) { return -1; }, [](const Awareness*) { return -1; }, &alert};
+const AwarenessExports kCalls{[](Awareness*) {},
+                              [](Awareness*, int32_t, const PhysicalObject*, int64_t, int32_t) {
+                                ++gNoticed;
+                                return true;
+                              },
+                              [](const Awareness*) { return -1; },
+                              [](const Awareness*) { return -1; }, &alert};
 
 struct Scene {
   World world;

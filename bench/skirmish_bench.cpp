@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "bench/pairs.h"
-#include "client/ai/nav_graph.h"
 #include "client/ai/nav_entry.h"
+#include "client/ai/nav_graph.h"
 #include "client/ai/pod_ai.h"
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
@@ -32,13 +33,12 @@
 #include "client/sim/threat.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
-#include "client/util/game_values.h"
 #include "client/util/call_probe.h"
+#include "client/util/game_values.h"
 #include "client/util/random.h"
 #include "tools/asset_writers/sample_pod_parts.h"
 #include "tools/mission_files/mission_files.h"
 #include "tools/navtool/nav_writer.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "client/ai/path.h"
 #include "client/core/game.h"
 #include "client/core/type_codes.h"
-#include "client/sim/pods/pod_list.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_list.h"
 #include "client/sim/sim_state.h"
 #include "client/util/debug_log.h"
 

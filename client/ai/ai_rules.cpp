@@ -5,13 +5,13 @@
 #include "client/core/game.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
-#include "client/util/call_probe.h"
 #include "client/sim/perf_stats.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/rules.h"
 #include "client/sim/power_record.h"
 #include "client/sim/projectile.h"
+#include "client/sim/rules.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 
@@ -21,7 +21,9 @@ ShotSink* gSink = &gWorldSink;
 }  // namespace
 
 namespace AiClock {
-int32_t Now() { return static_cast<int32_t>(GetGameTicks(nullptr)); }
+int32_t Now() {
+  return static_cast<int32_t>(GetGameTicks(nullptr));
+}
 int32_t Since(int32_t tick) {
   return static_cast<int32_t>(static_cast<uint32_t>(Now()) - static_cast<uint32_t>(tick));
 }
@@ -40,8 +42,7 @@ int32_t weaponCost(int32_t kind, const PhysicalObject* entity, int32_t* interval
 }
 }  // namespace
 
-PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType,
-                          const PhysicalObject* entity) {
+PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType, const PhysicalObject* entity) {
   PodWeapon values;
   if (!weaponStats) return values;
   int32_t interval = 0, speed = 0;
@@ -93,5 +94,9 @@ void ShotSink::CountShot(PhysicalObject* entity) {
   if (entity) PerfStats::CountShot(entity->id, entity->team);
 }
 
-ShotSink& shotSink() { return *gSink; }
-void setShotSink(ShotSink* sink) { gSink = sink ? sink : &gWorldSink; }
+ShotSink& shotSink() {
+  return *gSink;
+}
+void setShotSink(ShotSink* sink) {
+  gSink = sink ? sink : &gWorldSink;
+}

@@ -26,8 +26,7 @@ struct PodWeapon {
 };
 // The rules' values of the entity's weapon; an entity without a statistics
 // record (a unit) has none.
-PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType,
-                          const PhysicalObject* entity);
+PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType, const PhysicalObject* entity);
 // Pays the shot from the energy pool; false when it cannot. A unit's shots
 // cost nothing.
 bool SpendShotCost(void* weaponStats, int32_t projectileType, const PhysicalObject* entity);

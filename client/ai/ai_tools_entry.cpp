@@ -7,16 +7,22 @@
 #include "client/ai/pvs.h"
 #include "client/ai/pvz.h"
 #include "client/core/city_link.h"
-#include "client/core/seams/sim_seam.h"
 #include "client/core/seams/ai_seam.h"
+#include "client/core/seams/sim_seam.h"
 
 namespace {
 
 WorldPoint gViewer{};
 
-bool pathCommand(const char* line) { return PathEditor::Command(line); }
-void pathDraw() { PathEditor::Draw(); }
-void drawCircles() { AiPoints::DrawCircles(gViewer); }
+bool pathCommand(const char* line) {
+  return PathEditor::Command(line);
+}
+void pathDraw() {
+  PathEditor::Draw();
+}
+void drawCircles() {
+  AiPoints::DrawCircles(gViewer);
+}
 void setViewer(int32_t x, int32_t y, int32_t z) {
   gViewer = {x, y, z};
   PathEditor::SetViewer(gViewer);
@@ -34,21 +40,35 @@ bool toolCommand(const char* word) {
   }
   return true;
 }
-bool zoomStep(float base) { return ZoomRamp().Step(base); }
-void zoomSetTarget(float target) { ZoomRamp().SetTarget(target); }
-void addPoint(int32_t x, int32_t y, int32_t z) { PathEditor::AddPoint(x, y, z); }
-void removeLastPoint() { PathEditor::RemoveLastPoint(); }
-void adjustNearestPoint(int32_t x, int32_t y, int32_t z) { PathEditor::AdjustNearestPoint(x, y, z); }
-bool editorActive() { return PathEditor::IsActive(); }
+bool zoomStep(float base) {
+  return ZoomRamp().Step(base);
+}
+void zoomSetTarget(float target) {
+  ZoomRamp().SetTarget(target);
+}
+void addPoint(int32_t x, int32_t y, int32_t z) {
+  PathEditor::AddPoint(x, y, z);
+}
+void removeLastPoint() {
+  PathEditor::RemoveLastPoint();
+}
+void adjustNearestPoint(int32_t x, int32_t y, int32_t z) {
+  PathEditor::AdjustNearestPoint(x, y, z);
+}
+bool editorActive() {
+  return PathEditor::IsActive();
+}
 
-constexpr AiToolExports kEntries{&pathCommand,  &pathDraw,      &drawCircles,     &setViewer,
-                                     &toolCommand,  &zoomStep,      &zoomSetTarget,   &addPoint,
-                                     &removeLastPoint, &adjustNearestPoint, &editorActive};
+constexpr AiToolExports kEntries{&pathCommand,     &pathDraw,           &drawCircles,   &setViewer,
+                                 &toolCommand,     &zoomStep,           &zoomSetTarget, &addPoint,
+                                 &removeLastPoint, &adjustNearestPoint, &editorActive};
 
 }  // namespace
 
 namespace AiToolsEntry {
-const AiToolExports& Exports() { return kEntries; }
+const AiToolExports& Exports() {
+  return kEntries;
+}
 }  // namespace AiToolsEntry
 
 namespace CityVisibilityEntry {

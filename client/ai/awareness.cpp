@@ -9,12 +9,12 @@
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/threat.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 
 namespace {
@@ -66,8 +66,7 @@ const AwarenessExports kThreatCalls{
     [](Awareness* a, int32_t state, const PhysicalObject* object, int64_t distanceSquared,
        int32_t priority) { return a->Notice(state, object, distanceSquared, priority); },
     [](const Awareness* a) { return a->Focus(); },
-    [](const Awareness* a) { return a->CurrentTarget(); },
-    &Awareness::AreaAlert};
+    [](const Awareness* a) { return a->CurrentTarget(); }, &Awareness::AreaAlert};
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/ai/ai_motion.h"
 #include "client/ai/ai_events.h"
+#include "client/ai/ai_motion.h"
 #include "client/ai/awareness.h"
 #include "client/ai/behave_towers.h"
 #include "client/ai/fire_control.h"
@@ -14,13 +14,13 @@
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/sim/drop_requests.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/sim_state.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"

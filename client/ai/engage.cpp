@@ -5,9 +5,8 @@
 
 #include "client/ai/ai_events.h"
 #include "client/ai/ai_motion.h"
-#include "client/ai/behave.h"
-#include "client/sim/weapon_select.h"
 #include "client/ai/awareness.h"
+#include "client/ai/behave.h"
 #include "client/ai/fire_control.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
@@ -16,6 +15,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
+#include "client/sim/weapon_select.h"
 #include "client/util/random.h"
 
 namespace {

@@ -4,9 +4,8 @@
 
 #include "client/ai/ai_events.h"
 #include "client/ai/ai_motion.h"
-#include "client/ai/behave.h"
-#include "client/sim/weapon_select.h"
 #include "client/ai/awareness.h"
+#include "client/ai/behave.h"
 #include "client/ai/engage.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
@@ -17,6 +16,7 @@
 #include "client/sim/physical_object.h"
 #include "client/sim/projectile.h"
 #include "client/sim/sim_state.h"
+#include "client/sim/weapon_select.h"
 #include "client/util/debug_log.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "client/ai/imotion.h"
 #include "client/ai/nav_graph.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/util/debug_log.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 // The nodes already given out this game: two placements never share one.
@@ -36,15 +36,16 @@ bool pickRandomNode(const int32_t point[3], int32_t min, int32_t max, int32_t ou
 }
 
 bool nearestNode(const int32_t point[3], int32_t out[3]) {
-  return nodePosition(NavGraph::Instance().NearestNode(WorldPoint{point[0], point[1], point[2]}), out);
+  return nodePosition(NavGraph::Instance().NearestNode(WorldPoint{point[0], point[1], point[2]}),
+                      out);
 }
 
 void clipByHeight(int32_t height, int32_t mode) {
   NavGraph::Instance().ClipByHeight(height, mode);
 }
 
-constexpr NavExports kEntries{&loadForMap, &IMotion::RunSearchQueue, &pickRandomNode,
-                              &nearestNode, &clipByHeight};
+constexpr NavExports kEntries{&loadForMap, &IMotion::RunSearchQueue, &pickRandomNode, &nearestNode,
+                              &clipByHeight};
 }  // namespace
 
 namespace NavGraphEntry {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "client/ai/steering.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
+#include "client/util/call_probe.h"
 #include "client/util/stand_ins.h"
 
 namespace {

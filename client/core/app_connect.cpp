@@ -13,19 +13,19 @@
 #include "client/core/hud_flash.h"
 #include "client/core/id_registry.h"
 #include "client/core/input.h"
-#include "client/util/call_probe.h"
 #include "client/core/message_system.h"
-#include "client/core/seams/script_seam.h"
-#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
 #include "client/core/rotate_by_angle.h"
+#include "client/core/seams/ai_seam.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/seams/net_seam.h"
+#include "client/core/seams/script_seam.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/settings.h"
 #include "client/core/sfx.h"
 #include "client/core/shutdown.h"
-#include "client/core/seams/sim_seam.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
-#include "client/core/seams/hud_seam.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -98,10 +98,10 @@ int32_t unlinkedStepPod(int32_t, int32_t) {
 bool unlinkedObserves() {
   return probeCall("PlayerObserves", 0) != 0;
 }
-constexpr AppSimExports kUnlinkedSim = {&unlinkedJammed,   &unlinkedAboard,       &unlinkedMark,
-                                   &unlinkedDelivery, &unlinkedAction,       &unlinkedPickUp,
-                                   &unlinkedWaypoint, &unlinkedPlayerState, &unlinkedPodName,
-                                   &unlinkedStepPod,  &unlinkedObserves};
+constexpr AppSimExports kUnlinkedSim = {&unlinkedJammed,   &unlinkedAboard,      &unlinkedMark,
+                                        &unlinkedDelivery, &unlinkedAction,      &unlinkedPickUp,
+                                        &unlinkedWaypoint, &unlinkedPlayerState, &unlinkedPodName,
+                                        &unlinkedStepPod,  &unlinkedObserves};
 const AppSimExports* gSim = &kUnlinkedSim;
 
 uint32_t now() {
@@ -672,8 +672,8 @@ void DrawNetStats() {
   RenderPipe::GetStats(&figures.triangles, &figures.pieces);
   if (gGame.multiplayer) {
     uint32_t in = 0, out = 0;
-    NetLink::CommGetStats(&figures.srtt, &figures.sinceDelivery, &figures.incomingLoss, &figures.peerLoss,
-                 &in, &out);
+    NetLink::CommGetStats(&figures.srtt, &figures.sinceDelivery, &figures.incomingLoss,
+                          &figures.peerLoss, &in, &out);
     figures.bytesIn = static_cast<int32_t>(std::min<uint32_t>(in, INT32_MAX));
     figures.bytesOut = static_cast<int32_t>(std::min<uint32_t>(out, INT32_MAX));
   }

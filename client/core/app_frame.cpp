@@ -3,20 +3,22 @@
 #include <algorithm>
 
 #include "client/core/app_connect.h"
-#include "client/core/city_link.h"
-#include "client/core/sfx.h"
 #include "client/core/app_halloween.h"
 #include "client/core/audio.h"
 #include "client/core/chat_line.h"
+#include "client/core/city_link.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/input.h"
-#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
+#include "client/core/seams/ai_seam.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/seams/script_seam.h"
-#include "client/core/settings.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/settings.h"
+#include "client/core/sfx.h"
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/cockpit_markers_hook.h"
@@ -25,8 +27,6 @@
 #include "client/util/debug_log.h"
 #include "client/util/fps_meter.h"
 #include "client/util/random.h"
-#include "client/core/seams/hud_seam.h"
-#include "client/core/seams/ai_seam.h"
 
 AppState gAppState;
 
@@ -98,7 +98,8 @@ void oncePerSecond(uint32_t now) {
   ++gAppState.periodCount;
   if (gAppState.periodCount == 30) AppHalloween();
   gFps.Update(now);
-  if (!gGame.multiplayer && !PodLink::PlayerPodSuspendsScript() && !gAppState.paused && gGame.script)
+  if (!gGame.multiplayer && !PodLink::PlayerPodSuspendsScript() && !gAppState.paused &&
+      gGame.script)
     gGame.script->PostTick();
   NetLink::NetStatsSecond();
   if (!gGlideActive) {

@@ -11,15 +11,15 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
-#include "client/util/call_probe.h"
 #include "client/core/render_services.h"
-#include "client/core/settings.h"
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/settings.h"
 #include "client/render/city_environment.h"
 #include "client/render/obj3d/texture_db.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/renderer.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/slapi.h"
 
@@ -71,7 +71,8 @@ CityEnvironment::Hooks cityHooks() {
   };
   h.createElevator = [](int32_t type, int32_t heading, int32_t x, int32_t y, int32_t z,
                         int32_t secondHeight) {
-    return CityWorldLink::CreateElevator(type, heading, x, y, z, secondHeight, PodLink::PlayerTeam());
+    return CityWorldLink::CreateElevator(type, heading, x, y, z, secondHeight,
+                                         PodLink::PlayerTeam());
   };
   h.message = [](int32_t id, int32_t kind, int32_t argument) {
     IdRegistry::SendToId(id, kind, argument);

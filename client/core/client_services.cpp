@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
-#include "client/core/sfx.h"
 #include "client/core/seams/hud_seam.h"
+#include "client/core/seams/net_seam.h"
+#include "client/core/sfx.h"
 
 namespace {
 ClientServices gUnlinkedServices;

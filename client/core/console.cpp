@@ -9,15 +9,15 @@
 #include "client/core/game_message.h"
 #include "client/core/hud_flash.h"
 #include "client/core/render_services.h"
-#include "client/core/settings.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/settings.h"
 #include "client/core/type_codes.h"
 #include "client/util/debug_log.h"
 #include "client/util/decimal_text.h"
 #include "client/util/game_values.h"
 #include "client/util/line_reader.h"
 #include "client/util/token_file.h"
-#include "client/core/seams/ai_seam.h"
 
 ConsoleState gConsole;
 
@@ -409,7 +409,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
     case 62:
       if (tokens.Count() >= 4)
         PodLink::SetPodPosition(player, decimal(tokens.Token(1)), decimal(tokens.Token(2)),
-                       decimal(tokens.Token(3)));
+                                decimal(tokens.Token(3)));
       break;
     case 64:
       GlowsLink::RemoveLensFlares();
@@ -551,7 +551,8 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       PodLink::CreatePodNewId(195 + (index - 109), "TestVoranpod", eye.x, eye.y, eye.z, team);
       break;
     case 113:
-      if (containsNoCase(tokens.Token(1), "plinket")) PodLink::SpawnByType(231, eye.x, eye.y, eye.z, team);
+      if (containsNoCase(tokens.Token(1), "plinket"))
+        PodLink::SpawnByType(231, eye.x, eye.y, eye.z, team);
       break;
     case 114: {
       int32_t value = 0;

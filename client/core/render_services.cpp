@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "client/util/call_probe.h"
-#include "client/core/seams/hud_seam.h"
 #include "client/core/seams/ai_seam.h"
-#include "client/util/stand_ins.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/settings.h"
+#include "client/util/call_probe.h"
+#include "client/util/stand_ins.h"
 
 bool gGlideActive = false;
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "client/core/game.h"
-#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/system_services.h"
 #include "client/render/d3dapp.h"
 #include "client/util/debug_log.h"

@@ -1,11 +1,12 @@
 #include "client/core/win_main.h"
 
+#include <cstdio>
 #include "client/core/app_frame.h"
 #include "client/core/command_line.h"
 #include "client/core/direct_scene.h"
 #include "client/core/game.h"
-#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/settings.h"
 #include "client/core/system_services.h"
 #include "client/render/city_environment.h"
@@ -13,7 +14,6 @@
 #include "client/render/renderer.h"
 #include "client/util/debug_log.h"
 #include "platform/os/system.h"
-#include <cstdio>
 #include "platform/window/window.h"
 
 using namespace platform;

@@ -2,12 +2,12 @@
 
 #include "client/core/console.h"
 #include "client/core/message_measure.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/settings.h"
+#include "client/hud/cockpit_panels.h"
 #include "client/hud/command_menu.h"
 #include "client/hud/hud_world.h"
 #include "client/hud/message_hud.h"
-#include "client/hud/cockpit_panels.h"
-#include "client/core/seams/hud_seam.h"
 
 namespace {
 
@@ -299,15 +299,31 @@ void DrawHud(bool cockpit) {
 }
 
 const HudPanelExports& Exports() {
-  static const HudPanelExports entries{&InitPanel,       &PlacePanel,       &ReleasePanel,
-                                      &InvalidatePanel, &clearPageLine,    &modulesKey,
-                                      &DrawHud,         &messageAddLine,   &messageSetHeader,
-                                      &messageSetHotKey, &openCommands,    &updateCommands,
-                                      &commandsHandleKey, &setPageLine,     &closePopup,
-                                      &plannerZoom,      &plannerReset,     &pickedPoint,
-                                      &modulesSetState,  &addMenuCommand,   &removeMenuCommand,
-                                      &menuOpen,         &panelPoint,       &openMenuId,
-                                      [] { return gPowerHud.PageCount(); }};
+  static const HudPanelExports entries{&InitPanel,
+                                       &PlacePanel,
+                                       &ReleasePanel,
+                                       &InvalidatePanel,
+                                       &clearPageLine,
+                                       &modulesKey,
+                                       &DrawHud,
+                                       &messageAddLine,
+                                       &messageSetHeader,
+                                       &messageSetHotKey,
+                                       &openCommands,
+                                       &updateCommands,
+                                       &commandsHandleKey,
+                                       &setPageLine,
+                                       &closePopup,
+                                       &plannerZoom,
+                                       &plannerReset,
+                                       &pickedPoint,
+                                       &modulesSetState,
+                                       &addMenuCommand,
+                                       &removeMenuCommand,
+                                       &menuOpen,
+                                       &panelPoint,
+                                       &openMenuId,
+                                       [] { return gPowerHud.PageCount(); }};
   return entries;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "client/core/render_services.h"
-#include "client/hud/hud_surface.h"
 #include "client/core/seams/hud_seam.h"
+#include "client/hud/hud_surface.h"
 
 namespace Hud {
 

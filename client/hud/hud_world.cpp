@@ -5,8 +5,8 @@
 #include "client/core/comm_state.h"
 #include "client/core/game.h"
 #include "client/core/hud_flash.h"
-#include "client/util/call_probe.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/util/call_probe.h"
 
 namespace {
 HudWorld gUnlinkedWorld;

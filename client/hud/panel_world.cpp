@@ -6,10 +6,10 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/input.h"
-#include "client/util/call_probe.h"
 #include "client/core/settings.h"
 #include "client/core/type_codes.h"
 #include "client/hud/hud_world.h"
+#include "client/util/call_probe.h"
 
 namespace {
 PanelWorld gUnlinkedWorld;

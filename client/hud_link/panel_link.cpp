@@ -5,15 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/core/game.h"
-#include "client/core/id_registry.h"
-#include "client/core/message_kinds.h"
-#include "client/core/seams/hud_seam.h"
-#include "client/core/type_codes.h"
-#include "client/hud/hud_surface.h"
-#include "client/hud/info_surfaces.h"
-#include "client/hud/panel_world.h"
-#include "client/hud/power_hud.h"
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_motion.h"
 #include "client/ai/behave.h"
@@ -21,11 +12,19 @@
 #include "client/ai/fire_control.h"
 #include "client/ai/formation.h"
 #include "client/ai/imotion.h"
-#include "client/net/game_events.h"
+#include "client/core/game.h"
+#include "client/core/id_registry.h"
+#include "client/core/message_kinds.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/type_codes.h"
+#include "client/hud/hud_surface.h"
 #include "client/hud/hud_world.h"
-#include "client/sim/effect_pair.h"
-#include "client/util/game_values.h"
+#include "client/hud/info_surfaces.h"
+#include "client/hud/panel_world.h"
+#include "client/hud/power_hud.h"
+#include "client/net/game_events.h"
 #include "client/sim/drop_requests.h"
+#include "client/sim/effect_pair.h"
 #include "client/sim/ground/observer_list.h"
 #include "client/sim/info_box.h"
 #include "client/sim/physical_object.h"
@@ -34,6 +33,7 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/world.h"
+#include "client/util/game_values.h"
 
 namespace {
 

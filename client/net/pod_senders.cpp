@@ -77,13 +77,13 @@ void InstallPodSenders() {
   setPodServices(&pods);
   setDeliveryServices(&deliveries);
   static const NetAnnounceExports world{
-      [](int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed,
-         int32_t heading, int32_t pitch, int32_t subtype, uint32_t status) {
+      [](int32_t id, int32_t type, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
+         int32_t pitch, int32_t subtype, uint32_t status) {
         SendObjectCreate(id, type, x, y, z, speed, heading, pitch, subtype,
                          static_cast<int>(status));
       },
-      [](int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
-         int32_t pitch, uint32_t status) {
+      [](int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading, int32_t pitch,
+         uint32_t status) {
         SendUpdate(id, x, y, z, speed, heading, pitch, static_cast<int>(status));
       },
       [](int32_t ackId, int32_t value) { AckServer(ackId, value); },

@@ -1,18 +1,18 @@
 #include "client/script/script_game.h"
 
+#include "client/core/app_connect.h"
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/sfx.h"
 #include "client/core/timed_messages.h"
-#include "client/core/app_connect.h"
-#include "client/sim/pods/pod_list.h"
-#include "client/sim/weather.h"
 #include "client/sim/awareness_link.h"
 #include "client/sim/inventory.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/pods/pod_list.h"
+#include "client/sim/weather.h"
 #include "client/sim/world.h"
-#include "client/core/sfx.h"
 
 void ScriptGame::SetTimeOfDay(int32_t seconds) {
   Weather::SetTimeOfDay(seconds);

@@ -1,13 +1,13 @@
 #include "client/sim/app_sim_entry.h"
 
 #include "client/core/app_connect.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/sim/pods/pod.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/sim_state.h"
-#include "client/core/seams/sim_seam.h"
 
 namespace {
 
@@ -48,10 +48,17 @@ bool playerObserves() {
   return gPlayerIsObserver;
 }
 
-constexpr AppSimExports kCalls = {&playerJammed,    &playerAboardDropship, &MarkPlayerPosition,
-                                &Pod::RequestDelivery, &sendAction,     &PickUpModule,
-                                &SelectWaypoint,  &SendPlayerState,      &podName,
-                                &stepPod,         &playerObserves};
+constexpr AppSimExports kCalls = {&playerJammed,
+                                  &playerAboardDropship,
+                                  &MarkPlayerPosition,
+                                  &Pod::RequestDelivery,
+                                  &sendAction,
+                                  &PickUpModule,
+                                  &SelectWaypoint,
+                                  &SendPlayerState,
+                                  &podName,
+                                  &stepPod,
+                                  &playerObserves};
 
 }  // namespace
 

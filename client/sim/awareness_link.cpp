@@ -20,8 +20,8 @@ void unlinkedAreaAlert(int32_t, const WorldPoint&, int32_t, uint32_t, int32_t) {
   probeObjectCall("Awareness::AreaAlert", nullptr);
 }
 
-constexpr AwarenessExports kUnlinked{&unlinkedExpire, &unlinkedNotice, &unlinkedFocus, &unlinkedCurrentTarget,
-                                &unlinkedAreaAlert};
+constexpr AwarenessExports kUnlinked{&unlinkedExpire, &unlinkedNotice, &unlinkedFocus,
+                                     &unlinkedCurrentTarget, &unlinkedAreaAlert};
 const AwarenessExports* gCalls = &kUnlinked;
 
 }  // namespace

@@ -11,13 +11,13 @@
 #include "client/sim/angle_math.h"
 #include "client/sim/glows.h"
 #include "client/sim/handg.h"
-#include "client/util/call_probe.h"
-#include "client/sim/sim_state.h"
-#include "client/sim/physical_object.h"
 #include "client/sim/particle_system.h"
+#include "client/sim/physical_object.h"
 #include "client/sim/rules.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/game_values.h"
 #include "client/util/stand_ins.h"
 
@@ -320,7 +320,8 @@ void CityBuildings::OnHit(const PhysicalObject& building, int32_t projectileType
 void CityBuildings::OnHitBuilding(int32_t building, int32_t projectileType, int32_t attacker) {
   const int32_t id = ObjectId(building);
   if (id == -1 || !IdRegistry::Find(id)) return;
-  const auto* object = reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
+  const auto* object =
+      reinterpret_cast<const PhysicalObject*>(IdRegistry::SendToId(id, MSG_RPHYSICS));
   if (object) OnHit(*object, projectileType, attacker);
 }
 

@@ -1,9 +1,9 @@
 #include "client/sim/city_world_entry.h"
 
 #include "client/core/city_link.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/world.h"
-#include "client/core/seams/sim_seam.h"
 
 namespace {
 

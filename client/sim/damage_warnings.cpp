@@ -3,10 +3,10 @@
 #include "client/core/client_services.h"
 #include "client/core/hud_flash.h"
 #include "client/core/seams/sim_seam.h"
-#include "client/util/call_probe.h"
+#include "client/core/sfx.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
-#include "client/core/sfx.h"
+#include "client/util/call_probe.h"
 
 namespace DamageWarnings {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "client/util/call_probe.h"
 #include "client/sim/render_assets.h"
+#include "client/util/call_probe.h"
 
 namespace {
 std::vector<DrawRecord>* gDrawLog = nullptr;

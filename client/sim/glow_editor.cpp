@@ -35,7 +35,8 @@ void editorFollow() {
     s.selected->position = {
         clampCoordinate(gPlayerPod->position.x + TableSin(h) * static_cast<double>(s.keptDistance)),
         clampCoordinate(static_cast<double>(gPlayerPod->position.y) + s.keptHeight),
-        clampCoordinate(gPlayerPod->position.z + TableCos(h) * static_cast<double>(s.keptDistance))};
+        clampCoordinate(gPlayerPod->position.z +
+                        TableCos(h) * static_cast<double>(s.keptDistance))};
   }
 }
 
@@ -101,12 +102,30 @@ bool EditKey(int32_t key) {
   }
   if (!g) return false;
   switch (key) {
-    case 'r': channel(&g->red, s.step); colourShown(); break;
-    case 'R': channel(&g->red, -s.step); colourShown(); break;
-    case 'g': channel(&g->green, s.step); colourShown(); break;
-    case 'G': channel(&g->green, -s.step); colourShown(); break;
-    case 'b': channel(&g->blue, s.step); colourShown(); break;
-    case 'B': channel(&g->blue, -s.step); colourShown(); break;
+    case 'r':
+      channel(&g->red, s.step);
+      colourShown();
+      break;
+    case 'R':
+      channel(&g->red, -s.step);
+      colourShown();
+      break;
+    case 'g':
+      channel(&g->green, s.step);
+      colourShown();
+      break;
+    case 'G':
+      channel(&g->green, -s.step);
+      colourShown();
+      break;
+    case 'b':
+      channel(&g->blue, s.step);
+      colourShown();
+      break;
+    case 'B':
+      channel(&g->blue, -s.step);
+      colourShown();
+      break;
     case 'v':
     case 'V': {
       const int32_t d = key == 'v' ? s.step : -s.step;
@@ -116,22 +135,54 @@ bool EditKey(int32_t key) {
       colourShown();
       break;
     }
-    case 's': g->scale += 0.1f; break;
-    case 'S': g->scale = std::max(g->scale - 0.1f, 0.1f); break;
-    case 't': SetType(g, g->type + 1); break;
-    case 'T': SetType(g, g->type - 1); break;
-    case 'f': g->flare = (g->flare + 1) & 3; break;
-    case 'F': g->flare = (g->flare + 3) & 3; break;
-    case 'k': g->period += s.step; break;
-    case 'K': g->period = std::max(g->period - s.step, 0); break;
-    case 'o': g->heightOffset += s.step; break;
-    case 'O': g->heightOffset -= s.step; break;
-    case 'x': g->position.x = clampCoordinate(static_cast<double>(g->position.x) + move); break;
-    case 'X': g->position.x = clampCoordinate(static_cast<double>(g->position.x) - move); break;
-    case 'y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) + move); break;
-    case 'Y': g->position.y = clampCoordinate(static_cast<double>(g->position.y) - move); break;
-    case 'z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) + move); break;
-    case 'Z': g->position.z = clampCoordinate(static_cast<double>(g->position.z) - move); break;
+    case 's':
+      g->scale += 0.1f;
+      break;
+    case 'S':
+      g->scale = std::max(g->scale - 0.1f, 0.1f);
+      break;
+    case 't':
+      SetType(g, g->type + 1);
+      break;
+    case 'T':
+      SetType(g, g->type - 1);
+      break;
+    case 'f':
+      g->flare = (g->flare + 1) & 3;
+      break;
+    case 'F':
+      g->flare = (g->flare + 3) & 3;
+      break;
+    case 'k':
+      g->period += s.step;
+      break;
+    case 'K':
+      g->period = std::max(g->period - s.step, 0);
+      break;
+    case 'o':
+      g->heightOffset += s.step;
+      break;
+    case 'O':
+      g->heightOffset -= s.step;
+      break;
+    case 'x':
+      g->position.x = clampCoordinate(static_cast<double>(g->position.x) + move);
+      break;
+    case 'X':
+      g->position.x = clampCoordinate(static_cast<double>(g->position.x) - move);
+      break;
+    case 'y':
+      g->position.y = clampCoordinate(static_cast<double>(g->position.y) + move);
+      break;
+    case 'Y':
+      g->position.y = clampCoordinate(static_cast<double>(g->position.y) - move);
+      break;
+    case 'z':
+      g->position.z = clampCoordinate(static_cast<double>(g->position.z) + move);
+      break;
+    case 'Z':
+      g->position.z = clampCoordinate(static_cast<double>(g->position.z) - move);
+      break;
     case 'c': {
       Glow* copy = Create(aheadOfPlayer(2000), g->type, g->flare, g->alpha, g->red, g->green,
                           g->blue, g->scale, -1);
@@ -142,7 +193,9 @@ bool EditKey(int32_t key) {
       }
       break;
     }
-    case 'h': g->position = aheadOfPlayer(2000); break;
+    case 'h':
+      g->position = aheadOfPlayer(2000);
+      break;
     case 'd':
       g->lifetime = 1;
       s.selected = nullptr;

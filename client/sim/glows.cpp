@@ -293,7 +293,6 @@ void Update() {
   editorFollow();
 }
 
-
 void Draw() {
   GlowState& s = state();
   if (!s.list) return;
@@ -500,7 +499,13 @@ void RemoveLensFlares() {
 
 const GlowExports& Exports() {
   static const GlowExports kEntries = {
-      &Init, &Update, &Draw, &Shutdown, &RemoveLensFlares, &EditKey, &Load,
+      &Init,
+      &Update,
+      &Draw,
+      &Shutdown,
+      &RemoveLensFlares,
+      &EditKey,
+      &Load,
       [](int32_t fx, int32_t fy, int32_t fz, int32_t tx, int32_t ty, int32_t tz) {
         return MakeRunwayLights(WorldPoint{fx, fy, fz}, WorldPoint{tx, ty, tz});
       }};

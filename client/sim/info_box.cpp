@@ -14,10 +14,10 @@
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
 #include "client/sim/physical_object.h"
-#include "client/sim/sim_state.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/sim_state.h"
 
 // --- without a HUD ------------------------------------------------------------------
 

@@ -17,12 +17,12 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/info_box.h"
-#include "client/util/call_probe.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/token_file.h"
 #include "platform/os/file.h"
@@ -374,8 +374,7 @@ void writeGamesOut(const char* scriptName) {
   if (gOwned) gOwned->WriteGamesOut(scriptName);
 }
 
-constexpr InventoryExports kExports{&create, &readPodSlots, &add, &writeFile,
-                                            &writeGamesOut};
+constexpr InventoryExports kExports{&create, &readPodSlots, &add, &writeFile, &writeGamesOut};
 
 }  // namespace
 

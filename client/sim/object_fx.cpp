@@ -7,8 +7,8 @@
 
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
-#include "client/core/sfx.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/sfx.h"
 #include "client/core/type_codes.h"
 #include "client/sim/glows.h"
 #include "client/sim/physical_object.h"

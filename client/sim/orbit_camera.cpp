@@ -36,7 +36,8 @@ bool active() {
 
 void update(Transform* eye) {
   // The followed pod may have gone since the attach.
-  if (!gOrbit.camera.Attached() || PodObject(static_cast<int32_t>(gOrbit.camera.owner)) == nullptr) {
+  if (!gOrbit.camera.Attached() ||
+      PodObject(static_cast<int32_t>(gOrbit.camera.owner)) == nullptr) {
     gOrbit.camera.Detach();
     return;
   }

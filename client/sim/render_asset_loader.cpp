@@ -12,8 +12,8 @@
 #include "client/render/obj3d/mesh.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/transform.h"
-#include "client/util/call_probe.h"
 #include "client/sim/render_assets.h"
+#include "client/util/call_probe.h"
 
 namespace {
 bool gReal = false;

@@ -10,8 +10,8 @@
 #include "client/core/seams/script_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
-#include "client/util/call_probe.h"
 #include "client/sim/perf_stats.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "platform/os/file.h"
 

@@ -59,13 +59,26 @@ const char* missingSeam() {
 namespace SimLibrary {
 const SimExports& Exports() {
   static const SimExports table{
-      &World::Exports(),        &Pods::Exports(),         &AppSimEntry::Exports(),
-      &kTargetMarker,           &kRayDisplay,             &CityBuildingsEntry::Exports(),
-      &CityWorldEntry::Exports(), &Weather::Exports(),    &Glows::Exports(),
-      &Threat::Exports(),       &ScreenShake::Exports(),  &DropRequests::Exports(),
-      &InventoryEntry::Exports(), &SkirmishEntry::Exports(), &CityGround::Exports(),
-      &OrbitCameraEntry::Exports(), &PerfStats::Exports(), &World::EffectSprite,
-      &connectRenderer,         &missingSeam,
+      &World::Exports(),
+      &Pods::Exports(),
+      &AppSimEntry::Exports(),
+      &kTargetMarker,
+      &kRayDisplay,
+      &CityBuildingsEntry::Exports(),
+      &CityWorldEntry::Exports(),
+      &Weather::Exports(),
+      &Glows::Exports(),
+      &Threat::Exports(),
+      &ScreenShake::Exports(),
+      &DropRequests::Exports(),
+      &InventoryEntry::Exports(),
+      &SkirmishEntry::Exports(),
+      &CityGround::Exports(),
+      &OrbitCameraEntry::Exports(),
+      &PerfStats::Exports(),
+      &World::EffectSprite,
+      &connectRenderer,
+      &missingSeam,
   };
   return table;
 }

@@ -3,9 +3,9 @@
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
 #include "client/sim/ai_core_link.h"
-#include "client/util/call_probe.h"
 #include "client/sim/net_announce.h"
 #include "client/sim/unit.h"
+#include "client/util/call_probe.h"
 
 int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;

@@ -9,8 +9,9 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/shutdown.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/shutdown.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
@@ -21,7 +22,6 @@
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
 #include "platform/os/system.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/sim/in_range_receiver.h"
 #include "client/sim/ground/collision_mesh.h"
 #include "client/sim/ground/ray_queue.h"
+#include "client/sim/in_range_receiver.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_status.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state.h"
-#include "client/util/game_values.h"
 #include "client/util/cycle_timer.h"
+#include "client/util/game_values.h"
 #include "client/util/random.h"
 
 namespace {
@@ -359,8 +359,7 @@ MsgWord Threat::OnMessage(int32_t kind, const MsgArgs& a) {
 }
 
 const ThreatExports& Threat::Exports() {
-  static const ThreatExports kExports{&Threat::InitList, &Threat::UpdateAll,
-                                              &Threat::FreeList};
+  static const ThreatExports kExports{&Threat::InitList, &Threat::UpdateAll, &Threat::FreeList};
   return kExports;
 }
 

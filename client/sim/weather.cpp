@@ -9,8 +9,8 @@
 
 #include "client/core/client_services.h"
 #include "client/core/render_services.h"
-#include "client/core/sfx.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/sfx.h"
 #include "client/core/type_codes.h"
 #include "client/render/pipe/dynamic_light.h"
 #include "client/render/renderer.h"

@@ -27,7 +27,6 @@ class Hierarchy;
 class Sprite;
 struct WorldExports;
 
-
 // Counted down once per tick while positive; units set it when a burst of
 // modules is released so that they appear one at a time.
 extern int32_t gModuleStagger;

@@ -34,7 +34,8 @@ Gadget* CreateScreen(ScreenKind kind, const char* name, const char* image, int32
       const Gadget* root = GetRootGadget();
       return new Launch(name, root ? root->Width() : 800, root ? root->Height() : 600);
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -82,7 +83,9 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       break;
     case ScreenKind::Credits: static_cast<CreditsScreen*>(screen)->Start(); break;
     case ScreenKind::Launch: static_cast<Launch*>(screen)->Fill(); break;
-    default: screen->SetFocus(); break;
+    default:
+      screen->SetFocus();
+      break;
   }
 }
 

@@ -141,7 +141,9 @@ TEST_F(CampaignScreensE2e, ShopArmingAndLaunchLeaveTheSquadFile) {
   const std::string player = squad.substr(first, end - first);
   EXPECT_NE(player.find("PILOT=New Player"), std::string::npos) << squad;
   size_t racks = 0;
-  for (size_t at = player.find("M_TROCKET"); at != std::string::npos; at = player.find("M_TROCKET", at + 1)) racks++;
+  for (size_t at = player.find("M_TROCKET"); at != std::string::npos;
+       at = player.find("M_TROCKET", at + 1))
+    racks++;
   EXPECT_EQ(racks, 4u) << squad;
 }
 

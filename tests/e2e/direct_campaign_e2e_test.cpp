@@ -32,16 +32,17 @@ TEST(DirectCampaignE2e, TheNorthRidgesSquadFileArmsThePods) {
   const std::string inventory = inventoryOf(60);
   ASSERT_FALSE(inventory.empty());
   dir.write("terall60.inv", inventory);
-  const auto frontEnd = test_support::runProgram(test_support::binDir() / "campaign_tool",
-                                                 {"read", "terall60.inv", "loadout"}, dir.path(), {});
+  const auto frontEnd =
+      test_support::runProgram(test_support::binDir() / "campaign_tool",
+                               {"read", "terall60.inv", "loadout"}, dir.path(), {});
   ASSERT_EQ(frontEnd.exitCode, 0) << frontEnd.stderrText;
   const std::string squad = test_support::readText(dir / "terall60.cfg");
   ASSERT_NE(squad.find("POD_SLOT_BEGIN"), std::string::npos) << squad;
 
   dir.write("keys.txt", console(10, "/wobbin") + console(20, "/victory") + "3000 close\n");
-  const auto run = test_support::runProgram(test_support::binDir() / "direct",
-                                            {"script", "terall60", "notimer"}, dir.path(),
-                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+  const auto run =
+      test_support::runProgram(test_support::binDir() / "direct", {"script", "terall60", "notimer"},
+                               dir.path(), {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string log = test_support::readText(dir / "bug.lst");
   const std::string results = test_support::readText(dir / "GamesOut.cfg");

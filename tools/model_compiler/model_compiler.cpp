@@ -1,5 +1,6 @@
 #include "tools/model_compiler/model_compiler.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <tuple>
 #include <unordered_map>
 
@@ -85,7 +85,8 @@ VecKey keyOf(const ModelVec& v) {
 // The .ASE reader's state over one scene.
 class AseReader {
  public:
-  AseReader(ModelCompiler& model, const char* filter) : model_(model), filter_(filter ? filter : "") {}
+  AseReader(ModelCompiler& model, const char* filter)
+      : model_(model), filter_(filter ? filter : "") {}
 
   void line(TokenFile& file, int n, int lineNumber) {
     const char* key = file.Token(0);
@@ -286,7 +287,8 @@ class AseReader {
       const int64_t size = static_cast<int64_t>(uv ? o.uvs.size() / 2 : o.colours.size());
       if (a < 0 || b < 0 || c < 0 || a >= size || b >= size || c >= size)
         return bad("face corner out of range");
-      int32_t* slots = uv ? o.faces[static_cast<size_t>(i)].uv : o.faces[static_cast<size_t>(i)].colour;
+      int32_t* slots =
+          uv ? o.faces[static_cast<size_t>(i)].uv : o.faces[static_cast<size_t>(i)].colour;
       slots[0] = static_cast<int32_t>(c);
       slots[1] = static_cast<int32_t>(b);
       slots[2] = static_cast<int32_t>(a);
@@ -427,7 +429,8 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
       ModelFace f = in;
       bool valid = true;
       for (int k = 0; k < 3; ++k) {
-        if (in.vertex[k] < 0 || static_cast<size_t>(in.vertex[k]) >= o.vertices.size()) valid = false;
+        if (in.vertex[k] < 0 || static_cast<size_t>(in.vertex[k]) >= o.vertices.size())
+          valid = false;
       }
       if (!valid) {
         ++rejectedFaces;
@@ -437,7 +440,8 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
         f.vertex[k] = findOrAdd(vertexMap, vertices, o.vertices[static_cast<size_t>(in.vertex[k])]);
         ModelVec uv{0, 0, 0};
         if (in.uv[k] >= 0 && static_cast<size_t>(in.uv[k]) * 2 + 1 < o.uvs.size())
-          uv = {o.uvs[static_cast<size_t>(in.uv[k]) * 2], o.uvs[static_cast<size_t>(in.uv[k]) * 2 + 1], 0};
+          uv = {o.uvs[static_cast<size_t>(in.uv[k]) * 2],
+                o.uvs[static_cast<size_t>(in.uv[k]) * 2 + 1], 0};
         f.uv[k] = findOrAdd(uvMap, uvList, uv);
         ModelColour c;  // white when the face names none
         if (in.colour[k] >= 0 && static_cast<size_t>(in.colour[k]) < o.colours.size())
@@ -615,7 +619,8 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
       joined = true;
     }
     if (!joined) {
-      for (int m = 0; m < 3; ++m) edges[{a.vertex[m], a.vertex[(m + 1) % 3]}] = static_cast<int32_t>(i);
+      for (int m = 0; m < 3; ++m)
+        edges[{a.vertex[m], a.vertex[(m + 1) % 3]}] = static_cast<int32_t>(i);
     }
   }
   std::printf("%d polygons consolidated.\n", consolidated);
@@ -761,7 +766,8 @@ bool ModelCompiler::WriteTextureDb(const char* fileName) {
     }
     std::vector<uint8_t> gif;
     uint8_t chunk[65536];
-    for (size_t got; (got = file.read(chunk, sizeof chunk)) > 0;) gif.insert(gif.end(), chunk, chunk + got);
+    for (size_t got; (got = file.read(chunk, sizeof chunk)) > 0;)
+      gif.insert(gif.end(), chunk, chunk + got);
     if (gif.size() < 10 || gif.size() > 0x7FFFFFFFu || out.size() > 0x7FFFFFFFu) {
       std::printf("Unable to find file '%s'\n", image.c_str());
       continue;

@@ -9,7 +9,6 @@
 
 #include "client/sim/ground/collision_mesh.h"
 
-
 // The sample city: a flat plaza at y = 0 from -24576 to 24576 in x and z,
 // a ramp climbing 2048 eastward from x = 24576 to 32768, a steep slope
 // north of the plaza, walls along x (z = 20480) and along z (x = -20480),

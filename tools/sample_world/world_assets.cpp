@@ -413,14 +413,14 @@ std::vector<slb_writer::Member> modelFiles() {
     out.push_back({name + ".3DB", aw::write3db(m)});
   };
   // Every model the world loads, as a box of roughly its size.
-  const char* models[] = {"monoaf", "muleb", "fight", "ufo", "prapc", "parasite", "bigspin",
-                          "bmarker", "bomb", "contain", "mod00", "mod01", "mod02", "mod03",
-                          "mod04", "mod05", "cratea", "pcrate", "mine", "laser", "pilot", "alien",
-                          "eject", "mortar", "mass", "proton", "gauss", "grenade", "roller",
-                          "rocket", "missile", "nuke1a", "libouta", "liboutb", "tankdest",
-                          "chunk1", "chunk2", "chunk3", "chunk4", "chunk5", "chunk6", "marker",
-                          "cluster", "bomblet", "shock", "mshock", "debris1", "debris2",
-                          "debris3", "debris4", "jammer2a"};
+  const char* models[] = {
+      "monoaf",  "muleb",   "fight",    "ufo",     "prapc",  "parasite", "bigspin", "bmarker",
+      "bomb",    "contain", "mod00",    "mod01",   "mod02",  "mod03",    "mod04",   "mod05",
+      "cratea",  "pcrate",  "mine",     "laser",   "pilot",  "alien",    "eject",   "mortar",
+      "mass",    "proton",  "gauss",    "grenade", "roller", "rocket",   "missile", "nuke1a",
+      "libouta", "liboutb", "tankdest", "chunk1",  "chunk2", "chunk3",   "chunk4",  "chunk5",
+      "chunk6",  "marker",  "cluster",  "bomblet", "shock",  "mshock",   "debris1", "debris2",
+      "debris3", "debris4", "jammer2a"};
   for (const char* name : models) mesh(name, box(200, 300, {{150, 0, 300, 0}}));
   // Detail-level twins of a few: the same box with fewer faces further off.
   for (const char* name : {"fight", "ufo"}) {

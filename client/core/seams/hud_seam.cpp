@@ -130,9 +130,7 @@ void InstallHud(const HudExports& hud) {
 
 const char* MissingHudSeam() {
   SeamCheck check;
-  check.Present("HUD", gHudLibrary != nullptr)
-      .Table("HUD panels", gHud)
-      .Table("HUD", gHudLibrary);
+  check.Present("HUD", gHudLibrary != nullptr).Table("HUD panels", gHud).Table("HUD", gHudLibrary);
   if (check.missing()) return check.missing();
   return gHudLibrary->missingSeam();
 }

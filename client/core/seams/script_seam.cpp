@@ -16,9 +16,7 @@ class UnlinkedScript : public MissionScript {
   void PostMenuChoice(int32_t) override { probeCall("VRLScript::PostMenuChoice"); }
   int32_t PrimaryEndGame() const override { return -1; }
   uint32_t SecondaryEndGame() const override { return 0; }
-  void SetPrimaryEndGameOnce(int32_t) override {
-    probeCall("VRLScript::SetPrimaryEndGameOnce");
-  }
+  void SetPrimaryEndGameOnce(int32_t) override { probeCall("VRLScript::SetPrimaryEndGameOnce"); }
   int32_t Team() const override { return 0; }
   int32_t City() const override { return 0; }
 };

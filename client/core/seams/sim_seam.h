@@ -72,8 +72,8 @@ struct PodExports {
   void (*toggleTeamModel)();
   int32_t (*ticksSincePacket)(int32_t podId);
   void (*destroyById)(int32_t id);
-  int32_t (*spawnByType)(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
-                         int32_t owner, bool marked);
+  int32_t (*spawnByType)(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner,
+                         bool marked);
   bool (*playerBayHolds)(int32_t bay, int32_t moduleType);
   void (*dumpAllAI)();
   // The player's controls of one frame (id -1: the player's pod).
@@ -95,8 +95,8 @@ void ToggleTeamModel();
 int32_t TicksSincePacket(int32_t podId);
 void ApplyControls(int32_t id, const InputState& input);
 // Callers without an owner or a mark pass none (-1, false).
-int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team,
-                    int32_t owner = -1, bool marked = false);
+int32_t SpawnByType(int32_t type, int32_t x, int32_t y, int32_t z, int32_t team, int32_t owner = -1,
+                    bool marked = false);
 }  // namespace PodLink
 
 namespace PodLink {
@@ -247,8 +247,8 @@ struct GlowExports {
   // Loads "<map>.glo"; the number of glows made.
   int32_t (*load)(const char* map);
   // Chains the glows along a line into runway lights; their number.
-  int32_t (*makeRunwayLights)(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX,
-                              int32_t toY, int32_t toZ);
+  int32_t (*makeRunwayLights)(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY,
+                              int32_t toZ);
 };
 void InstallGlows(const GlowExports* glows);
 

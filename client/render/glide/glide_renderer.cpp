@@ -94,13 +94,13 @@ GlideRenderer& GlideRenderer::Instance() {
 
 const GlideExports& GlideBackEndExports() {
   static const GlideExports entries{&GlideRenderer::Instance(),
-                                        &GlideSetWindow,
-                                        &GlideSetResolution,
-                                        &GlideUseVersion2,
-                                        &GlideInit,
-                                        &GlideShutdown,
-                                        &GlideClear,
-                                        &GlideSwap,
-                                        &GlideClearColor};
+                                    &GlideSetWindow,
+                                    &GlideSetResolution,
+                                    &GlideUseVersion2,
+                                    &GlideInit,
+                                    &GlideShutdown,
+                                    &GlideClear,
+                                    &GlideSwap,
+                                    &GlideClearColor};
   return entries;
 }

@@ -179,8 +179,7 @@ bool Model::Parse3DB(std::span<const uint8_t> bytes) {
 
 ModelCorner Model::Corner(int32_t face, int32_t corner) const {
   ModelCorner out;
-  if (face < 0 || static_cast<size_t>(face) >= faces.size() || corner < 0 || corner > 3)
-    return out;
+  if (face < 0 || static_cast<size_t>(face) >= faces.size() || corner < 0 || corner > 3) return out;
   const ModelFace& f = faces[static_cast<size_t>(face)];
   if (corner == 3 && f.vertex[3] < 0) {
     out.vertex = out.uv = out.colour = -1;
@@ -195,7 +194,9 @@ ModelCorner Model::Corner(int32_t face, int32_t corner) const {
   }
   if (out.colour >= 0 && static_cast<size_t>(out.colour) < colours.size()) {
     const ModelColour& c = colours[static_cast<size_t>(out.colour)];
-    auto lift = [](int32_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(v) + 40, 0, 255)); };
+    auto lift = [](int32_t v) {
+      return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(v) + 40, 0, 255));
+    };
     out.argb = static_cast<uint32_t>(c.a) << 24 | lift(c.r) << 16 | lift(c.g) << 8 | lift(c.b);
   }
   return out;

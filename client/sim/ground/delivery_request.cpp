@@ -12,13 +12,13 @@
 #include "client/sim/drop_requests.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/inventory.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/tower_list.h"
+#include "client/util/call_probe.h"
 #include "client/util/game_values.h"
 
 bool DeliveryServices::Paused() {

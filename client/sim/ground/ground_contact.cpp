@@ -33,12 +33,12 @@ void addWall(PhysicalObject& o, const MeshPolygon* poly, bool ceiling) {
 // foot: when its plane passes near the waist (or the probe says it does) and
 // its outline covers the object at knee, waist or head level, it joins the
 // object's walls.
-void touchWall(PhysicalObject& o, const CollisionMeshView& mesh, const MeshPolygon& poly, int32_t k, int32_t x,
-               int32_t z, int64_t foot) {
+void touchWall(PhysicalObject& o, const CollisionMeshView& mesh, const MeshPolygon& poly, int32_t k,
+               int32_t x, int32_t z, int64_t foot) {
   const int64_t knee = foot - 320, waist = foot - 640, head = foot - 960;
   const WorldPoint at{x, static_cast<int32_t>(waist), z};
-  const int32_t side =
-      o.probe ? o.probe->ClassifyPlane(at, poly) : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
+  const int32_t side = o.probe ? o.probe->ClassifyPlane(at, poly)
+                               : (std::fabs(planeSide(poly, x, waist, z)) < 100.0 ? 3 : 0);
   if (side == 0) return;
   const auto outline = PolygonVertices(mesh, poly);
   const float fx = static_cast<float>(x), fz = static_cast<float>(z);
@@ -135,14 +135,16 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
         last[ci] = gHash.blocks.data() + gHash.blockStarts[c + 1];
       }
       const char* at = reinterpret_cast<const char*>(first[ci]);
-      const size_t bytes = std::min<size_t>(static_cast<size_t>(last[ci] - first[ci]) * sizeof(ContactBlock), kPrefetchBytes);
+      const size_t bytes = std::min<size_t>(
+          static_cast<size_t>(last[ci] - first[ci]) * sizeof(ContactBlock), kPrefetchBytes);
       for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
     }
     constexpr int32_t kBatch = 32;
     uint32_t tags[kBatch];
     int32_t pending = 0;
     auto flush = [&] {
-      for (int32_t i = 0; i < pending; ++i) visit(static_cast<int32_t>(tags[i] >> kTagKindShift), tags[i] & kTagPolygonMask);
+      for (int32_t i = 0; i < pending; ++i)
+        visit(static_cast<int32_t>(tags[i] >> kTagKindShift), tags[i] & kTagPolygonMask);
       pending = 0;
     };
     const MeshVertex* vertices = mesh.vertices.data();
@@ -150,16 +152,19 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
     // axis), wholly above the head or below the feet, or passed over.
     const __m128 vx = _mm_set1_ps(fx), vz = _mm_set1_ps(fz);
     const __m128i vFoot = _mm_set1_epi32(static_cast<int32_t>(foot));
-    const __m128i vHead =
-        _mm_set1_epi32(static_cast<int32_t>(std::max<int64_t>(head, std::numeric_limits<int32_t>::min())));
+    const __m128i vHead = _mm_set1_epi32(
+        static_cast<int32_t>(std::max<int64_t>(head, std::numeric_limits<int32_t>::min())));
     for (int32_t ci = 0; ci < nCells; ++ci) {
       for (const ContactBlock* b = first[ci]; b != last[ci]; ++b) {
-        const __m128 off = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(vx, _mm_load_ps(b->minX)), _mm_cmpgt_ps(vx, _mm_load_ps(b->maxX))),
-                                     _mm_or_ps(_mm_cmplt_ps(vz, _mm_load_ps(b->minZ)), _mm_cmpgt_ps(vz, _mm_load_ps(b->maxZ))));
-        const __m128i band =
-            _mm_or_si128(_mm_cmplt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->maxY)), vHead),
-                         _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->minY)), vFoot));
-        uint32_t keep = ~static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(off, _mm_castsi128_ps(band)))) & 0xF;
+        const __m128 off = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(vx, _mm_load_ps(b->minX)),
+                                               _mm_cmpgt_ps(vx, _mm_load_ps(b->maxX))),
+                                     _mm_or_ps(_mm_cmplt_ps(vz, _mm_load_ps(b->minZ)),
+                                               _mm_cmpgt_ps(vz, _mm_load_ps(b->maxZ))));
+        const __m128i band = _mm_or_si128(
+            _mm_cmplt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->maxY)), vHead),
+            _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(b->minY)), vFoot));
+        uint32_t keep =
+            ~static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(off, _mm_castsi128_ps(band)))) & 0xF;
         while (keep) {
           const int lane = __builtin_ctz(keep);
           keep &= keep - 1;
@@ -200,7 +205,8 @@ int32_t GroundContact(PhysicalObject& o, const MeshPolygon** out) {
   if (ceiling) {
     const int64_t lo = std::min({int64_t{o.position.y}, int64_t{found}, int64_t{o.saved.y}});
     const int64_t hi = std::max(int64_t{o.position.y}, int64_t{o.saved.y});
-    if (ceilingHeight >= lo - 960 - 200 && ceilingHeight <= hi - 960 + 200) addWall(o, ceiling, true);
+    if (ceilingHeight >= lo - 960 - 200 && ceilingHeight <= hi - 960 + 200)
+      addWall(o, ceiling, true);
   }
   *out = ground;
   return result;
@@ -211,7 +217,8 @@ int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKey
   // Into the platform's frame: the placement is rigid, so its inverse is the
   // transposed rotation after the translation.
   const float* m = placement.local.m;
-  const double px = static_cast<double>(o.position.x) - m[3], py = static_cast<double>(o.position.y) - m[7],
+  const double px = static_cast<double>(o.position.x) - m[3],
+               py = static_cast<double>(o.position.y) - m[7],
                pz = static_cast<double>(o.position.z) - m[11];
   const int32_t lx = roundToInt32(m[0] * px + m[4] * py + m[8] * pz);
   const int32_t ly = roundToInt32(m[1] * px + m[5] * py + m[9] * pz);
@@ -244,7 +251,8 @@ int32_t PlatformContact(const CollisionMeshView& mesh, std::span<const GroundKey
     }
     if (k == kKindWallX || k == kKindWallZ) touchWall(o, mesh, poly, k, lx, lz, foot);
   }
-  if (floor && (floorKindFound == kKindSlopeX || floorKindFound == kKindSlopeZ)) addWall(o, floor, false);
+  if (floor && (floorKindFound == kKindSlopeX || floorKindFound == kKindSlopeZ))
+    addWall(o, floor, false);
   // Back to the world, at the object's own x and z.
   auto toWorld = [&](int32_t y) {
     const float local[3] = {fx, static_cast<float>(y), fz};

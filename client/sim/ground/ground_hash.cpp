@@ -117,7 +117,6 @@ void cellRect(int32_t cx, int32_t cz, int32_t* x0, int32_t* x1, int32_t* z0, int
   *z1 = cz == 127 ? kBorder : (cz - 64) * kCellUnits + (kCellUnits - 1);
 }
 
-
 bool overlapsCell(uint32_t p, int32_t cx, int32_t cz) {
   const GroundBounds& b = gHash.bounds[p];
   int32_t x0, x1, z0, z1;
@@ -195,7 +194,8 @@ void buildEntries() {
     e.skip = (mesh.polygons[p].flags & kPolySkip) != 0;
     e.testX = r.kind != kKindWallZ;
     e.testZ = r.kind != kKindWallX;
-    e.floor = r.kind == kKindFloor || r.kind == kKindFloorSteep || r.kind == kKindSlopeX || r.kind == kKindSlopeZ;
+    e.floor = r.kind == kKindFloor || r.kind == kKindFloorSteep || r.kind == kKindSlopeX ||
+              r.kind == kKindSlopeZ;
     const auto verts = PolygonVertices(mesh, mesh.polygons[p]);
     if (verts.empty()) continue;
     e.minX = e.maxX = verts[0].x;
@@ -566,7 +566,6 @@ int32_t RandomSurface(int32_t x, int32_t z) {
   if (n == 0) return 0;
   return spans[2 * (randomNext() % n) + 1];
 }
-
 
 namespace {
 int32_t walk(const WorldPoint& a, const WorldPoint& b, bool debug, Trajectory* t) {

@@ -126,12 +126,15 @@ inline bool insideXZ(uint32_t p, int32_t x, int32_t z) {
 // x, z and both diagonals, in that order: the same column and row serve
 // several of the nine points.
 inline int32_t cellsNear(int32_t x, int32_t z, int32_t out[9]) {
-  const int32_t cx[3] = {columnOf(x), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{x} + 1024, INT32_MAX))),
-                         columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{x} - 1024, INT32_MIN)))};
-  const int32_t cz[3] = {columnOf(z), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{z} + 1024, INT32_MAX))),
-                         columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{z} - 1024, INT32_MIN)))};
+  const int32_t cx[3] = {
+      columnOf(x), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{x} + 1024, INT32_MAX))),
+      columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{x} - 1024, INT32_MIN)))};
+  const int32_t cz[3] = {
+      columnOf(z), columnOf(static_cast<int32_t>(std::min<int64_t>(int64_t{z} + 1024, INT32_MAX))),
+      columnOf(static_cast<int32_t>(std::max<int64_t>(int64_t{z} - 1024, INT32_MIN)))};
   // Offsets as (x, z) picks: 0 none, 1 plus, 2 minus.
-  static constexpr uint8_t kPicks[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}};
+  static constexpr uint8_t kPicks[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
+                                           {1, 1}, {1, 2}, {2, 1}, {2, 2}};
   int32_t n = 0;
   for (const auto& pick : kPicks) {
     const int32_t c = cz[pick[1]] * 128 + cx[pick[0]];

@@ -13,19 +13,19 @@
 #include "client/core/id_registry.h"
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/sfx.h"
 #include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/city_buildings.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/ground_hash.h"
 #include "client/sim/ground/ground_probe.h"
-#include "client/sim/ground/platform_mesh.h"
-#include "client/util/call_probe.h"
 #include "client/sim/ground/motion.h"
-#include "client/core/sfx.h"
-#include "client/sim/city_buildings.h"
+#include "client/sim/ground/platform_mesh.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
+#include "client/util/call_probe.h"
 #include "client/util/random.h"
 #include "client/util/stand_ins.h"
 
@@ -320,8 +320,8 @@ void PhysicalObject::SlideAlongWall() {
         if (!wall) wall = p;
         // A breakable building face takes the bump.
         if ((p->flags & kBreakableFace) == kBreakableFace && gGame.city != kUnbreakableCity) {
-          TheCityBuildings().OnHitBuilding(static_cast<int32_t>(p->flags >> 16) % CityBuildings::kCount,
-                                           kWallBumpType, id);
+          TheCityBuildings().OnHitBuilding(
+              static_cast<int32_t>(p->flags >> 16) % CityBuildings::kCount, kWallBumpType, id);
         }
       }
       double nx = 0, nz = 0;

@@ -6,10 +6,10 @@
 
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/drive.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
+#include "client/util/call_probe.h"
 
 namespace {
 void (*gActionEvent)(PhysicalObject&, int32_t, int32_t) = nullptr;

@@ -5,9 +5,9 @@
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/render/stat_table.h"
-#include "client/util/call_probe.h"
 #include "client/sim/node_pool.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 
 namespace {
 // Each queue is a pooled list over its own pool of records; the list's

@@ -6,9 +6,9 @@
 
 #include "client/core/settings.h"
 #include "client/sim/angle_math.h"
-#include "client/util/call_probe.h"
 #include "client/sim/pods/pod_status.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/random.h"
 #include "client/util/stand_ins.h"
 

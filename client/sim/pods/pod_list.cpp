@@ -13,13 +13,13 @@
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/core/shutdown.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/shutdown.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/ground/height_grid.h"
-#include "client/sim/info_box.h"
 #include "client/sim/ground/observer_list.h"
+#include "client/sim/info_box.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_control.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -285,11 +285,12 @@ int32_t corePlayerTeam() {
   return gPlayerTeam;
 }
 const PodExports kExports = {
-    InitPods,    ShutdownPods,    UpdatePods,         coreDraw,
-    SetPlayerId, corePlayerPodId, coreSuspendsScript, coreFollowPodView,
-    coreEyeOf,   coreSetPosition, coreSetType,        coreCreateNewId,
-    coreSetTeam, corePlayerTeam,  ToggleTeamPodModel, PodTicksSincePacket,
-    DestroyPodById, SpawnByType, PodPlayerBayHolds, DumpAllPods, ApplyPodControls,
+    InitPods,         ShutdownPods,    UpdatePods,         coreDraw,
+    SetPlayerId,      corePlayerPodId, coreSuspendsScript, coreFollowPodView,
+    coreEyeOf,        coreSetPosition, coreSetType,        coreCreateNewId,
+    coreSetTeam,      corePlayerTeam,  ToggleTeamPodModel, PodTicksSincePacket,
+    DestroyPodById,   SpawnByType,     PodPlayerBayHolds,  DumpAllPods,
+    ApplyPodControls,
 };
 
 }  // namespace

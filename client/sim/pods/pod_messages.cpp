@@ -12,18 +12,18 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/render_services.h"
-#include "client/core/settings.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/settings.h"
 #include "client/sim/ground/observer_list.h"
-#include "client/util/call_probe.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
-#include "client/core/seams/hud_seam.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
+#include "client/util/call_probe.h"
 
 namespace {
 

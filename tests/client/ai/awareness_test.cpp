@@ -12,9 +12,9 @@
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
+#include "client/util/call_probe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
+#include "client/util/call_probe.h"
 #include "tools/navtool/nav_writer.h"
 
 namespace {

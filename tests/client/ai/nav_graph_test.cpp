@@ -17,8 +17,8 @@
 #include "client/util/random.h"
 #include "client/util/slapi.h"
 #include "platform/os/file.h"
-#include "tools/navtool/nav_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/navtool/nav_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/ai/steering.h"
-#include "client/util/call_probe.h"
 #include "client/sim/physical_object.h"
+#include "client/util/call_probe.h"
 #include "tools/navtool/nav_writer.h"
 
 namespace {

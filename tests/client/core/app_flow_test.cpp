@@ -9,11 +9,11 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/game.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "platform/os/system.h"
 #include "tests/client/core/client_fixture.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ std::vector<std::string> gResultsWrites;
 std::vector<std::string> gSimCalls;
 
 const InventoryExports kInventory = {
-    [](const char*) {}, [](const char*) {}, [](int32_t, int32_t, int32_t) {},
+    [](const char*) {},
+    [](const char*) {},
+    [](int32_t, int32_t, int32_t) {},
     [](const char*) {},
     [](const char* script) { gResultsWrites.push_back(script); },
 };

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "client/core/hud_flash.h"
+#include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
-#include "client/core/seams/ai_seam.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ void noTarget(float) {}
 bool noEditor() { return false; }
 
 TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
-  const AiToolExports tools{&noPathCommand, &nothing, &nothing, &noViewer, &recordTool, &noZoom,
-                                &noTarget,      &noViewer, &nothing, &noViewer, &noEditor};
+  const AiToolExports tools{&noPathCommand, &nothing,  &nothing, &noViewer, &recordTool, &noZoom,
+                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor};
   InstallAiTools(&tools);
   gToolWords.clear();
   ConsoleEnable();

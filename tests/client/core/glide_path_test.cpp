@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "client/core/seams/render_seam.h"
 #include "client/core/render_services.h"
+#include "client/core/seams/render_seam.h"
 #include "client/core/win_main.h"
 #include "client/render/glide/glide.h"
 #include "platform/display/display.h"

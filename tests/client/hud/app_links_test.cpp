@@ -11,16 +11,16 @@
 #include "client/core/app_frame.h"
 #include "client/core/chat_line.h"
 #include "client/core/game.h"
-#include "client/core/seams/net_seam.h"
 #include "client/core/render_services.h"
+#include "client/core/seams/hud_seam.h"
+#include "client/core/seams/net_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/hud/command_menu.h"
 #include "client/hud/hud_panels.h"
 #include "client/hud/message_hud.h"
-#include "client/render/renderer.h"
 #include "client/render/kit/gfont.h"
+#include "client/render/renderer.h"
 #include "tests/client/hud/hud_fakes.h"
-#include "client/core/seams/hud_seam.h"
 
 namespace {
 

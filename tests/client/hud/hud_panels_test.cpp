@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "client/core/console.h"
+#include "client/core/seams/hud_seam.h"
 #include "client/core/settings.h"
 #include "client/hud/command_menu.h"
 #include "client/hud/hud_world.h"
 #include "client/render/renderer.h"
-#include "client/core/seams/hud_seam.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "client/net/game_events.h"
 #include "client/net/pod_senders.h"
 #include "client/sim/net_announce.h"
-#include "client/sim/sim_state.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/sim_state.h"
 #include "client/util/debug_log.h"
-#include "tests/support/temp_dir.h"
 #include "tests/client/net/recording_game.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "client/core/type_codes.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/sim_state.h"
-#include "client/sim/perf_stats.h"
 #include "client/util/debug_log.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,9 +12,9 @@
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
-#include "client/util/call_probe.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
+#include "client/util/call_probe.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 

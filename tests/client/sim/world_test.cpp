@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "client/core/seams/sim_seam.h"
+#include "client/sim/aircraft_ground.h"
 #include "client/sim/ground/delivery_request.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
-#include "client/sim/aircraft_ground.h"
 #include "world_fixture.h"
 
 namespace {

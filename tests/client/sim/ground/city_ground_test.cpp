@@ -66,7 +66,8 @@ class CityGroundTest : public ::testing::Test {
       const char* name;
       float size;
       bool centre;
-    } scenes[] = {{"city7", 38229.33f, true}, {"skydome", 60000.0f, false}, {"newsky", 60000.0f, false}};
+    } scenes[] = {
+        {"city7", 38229.33f, true}, {"skydome", 60000.0f, false}, {"newsky", 60000.0f, false}};
     for (const auto& s : scenes) {
       const std::string text = test_support::readText(fs::path(source) / "tools/asecompile/city" /
                                                       (std::string(s.name) + ".ASE"));
@@ -122,15 +123,16 @@ TEST_F(CityGroundTest, HeightsAndTheCacheComeFromTheDrawnCity) {
     const char* what;
     float x, z;
   };
-  const Probe probes[] = {{"roof", rx, rz},
-                          {"street far out", minX + (maxX - minX) * 0.02f, minX + (maxX - minX) * 0.5f},
-                          {"street near the other edge", maxX - (maxX - minX) * 0.03f,
-                           maxX - (maxX - minX) * 0.1f}};
+  const Probe probes[] = {
+      {"roof", rx, rz},
+      {"street far out", minX + (maxX - minX) * 0.02f, minX + (maxX - minX) * 0.5f},
+      {"street near the other edge", maxX - (maxX - minX) * 0.03f, maxX - (maxX - minX) * 0.1f}};
   for (const Probe& p : probes) {
     int32_t expected = 0;
     ASSERT_TRUE(meshHeightAt(mesh, p.x, p.z, &expected)) << p.what;
     // The height grid keeps heights in steps of 4.
-    EXPECT_NEAR(GroundHash::HeightAt(static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)), expected, 4)
+    EXPECT_NEAR(GroundHash::HeightAt(static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)),
+                expected, 4)
         << p.what << " at " << p.x << ", " << p.z;
   }
   EXPECT_LT(GroundHash::HeightAt(static_cast<int32_t>(rx), static_cast<int32_t>(rz)), -1000)
@@ -139,10 +141,9 @@ TEST_F(CityGroundTest, HeightsAndTheCacheComeFromTheDrawnCity) {
   // The cache beside the city holds a record for every polygon of the mesh.
   const std::string cache = test_support::readText(dir_ / "city7.CT3");
   ASSERT_GE(cache.size(), 4u);
-  const auto n = static_cast<uint32_t>(static_cast<uint8_t>(cache[0]) |
-                                       static_cast<uint8_t>(cache[1]) << 8 |
-                                       static_cast<uint8_t>(cache[2]) << 16 |
-                                       static_cast<uint8_t>(cache[3]) << 24);
+  const auto n = static_cast<uint32_t>(
+      static_cast<uint8_t>(cache[0]) | static_cast<uint8_t>(cache[1]) << 8 |
+      static_cast<uint8_t>(cache[2]) << 16 | static_cast<uint8_t>(cache[3]) << 24);
   EXPECT_EQ(n, mesh.polygons.size());
 }
 

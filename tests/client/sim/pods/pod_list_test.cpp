@@ -2,8 +2,8 @@
 #include <string>
 
 #include "client/core/app_connect.h"
-#include "client/core/type_codes.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/type_codes.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
 #include "client/sim/ground/motion.h"
