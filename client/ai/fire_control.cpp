@@ -57,7 +57,9 @@ struct ShotReport {
   uint32_t status = 0;
 };
 ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
-  const MsgWord word = kind == MSG_BHIT ? a[8] : kind == MSG_BMISS ? a[4] : a[0];
+  const MsgWord word = kind == MSG_BHIT    ? a[kHitReportShot]
+                       : kind == MSG_BMISS ? a[kMissReportShot]
+                                           : a[0];
   ShotReport report;
   if (word == 0 || word == -1) return report;
   if (const Projectile* p = shotSink().Find(word)) {
