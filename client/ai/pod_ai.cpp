@@ -13,7 +13,7 @@ namespace {
 class PodAiAdapter final : public PodAiCore {
  public:
   explicit PodAiAdapter(Robot& pod)
-      : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.home.x, &pod.aim.x,
+      : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.muzzle.x, &pod.aim.x,
               &pod.power, &pod) {}
 
   // The player's pod (and a remote one) keeps its awareness current
