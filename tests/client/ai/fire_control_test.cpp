@@ -1,5 +1,6 @@
 #include "client/ai/fire_control.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,25 @@ TEST_F(FireControlTest, RealFireWaitsForAPhantomHit) {
   EXPECT_EQ(shots_.Phantoms(), 1);
   EXPECT_EQ(shots_.counted, shots_.Real());
   EXPECT_FALSE(fc_->IsIdle());
+}
+
+// The aim is at the target's middle, its height offset above its feet, and
+// a target standing on the ground is led along the ground: the fall its
+// velocity keeps is no motion.
+TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetLedAlongTheGround) {
+  turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
+  enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000});
+  enemy_->heightOffset = -500;
+  enemy_->groundState = 1;
+  enemy_->velocity[1] = 800;
+  core_ = Core(turret_);
+  fc_ = core_->primary();
+  See(core_, turret_, enemy_);
+  ConfirmLine();
+  Step(core_, 100);
+  ASSERT_GE(shots_.Real(), 1);
+  const double middle = std::atan2(500.0, 8000.0) * 4096 / (2 * M_PI);
+  EXPECT_NEAR(shots_.Last()->pitch, middle, 2);
 }
 
 TEST_F(FireControlTest, AnUnansweredPhantomGivesUpAfter3600Ticks) {
