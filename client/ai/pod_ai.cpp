@@ -18,7 +18,10 @@ class PodAiAdapter final : public PodAiCore {
 
   // The player's pod (and a remote one) keeps its awareness current
   // through the threat scan; it does not decide anything here.
-  void Observe() override { fired_ = false; }
+  void Observe() override {
+    fired_ = false;
+    core_.Observe();
+  }
 
   bool Think() override {
     int32_t motionState = -1;
