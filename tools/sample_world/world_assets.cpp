@@ -214,12 +214,14 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
 // A member or model box with its markers. Polygon numbers below 200 are
 // markers and are never drawn, so the faces are numbered 200 as the mesh
 // compiler numbers its first material, and the name list carries "WALL" at
-// entry 200 behind 199 empty marker names.
+// entry 200 behind 199 empty marker names. Heights grow upwards (negative
+// y), as the pods' do: the box stands on its origin, and a marker's height is
+// given upwards, so guns and joints sit above the ground, not under it.
 aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> markers) {
   std::vector<std::string> names(199);
   names.push_back("WALL");
-  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, std::move(names));
-  for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], k[2], k[3]);
+  aw::Mesh3db m = aw::boxMesh(-half, -height, -half, half, 0, half, 200, std::move(names));
+  for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], -k[2], k[3]);
   return m;
 }
 
