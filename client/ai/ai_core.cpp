@@ -178,6 +178,10 @@ bool AICORE::Tick(bool mayFire, int32_t* motionState, int32_t movingAllowed) {
   return true;
 }
 
+void AICORE::Observe() {
+  if (motion_) motion_->Observe();
+}
+
 int32_t AICORE::Chatter(int32_t reply) {
   MessageSystem::Send(handle_, MSG_CHATTER, reply);
   return reply;

@@ -29,6 +29,8 @@ class AICORE {
   static void SetScriptHandle(int32_t handle);
 
   bool Tick(bool mayFire, int32_t* motionState, int32_t movingAllowed);
+  // The step of an entity that observes instead of thinking this tick.
+  void Observe();
   MsgWord OnMessage(int32_t kind, const MsgArgs& args);
 
   void SetBehavior(int32_t type);

@@ -46,6 +46,10 @@ class AIMotion {
   int32_t LastMode() const { return lastMode_; }
   // One step; returns the mode that ran.
   int32_t Update(int32_t movingAllowed);
+  // A step in which the entity only observes (the player's pod while it
+  // does not fire) still counts as its update: the slots of its followers
+  // are numbered afresh after each of its steps.
+  void Observe() { ++updates_; }
   MsgWord OnMessage(int32_t kind, const MsgArgs& args);
   // The path follower takes its current waypoint as reached.
   void StopGoal();

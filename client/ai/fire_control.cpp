@@ -1,5 +1,6 @@
 #include "client/ai/fire_control.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/ai/ai_events.h"
@@ -57,7 +58,9 @@ struct ShotReport {
   uint32_t status = 0;
 };
 ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
-  const MsgWord word = kind == MSG_BHIT ? a[8] : kind == MSG_BMISS ? a[4] : a[0];
+  const MsgWord word = kind == MSG_BHIT    ? a[kHitReportShot]
+                       : kind == MSG_BMISS ? a[kMissReportShot]
+                                           : a[0];
   ShotReport report;
   if (word == 0 || word == -1) return report;
   if (const Projectile* p = shotSink().Find(word)) {
@@ -66,6 +69,20 @@ ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
     report.status = p->status;
   }
   return report;
+}
+
+// Where the target will be after `ticks` steps at its velocity. A target
+// standing on the ground goes nowhere up or down: its velocity keeps the fall
+// the ground never lets it make, and leading by that aims far under it.
+WorldPoint LeadPoint(const PhysicalObject& target, int32_t ticks) {
+  const auto ahead = [ticks](int32_t at, int32_t velocity) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(at + int64_t{velocity} * ticks, INT32_MIN, INT32_MAX));
+  };
+  const bool grounded = target.groundState == 1;
+  return WorldPoint{ahead(target.position.x, target.velocity[0]),
+                    ahead(target.position.y, grounded ? 0 : target.velocity[1]),
+                    ahead(target.position.z, target.velocity[2])};
 }
 
 }  // namespace
@@ -161,8 +178,9 @@ void FireControl::Acquire(const AwareEntry& entry) {
   targetPos_ = target->position;
   muzzlePoint_ = Muzzle();
   tracker_ = std::make_unique<TargetTracker>();
-  lastDistance_ = tracker_->Start(&targetPos_, &muzzlePoint_, &aimHeading_, &aimPitch_, 0, rate_, 0, 0,
-                                  0, nullptr, 0);
+  // The aim is at the target's middle, its height offset above its feet.
+  lastDistance_ = tracker_->Start(&targetPos_, &muzzlePoint_, &aimHeading_, &aimPitch_, 0, rate_,
+                                  target->heightOffset, 0, 0, nullptr, 0);
   trackStart_ = Now();
 }
 
@@ -221,11 +239,7 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
     targetPos_ = target->position;
     if (lead_ && muzzleSpeed_ > 0) {
       const int32_t ticks = lastDistance_ / muzzleSpeed_;
-      if (ticks >= 4) {
-        targetPos_.x += target->velocity[0] * ticks;
-        targetPos_.y += target->velocity[1] * ticks;
-        targetPos_.z += target->velocity[2] * ticks;
-      }
+      if (ticks >= 4) targetPos_ = LeadPoint(*target, ticks);
     }
     muzzlePoint_ = Muzzle();
     lastDistance_ = tracker_->Update(true);

@@ -13,12 +13,15 @@ namespace {
 class PodAiAdapter final : public PodAiCore {
  public:
   explicit PodAiAdapter(Robot& pod)
-      : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.home.x, &pod.aim.x,
+      : core_(E_VORANPOD, pod.podType, pod.id, pod.handle, &pod, &pod.muzzle.x, &pod.aim.x,
               &pod.power, &pod) {}
 
   // The player's pod (and a remote one) keeps its awareness current
   // through the threat scan; it does not decide anything here.
-  void Observe() override { fired_ = false; }
+  void Observe() override {
+    fired_ = false;
+    core_.Observe();
+  }
 
   bool Think() override {
     int32_t motionState = -1;

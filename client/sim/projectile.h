@@ -20,6 +20,12 @@ inline constexpr uint32_t kShotExplosive = 0x80000;
 inline constexpr uint32_t kShotAnnounce = 0x100000;
 inline constexpr uint32_t kShotNetworkCopy = 0x40000000;
 
+// Where a shot's reports carry the shot itself: a hit report is (kind,
+// object hit, damage, sub-step, previous x, y, z, shot), a miss report
+// (kind, x, y, z, shot). Whoever reads a report finds the shot here.
+inline constexpr int32_t kHitReportShot = 7;
+inline constexpr int32_t kMissReportShot = 4;
+
 // Launch ray states of a shot.
 inline constexpr int32_t kRayWaiting = 0;
 inline constexpr int32_t kRayHit = 4;

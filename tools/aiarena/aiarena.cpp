@@ -204,7 +204,7 @@ class ArenaShots : public ShotSink {
         const bool phantom = (s.p->status & FireControl::kPhantomFlag) != 0;
         MessageSystem::Send(s.reportTo, MSG_BHIT, s.p->subtype, hit->id, kShotDamage, 0,
                             static_cast<int32_t>(nx), static_cast<int32_t>(ny),
-                            static_cast<int32_t>(nz), 0, shot);
+                            static_cast<int32_t>(nz), shot);
         Finish(s);
         if (!phantom) Damage(*hit, owner);
       } else if (++s.age >= kShotLifetime) {

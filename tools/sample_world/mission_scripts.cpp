@@ -75,7 +75,8 @@ won_end:
 )";
 
 // A skirmish: the pilot's pod joins the battle, and every enemy hover tank
-// destroyed is counted on screen.
+// destroyed is counted on screen. The battle ends when the enemy's last pod
+// falls, or with the pilot's own pod (the lost handler below).
 const char* const kSkirmishBody = R"(
 .string1 "Skirmish"
 .string2 "Destroy the enemy forces"
@@ -104,8 +105,9 @@ kill:   PUSH kills
         SHOWTEXT
         HALT
 kill_end:
-        HALT
+)";
 
+const char* const kSkirmishVariables = R"(
 kills:  .word 0
 )";
 
@@ -252,7 +254,8 @@ std::string cityScript() {
 }
 
 std::string skirmishScript() {
-  return std::string(kHeader) + kSkirmishBody + kSpecialVariables;
+  return std::string(kHeader) + kSkirmishBody + kLostHandler + kSkirmishVariables +
+         kSpecialVariables;
 }
 
 std::string campaignScript(int number) {

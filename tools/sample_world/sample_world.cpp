@@ -82,11 +82,13 @@ slb_writer::Member note(const std::string& text) {
 
 // The node file of the sample city (city 7, map CITY7): a small grid.
 // The front end's skirmish choices, for `direct skirmish`: the front end's
-// sample, fought in the world's one city.
+// sample, fought in city 9 (the sample city's streets under another
+// number). Not in city 7: there both sides are carried to their corners of
+// the world by dropship, and nothing in a skirmish flies them in.
 std::string sampleSkirmishCfg() {
   auto entries = mission_files::sampleSkirmish();
   for (auto& [key, value] : entries)
-    if (key == "MAP_NAME") value = "107";
+    if (key == "MAP_NAME") value = "9";
   return mission_files::skirmishCfg(entries);
 }
 

@@ -227,10 +227,12 @@ std::vector<std::string> modelNames(std::initializer_list<const char*> materials
   return names;
 }
 
-// A member or model box with its markers.
+// A member or model box with its markers. Heights grow upwards (negative y),
+// as the pods' do: the box stands on its origin, and a marker's height is
+// given upwards, so guns and joints sit above the ground, not under it.
 aw::Mesh3db box(float half, float height, std::vector<std::vector<float>> markers) {
-  aw::Mesh3db m = aw::boxMesh(-half, 0, -half, half, height, half, 200, modelNames({"WALL"}));
-  for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], k[2], k[3]);
+  aw::Mesh3db m = aw::boxMesh(-half, -height, -half, half, 0, half, 200, modelNames({"WALL"}));
+  for (const auto& k : markers) aw::addMarker(m, int32_t(k[0]), k[1], -k[2], k[3]);
   return m;
 }
 

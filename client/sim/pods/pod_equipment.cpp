@@ -8,6 +8,7 @@
 #include "client/core/client_services.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
+#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/settings.h"
 #include "client/render/sin_cos_tables.h"
@@ -371,8 +372,9 @@ void TakeDamage(Robot& pod, int32_t attackerId, int32_t kind, int32_t amount, in
   pod.attackers.Add(attackerId, scaled);
   if (!PodRules::ApplyDamage(pod, kind, scaled, section, 0)) {
     // The kill goes to whoever did the most damage lately, not to the last
-    // hit.
-    MessageSystem::Send(pod.handle, MSG_DESTROY, pod.attackers.Top(false, pod.team), -1);
+    // hit; it travels by id, as every destroy message does, so the
+    // performance statistics count it.
+    IdRegistry::SendToId(pod.id, MSG_DESTROY, pod.attackers.Top(false, pod.team), -1);
     return;
   }
   if (!pod.isPlayer && pod.ai) {

@@ -158,6 +158,7 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
   // 6. Home, aim, info box and marker.
   pod.home = pod.position;
   pod.aim = pod.position;
+  pod.muzzle = pod.position;
   // 7. The pilot's name (the info box shows it).
   copyName(pod.pilotName, name);
   pod.infoBox = podServices().CreateInfoBox(pod.id, pod.pilotName);
@@ -489,6 +490,7 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   HoverOff(*pod);
   pod->position = {x, y, z};
   pod->home = pod->position;
+  pod->muzzle = pod->position;
   pod->saved = pod->position;
   pod->velocity[0] = pod->velocity[1] = pod->velocity[2] = 0;
   pod->part14Offsets[0] = pod->part14Offsets[1] = 0;

@@ -222,6 +222,9 @@ bool PodTick(Robot* pod) {
     }
     return true;
   }
+  // The gun goes where the pod has walked: shots leave from it, not from
+  // where the pod was placed.
+  p.muzzle = PodMuzzlePoint(p, true, p.altModel != 0);
   p.aim = p.position;
   if (p.ai && p.ai->Think()) p.FlipWalkPhase();
   if (p.isPlayer) return true;

@@ -67,6 +67,8 @@ class Robot : public PodBody {
   int32_t topSpeed = 510;
   WorldPoint home{0, 0, 0};
   WorldPoint aim{0, 0, 0};
+  // Where the AI's shots leave from: the gun, refreshed before each think.
+  WorldPoint muzzle{0, 0, 0};
   std::unique_ptr<PodAiCore> ai;
   int32_t infoBox = 0;
   // The info box's distance band and colour, and what it last drew.

@@ -68,7 +68,7 @@ class FakeShots : public ShotSink {
   const Shot* Last() const { return shots.empty() ? nullptr : &shots.back(); }
   // The projectile's reports, with the shot in the slot the receivers read.
   static void Hit(const Shot& s, int32_t objectId) {
-    MessageSystem::Send(s.reportTo, MSG_BHIT, s.kind, objectId, 100, 0, 0, 0, 0, 0,
+    MessageSystem::Send(s.reportTo, MSG_BHIT, s.kind, objectId, 100, 0, 0, 0, 0,
                         reinterpret_cast<MsgWord>(s.projectile));
   }
   static void Miss(const Shot& s, WorldPoint at = {0, 0, 0}) {

@@ -1,9 +1,14 @@
 #include "client/ai/fire_control.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "client/core/seams/sim_seam.h"
 #include "client/core/timed_memory.h"
+#include "client/render/sin_cos_tables.h"
+#include "client/sim/world.h"
+#include "client/util/game_values.h"
 #include "client/sim/unit.h"
 #include "client/util/debug_log.h"
 #include "tests/support/temp_dir.h"
@@ -53,6 +58,25 @@ TEST_F(FireControlTest, RealFireWaitsForAPhantomHit) {
   EXPECT_EQ(shots_.Phantoms(), 1);
   EXPECT_EQ(shots_.counted, shots_.Real());
   EXPECT_FALSE(fc_->IsIdle());
+}
+
+// The aim is at the target's middle, its height offset above its feet, and
+// a target standing on the ground is led along the ground: the fall its
+// velocity keeps is no motion.
+TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetLedAlongTheGround) {
+  turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
+  enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000});
+  enemy_->heightOffset = -500;
+  enemy_->groundState = 1;
+  enemy_->velocity[1] = 800;
+  core_ = Core(turret_);
+  fc_ = core_->primary();
+  See(core_, turret_, enemy_);
+  ConfirmLine();
+  Step(core_, 100);
+  ASSERT_GE(shots_.Real(), 1);
+  const double middle = std::atan2(500.0, 8000.0) * 4096 / (2 * M_PI);
+  EXPECT_NEAR(shots_.Last()->pitch, middle, 2);
 }
 
 TEST_F(FireControlTest, AnUnansweredPhantomGivesUpAfter3600Ticks) {
@@ -209,6 +233,71 @@ TEST_F(FireControlTest, SecondaryIsOffUntilSwitchedOnAndFollowsTheSharedBest) {
 }  // namespace
 
 namespace {
+
+// The AI's world with the world's own shots in place of the recording sink.
+class WorldShotsTest : public AiWorldTest {
+ protected:
+  void SetUp() override {
+    AiWorldTest::SetUp();
+    ResetGameValues();
+    SinCosTables::Build();
+    World::Init();
+    InstallWorld(&World::Exports());
+    ObjectGridLink::Init();
+    setShotSink(nullptr);
+  }
+  void TearDown() override {
+    World::Shutdown();
+    ObjectGridLink::Free();
+    InstallWorld(nullptr);
+    AiWorldTest::TearDown();
+  }
+};
+
+// A turret against a hover tank in range: the phantom flies, hits and
+// reports back as the world's shots do, and only then do real shots leave
+// and hit the tank.
+TEST_F(WorldShotsTest, ThePhantomsReportOpensRealFireOnAUnitInRange) {
+  // 4000 ahead: the shots step 400 at a time, and one step lands in the
+  // tank's cylinder.
+  const int32_t tankId = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 4000, 0, 0, 0, -1, 0, 0);
+  // The tank while it stands; a hit may end it.
+  const auto tank = [tankId]() -> PhysicalObject* {
+    const IdEntry* e = IdRegistry::Find(tankId);
+    auto* o = e ? static_cast<PhysicalObject*>(MessageSystem::objectOf(e->handle)) : nullptr;
+    return o && o->alive ? o : nullptr;
+  };
+  const auto hit = [&]() { return !tank() || tank()->damage > 0; };
+  ASSERT_NE(tank(), nullptr);
+  // This world has no ground: the tank holds still instead of falling.
+  tank()->moving = 0;
+  PhysicalObject* turret = Make(7, E_MONOD, 1, {0, -300, 0});
+  AICORE* core = Core(turret);
+  FireControl* fc = core->primary();
+  See(core, turret, tank());
+  ASSERT_EQ(fc->TargetId(), tankId);
+
+  const auto realShotsInFlight = [] {
+    int n = 0;
+    for (Projectile* p = World::Projectiles()->head(); p; p = PooledList<Projectile>::after(p))
+      n += (p->status & FireControl::kPhantomFlag) == 0;
+    return n;
+  };
+  int step = 0;
+  for (; step < 400 && fc->PhantomMode(); ++step) {
+    Step(core);
+    ASSERT_EQ(realShotsInFlight(), 0) << "a real shot before the phantom's word, step " << step;
+    World::UpdateAll();
+    ASSERT_FALSE(hit()) << "phantoms do no damage";
+  }
+  ASSERT_FALSE(fc->PhantomMode()) << "the phantom's report never reached fire control";
+  for (; step < 800 && !hit(); ++step) {
+    Step(core);
+    World::UpdateAll();
+  }
+  EXPECT_TRUE(hit()) << "real shots hit the tank";
+  EXPECT_GE(fc->ShotCount(), 1);
+}
 
 TEST_F(AiWorldTest, AUnitOwnsItsCoreAndTheWorldDumpReachesIt) {
   PhysicalObject* target = Make(20, E_VORANPOD, 0, {0, 0, 5000});

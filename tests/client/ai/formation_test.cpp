@@ -88,6 +88,19 @@ TEST_F(FormationTest, PodsFormAVAndTanksAColumnBehindAPodLeader) {
   EXPECT_EQ(followers_[3]->motion()->follower()->slotAngle(), 2048);
 }
 
+// The player's pod leads without thinking while it does not fire: its
+// observation steps restart the slots too, or they would run off further
+// each step.
+TEST_F(FormationTest, ALeaderThatOnlyObservesKeepsItsFollowersSlots) {
+  Squad();
+  for (int step = 0; step < 3; ++step) {
+    leaderCore_->Observe();
+    for (AICORE* c : followers_) c->motion()->Update(1);
+  }
+  EXPECT_EQ(followers_[0]->motion()->follower()->slotDistance(), 800);
+  EXPECT_EQ(followers_[5]->motion()->follower()->slotDistance(), 5000);
+}
+
 TEST_F(FormationTest, AFollowerHoldsOnlyOnceWithin401AndKeepsHoldingWhileTheLeaderStands) {
   PhysicalObject* leader = Make(1, E_HTANK, 0, {0, 0, 0});
   PhysicalObject* tank = Make(2, E_HTANK, 0, {0, 0, -3000 - 450});

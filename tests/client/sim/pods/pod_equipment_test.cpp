@@ -1,7 +1,9 @@
 #include "client/sim/pods/pod_equipment.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/core/settings.h"
@@ -168,6 +170,9 @@ TEST_F(PodEquipmentTest, TheKillGoesToTheHardestHitterAndTheAiSwitchesModulesOn)
   ASSERT_NE(target->deathState, 0) << "destroyed";
   EXPECT_EQ(heavy->pilot[kKills], heavyKills + 1) << "the hardest recent hitter";
   EXPECT_EQ(light->pilot[kKills], lightKills) << "not the last one";
+  const std::string kill = "kill " + std::to_string(target->id) + " " + std::to_string(heavy->id);
+  EXPECT_EQ(std::count(client.calls.begin(), client.calls.end(), kill), 1)
+      << "the results' statistics count it";
   // The player's own pod asks no AI.
   auto mine = std::make_unique<ModuleAskingAi>();
   ModuleAskingAi* myAsked = mine.get();

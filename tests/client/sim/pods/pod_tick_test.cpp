@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/core/type_codes.h"
@@ -334,6 +335,38 @@ TEST_F(PodTest, TheOwnLogoutEndsTheGameAndKeepsTheRecord) {
   HandleLogout(me->id);
   EXPECT_EQ(pods.count("end 9"), 1);
   EXPECT_EQ(FindPod(-1), me);
+}
+
+// A pod thinks with its gun where it stands: the AI's shots leave from the
+// muzzle above the pod, wherever it has walked since it was placed, and the
+// player's pod thinks only while it fires.
+TEST_F(PodTest, ThePodThinksWithItsGunWhereItStands) {
+  struct GunAi : PodAiCore {
+    explicit GunAi(const Robot& p) : pod(p) {}
+    bool Think() override {
+      thoughts.push_back({pod.position, pod.muzzle});
+      return false;
+    }
+    const Robot& pod;
+    std::vector<std::pair<WorldPoint, WorldPoint>> thoughts;  // where it stood, its gun
+  };
+  for (Robot* p : {pod(1), player()}) {
+    ASSERT_NE(p, nullptr);
+    auto ai = std::make_unique<GunAi>(*p);
+    GunAi* gun = ai.get();
+    p->ai = std::move(ai);
+    PlacePod(p, 1000, 0, 2000);
+    p->position = {5000, 0, 9000};
+    p->status |= S_FIRING;
+    PodTick(p);
+    ASSERT_EQ(gun->thoughts.size(), 1u);
+    const auto [at, muzzle] = gun->thoughts[0];
+    EXPECT_NE(at, (WorldPoint{1000, 0, 2000})) << "the pod has left its placement";
+    EXPECT_EQ(muzzle.x, at.x);
+    EXPECT_EQ(muzzle.z, at.z);
+    EXPECT_LT(muzzle.y, at.y) << "the gun is above the pod's feet";
+    p->ai.reset();
+  }
 }
 
 // Readiness grows by one every 16th tick in play, stops at its cap, and
