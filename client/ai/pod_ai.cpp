@@ -55,6 +55,25 @@ class PodAiAdapter final : public PodAiCore {
     core_.OnMessage(MSG_ATTACK, args);
   }
 
+  // The path the core follows: the player's is the one the mission script
+  // gave it, whose waypoints mark the map.
+  int32_t PathLength() const override {
+    const PathFollower* path = core_.MotionGoal();
+    return path ? path->Count() : 0;
+  }
+  WorldPoint PathPoint(int32_t index) const override {
+    const PathFollower* path = core_.MotionGoal();
+    if (!path || index < 0 || index >= path->Count()) return WorldPoint{0, 0, 0};
+    return path->points()[static_cast<size_t>(index)];
+  }
+  int32_t PathIndex() const override {
+    const PathFollower* path = core_.MotionGoal();
+    return path && path->Current() ? path->Index() : -1;
+  }
+  void TakeWaypoint(int32_t index) override {
+    if (PathFollower* path = core_.MotionGoal()) path->Select(index);
+  }
+
   void SetDestination(const WorldPoint& point) override {
     goal_[0] = point.x;
     goal_[1] = point.y;
@@ -75,8 +94,30 @@ class PodAiAdapter final : public PodAiCore {
     core_.SetTrait(PT_PRICE, values[kPrice]);
   }
 
+  void GivePilotValues(int32_t* values) const override {
+    if (!values) return;
+    values[kBravery] = core_.Trait(PT_BRAVERY);
+    values[kGunnery] = core_.Trait(PT_GUNNERY);
+    values[kKills] = core_.Trait(PT_KILLS);
+    values[kEvade] = core_.Trait(PT_EVADE);
+    values[kSorties] = core_.Trait(PT_SORTIES);
+    values[kWages] = core_.Trait(PT_WAGES);
+    values[kPrice] = core_.Trait(PT_PRICE);
+  }
+
   MsgWord OnMessage(int32_t kind, const MsgArgs& args) override {
     return core_.OnMessage(kind, args);
+  }
+
+  // No part of the core decides a pilot's ejection: the pod tosses a coin.
+  int32_t EjectAnswer() override { return 0; }
+  // The info box shows the core's state name (":shoot" while it tracks).
+  const char* StateText() const override { return core_.StateName(); }
+  // The observer lists ask whether the core keeps an awareness.
+  int32_t ListWord() const override { return core_.awareness() ? 1 : 0; }
+  // A motion event goes to the core's motion as the message it names.
+  void MotionNotify(int32_t value) override {
+    if (AIMotion* motion = core_.motion()) motion->OnMessage(value, MsgArgs{});
   }
 
   void UseModules(int32_t handle, int32_t lowestHull, int32_t lowestShield,
@@ -100,7 +141,8 @@ class PodAiAdapter final : public PodAiCore {
   void WaypointReached() override { core_.StopMotionGoal(); }
 
  private:
-  AICORE core_;
+  // Mutable: the state name is built in the core's own buffer.
+  mutable AICORE core_;
   bool fired_ = false;
   int32_t goal_[3] = {};
 };

@@ -203,6 +203,12 @@ void PathFollower::Aim() {
   }
 }
 
+void PathFollower::Select(int32_t index) {
+  if (index < 0 || index >= Count()) return;
+  index_ = index - 1;
+  NextWaypoint();
+}
+
 void PathFollower::Nearest() {
   if (points_.empty() || !entity_) return;
   int64_t best = INT64_MAX;

@@ -85,6 +85,9 @@ class PathFollower : public Steering {
   void NextWaypoint();
   // The path point nearest the entity becomes current.
   void Nearest();
+  // Waypoint `index` becomes current (and is announced to the notify
+  // handle, as every new waypoint is); an index off the path does nothing.
+  void Select(int32_t index);
   // The current waypoint counts as reached.
   void StopGoal() { NextWaypoint(); }
   void Report() const;

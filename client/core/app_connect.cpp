@@ -397,6 +397,9 @@ void AppMissionOver(int32_t endCode) {
     gGame.script->SetPrimaryEndGameOnce(endCode);
   }
   InventoryLink::WriteGamesOut(gGame.scriptName);
+  // The team's inventory file goes with the results, with the lines the
+  // script added for it during the mission.
+  InventoryLink::WriteFile(gGame.scriptName);
   setEndTickOnce(480);
 }
 
@@ -578,6 +581,10 @@ void AppKeyDown(int32_t key) {
 
 int32_t CurrentTarget() {
   return gFlow.currentTarget;
+}
+
+void StoreCurrentTarget(int32_t id) {
+  gFlow.currentTarget = id;
 }
 
 void SetCurrentTarget(int32_t id) {

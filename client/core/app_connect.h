@@ -38,7 +38,12 @@ void AppKeyDown(int32_t key);
 
 // The current target's id, -1 when none.
 int32_t CurrentTarget();
+// The player's choice: the pod's awareness confirms the target, the panel
+// and the marker follow, and losing one says so.
 void SetCurrentTarget(int32_t id);
+// The target as the pods set it (a mission script's choice, a target that
+// is gone): stored as given, nothing said or redrawn here.
+void StoreCurrentTarget(int32_t id);
 // 0 none, 1 next, 2 previous, 3 nearest of any side, 4 nearest enemy,
 // 5 nearest friend.
 void SelectNearestTarget(int32_t mode);

@@ -44,6 +44,18 @@ int32_t stepPod(int32_t podId, int32_t step) {
   return (previous ? previous : last)->id;
 }
 
+// The waypoint keys step along the path from the waypoint the pod heads
+// for, wrapping round at either end.
+void stepWaypoint(int32_t step) {
+  const Robot* pod = PlayerRobot();
+  if (!pod || !pod->ai) return;
+  const int32_t n = pod->ai->PathLength();
+  if (n <= 0) return;
+  const int32_t at = pod->ai->PathIndex();
+  const int32_t from = at < 0 ? (step > 0 ? -1 : 0) : at;
+  SelectWaypoint(((from + step) % n + n) % n);
+}
+
 bool playerObserves() {
   return gPlayerIsObserver;
 }
@@ -54,7 +66,7 @@ constexpr AppSimExports kCalls = {&playerJammed,
                                   &Pod::RequestDelivery,
                                   &sendAction,
                                   &PickUpModule,
-                                  &SelectWaypoint,
+                                  &stepWaypoint,
                                   &SendPlayerState,
                                   &podName,
                                   &stepPod,

@@ -18,6 +18,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/info_box.h"
 #include "client/sim/pods/pod_bays.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/robot.h"
@@ -67,7 +68,8 @@ int32_t InventoryWorld::PodTeam(Robot* pod) {
   return pod->team;
 }
 void InventoryWorld::EmptyBays(Robot* pod) {
-  for (int32_t bay = 0; bay < kBayCount; ++bay) EmptyBay(*pod, bay);
+  for (int32_t bay = 0; bay < kBayCount; ++bay) RemoveBayModule(*pod, bay);
+  RefreshWeapon(*pod);
 }
 void InventoryWorld::SetPilotValues(Robot* pod, const int32_t values[7]) {
   std::copy(values, values + kPilotValueCount, pod->pilot);

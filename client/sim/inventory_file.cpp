@@ -48,7 +48,14 @@ const char* typeName(int32_t code) {
   return name ? name : "";
 }
 
+// The pilot as the AI knows it: the traits the slot file set and the
+// mission (kills, the script) changed since.
+void refreshPilotValues(Robot& pod) {
+  if (pod.ai) pod.ai->GivePilotValues(pod.pilot);
+}
+
 PodSlotRecord slotRecordOf(Robot& pod) {
+  refreshPilotValues(pod);
   PodSlotRecord r;
   r.player = pod.isPlayer != 0;
   r.pilotName = pod.pilotName;
@@ -70,6 +77,7 @@ SalvageObject salvageOf(const PhysicalObject& o) {
   s.placedByScript = placedByScript(o);
   if (o.type == E_VORANPOD) {
     if (Robot* pod = FindPod(o.id)) {
+      refreshPilotValues(*pod);
       s.podFound = true;
       s.subtype = pod->podType;
       for (int32_t bay = 0; bay < kBayCount && bay < 10; ++bay) s.bays[bay] = pod->bays[bay].type;
@@ -157,6 +165,7 @@ void WritePodSlot(Robot& pod, std::string* out) {
 
 void RecordEjectedPilot(Robot& pod) {
   if (!pod.IsPlayerTeam()) return;
+  refreshPilotValues(pod);
   EjectedPilot pilot;
   pilot.name = pod.pilotName;
   std::copy(pod.pilot, pod.pilot + kPilotValueCount, pilot.values);

@@ -10,7 +10,6 @@
 int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;
 bool gEasterEgg = false;
-bool gZoomMode = false;
 int32_t gWeatherState = 0;
 
 void resetSimState() {
@@ -21,7 +20,6 @@ void resetSimState() {
   gSpeedLevel = 0;
   gCityNumber = 0;
   gEasterEgg = false;
-  gZoomMode = false;
   gWeatherState = 0;
 }
 

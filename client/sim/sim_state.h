@@ -24,7 +24,6 @@ extern int32_t gSpeedLevel;
 extern int32_t gCityNumber;
 // Console switches.
 extern bool gEasterEgg;
-extern bool gZoomMode;
 // Weather: 0 dry, 1 rain, 2 snow.
 extern int32_t gWeatherState;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "client/core/app_connect.h"
 #include "client/core/client_services.h"
 #include "client/core/render_services.h"
 #include "client/core/seams/sim_seam.h"
@@ -320,7 +321,7 @@ void Step(const int32_t camera[3]) {
   r.haveLast = true;
   RainSound::Update(camera[0], camera[1], camera[2]);
   if (gWeatherState == 0 || !World::initialised()) return;
-  const int32_t reach = gZoomMode ? 10000 : 5000;
+  const int32_t reach = AppIsZoomMode() ? 10000 : 5000;
   auto& pool = world_detail::state().rain;
   for (int32_t i = 0; i < 20; ++i) {
     const int32_t dx = World::RainOffset();

@@ -13,10 +13,6 @@ enum class StandIn : int32_t {
   BuildingShield,
   // The scorch sprite a building's destruction lays on the ground.
   BuildingSprite,
-  // The cloaked pod's tint on the Glide back end.
-  CloakTint,
-  // A pod body's attach points (the gun's height stands for every one).
-  BodyAttachPoint,
   // A unit noting the route node where it is stuck.
   BlockedNode,
   Count

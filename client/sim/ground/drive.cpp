@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "client/core/app_connect.h"
 #include "client/core/client_services.h"
 #include "client/core/type_codes.h"
 #include "client/sim/angle_math.h"
@@ -67,7 +68,7 @@ bool Drive::hasContact() const {
 }
 
 int32_t Drive::TurnRate() const {
-  if (owner && owner->isPlayer && gZoomMode) return maxTurnRate / 4;
+  if (owner && owner->isPlayer && AppIsZoomMode()) return maxTurnRate / 4;
   return maxTurnRate;
 }
 

@@ -22,6 +22,7 @@ constexpr const char* kPartNames[kPartSetCount][kPartsPerSet] = {
 };
 // The body is the part that carries the pod's rise and fall.
 constexpr int32_t kBodySlot = 1;
+constexpr uint32_t kHeadMember = 0;
 
 bool loadPart(PartSet& set, const char* name, uint32_t member, bool drivesPosition) {
   return set.LoadPart(name, member, drivesPosition);
@@ -57,6 +58,11 @@ bool Load() {
         DebugPrint("Failed to load pod part %s.\n", kPartNames[s][p]);
         return false;
       }
+    }
+    // The fittings on the head (skin plate, guns, launchers, the jets) turn
+    // with it: their tracks follow the head's.
+    for (uint32_t member : kHeadFollowers) {
+      if (!sets[s]->AddPart(kHeadMember, member)) return false;
     }
     sets[s]->AddMember(kPartSetClosingMember);
   }

@@ -1,8 +1,8 @@
 // The pods' part sets and jump table. A part set is the animation of one
 // body group in one gait: an articulated body of eight keyframe parts (.dat),
 // part k bound to member k of the pod's model (the body, member 1, also
-// drives its position), closed with a fixed track for member 14 that the pose
-// turns. Set 0 is the walk of the light and middle classes, 1 their stance,
+// drives its position), then the head's fittings following the head's track,
+// closed with a fixed track for member 14 that the pose turns. Set 0 is the walk of the light and middle classes, 1 their stance,
 // 2 the walk of the heavy class and 3 its stance. The jump's leg angles and
 // body height come from the jump table kept beside them (pod_poses.h).
 #pragma once
@@ -17,6 +17,9 @@ inline constexpr int32_t kPartSetCount = 4;
 inline constexpr int32_t kPartsPerSet = 8;
 // The member each set is closed with.
 inline constexpr uint32_t kPartSetClosingMember = 14;
+// The members whose tracks follow the head's (member 0's) in every set,
+// after the eight parts and before the closing member.
+inline constexpr uint32_t kHeadFollowers[] = {8, 16, 9, 10, 11, 13, 19, 18};
 inline constexpr int32_t kJumpFrames = 60;
 inline constexpr int32_t kWalkFramesLight = 31;
 inline constexpr int32_t kWalkFramesHeavy = 46;

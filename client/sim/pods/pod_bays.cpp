@@ -96,6 +96,18 @@ void EmptyBay(Robot& pod, int32_t bay) {
   pod.bayFixedMark[bay] = 0;
 }
 
+void RemoveBayModule(Robot& pod, int32_t bay) {
+  if (bay < 0 || bay >= kBayCount || pod.bays[bay].type == 0) return;
+  const int32_t type = pod.bays[bay].type;
+  EmptyBay(pod, bay);
+  RemoveModuleEffects(pod, type);
+  if (pod.selectedBay == bay) {
+    pod.selectedBay = -1;
+    pod.shotType = E_BULLET;
+  }
+  if (pod.previousBay == bay) pod.previousBay = -1;
+}
+
 int32_t FirstFreeBay(const Robot& pod) {
   const int32_t usable = std::min(pod.bayCount, kBayCount);
   for (int32_t bay = 0; bay < usable; ++bay)
@@ -162,7 +174,7 @@ void ActivateBayModule(Robot& pod, int32_t bay) {
       if (type == M_JUMPJET) podServices().SendJump(pod);
     } else {
       UsePowerAction(pod, bay);
-      if (type != M_ALLMIGHTY) EmptyBay(pod, bay);
+      if (type != M_ALLMIGHTY) RemoveBayModule(pod, bay);
     }
   } else if (type == M_MINES) {
     const WorldPoint at = PodAimPoint(pod);
@@ -228,8 +240,7 @@ void EjectBayModule(Robot& pod, int32_t bay) {
 int32_t RemoveModuleType(Robot& pod, int32_t type) {
   for (int32_t bay = 0; bay < kBayCount; ++bay) {
     if (pod.bays[bay].type != type) continue;
-    EmptyBay(pod, bay);
-    RemoveModuleEffects(pod, type);
+    RemoveBayModule(pod, bay);
     return bay;
   }
   return -1;

@@ -8,6 +8,10 @@
 
 // Empties the bay (any index outside 0..9 is ignored).
 void EmptyBay(Robot& pod, int32_t bay);
+// Takes the bay's module out of the pod: the bay is emptied, the module's
+// status bits and AI capabilities go with it, and a weapon it selected is
+// put down (the pod fires its bullet again).
+void RemoveBayModule(Robot& pod, int32_t bay);
 // Installs the nearest useful module lying within reach of the pod.
 void PickUpModule(int32_t podId);
 // True for 0..9 inside the pod's bay count.

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "client/core/settings.h"
+#include "client/render/matrix.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/pods/pod_status.h"
 #include "client/sim/world.h"
-#include "client/util/call_probe.h"
+#include "client/util/game_values.h"
 #include "client/util/random.h"
-#include "client/util/stand_ins.h"
 
 namespace {
 
@@ -33,9 +33,20 @@ int32_t positiveModulo(int64_t value, int32_t m) {
 }
 
 int32_t teamSkin(int32_t team) {
-  // The four playing teams' skins; other teams use their number.
-  static constexpr int32_t kTeamSkins[4] = {0, 1, 2, 3};
-  return team >= 0 && team < 4 ? kTeamSkins[team] : team;
+  // The four playing teams' skins are game values; other teams use their
+  // number.
+  switch (team) {
+    case 0:
+      return gValues.blackskin;
+    case 1:
+      return gValues.redskin;
+    case 2:
+      return gValues.greenskin;
+    case 3:
+      return gValues.blueskin;
+    default:
+      return team;
+  }
 }
 
 }  // namespace
@@ -282,8 +293,20 @@ uint32_t PodBody::CloakTintFor(uint32_t st, bool glide) {
 
 void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool plain) {
   skin = SelectSkin(forTeam, plain);
-  bool culled = DrawHierarchy(&body, at, skin, MembersFor(st, plain));
-  if (CloakTintFor(st, gGlideActive)) standInOn(StandIn::CloakTint, this);
+  const uint32_t members = MembersFor(st, plain);
+  bool culled = true;
+  if (const uint32_t tint = CloakTintFor(st, gGlideActive)) {
+    // A cloaked body is only a shimmer: every member drawn in the tint.
+    body.ApplyTransform(at);
+    for (int32_t i = 0; i < body.Count() && i < 32; ++i) {
+      HierarchyMember& m = body.members[i];
+      if (!(members & (1u << i)) || !m.object) continue;
+      Mat34Multiply(at.world, m.transform.working, m.composed.world);
+      culled = DrawObjectTinted(m.object, m.composed, tint) && culled;
+    }
+  } else {
+    culled = DrawHierarchy(&body, at, skin, members);
+  }
   if (pulse.Running() && shieldSprite) {
     // The dying pod's shield flashes in the grace colour.
     shieldSprite->SetColour(pulse.Colour((st & S_GRACE) ? kGracePulseKind : forTeam));
@@ -296,16 +319,54 @@ void PodBody::DrawBody(const Transform& at, uint32_t st, int32_t forTeam, bool p
   if (culled && visEntry) VisTest::Defer(visEntry);
 }
 
+void PodBody::PlaceMembers() {
+  Transform placement;
+  placement.SetPosition(position.x, position.y, position.z);
+  placement.SetRotation(pitch, 0, heading);
+  body.ApplyTransform(placement);
+}
+
+namespace {
+WorldPoint worldPoint(const float p[3]) {
+  const auto whole = [](float v) {
+    const double r = std::round(double{v});
+    if (!(r > INT32_MIN)) return INT32_MIN;
+    return r < INT32_MAX ? static_cast<int32_t>(r) : INT32_MAX;
+  };
+  return WorldPoint{whole(p[0]), whole(p[1]), whole(p[2])};
+}
+}  // namespace
+
+bool PodBody::AttachPointWorld(int32_t k, WorldPoint* out) {
+  if (k < 0 || k >= Hierarchy::kMaxAttachPoints || !body.Point(k).used ||
+      static_cast<int32_t>(body.Point(k).member) >= body.Count())
+    return false;
+  PlaceMembers();
+  float p[3];
+  if (!body.AttachPointPos(k, p)) return false;
+  if (out) *out = worldPoint(p);
+  return true;
+}
+
+WorldPoint PodBody::MemberWorldPoint(int32_t member) {
+  if (member < 0 || member >= body.Count()) return position;
+  const float origin[3] = {0, 0, 0};
+  float p[3];
+  TransformPoint(origin, p, body.Member(member).composed.working);
+  return worldPoint(p);
+}
+
 void PodBody::Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning) {
   skin = SelectSkin(forTeam, plain);
   const bool burning = (randomNext() & 1) != 0 || forceBurning;
   // The parts are the members the part sets animate: head, body, legs and
   // feet, each breaking off with its own mesh.
+  PlaceMembers();
   for (int32_t p = 0; p < kPartsPerSet && p < body.Count(); ++p) {
     Object3D* model = body.Member(p).object;
     if (!model) continue;
-    const WorldPoint at{position.x + memberDrop[p].x, position.y + memberDrop[p].y,
-                        position.z + memberDrop[p].z};
+    // Each part breaks off where it stood in the pose.
+    const WorldPoint at = MemberWorldPoint(p);
     World::SpawnDebris(p == 0 ? 171 : 170, at.x, at.y, at.z, heading, pitch, model, ownerId,
                        burning ? 2 : 1, skin);
     if (p == 0 && burning)

@@ -57,6 +57,14 @@ class PodBody : public Pod {
   // The tint of a cloaked body (0: none).
   static uint32_t CloakTintFor(uint32_t status, bool glide);
   void DrawBody(const Transform& transform, uint32_t status, int32_t forTeam, bool plain);
+  // The members placed where the pod stands, as last posed (what drawing
+  // does before it draws them).
+  void PlaceMembers();
+  // The world point of the model's attachment point k where the pod stands;
+  // false when the model has no such point.
+  bool AttachPointWorld(int32_t k, WorldPoint* out);
+  // The world point of the member's origin where the pod stands.
+  WorldPoint MemberWorldPoint(int32_t member);
   void Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning);
   bool JumpUnderway() const { return jumpUnderway != 0; }
   void OnGroundContact() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/core/app_connect.h"
 #include "client/core/game.h"
 #include "client/core/input.h"
 #include "client/core/settings.h"
@@ -154,7 +155,7 @@ void Pod::TurnPitch(int32_t rate) {
 }
 
 void Pod::TurretStep() {
-  const int32_t maxRate = isPlayer && gZoomMode ? 4 : 30;
+  const int32_t maxRate = isPlayer && AppIsZoomMode() ? 4 : 30;
   turretHeading &= 4095;
   stepAxis(turretAxis, turretHeading, maxRate, 3);
   int32_t p = pitch & 4095;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "client/core/sfx.h"
 #include "client/core/client_services.h"
@@ -87,6 +88,18 @@ constexpr CapabilityRow kCapabilities[] = {
     {M_INSTANTTOWER, {0x2000000, 0}},
 };
 
+// The status bit a switched-on modifier keeps, for the modifiers whose
+// removal the rules leave set.
+struct SwitchedOnRow {
+  int32_t module;
+  uint32_t bit;
+};
+constexpr SwitchedOnRow kSwitchedOn[] = {
+    {M_STEALTH, S_STEALTH},       {M_TRISHOT, S_TRISHOT},     {M_SPREADSHOT, S_SPREADSHOT},
+    {M_PHAY, S_PHAYACTIVE},       {M_HYPERPHAY, S_PHAYACTIVE}, {M_SDISRUPT, S_SDISRUPT},
+    {M_REFLECT, S_REFLECT},       {M_EXPLOSIVE, S_EXPLOSIVE}, {M_AUTOREPAIR, S_AUTOREPAIR},
+};
+
 // A bay's amount counts as spent at or below 0.
 bool bayEmpty(const Robot& pod, int32_t bay) {
   return pod.bays[bay].type == 0;
@@ -134,6 +147,12 @@ void smokeBurst(Robot& pod) {
 
 }  // namespace
 
+uint32_t SwitchedOnBit(int32_t moduleType) {
+  for (const SwitchedOnRow& row : kSwitchedOn)
+    if (row.module == moduleType) return row.bit;
+  return 0;
+}
+
 ModuleCapability CapabilityOf(int32_t moduleType) {
   for (const CapabilityRow& row : kCapabilities)
     if (row.module == moduleType) return row.pair;
@@ -173,8 +192,15 @@ void RecomputeLoad(Robot& pod) {
 void RemoveModuleEffects(Robot& pod, int32_t moduleType) {
   uint32_t status = PodRules::ModuleFlags(pod, moduleType, pod.status, false);
   status &= ~kWeaponShapeBits;
-  for (const TypeDesc& bay : pod.bays)
-    if (bay.type != 0) status = PodRules::ModuleFlags(pod, bay.type, status, true, true);
+  bool stillHeld = false;
+  for (const TypeDesc& bay : pod.bays) {
+    if (bay.type == 0) continue;
+    stillHeld = stillHeld || bay.type == moduleType;
+    status = PodRules::ModuleFlags(pod, bay.type, status, true, true);
+  }
+  // A switched-on modifier that left with its last bay is off: the pod no
+  // longer pays its upkeep nor fires with it.
+  if (!stillHeld) status &= ~SwitchedOnBit(moduleType);
   pod.status = status;
   if (pod.ai) {
     const ModuleCapability pair = CapabilityOf(moduleType);
@@ -343,7 +369,12 @@ int32_t DamageFactor(const Robot& pod, int32_t difficulty) {
       break;
   }
   if (pod.isPlayer) return static_cast<int32_t>(factor);
-  const int64_t e = int64_t{pod.pilot[kBravery]} + pod.pilot[kGunnery] + pod.pilot[kEvade] - 150;
+  // The pilot as the AI knows it: its traits, which the pod-slot file set
+  // and the script may have changed since.
+  int32_t pilot[kPilotValueCount];
+  std::copy(std::begin(pod.pilot), std::end(pod.pilot), pilot);
+  if (pod.ai) pod.ai->GivePilotValues(pilot);
+  const int64_t e = int64_t{pilot[kBravery]} + pilot[kGunnery] + pilot[kEvade] - 150;
   // Traits from an edited pod-slot file may be large; the scale stops at 0
   // rather than turning damage into healing.
   if (e > 0) factor = std::max<int64_t>(0, factor - ((factor / 2) * e) / 150);

@@ -14,6 +14,8 @@ struct ModuleCapability {
   uint32_t utility = 0;
 };
 ModuleCapability CapabilityOf(int32_t moduleType);
+// The status bit a switched-on modifier sets (0 for other types).
+uint32_t SwitchedOnBit(int32_t moduleType);
 
 // Load bands: speed limit, energy factor and jump cost from the bays' weight.
 void RecomputeLoad(Robot& pod);

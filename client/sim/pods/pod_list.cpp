@@ -255,8 +255,14 @@ int32_t corePlayerPodId() {
 bool coreSuspendsScript() {
   return gState.player && gState.player->insideDropship;
 }
+// The pod the view follows this frame, or -1 while the pilot looks from the
+// own pod's eye. A viewed pod that has gone gives the view back.
 int32_t coreFollowPodView() {
-  return -1;
+  const int32_t player = corePlayerPodId();
+  const int32_t viewed = GetViewPod();
+  if (viewed == player || !FindPod(viewed)) return -1;
+  const int32_t followed = FollowPodView(viewed, nullptr);
+  return followed == player ? -1 : followed;
 }
 PodEye coreEyeOf(int32_t id) {
   PodEye eye;

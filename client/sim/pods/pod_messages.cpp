@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
@@ -87,7 +88,7 @@ MsgWord onScriptEvent(Robot& pod, const MsgArgs& a) {
     case 19:
       if (pod.isPlayer) {
         MessageSystem::Send(pod.handle, MSG_TARGETLIST);
-        pod.currentTarget = value;
+        StoreCurrentTarget(value);
       }
       break;
     case 21:
@@ -197,8 +198,8 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       s.SelectWeaponByShot(*pod, word(a[0]));
       break;
     case MSG_OBJECTGONE:
-      if (pod->isPlayer && word(a[0]) == pod->currentTarget) {
-        pod->currentTarget = -1;
+      if (pod->isPlayer && word(a[0]) == CurrentTarget()) {
+        StoreCurrentTarget(-1);
         const auto* gone = reinterpret_cast<const PhysicalObject*>(a[1]);
         if (!gone || gone->type != E_MODULE) HudLink::Invalidate(HudPanelId::Target);
       }
@@ -319,13 +320,18 @@ void SendActionEvent(int32_t id, int32_t event, int32_t, bool remote) {
 
 void PodDestroyed(Robot* pod, int32_t killerId, int32_t ackId) {
   if (!pod) return;
+  // A pod is destroyed once: a second destroy message (a late hit, the
+  // player's self-destruct key after the pod fell) finds it dying or dead
+  // and changes nothing, so its death, kill and ejected pilot count once.
+  // A respawn (a drop-in) clears the death state and makes it mortal again.
+  if (pod->deathState != 0 || !pod->alive) return;
   PodServices& s = podServices();
   const bool mp = multiplayer();
   const bool cutScene = s.CutScene();
   pod->markerVisible = 0;
   if (pod->isPlayer) {
     if (cutScene) pod->insideDropship = 1;
-    pod->currentTarget = -1;
+    StoreCurrentTarget(-1);
     if (mp) {
       pod->deathState = kRespawnDeathTicks;
       pod->SetEnergy(static_cast<int32_t>(int64_t{pod->EnergyMax()} * 50 / 100));
@@ -334,8 +340,7 @@ void PodDestroyed(Robot* pod, int32_t killerId, int32_t ackId) {
       pod->deathState = -1;
     }
   } else {
-    Robot* player = PlayerRobot();
-    if (player && player->currentTarget == pod->id) player->currentTarget = -1;
+    if (CurrentTarget() == pod->id) StoreCurrentTarget(-1);
     if (mp) {
       pod->deathState = -1;
     } else if (cutScene) {
@@ -350,7 +355,12 @@ void PodDestroyed(Robot* pod, int32_t killerId, int32_t ackId) {
   pod->ackOwed = 1;
   Robot* killer = killerId != pod->id ? FindPod(killerId) : nullptr;
   if (killer && PhysicalObject::TeamIndex(killer->team) != PhysicalObject::TeamIndex(pod->team)) {
+    // The kill reaches the killer's traits too: the results read the
+    // pilots from the traits, and a kill kept only in the record would be
+    // lost there.
+    if (killer->ai) killer->ai->GivePilotValues(killer->pilot);
     ++killer->pilot[kKills];
+    if (killer->ai) killer->ai->TakePilotValues(killer->pilot);
     if (pod->ai) pod->ai->TakePilotValues(pod->pilot);
   }
   const int32_t answer = pod->ai ? pod->ai->EjectAnswer() : 0;
@@ -416,7 +426,7 @@ void SelectWaypoint(int32_t index) {
   Robot* pod = PlayerRobot();
   if (!pod || !pod->ai) return;
   if (index < 0 || index >= pod->ai->PathLength()) return;
-  pod->ai->SetDestination(pod->ai->PathPoint(index));
+  pod->ai->TakeWaypoint(index);
   char text[64];
   std::snprintf(text, sizeof text, "Waypoint %d selected.", index + 1);
   GameMessage(text);
@@ -434,9 +444,8 @@ void AttackOrderMessage(Robot* pod, bool force) {
 void AnnounceTarget() {
   static int32_t lastAnnounced = -1;
   static int32_t viewed = -1;
-  Robot* player = PlayerRobot();
-  if (!player || player->currentTarget == viewed) return;
-  viewed = player->currentTarget;
+  if (!PlayerRobot() || CurrentTarget() == viewed) return;
+  viewed = CurrentTarget();
   if (viewed == -1) {
     GameMessage("No target selected.");
     return;
@@ -478,7 +487,10 @@ int32_t FollowPodView(int32_t id, PodEye* eye) {
   Robot* pod = FindPod(id);
   if (!pod) pod = player;
   if (!pod) return -1;
-  if (player && pod != player) {
+  // An observer's record goes where it watches (its position is what the
+  // server and the sounds hear); a playing pod stays where it stands while
+  // the view looks elsewhere.
+  if (player && pod != player && gPlayerIsObserver) {
     player->position = pod->position;
     player->saved = pod->position;
     player->heading = pod->heading;

@@ -24,7 +24,6 @@
 #include "client/util/call_probe.h"
 #include "client/util/debug_log.h"
 #include "client/util/random.h"
-#include "client/util/stand_ins.h"
 
 namespace {
 
@@ -188,11 +187,10 @@ int32_t PodInfoBoxValue(int32_t id) {
   return pod->infoBox;
 }
 
-WorldPoint BodyAttachPoint(const Robot& pod, int32_t point) {
-  // The body's attach points are the renderer's; until it names them the
-  // gun's height above the pod stands for every point.
-  standInOn(StandIn::BodyAttachPoint, const_cast<Robot*>(&pod));
-  (void)std::clamp(point, 0, kMaxAttachPoint);
+WorldPoint BodyAttachPoint(Robot& pod, int32_t point) {
+  WorldPoint at;
+  if (pod.AttachPointWorld(std::clamp(point, 0, kMaxAttachPoint), &at)) return at;
+  // A model without the point: the gun's height above the pod.
   return WorldPoint{pod.position.x, pod.position.y - 600, pod.position.z};
 }
 
@@ -293,11 +291,10 @@ void SetMarkedPoint(Robot& pod, int32_t x, int32_t y, int32_t z, int32_t index) 
     podServices().ClearWaypoint(pod);
     return;
   }
-  // Waypoint numbers are shown with two digits at most.
-  if (index < 0 || index > 98) return;
   pod.markedPoint = WorldPoint{x, y, z};
   pod.markedValid = 1;
-  pod.markedNumber = index + 1;
+  // Waypoints are counted from 1 (the number is only ever printed).
+  pod.markedNumber = index < INT32_MAX ? index + 1 : index;
   podServices().PlaceWaypoint(pod);
   WaypointArrow::Point(pod.markedPoint);
   if (SimulationTime() < 30 && pod.drive)

@@ -23,7 +23,7 @@ bool PodCanUseModule(const Robot& pod, int32_t type);
 // undrawn pods; 0 on a dropship; else the info box's value.
 int32_t PodInfoBoxValue(int32_t id);
 // A point of the pod's body (its attach point), in the world.
-WorldPoint BodyAttachPoint(const Robot& pod, int32_t point);
+WorldPoint BodyAttachPoint(Robot& pod, int32_t point);
 // Where a shot leaves the pod; cycles the launch points of rockets and
 // launchers.
 WorldPoint PodMuzzlePoint(Robot& pod, bool firing, bool alternate);

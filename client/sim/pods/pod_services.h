@@ -33,11 +33,20 @@ class PodAiCore {
   virtual void Release() {}
   virtual bool ReadyForAttackOrder() const { return false; }
   virtual void Attack(int32_t /*targetId*/) {}
-  // The number of waypoints of the AI's path, and one of them.
+  // The number of waypoints of the AI's path, one of them, and the index of
+  // the one it heads for (-1 for none).
   virtual int32_t PathLength() const { return 0; }
   virtual WorldPoint PathPoint(int32_t /*index*/) const { return WorldPoint{0, 0, 0}; }
+  virtual int32_t PathIndex() const { return -1; }
+  // Waypoint `index` of the path becomes the next destination.
+  virtual void TakeWaypoint(int32_t index) { SetDestination(PathPoint(index)); }
   virtual void SetDestination(const WorldPoint& /*point*/) {}
+  // The pilot values into the personality traits, and back: the seven
+  // values in the pod record's order (bravery, gunnery, kills, evade,
+  // sorties, wages, price). GivePilotValues leaves `values` as they are
+  // when the core keeps no traits.
   virtual void TakePilotValues(const int32_t* /*values*/) {}
+  virtual void GivePilotValues(int32_t* /*values*/) const {}
   virtual MsgWord OnMessage(int32_t /*kind*/, const MsgArgs& /*args*/) { return 0; }
   // The word of the core that the observer lists read.
   virtual int32_t ListWord() const { return 0; }

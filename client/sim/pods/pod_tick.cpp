@@ -10,6 +10,7 @@
 #include "client/sim/ground/drive.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/pods/pod_effects.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/pod_messages.h"
@@ -126,6 +127,8 @@ void UpdatePods() {
       if (!PodTick(p) && !multiplayer()) RemovePod(p);
       p = next;
     }
+    // A target the player, the script or a departure changed is named.
+    AnnounceTarget();
     return;
   }
   const WorldPoint saved = player ? player->position : WorldPoint{0, 0, 0};
@@ -200,9 +203,10 @@ bool PodTick(Robot* pod) {
   if (p.retributionTimer > 0) --p.retributionTimer;
   if ((p.status & S_HOVERJET) && !paused()) {
     s.BurnFuel(p);
-    s.JetSmoke(p);
     s.SfxAt(kHoverSound, p.position);
   }
+  // The jets smoke while the hover jet burns and while a jet jump climbs.
+  if (p.visible && p.team != kObserverTeam && !paused()) s.JetSmoke(p);
   s.DamageSmoke(p);
   dropGoneCarrier(p);
   if (!remote) p.SteerInBounds();
@@ -227,8 +231,12 @@ bool PodTick(Robot* pod) {
   p.muzzle = PodMuzzlePoint(p, true, p.altModel != 0);
   p.aim = p.position;
   if (p.ai && p.ai->Think()) p.FlipWalkPhase();
+  // Every shot of a charged weapon, the player's and the AI's, spends one
+  // of its charges; the last one puts the weapon down.
+  const bool fired = p.ai && p.ai->FiredThisTick();
+  if (fired) SpendShot(p);
   if (p.isPlayer) return true;
-  if (p.ai && p.ai->FiredThisTick()) {
+  if (fired) {
     p.wantedTurretHeading = AngleDelta(p.heading, p.ai->AimHeading());
     p.wantedTurretPitch = p.ai->AimPitch();
     PodAimFromAi(p);

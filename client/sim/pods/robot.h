@@ -119,7 +119,6 @@ class Robot : public PodBody {
   int32_t lastFireTick = -1000000;
   // The pod's own tick counter (every 16th runs the slow steps).
   uint32_t ticks = 0;
-  int32_t currentTarget = -1;
   uint8_t testMover = 0;
   uint8_t blocked = 0;
   int32_t jumpTimer = 0;

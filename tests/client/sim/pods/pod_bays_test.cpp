@@ -232,6 +232,59 @@ TEST_F(PodBaysTest, TheSquadFileFillsBaysWithTheirTypesOwnCounts) {
   EXPECT_EQ(r->bayFixedMark[1], 0);
 }
 
+// Modules leave through the removal step whichever way they go: a squad
+// pod the script armed and the slot file names again, and a one-shot
+// module spent, keep no status bit and no AI capability of them.
+TEST_F(PodBaysTest, AReusedSlotPodAndASpentModuleLeaveNoStaleBits) {
+  struct FlagAi : PodAiCore {
+    void SetWeaponFlags(uint32_t w, uint32_t u) override {
+      weapon |= w;
+      utility |= u;
+    }
+    void ClearWeaponFlags(uint32_t w, uint32_t u) override {
+      weapon &= ~w;
+      utility &= ~u;
+    }
+    uint32_t weapon = 0, utility = 0;
+  };
+  player();
+  Robot* ace = pod(0, E_POD_MK2, "Ace");
+  auto ai = std::make_unique<FlagAi>();
+  FlagAi* flags = ai.get();
+  ace->ai = std::move(ai);
+  ace->SetEnergy(1000000);
+  for (int32_t type : {M_STEALTH, M_ROCKEYE, M_TRISHOT}) ASSERT_EQ(PodUseItem(*ace, type, 3, -1, 0), 1);
+  ActivateBayModule(*ace, 1);  // the rockeye is the weapon
+  ActivateBayModule(*ace, 2);  // tri-shot on
+  ASSERT_NE(ace->status & S_STEALTH, 0u);
+  ASSERT_NE(ace->status & S_ROCKEYE, 0u);
+  ASSERT_NE(ace->status & S_TRISHOT, 0u);
+  ASSERT_NE(flags->weapon, 0u);
+  ASSERT_EQ(ace->shotType, E_ROCKEYE);
+
+  test_support::TempDir dir;
+  dir.write("squad.CFG",
+            "POD_SLOT_BEGIN\r\nPILOT=Me,1.0,50,50,0,50,0,0,1\r\nPOD_SLOT_END\r\n"
+            "POD_SLOT_BEGIN\r\nPILOT=Ace,1.0,50,50,0,50,0,0,1\r\nM_REPAIR,0\r\n"
+            "POD_SLOT_END\r\n");
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Inventory inventory("squad", nullptr);
+  EXPECT_TRUE(inventory.ReadPodSlots("squad"));
+  std::filesystem::current_path(old);
+  EXPECT_EQ(ace->bays[0].type, M_REPAIR);
+  EXPECT_EQ(ace->status & (S_STEALTH | S_ROCKEYE | S_TRISHOT), 0u);
+  EXPECT_EQ(flags->weapon, 0u);
+  EXPECT_EQ(flags->utility, CapabilityOf(M_REPAIR).utility);
+  EXPECT_EQ(ace->shotType, E_BULLET);
+  EXPECT_EQ(ace->selectedBay, -1);
+  // The repair is spent at once; its capability goes with it.
+  ActivateBayModule(*ace, 0);
+  EXPECT_EQ(ace->bays[0].type, 0);
+  EXPECT_EQ(flags->utility, 0u);
+  ace->ai.reset();
+}
+
 TEST_F(PodBaysTest, RemoveByType) {
   Robot* r = pod(1);
   PodUseItem(*r, M_MORTAR, 1, -1, 0);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "client/core/app_connect.h"
 #include "client/core/input.h"
 #include "client/core/settings.h"
 #include "client/sim/ground/drive.h"
@@ -111,11 +112,11 @@ TEST_F(PodControlTest, AimedTurretEndsOnItsTarget) {
   EXPECT_EQ(me->turretHeading, 400);
   EXPECT_EQ(me->turretAxis.targetMode, 0);
   EXPECT_EQ(me->turretAxis.rate, 0);
-  gZoomMode = true;
+  AppKeyDown('G');  // the zoom key
   me->AimTurret(0);
   me->TurretStep();
   EXPECT_GE(me->turretHeading, 396) << "zoom view turns at most 4 a tick";
-  gZoomMode = false;
+  AppKeyDown('g');
 }
 
 TEST_F(PodControlTest, MouseSensitivityIsCutToTen) {

@@ -174,7 +174,7 @@ TEST_F(PodQueriesTest, RandomPodOfTeamAndSquads) {
   EXPECT_EQ(CollectSquadPods(nullptr, 3), 0);
 }
 
-TEST_F(PodQueriesTest, MarkedPointNumbersAreBounded) {
+TEST_F(PodQueriesTest, MarkedPointsTakeAnyWaypointNumber) {
   Robot* r = player(0);
   SetMarkedPoint(*r, 10, 20, 30, 4);
   EXPECT_EQ(r->markedValid, 1);
@@ -184,10 +184,14 @@ TEST_F(PodQueriesTest, MarkedPointNumbersAreBounded) {
   ASSERT_TRUE(WaypointArrow::Shown(&arrow));
   EXPECT_EQ(arrow.x, 10);
   EXPECT_EQ(arrow.z, 30);
-  SetMarkedPoint(*r, 0, 0, 0, 1 << 30);
-  EXPECT_EQ(r->markedNumber, 5) << "an out-of-range number changes nothing";
+  // A long path's waypoints past the 99th are marked as well; the largest
+  // index keeps its number rather than wrapping.
+  SetMarkedPoint(*r, 40, 0, 50, 120);
+  EXPECT_EQ(r->markedNumber, 121);
   ASSERT_TRUE(WaypointArrow::Shown(&arrow));
-  EXPECT_EQ(arrow.x, 10);
+  EXPECT_EQ(arrow.x, 40);
+  SetMarkedPoint(*r, 40, 0, 50, INT32_MAX);
+  EXPECT_EQ(r->markedNumber, INT32_MAX);
   SetMarkedPoint(*r, 0, 0, 0, -1);
   EXPECT_EQ(r->markedValid, 0);
   EXPECT_FALSE(WaypointArrow::Shown(&arrow)) << "cleared with the point";

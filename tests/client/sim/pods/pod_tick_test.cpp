@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/id_registry.h"
 #include "client/core/type_codes.h"
+#include "client/sim/inventory.h"
 #include "client/sim/pods/part_sets.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/sound_emitter.h"
@@ -77,6 +79,38 @@ TEST_F(PodTest, SinglePlayerDeathRemovesComputerPodsButKeepsThePlayer) {
   EXPECT_EQ(me->deathState, -1);
   for (int i = 0; i < 10; ++i) UpdatePods();
   EXPECT_EQ(FindPod(-1), me);
+}
+
+// A pod is destroyed once: a second destroy message (the self-destruct key
+// after the fall, a late hit) counts no second death, kill or ejection.
+TEST_F(PodTest, ASecondDestroyChangesNothing) {
+  struct EjectingAi : PodAiCore {
+    int32_t EjectAnswer() override { return 1; }
+  };
+  ResetEjectedPilots();
+  Robot* me = player();
+  Robot* enemy = pod(1, E_POD_MK2, "Red");
+  me->ai = std::make_unique<EjectingAi>();
+  IdRegistry::SendToId(me->id, MSG_DESTROY, enemy->id, -1);
+  ASSERT_EQ(me->deathCount, 1);
+  ASSERT_EQ(EjectedPilotCount(), 1);
+  ASSERT_EQ(enemy->pilot[kKills], 1);
+  const size_t shown = lines().size();
+  for (int i = 0; i < 2; ++i) {
+    IdRegistry::SendToId(me->id, MSG_DESTROY, enemy->id, -1);
+    PodDestroyed(me, me->id, -1);
+  }
+  EXPECT_EQ(me->deathCount, 1);
+  EXPECT_EQ(EjectedPilotCount(), 1) << "the pilot is listed once in the results";
+  EXPECT_EQ(enemy->pilot[kKills], 1);
+  EXPECT_EQ(lines().size(), shown) << "no second announcement";
+  // A computer pod dying in its countdown is as final.
+  PodDestroyed(enemy, me->id, -1);
+  ASSERT_EQ(enemy->deathCount, 1);
+  PodDestroyed(enemy, me->id, -1);
+  EXPECT_EQ(enemy->deathCount, 1);
+  EXPECT_EQ(enemy->deathState, 1);
+  ResetEjectedPilots();
 }
 
 TEST_F(PodTest, MultiPlayerDeathAcknowledgesOnce) {
@@ -233,15 +267,21 @@ TEST_F(PodTest, PartSetLoadingStopsAtTheFirstFailingPart) {
   // Eight parts bound to members 0..7, closed with a fixed track for 14.
   const PartSet* heavyWalk = PodPartSets::WalkSet(true);
   ASSERT_NE(heavyWalk, nullptr);
-  ASSERT_EQ(heavyWalk->TrackCount(), 9);
+  ASSERT_EQ(heavyWalk->TrackCount(), 17);
   for (int32_t k = 0; k < 8; ++k) {
     EXPECT_EQ(heavyWalk->TrackAt(k).member, uint32_t(k));
     EXPECT_EQ(heavyWalk->TrackAt(k).drivesPosition, k == 1 ? 1 : 0);
     ASSERT_NE(heavyWalk->TrackAt(k).keys, nullptr);
     EXPECT_EQ(heavyWalk->TrackAt(k).keys->frameCount, kWalkFramesHeavy);
   }
-  EXPECT_EQ(heavyWalk->TrackAt(8).member, kPartSetClosingMember);
-  EXPECT_EQ(heavyWalk->TrackAt(8).keys, nullptr);
+  // The head's fittings follow the head.
+  const uint32_t followers[] = {8, 16, 9, 10, 11, 13, 19, 18};
+  for (int32_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(heavyWalk->TrackAt(8 + k).member, followers[k]);
+    EXPECT_EQ(heavyWalk->TrackAt(8 + k).follows, heavyWalk->TrackAt(0).keys.get());
+  }
+  EXPECT_EQ(heavyWalk->TrackAt(16).member, kPartSetClosingMember);
+  EXPECT_EQ(heavyWalk->TrackAt(16).keys, nullptr);
   EXPECT_EQ(PodPartSets::WalkSet(false)->TrackAt(0).keys->frameCount, kWalkFramesLight);
 }
 
@@ -304,7 +344,7 @@ TEST_F(PodTest, SelectWaypointChecksTheIndex) {
   struct PathAi : PodAiCore {
     int32_t PathLength() const override { return 2; }
     WorldPoint PathPoint(int32_t i) const override { return WorldPoint{i, 0, 0}; }
-    void SetDestination(const WorldPoint& p) override { chosen = p.x; }
+    void TakeWaypoint(int32_t i) override { chosen = i; }
     int32_t chosen = -1;
   };
   Robot* me = player();
