@@ -4,12 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/app_connect.h"
+#include "client/core/console.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/id_registry.h"
 #include "client/core/type_codes.h"
 #include "client/sim/inventory.h"
+#include "client/sim/app_sim_entry.h"
 #include "client/sim/pods/part_sets.h"
+#include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/sound_emitter.h"
+#include "client/util/call_probe.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 namespace {
@@ -357,6 +363,66 @@ TEST_F(PodTest, SelectWaypointChecksTheIndex) {
   SelectWaypoint(1);
   EXPECT_EQ(raw->chosen, 1);
   EXPECT_EQ(countLine("Waypoint 2 selected."), 1);
+}
+
+// The mission script's target is the target the HUD shows: the target
+// panel is told and the pilot hears its name; once it is gone it clears.
+TEST_F(PodTest, AScriptSetTargetShowsOnTheTargetPanel) {
+  struct PanelProbe : CallProbe {
+    int32_t Called(const char* name, int32_t result) override {
+      invalidated += std::string(name) == "HudPanels::Invalidate";
+      return result;
+    }
+    int invalidated = 0;
+  } probe;
+  setCallProbe(&probe);
+  Robot* me = player();
+  Robot* enemy = pod(1, E_POD_MK2, "Red");
+  IdRegistry::SendToId(me->id, MSG_SCRIPTEVENT, 19, enemy->id);
+  EXPECT_EQ(CurrentTarget(), enemy->id);
+  UpdatePods();
+  EXPECT_GE(probe.invalidated, 1) << "the target panel redraws";
+  const auto named = [&](const std::string& what) {
+    int n = 0;
+    for (const auto& l : lines())
+      n += l.find("Red") != std::string::npos && l.find(what) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(named("selected as current target."), 1) << "the pilot hears its name";
+  PodDestroyed(enemy, me->id, -1);
+  EXPECT_EQ(CurrentTarget(), -1);
+  UpdatePods();
+  EXPECT_EQ(countLine("No target selected."), 1);
+  setCallProbe(nullptr);
+}
+
+// The view keys move the camera: the next pod becomes the viewed one and
+// the core's follow view names it, so the frame puts the camera at its eye
+// (the frame's own tests place the camera for a followed pod), while the
+// pilot's own pod stays where it is.
+TEST_F(PodTest, TheViewKeyMovesTheCameraToTheNextPod) {
+  InstallPods(&Pods::Exports());
+  InstallAppSim(&AppSimEntry::Exports());
+  Robot* me = player();
+  const WorldPoint mine = me->position;
+  Robot* other = pod(1, E_POD_MK2, "Red");
+  other->position = {5000, -100, 9000};
+  gConsole.spawnGate = 1;
+  EXPECT_EQ(PodLink::FollowPodView(), -1) << "the pilot's own eye";
+  AppKeyDown('}');
+  EXPECT_EQ(GetViewPod(), other->id);
+  EXPECT_EQ(PodLink::FollowPodView(), other->id);
+  const PodEye eye = PodLink::PodEyeOf(PodLink::FollowPodView());
+  EXPECT_EQ(eye.x, 5000);
+  EXPECT_EQ(eye.z, 9000);
+  EXPECT_EQ(me->position, mine) << "a playing pod is not moved by the view";
+  // Past the last pod the view wraps to the first, the pilot's own.
+  AppKeyDown('}');
+  EXPECT_EQ(PodLink::FollowPodView(), -1);
+  gConsole.spawnGate = 0;
+  ResetAppConnectState();
+  InstallAppSim(nullptr);
+  InstallPods(nullptr);
 }
 
 TEST_F(PodTest, ThePlayerReachesAMarkedWaypoint) {
