@@ -2,9 +2,10 @@
 // body group in one gait: an articulated body of eight keyframe parts (.dat),
 // part k bound to member k of the pod's model (the body, member 1, also
 // drives its position), then the head's fittings following the head's track,
-// closed with a fixed track for member 14 that the pose turns. Set 0 is the walk of the light and middle classes, 1 their stance,
-// 2 the walk of the heavy class and 3 its stance. The jump's leg angles and
-// body height come from the jump table kept beside them (pod_poses.h).
+// closed with a fixed track for member 14 that the pose turns. Set 0 is the
+// walk of the light and middle classes, 1 their stance, 2 the walk of the
+// heavy class and 3 its stance. The jump's leg angles and body height come
+// from the jump table kept beside them (pod_poses.h).
 #pragma once
 
 #include <cstddef>

@@ -253,7 +253,8 @@ TEST_F(PodBaysTest, AReusedSlotPodAndASpentModuleLeaveNoStaleBits) {
   FlagAi* flags = ai.get();
   ace->ai = std::move(ai);
   ace->SetEnergy(1000000);
-  for (int32_t type : {M_STEALTH, M_ROCKEYE, M_TRISHOT}) ASSERT_EQ(PodUseItem(*ace, type, 3, -1, 0), 1);
+  for (int32_t type : {M_STEALTH, M_ROCKEYE, M_TRISHOT})
+    ASSERT_EQ(PodUseItem(*ace, type, 3, -1, 0), 1);
   ActivateBayModule(*ace, 1);  // the rockeye is the weapon
   ActivateBayModule(*ace, 2);  // tri-shot on
   ASSERT_NE(ace->status & S_STEALTH, 0u);

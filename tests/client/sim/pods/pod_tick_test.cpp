@@ -6,11 +6,11 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/console.h"
-#include "client/core/seams/sim_seam.h"
 #include "client/core/id_registry.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
-#include "client/sim/inventory.h"
 #include "client/sim/app_sim_entry.h"
+#include "client/sim/inventory.h"
 #include "client/sim/pods/part_sets.h"
 #include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_services.h"
