@@ -22,6 +22,10 @@ struct CityPolygon {
   int32_t material = 0;
   uint32_t flags = 0;
   float vertices[8][3] = {};
+  // The corners' texture coordinates and the polygon's texture (-1 none).
+  float u[8] = {};
+  float v[8] = {};
+  int32_t texture = -1;
 };
 
 // Hidden: from the mesh, or (through CityBuildings::DrawnFlags) because the
