@@ -15,6 +15,7 @@
 #include "client/sim/angle_math.h"
 
 class Handg;
+class Sprite;
 class PhysicalObject;
 
 // A polygon of the city mesh as the buildings see it.
@@ -74,6 +75,9 @@ class CityBuildingServices {
   // with the arc; one still standing when the program ends is left to it
   // (the message system may be gone by then).
   Handg* hand_ = nullptr;
+  // The shield's and the arc's sprites, made when first laid.
+  Sprite* shieldSprite_ = nullptr;
+  Sprite* arcSprite_ = nullptr;
 };
 
 class CityBuildings {
@@ -140,7 +144,10 @@ class CityBuildings {
 
  private:
   bool known(const PhysicalObject& object) const;
-  void coverBuilding(int32_t building, bool shieldCapableOnly);
+  // The effect cover over every polygon of the building; over every bound
+  // shield-capable polygon of the city.
+  void coverBuilding(int32_t building);
+  void coverShieldCapable();
 
   std::span<CityPolygon> polygons_;
   CityBuildingServices* services_ = nullptr;
