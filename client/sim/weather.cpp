@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "client/core/client_services.h"
+#include "client/core/env_map_mode.h"
 #include "client/core/render_services.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/sfx.h"
@@ -49,12 +50,13 @@ void WeatherRenderer::SetEnvMapMode(int32_t mode) {
   AppSetEnvMapMode(mode);
 }
 int32_t WeatherRenderer::ConfiguredEnvMapMode() {
-  return 0;
+  return ::ConfiguredEnvMapMode();
 }
 
 namespace {
 
 constexpr uint32_t kFlashTicks = 10;
+constexpr int32_t kClearValue = 5000;
 constexpr uint32_t kCheckTicks = 10;
 constexpr int32_t kSkyRadius = 200000;
 constexpr int32_t kDay = 86400;
@@ -171,6 +173,16 @@ Effect* Deimos() {
   return liveEffect(s.deimos, s.deimosSerial);
 }
 
+void StartMission() {
+  CreateSun();
+  if (clientServices().Multiplayer()) return;
+  // A mission's own weather starts with it; the server sends it in a
+  // multi-player game. The start's sun stands for the first value's.
+  weather().sunMade = true;
+  const int32_t mode = gValues.weathermode;
+  Apply(mode == 1 || mode == 2 ? 0 : kClearValue);
+}
+
 void Apply(int32_t value) {
   State& s = weather();
   if (!s.sunMade) {
@@ -179,7 +191,7 @@ void Apply(int32_t value) {
   }
   const int32_t mode = gValues.weathermode;
   if (mode == -1) return;
-  if (value >= 5000) {
+  if (value >= kClearValue) {
     relight("FFFFFF");
     gWeatherState = 0;
     renderer().SetEnvMapMode(renderer().ConfiguredEnvMapMode());
@@ -281,7 +293,7 @@ const WeatherExports& Exports() {
       &ParticleSystem::DrawAll,
       [](const Transform& camera) { Rain::Step(camera.position); },
       &Weather::Tick,
-      &Weather::CreateSun,
+      &Weather::StartMission,
   };
   return kEntries;
 }
