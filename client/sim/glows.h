@@ -101,8 +101,8 @@ struct GloRecord {
   float scale = 1.0f;
 };
 
-// The records of a .glo file's text. Lines over 100 characters are skipped
-// whole; a truncated last record ends the reading; an unreadable field keeps
+// The records of a .glo file's text. Lines over 100 characters are read in
+// pieces of 100, each a line; a truncated last record ends the reading; an unreadable field keeps
 // its default; numbers are clamped to what a glow can hold.
 std::vector<GloRecord> ParseGloText(std::span<const uint8_t> text);
 // The text of the records, numbered from `first`.
