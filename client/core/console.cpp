@@ -5,8 +5,8 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
-#include "client/core/game.h"
 #include "client/core/env_map_mode.h"
+#include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/hud_flash.h"
 #include "client/core/render_services.h"

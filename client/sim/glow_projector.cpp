@@ -29,8 +29,7 @@ class PipeGlowProjector : public GlowProjector {
   }
   bool Project(const WorldPoint& p, float* x, float* y, float* depth, float* size) override {
     if (!RenderPipe::Initialised()) return false;
-    const float at[3] = {static_cast<float>(p.x), static_cast<float>(p.y),
-                         static_cast<float>(p.z)};
+    const float at[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
     RenderPipe::ScreenPoint s;
     if (!RenderPipe::ProjectPoint(at, &s, false) || !(s.rhw > 0.0f)) return false;
     const RenderPipe::ViewVolume& v = RenderPipe::View();

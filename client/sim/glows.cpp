@@ -85,7 +85,8 @@ void endHeld(Glow* g) {
 // The smoke emitter the glow made, while it still is that one.
 SmokeEmitter* smokeOf(Glow* g) {
   if (!g->smoke || !World::SmokeEmitters()) return nullptr;
-  for (SmokeEmitter* s = World::SmokeEmitters()->head(); s; s = PooledList<SmokeEmitter>::after(s)) {
+  for (SmokeEmitter* s = World::SmokeEmitters()->head(); s;
+       s = PooledList<SmokeEmitter>::after(s)) {
     if (s == g->smoke) return s->holder == static_cast<uint32_t>(g->handle) ? s : nullptr;
   }
   return nullptr;

@@ -49,8 +49,8 @@ test_support::RgbImage lastFrame(const test_support::TempDir& dir, const std::st
   fs::create_directories(frames);
   const auto run = test_support::runProgram(
       test_support::binDir() / "direct", {"notimer"}, dir.path(),
-      {"VORANTIS_INPUT=" + (dir / "close.txt").string(),
-       "VORANTIS_CAPTURE=" + frames.string(), "VORANTIS_CAPTURE_EVERY=50"});
+      {"VORANTIS_INPUT=" + (dir / "close.txt").string(), "VORANTIS_CAPTURE=" + frames.string(),
+       "VORANTIS_CAPTURE_EVERY=50"});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   std::vector<fs::path> all;
   for (const auto& entry : fs::directory_iterator(frames)) all.push_back(entry.path());

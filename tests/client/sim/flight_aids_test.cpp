@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "client/core/type_codes.h"
