@@ -63,6 +63,8 @@ constexpr int32_t kDay = 86400;
 
 struct State {
   bool sunMade = false;
+  // A single-player mission's weather is still to start.
+  bool missionWeather = false;
   bool flash = false;
   uint32_t flashStart = 0;
   uint32_t lastCheck = 0;
@@ -175,12 +177,12 @@ Effect* Deimos() {
 
 void StartMission() {
   CreateSun();
+  // A mission's own weather starts with its first frame, once its script
+  // has set its game values; the server sends it in a multi-player game.
+  // The start's sun stands for the first value's.
   if (clientServices().Multiplayer()) return;
-  // A mission's own weather starts with it; the server sends it in a
-  // multi-player game. The start's sun stands for the first value's.
   weather().sunMade = true;
-  const int32_t mode = gValues.weathermode;
-  Apply(mode == 1 || mode == 2 ? 0 : kClearValue);
+  weather().missionWeather = true;
 }
 
 void Apply(int32_t value) {
@@ -245,6 +247,11 @@ void Flash() {
 
 void Tick() {
   State& s = weather();
+  if (s.missionWeather) {
+    s.missionWeather = false;
+    const int32_t mode = gValues.weathermode;
+    Apply(mode == 1 || mode == 2 ? 0 : kClearValue);
+  }
   const uint32_t now = clientServices().GameTicks();
   if (s.checked && now - s.lastCheck < kCheckTicks) return;
   s.checked = true;
