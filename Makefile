@@ -61,7 +61,7 @@ world: all
 	build/bin/gfx_fixture_seeds world build/world
 	# The sample city and its skies, compiled from their .ASE scenes.
 	cp tools/asecompile/city/*.ASE build/world/
-	cd build/world && ../bin/asecompile city7 38229.33 centre >/dev/null && \
+	cd build/world && ../bin/asecompile city7 38229.33 centre --scale 1.5 >/dev/null && \
 	  ../bin/asecompile skydome 60000 >/dev/null && ../bin/asecompile newsky 60000 >/dev/null && \
 	  rm city7.ASE skydome.ASE newsky.ASE
 	# The city's visibility zones and levels, for its mesh's polygon count.

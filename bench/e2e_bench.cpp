@@ -82,7 +82,9 @@ struct World {
     fs::create_directories(dir);
     const fs::path scenes = fs::path(VORANTIS_BENCH_SOURCE_DIR) / "tools/asecompile/city";
     const std::vector<std::vector<std::string>> runs = {
-        {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
+        {"city7", "38229.33", "centre", "--scale", "1.5"},
+        {"skydome", "60000"},
+        {"newsky", "60000"}};
     auto tool = [&](const char* name, const std::vector<std::string>& args) {
       int status = 0;
       const pid_t pid = spawn(kBin / name, args, dir, {});

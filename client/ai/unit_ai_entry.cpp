@@ -1,6 +1,8 @@
 #include "client/ai/unit_ai_entry.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "client/ai/ai_core.h"
@@ -65,15 +67,24 @@ bool randomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, 
   return true;
 }
 
-// The rail path is an ordinary path file; its points are one kind of
-// segment.
-bool loadRail(const char* name, std::vector<RailPoint>* points) {
-  const Path path = Path::Load(name);
-  if (path.Count() == 0) return false;
-  points->clear();
-  points->reserve(static_cast<size_t>(path.Count()));
-  for (int32_t i = 0; i < path.Count(); ++i) points->push_back(RailPoint{path.Point(i), 0});
-  return true;
+// The rail path is an ordinary path file; the car's walker runs it back and
+// forth.
+class RailPathWalker : public RailWalker {
+ public:
+  explicit RailPathWalker(Path path) : path_(std::move(path)), walker_(path_) {}
+  int32_t Advance(int32_t distance, WorldPoint* at, bool* forward) override {
+    return walker_.Advance(distance, at, forward);
+  }
+
+ private:
+  Path path_;
+  PathWalker walker_;
+};
+
+std::unique_ptr<RailWalker> loadRail(const char* name) {
+  Path path = Path::Load(name);
+  if (path.Count() == 0) return nullptr;
+  return std::make_unique<RailPathWalker>(std::move(path));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "client/core/console.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
+#include "client/core/hud_flash.h"
 #include "client/core/input.h"
 #include "client/core/render_services.h"
 #include "client/core/seams/ai_seam.h"
@@ -273,6 +274,9 @@ void AppFirstFrame() {
   }
   gMapDisplay = 4;
   AppLayoutPanels(gAppState.screenWidth, gAppState.screenHeight);
+  // The flashes' pictures and their places by the panels just laid out.
+  HudFlash::Init();
+  HudFlash::Load();
   LogTimeStamp();
   if (!gGlideActive && DirectDeviceClass() == 3) {
     gDetailMap = 0;

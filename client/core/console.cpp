@@ -5,6 +5,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
+#include "client/core/env_map_mode.h"
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/hud_flash.h"
@@ -12,6 +13,7 @@
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/settings.h"
+#include "client/core/sfx.h"
 #include "client/core/type_codes.h"
 #include "client/util/debug_log.h"
 #include "client/util/decimal_text.h"
@@ -419,7 +421,8 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       GameMessage(gConsole.cheat ? "Wobbin mode enabled." : "Wobbin mode disabled.");
       break;
     case 68:
-      AppSetEnvMapMode(decimal(tokens.Token(1)));
+      SetConfiguredEnvMapMode(decimal(tokens.Token(1)));
+      AppSetEnvMapMode(ConfiguredEnvMapMode());
       break;
     case 69:
       ColourTable::Relight(hexValue(tokens.Token(1)));
@@ -614,6 +617,10 @@ bool ConsoleCommand(const char* line, bool privileged) {
   if (index >= 0 && gConsole.cheat && !privileged && !gRunningScript &&
       AiToolsLink::ToolCommand(kCommands[index]))
     return true;
+  // "sound" stays a line the parser does not take; in cheat mode it first
+  // switches the trace of the voice waves played.
+  static const int32_t kSoundCommand = ConsoleCommandIndex("sound");
+  if (index >= 0 && index == kSoundCommand && mayCheat) Sfx::SetWaveTrace(!Sfx::WaveTrace());
   if (index < 0 || !handledHere(index)) return false;
 
   const uint8_t gate = gateOf(index);

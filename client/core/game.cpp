@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@
 #include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
+#include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/render_pipe.h"
 #include "client/render/render_fatal.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/util/debug_log.h"
@@ -61,6 +64,26 @@ class GameServices : public ClientServices {
     ::HudPanelPoint(anchor, x, y, outX, outY);
   }
   void ToggleTeamPodModel() override { PodLink::ToggleTeamModel(); }
+  // A HUD picture is its texture's index, kept by name for the run.
+  const void* TextureDbFind(const char* name) override {
+    if (!name) return nullptr;
+    bool found = false;
+    const int32_t index = TextureDb::Find(name, nullptr, nullptr, nullptr, &found);
+    if (!found) return nullptr;
+    int32_t& kept = hudTextures_[name];
+    kept = index;
+    return &kept;
+  }
+  void DrawScreenQuad(const void* image, int32_t x, int32_t y, int32_t, int32_t,
+                      uint32_t colour) override {
+    if (image) {
+      RenderPipe::DrawScreenQuad(*static_cast<const int32_t*>(image), static_cast<float>(x),
+                                 static_cast<float>(y), colour);
+    }
+  }
+
+ private:
+  std::map<std::string, int32_t> hudTextures_;
   int32_t PodTicksSincePacket(int32_t podId) override { return PodLink::TicksSincePacket(podId); }
   void PerfStatsCountKill(int32_t victimId, int32_t killerId) override {
     PerfLink::CountKill(victimId, killerId);

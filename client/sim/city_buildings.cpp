@@ -8,18 +8,20 @@
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/render/city_environment.h"
+#include "client/render/obj3d/object3d.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/glows.h"
 #include "client/sim/handg.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/physical_object.h"
+#include "client/sim/render_assets.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/unit.h"
 #include "client/sim/world.h"
 #include "client/util/call_probe.h"
 #include "client/util/game_values.h"
-#include "client/util/stand_ins.h"
 
 int32_t CityPolygonVertexCount(uint32_t flags) {
   if (flags & 0x800u) return 8;
@@ -31,6 +33,7 @@ int32_t CityPolygonVertexCount(uint32_t flags) {
 
 namespace {
 constexpr int32_t kHandCity = 6;
+constexpr uint32_t kSpriteColour = 0xF0C0C0C0u;
 int32_t midpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>((int64_t{b} - a) / 2 + a);
 }
@@ -41,8 +44,8 @@ PhysicalObject* CityBuildingServices::CreateStaticObject(int32_t type, int32_t x
                                                          uint32_t value, int32_t team) {
   return World::CreateStaticObject(type, 0, WorldPoint{x, y, z}, maxHull, value, team);
 }
-void CityBuildingServices::SetShielded(PhysicalObject* object, bool) {
-  standInOn(StandIn::BuildingShield, object);
+void CityBuildingServices::SetShielded(PhysicalObject* object, bool shielded) {
+  if (object) object->shielded = shielded ? 1 : 0;
 }
 int32_t CityBuildingServices::TypeValue(int32_t type) {
   return Rules::TypeValue(type, gValues);
@@ -57,8 +60,20 @@ bool CityBuildingServices::GlowsNear(const int32_t box[6], int32_t radius) {
 void CityBuildingServices::RemoveGlowsNear(std::span<const WorldPoint> points, int32_t radius) {
   Glows::RemoveNear(points, radius);
 }
-void CityBuildingServices::LaySprite(int32_t, int32_t, uint32_t) {
-  standInOn(StandIn::BuildingSprite, nullptr);
+void CityBuildingServices::LaySprite(int32_t kind, int32_t frameOrOffset, uint32_t colour) {
+  // The covered polygons are skinned: they take the city object's skin,
+  // which is the effect's sprite at its frame and in its colour.
+  Object3D* city = CityEnvironment::CityMesh();
+  if (!city) return;
+  Sprite*& sprite = kind == 1 ? shieldSprite_ : arcSprite_;
+  if (!sprite) {
+    sprite = kind == 1 ? CreateSprite("1shield", 64, 64, 64, 64, 0, 16, true, kSpriteColour)
+                       : CreateSprite("1arc", 64, 64, 64, 64, 0, 23, true, kSpriteColour);
+    if (!sprite) return;
+  }
+  sprite->SelectFrame(frameOrOffset, 1, 0);
+  sprite->SetColour(colour);
+  city->SetSkin(sprite);
 }
 bool CityBuildingServices::MakeArcEffect() {
   if (gCityNumber != kHandCity) return false;
@@ -329,10 +344,17 @@ uint32_t CityBuildings::Value(const PhysicalObject& building) const {
   return known(building) ? building.value : 0;
 }
 
-void CityBuildings::coverBuilding(int32_t building, bool shieldCapableOnly) {
+void CityBuildings::coverBuilding(int32_t building) {
   for (int32_t p : PolygonsOf(building)) {
-    CityPolygon& poly = polygons_[static_cast<size_t>(p)];
-    if (!shieldCapableOnly || (poly.flags & kPolyShieldCapable)) poly.flags |= kPolyEffectCovered;
+    polygons_[static_cast<size_t>(p)].flags |= kPolyEffectCovered;
+  }
+}
+
+void CityBuildings::coverShieldCapable() {
+  for (CityPolygon& poly : polygons_) {
+    if ((poly.flags & kPolyBound) && (poly.flags & kPolyShieldCapable)) {
+      poly.flags |= kPolyEffectCovered;
+    }
   }
 }
 
@@ -340,14 +362,14 @@ void CityBuildings::SetSpecial(int32_t type, int32_t building) {
   if (!services_ || building < 0 || building >= kCount) return;
   switch (type) {
     case E_HANDOFGOD:
-      coverBuilding(building, true);
+      coverShieldCapable();
       services_->LaySprite(2, arcFrame_, kArcColour);
       effect_ = 2;
       if (!arcEffect_) arcEffect_ = services_->MakeArcEffect();
       if (anchors_[0] == -1) anchors_[0] = building;
       break;
     case E_SHIELDBARRIER:
-      coverBuilding(building, false);
+      coverBuilding(building);
       services_->LaySprite(1, 0, kShieldColour);
       effect_ = 1;
       if (anchors_[1] == -1) anchors_[1] = building;

@@ -15,6 +15,7 @@
 #include "client/sim/angle_math.h"
 
 class Handg;
+class Sprite;
 class PhysicalObject;
 
 // A polygon of the city mesh as the buildings see it.
@@ -22,6 +23,10 @@ struct CityPolygon {
   int32_t material = 0;
   uint32_t flags = 0;
   float vertices[8][3] = {};
+  // The corners' texture coordinates and the polygon's texture (-1 none).
+  float u[8] = {};
+  float v[8] = {};
+  int32_t texture = -1;
 };
 
 // Hidden: from the mesh, or (through CityBuildings::DrawnFlags) because the
@@ -70,6 +75,9 @@ class CityBuildingServices {
   // with the arc; one still standing when the program ends is left to it
   // (the message system may be gone by then).
   Handg* hand_ = nullptr;
+  // The shield's and the arc's sprites, made when first laid.
+  Sprite* shieldSprite_ = nullptr;
+  Sprite* arcSprite_ = nullptr;
 };
 
 class CityBuildings {
@@ -136,7 +144,10 @@ class CityBuildings {
 
  private:
   bool known(const PhysicalObject& object) const;
-  void coverBuilding(int32_t building, bool shieldCapableOnly);
+  // The effect cover over every polygon of the building; over every bound
+  // shield-capable polygon of the city.
+  void coverBuilding(int32_t building);
+  void coverShieldCapable();
 
   std::span<CityPolygon> polygons_;
   CityBuildingServices* services_ = nullptr;

@@ -65,7 +65,12 @@ void cityLoad(int32_t city) {
         c.vertices[k][0] = p.vertices[k]->x;
         c.vertices[k][1] = p.vertices[k]->y;
         c.vertices[k][2] = p.vertices[k]->z;
+        if (p.uv) {
+          c.u[k] = p.uv[k].u;
+          c.v[k] = p.uv[k].v;
+        }
       }
+      c.texture = p.texture;
       gCityPolygons.push_back(c);
       gDrawnPolygons.push_back(&p);
     }

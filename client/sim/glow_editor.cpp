@@ -47,6 +47,13 @@ void editorDrawSelection(GlowProjector* pr) {
     pr->DrawLine({c.x - 200, c.y, c.z}, {c.x + 200, c.y, c.z}, 0xFFFF0000u);
     pr->DrawLine({c.x, c.y - 200, c.z}, {c.x, c.y + 200, c.z}, 0xFF00FF00u);
     pr->DrawLine({c.x, c.y, c.z - 200}, {c.x, c.y, c.z + 200}, 0xFF0000FFu);
+    // Where its visibility ray looks from: the raised point.
+    if (const int32_t h = s.selected->heightOffset; h != 0) {
+      const WorldPoint r{c.x, clampCoordinate(static_cast<double>(c.y) - h), c.z};
+      pr->DrawLine({r.x - 60, r.y, r.z}, {r.x + 60, r.y, r.z}, 0xFFFF0000u);
+      pr->DrawLine({r.x, r.y - 60, r.z}, {r.x, r.y + 60, r.z}, 0xFF00FF00u);
+      pr->DrawLine({r.x, r.y, r.z - 60}, {r.x, r.y, r.z + 60}, 0xFF0000FFu);
+    }
   }
 }
 

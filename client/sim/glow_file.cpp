@@ -85,23 +85,22 @@ bool nameStart(char c) {
 }  // namespace
 
 std::vector<GloRecord> ParseGloText(std::span<const uint8_t> text) {
-  // Lines, with over-long ones skipped whole rather than split.
+  // Lines of at most 100 characters: a longer one is read in pieces of 100,
+  // each piece a line of its own.
   std::vector<std::string> lines;
   std::string line;
-  bool tooLong = false;
   for (size_t i = 0; i <= text.size(); ++i) {
     const bool end = i == text.size();
     const char c = end ? '\n' : static_cast<char>(text[i]);
     if (c == '\n') {
-      if (!tooLong && !(end && line.empty())) lines.push_back(line);
+      if (!(end && line.empty())) lines.push_back(line);
       line.clear();
-      tooLong = false;
       continue;
     }
     if (c == '\r' || c == '\0') continue;
     if (line.size() >= kMaxLine) {
-      tooLong = true;
-      continue;
+      lines.push_back(line);
+      line.clear();
     }
     line.push_back(c);
   }

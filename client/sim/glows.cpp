@@ -8,17 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/core/app_frame.h"
 #include "client/core/client_services.h"
 #include "client/core/game_message.h"
 #include "client/core/message_system.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/render/stat_table.h"
+#include "client/render/transform.h"
 #include "client/sim/effect.h"
 #include "client/sim/glows_internal.h"
 #include "client/sim/ground/ray_queue.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/pool_sizes.h"
+#include "client/sim/render_assets.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/debug_log.h"
@@ -79,13 +82,23 @@ void endHeld(Glow* g) {
   g->smoke = nullptr;
 }
 
+// The smoke emitter the glow made, while it still is that one.
+SmokeEmitter* smokeOf(Glow* g) {
+  if (!g->smoke || !World::SmokeEmitters()) return nullptr;
+  for (SmokeEmitter* s = World::SmokeEmitters()->head(); s;
+       s = PooledList<SmokeEmitter>::after(s)) {
+    if (s == g->smoke) return s->holder == static_cast<uint32_t>(g->handle) ? s : nullptr;
+  }
+  return nullptr;
+}
+
 MsgWord glowReceiver(void* object, int32_t kind, const MsgArgs& args) {
   return Glows::OnMessage(object, kind, args);
 }
 
 Glow* newGlow() {
   GlowState& s = state();
-  if (!s.enabled || !s.list) return nullptr;
+  if (!s.enabled || gGlow == 0 || !s.list) return nullptr;
   Glow* g = s.list->NewNode();
   if (!g) return nullptr;
   ListNode links = *g;
@@ -118,6 +131,12 @@ void Init() {
   s.keptDistance = 2000;
   s.moveWith = false;
   s.frameCount = 0;
+  s.enabled = gGlow != 0;
+  // The glow sprites' pictures.
+  if (RenderAssetsReal()) {
+    LoadTextureDatabase("glow", 1, 0);
+    RelinkTextures();
+  }
 }
 
 void Shutdown() {
@@ -296,9 +315,12 @@ void Update() {
 void Draw() {
   GlowState& s = state();
   if (!s.list) return;
-  s.camera = viewPoint();
+  // The visibility rays look from the eye the frame is drawn from.
+  const Transform& eye = AppCamera();
+  s.camera = WorldPoint{eye.position[0], eye.position[1], eye.position[2]};
   s.frameCount = (s.frameCount + 1) % 10;
   GlowProjector* pr = s.projector;
+  if (pr) pr->Begin();
   const uint32_t tick = clientServices().GameTicks();
   // The flares run through the screen centre.
   const float cx = pr ? pr->CentreX() : 0.0f;
@@ -340,9 +362,11 @@ void Draw() {
     }
     if (g->type == 4 || g->type == 5) {
       if (Effect* e = fireOf(g)) e->position = g->position;
+      if (SmokeEmitter* e = smokeOf(g)) e->position = g->position;
       continue;
     }
-    pr->DrawSprite(x, y, depth, size, colour, g->frame);
+    const bool sun = g->type == kGlowSun;
+    pr->DrawGlow(g->position, x, y, depth, size, colour, g->frame, sun);
     if (g->flare != 0 && (g->type == kGlowSun || depth < 30000.0f)) {
       const float grey = g->type == kGlowSun ? 32.0f : size * 0.5f;
       if (grey >= 5.0f) {
@@ -358,7 +382,8 @@ void Draw() {
           auto ch = [&](int shift) {
             return static_cast<uint32_t>(static_cast<float>((colour >> shift) & 0xFFu) * k) << shift;
           };
-          pr->DrawSprite(x, y, depth, 600.0f, 0xFF000000u | ch(16) | ch(8) | ch(0), 0);
+          pr->DrawGlow(g->position, x, y, depth, 600.0f, 0xFF000000u | ch(16) | ch(8) | ch(0), 0,
+                       sun);
         }
       }
     }

@@ -68,12 +68,21 @@ struct Glow : ListNode {
 class GlowProjector {
  public:
   virtual ~GlowProjector() = default;
+  // Once a frame before the first glow.
+  virtual void Begin() {}
   // False behind the near plane. Screen position, depth and the size factor.
   virtual bool Project(const WorldPoint& p, float* x, float* y, float* depth, float* size) = 0;
   virtual bool OnScreen(float x, float y) = 0;
   virtual bool Occluded(const Glow&) { return false; }
+  // A sprite of a screen size centred on a screen point (the flare's ghosts).
   virtual void DrawSprite(float x, float y, float depth, float size, uint32_t colour,
                           int32_t frame) = 0;
+  // A sprite of a screen size standing at a world point, seen at (x, y) and
+  // the depth; the sun's stands beyond the far plane.
+  virtual void DrawGlow(const WorldPoint&, float x, float y, float depth, float size,
+                        uint32_t colour, int32_t frame, bool) {
+    DrawSprite(x, y, depth, size, colour, frame);
+  }
   virtual void DrawLine(const WorldPoint&, const WorldPoint&, uint32_t) {}
   virtual float CentreX() { return 320.0f; }
   virtual float CentreY() { return 240.0f; }
@@ -92,8 +101,8 @@ struct GloRecord {
   float scale = 1.0f;
 };
 
-// The records of a .glo file's text. Lines over 100 characters are skipped
-// whole; a truncated last record ends the reading; an unreadable field keeps
+// The records of a .glo file's text. Lines over 100 characters are read in
+// pieces of 100, each a line; a truncated last record ends the reading; an unreadable field keeps
 // its default; numbers are clamped to what a glow can hold.
 std::vector<GloRecord> ParseGloText(std::span<const uint8_t> text);
 // The text of the records, numbered from `first`.
@@ -147,10 +156,13 @@ void SetSunSize(float size);
 bool EditKey(int32_t key);
 
 void setProjector(GlowProjector* projector);
+// The renderer's projector (client/sim/glow_projector.cpp).
+GlowProjector& PipeProjector();
 // The name the editor writes back (the loaded map's).
 void setMapName(const char* map);
 PooledList<Glow>* List();
-// The setting that switches glows off (0) and the sun switch.
+// Switches the making of glows (the `glow` setting is read as well) and
+// the sun.
 void setEnabled(bool on);
 void setSunShown(bool on);
 

@@ -5,6 +5,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/app_frame.h"
+#include "client/core/console.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
@@ -119,7 +120,7 @@ int32_t MarkerWorld::PlayerTeamIndex() {
   return PhysicalObject::TeamIndex(PodLink::PlayerTeam());
 }
 bool MarkerWorld::DebugDisplay() {
-  return false;
+  return gConsole.debugHud != 0;
 }
 
 namespace {

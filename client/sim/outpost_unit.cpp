@@ -226,15 +226,16 @@ bool OutpostUnit::Update() {
       velocity[0] = velocity[2] = 0;
     } else if (rail->HasPath()) {
       WorldPoint goal;
-      bool newSegment = false;
-      heading = rail->Steer(heading, position, &goal, &newSegment);
-      const int32_t dx = static_cast<int32_t>(TableSin(heading) * kRailSpeed);
-      const int32_t dz = static_cast<int32_t>(TableCos(heading) * kRailSpeed);
-      position.x = sat(int64_t{position.x} + dx);
-      position.z = sat(int64_t{position.z} + dz);
-      velocity[0] = dx;
-      velocity[2] = dz;
-      if (newSegment) wait = kRailSegmentWait;
+      bool turnedBack = false;
+      heading = rail->Steer(heading, position, kRailSpeed, &goal, &turnedBack);
+      // The car rides the rail where the walker is; its velocity is the
+      // step made, its heading turns after it.
+      velocity[0] = sat(int64_t{goal.x} - position.x);
+      velocity[2] = sat(int64_t{goal.z} - position.z);
+      position.x = goal.x;
+      position.z = goal.z;
+      // The car stops a while at each end of its line.
+      if (turnedBack) wait = kRailSegmentWait;
     }
   }
   if (type == E_SHIELDGENERATOR) heading = (heading + 20) & 4095;

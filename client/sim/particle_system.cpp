@@ -41,15 +41,16 @@ void fillInt(CyclicTable<int32_t>& t, int32_t lo, int32_t hi) {
 
 class ShatterVisitor : public Triangle::Visitor {
  public:
-  explicit ShatterVisitor(int32_t material) : material_(material) {}
+  ShatterVisitor(int32_t material, int32_t texture) : material_(material), texture_(texture) {}
   int32_t Visit(const Triangle& piece) override {
-    if (goOn) goOn = ParticleSystem::Spawn(piece, material_);
+    if (goOn) goOn = ParticleSystem::Spawn(piece, material_, texture_);
     return goOn ? 1 : 0;
   }
   bool goOn = true;
 
  private:
   int32_t material_;
+  int32_t texture_;
 };
 
 TriangleVertex corner(const Matrix34* matrix, const float p[3], float u, float v) {
@@ -103,13 +104,14 @@ void Shutdown() {
   s.pool.Destroy();
 }
 
-bool Spawn(const Triangle& piece, int32_t material) {
+bool Spawn(const Triangle& piece, int32_t material, int32_t texture) {
   Particles& s = particles();
   if (!s.list) return false;
   Particle* p = NodePool<Particle>::New(*s.list);
   if (!p) return false;
   p->piece = piece;
   p->material = material;
+  p->texture = texture;
   for (int32_t i = 0; i < 3; ++i) {
     p->position[i] = 0.0f;
   }
@@ -129,7 +131,7 @@ bool Spawn(const Triangle& piece, int32_t material) {
 }
 
 bool Shatter(const Matrix34* matrix, const ShatterPolygon& polygon) {
-  ShatterVisitor visitor(polygon.material);
+  ShatterVisitor visitor(polygon.material, polygon.texture);
   if (!shatterTriangle(visitor, matrix, polygon, 0, 1, 2)) return false;
   const bool four = !(polygon.flags & 0x80u) && (polygon.flags & 0x100u);
   if (four) shatterTriangle(visitor, matrix, polygon, 0, 2, 3);
@@ -141,9 +143,12 @@ bool Shatter(const Matrix34* matrix, const CityPolygon& polygon) {
   const int32_t n = CityPolygonVertexCount(polygon.flags) >= 4 ? 4 : 3;
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t k = 0; k < 3; ++k) p.corners[i][k] = polygon.vertices[i][k];
+    p.u[i] = polygon.u[i];
+    p.v[i] = polygon.v[i];
   }
   p.flags = n == 4 ? 0x100u : 0x80u;
   p.material = polygon.material;
+  p.texture = polygon.texture;
   return Shatter(matrix, p);
 }
 

@@ -22,9 +22,11 @@ struct Particle : ListNode {
   float position[3] = {};
   float velocity[3] = {};
   float drag[2] = {};  // x and z
-  // The piece as drawn (shape and texture) and its material.
+  // The piece as drawn (shape and texture coordinates), its material and
+  // the texture it was cut from (-1 for none).
   Triangle piece;
   int32_t material = 0;
+  int32_t texture = -1;
 };
 
 // One polygon of a mesh: three or four corners (flags 0x80 three, 0x100
@@ -35,6 +37,7 @@ struct ShatterPolygon {
   float v[4] = {};
   uint32_t flags = 0x80;
   int32_t material = 0;
+  int32_t texture = -1;
 };
 
 // Draws a particle; false when it cannot be drawn (the particle goes).
@@ -50,7 +53,7 @@ void InitPool();
 void Tick();
 // Every particle through the drawer.
 void DrawAll();
-bool Spawn(const Triangle& piece, int32_t material);
+bool Spawn(const Triangle& piece, int32_t material, int32_t texture = -1);
 // Breaks the polygon (placed by the 3x4 matrix when given) into particles;
 // false once the pool ran out.
 bool Shatter(const Matrix34* matrix, const ShatterPolygon& polygon);
@@ -59,4 +62,7 @@ void Shutdown();
 int32_t Count();
 PooledList<Particle>* List();
 void setDrawer(ParticleDrawer drawer);
+// Draws the piece through the render pipe where it has flown and turned to,
+// in the particles' grey (client/sim/particle_drawer.cpp).
+bool PipeDrawer(const Particle& particle);
 }  // namespace ParticleSystem

@@ -222,6 +222,8 @@ class PhysicalObject : public ListNode {
   int32_t word40 = 0;
   const int32_t* extents = nullptr;
   uint8_t isPlayer = 0;
+  // A city building with shield-capable faces.
+  uint8_t shielded = 0;
   int32_t rescueState = 0;
   uint8_t damageNotify = 0;
   uint8_t destroyNotify = 0;

@@ -4,8 +4,7 @@
 
 namespace {
 RailPathLoader gLoader = nullptr;
-// A target closer than this is passed and the next one taken.
-constexpr int64_t kReach = 600;
+constexpr int32_t kMaxTurn = 60;
 }  // namespace
 
 void setRailPathLoader(RailPathLoader loader) {
@@ -16,33 +15,30 @@ bool RailPathLoaderSet() {
 }
 
 RailFollower::RailFollower() {
-  std::vector<RailPoint> points;
-  if (gLoader && gLoader("rail.pth", &points)) points_ = std::move(points);
+  if (gLoader) walker_ = gLoader("rail.pth");
 }
 
 RailFollower::~RailFollower() = default;
 
-void RailFollower::SetPoints(std::vector<RailPoint> points) {
-  points_ = std::move(points);
-  next_ = 0;
+void RailFollower::SetWalker(std::unique_ptr<RailWalker> walker) {
+  walker_ = std::move(walker);
+  forward_ = true;
 }
 
-int32_t RailFollower::Steer(int32_t heading, const WorldPoint& at, WorldPoint* out, bool* flag) {
-  if (flag) *flag = false;
-  if (points_.empty()) {
+int32_t RailFollower::Steer(int32_t heading, const WorldPoint& at, int32_t distance,
+                            WorldPoint* out, bool* turned) {
+  if (turned) *turned = false;
+  if (!walker_) {
     if (out) *out = at;
     return heading;
   }
-  const RailPoint& target = points_[next_];
-  const int64_t dx = int64_t{target.position.x} - at.x;
-  const int64_t dz = int64_t{target.position.z} - at.z;
-  if (dx * dx + dz * dz < kReach * kReach) {
-    const int32_t kind = target.kind;
-    next_ = (next_ + 1) % points_.size();
-    if (flag) *flag = points_[next_].kind != kind;
-  }
-  const WorldPoint& goal = points_[next_].position;
-  if (out) *out = goal;
-  uint8_t turned = 1;
-  return TurnToward(heading, HeadingTo(at, goal), 60, &turned, 0);
+  WorldPoint ahead = at;
+  bool forward = forward_;
+  // The walker runs the line's way and, at an open line's end, back again.
+  const int32_t travel = walker_->Advance(distance, &ahead, &forward);
+  if (turned) *turned = forward != forward_;
+  forward_ = forward;
+  if (out) *out = ahead;
+  uint8_t done = 1;
+  return TurnToward(heading, travel, kMaxTurn, &done, 0);
 }

@@ -1,22 +1,25 @@
 // Moves a rail car along the city's rail path ("rail.pth"). The path and
-// its walker come from the navigation library, which installs a loader; a
-// missing or empty path leaves the car without one (it does not move).
+// the walker that runs along it, back and forth, come from the navigation
+// library, which installs a loader; a missing or empty path leaves the car
+// without one (it does not move).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "client/sim/angle_math.h"
 
-struct RailPoint {
-  WorldPoint position{0, 0, 0};
-  // The kind of segment that starts here; the car waits where it changes.
-  int32_t kind = 0;
+// Runs along a path and back at the distance asked each step.
+class RailWalker {
+ public:
+  virtual ~RailWalker() = default;
+  // Moves by the distance; the heading of travel, the walker's point and
+  // whether it runs from the first point toward the last.
+  virtual int32_t Advance(int32_t distance, WorldPoint* at, bool* forward) = 0;
 };
 
-// Fills the points of the named path; false when there is none.
-using RailPathLoader = bool (*)(const char* name, std::vector<RailPoint>* points);
+// The walker of the named path; null when there is none.
+using RailPathLoader = std::unique_ptr<RailWalker> (*)(const char* name);
 void setRailPathLoader(RailPathLoader loader);
 bool RailPathLoaderSet();
 
@@ -25,14 +28,17 @@ class RailFollower {
   RailFollower();
   ~RailFollower();
 
-  bool HasPath() const { return !points_.empty(); }
-  // The heading turned toward the next target by at most 60; the target in
-  // *out and whether a new segment kind begins there in *flag.
-  int32_t Steer(int32_t heading, const WorldPoint& at, WorldPoint* out, bool* flag);
-  // For tests: a path given directly.
-  void SetPoints(std::vector<RailPoint> points);
+  bool HasPath() const { return walker_ != nullptr; }
+  // Moves the walker on by the distance and turns the car's heading by at
+  // most 60 toward the walker's heading of travel; the walker's point (where
+  // the car now stands) in *out, and in *turned whether the walker has just
+  // turned back at an end of the line.
+  int32_t Steer(int32_t heading, const WorldPoint& at, int32_t distance, WorldPoint* out,
+                bool* turned);
+  // For tests: a walker given directly.
+  void SetWalker(std::unique_ptr<RailWalker> walker);
 
  private:
-  std::vector<RailPoint> points_;
-  size_t next_ = 0;
+  std::unique_ptr<RailWalker> walker_;
+  bool forward_ = true;
 };

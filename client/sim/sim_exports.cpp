@@ -19,6 +19,7 @@
 #include "client/sim/net_announce.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/orbit_camera.h"
+#include "client/sim/particle_system.h"
 #include "client/sim/perf_stats.h"
 #include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_services.h"
@@ -39,6 +40,8 @@ constexpr RayDisplayExports kRayDisplay{&RayDisplay::Expire, &RayDisplay::Draw};
 void connectRenderer() {
   InstallRenderAssets(true);
   CockpitOverlay::InstallMarkers();
+  Glows::setProjector(&Glows::PipeProjector());
+  ParticleSystem::setDrawer(&ParticleSystem::PipeDrawer);
 }
 
 // The simulation's own seams, which the AI and the network fill in.

@@ -9,6 +9,7 @@
 
 #include "client/core/app_connect.h"
 #include "client/core/client_services.h"
+#include "client/core/env_map_mode.h"
 #include "client/core/render_services.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/sfx.h"
@@ -50,18 +51,21 @@ void WeatherRenderer::SetEnvMapMode(int32_t mode) {
   AppSetEnvMapMode(mode);
 }
 int32_t WeatherRenderer::ConfiguredEnvMapMode() {
-  return 0;
+  return ::ConfiguredEnvMapMode();
 }
 
 namespace {
 
 constexpr uint32_t kFlashTicks = 10;
+constexpr int32_t kClearValue = 5000;
 constexpr uint32_t kCheckTicks = 10;
 constexpr int32_t kSkyRadius = 200000;
 constexpr int32_t kDay = 86400;
 
 struct State {
   bool sunMade = false;
+  // A single-player mission's weather is still to start.
+  bool missionWeather = false;
   bool flash = false;
   uint32_t flashStart = 0;
   uint32_t lastCheck = 0;
@@ -172,6 +176,16 @@ Effect* Deimos() {
   return liveEffect(s.deimos, s.deimosSerial);
 }
 
+void StartMission() {
+  CreateSun();
+  // A mission's own weather starts with its first frame, once its script
+  // has set its game values; the server sends it in a multi-player game.
+  // The start's sun stands for the first value's.
+  if (clientServices().Multiplayer()) return;
+  weather().sunMade = true;
+  weather().missionWeather = true;
+}
+
 void Apply(int32_t value) {
   State& s = weather();
   if (!s.sunMade) {
@@ -180,7 +194,7 @@ void Apply(int32_t value) {
   }
   const int32_t mode = gValues.weathermode;
   if (mode == -1) return;
-  if (value >= 5000) {
+  if (value >= kClearValue) {
     relight("FFFFFF");
     gWeatherState = 0;
     renderer().SetEnvMapMode(renderer().ConfiguredEnvMapMode());
@@ -234,6 +248,11 @@ void Flash() {
 
 void Tick() {
   State& s = weather();
+  if (s.missionWeather) {
+    s.missionWeather = false;
+    const int32_t mode = gValues.weathermode;
+    Apply(mode == 1 || mode == 2 ? 0 : kClearValue);
+  }
   const uint32_t now = clientServices().GameTicks();
   if (s.checked && now - s.lastCheck < kCheckTicks) return;
   s.checked = true;
@@ -282,7 +301,7 @@ const WeatherExports& Exports() {
       &ParticleSystem::DrawAll,
       [](const Transform& camera) { Rain::Step(camera.position); },
       &Weather::Tick,
-      &Weather::CreateSun,
+      &Weather::StartMission,
   };
   return kEntries;
 }

@@ -30,6 +30,10 @@ class WeatherRenderer {
 namespace Weather {
 // The server's (or the mission's) weather value.
 void Apply(int32_t value);
+// The start of a game: the sun and, in a single-player game, the mission's
+// weather at the first frame's check (a storm or the third state when its
+// game values ask for one, else clear).
+void StartMission();
 // One lightning step: starts a flash or, 10 ticks on, ends it.
 void Flash();
 // The per-frame check (installed as the core's Weather::Update).

@@ -20,7 +20,7 @@ inline bool buildCityWorld(const test_support::TempDir& dir) {
   if (!source) return false;
   const fs::path scenes = fs::path(source) / "tools/asecompile/city";
   const std::vector<std::vector<std::string>> runs = {
-      {"city7", "38229.33", "centre"}, {"skydome", "60000"}, {"newsky", "60000"}};
+      {"city7", "38229.33", "centre", "--scale", "1.5"}, {"skydome", "60000"}, {"newsky", "60000"}};
   for (const auto& args : runs) {
     fs::copy_file(scenes / (args[0] + ".ASE"), dir / (args[0] + ".ASE"),
                   fs::copy_options::overwrite_existing);

@@ -1,8 +1,10 @@
-// asecompile NAME [size] [centre] [--tx3 OUT]
+// asecompile NAME [size] [centre] [--tx3 OUT] [--scale S]
 // Reads NAME.ASE from the working directory, compiles it and writes
 // NAME.3DB and, when the scene holds glow lights, NAME.glo. With --tx3 the
 // material pictures (MATERIAL.GIF beside the scene) go into the texture
-// database OUT as well. "centre" puts y = 0 at the top of the mesh.
+// database OUT as well. "centre" puts y = 0 at the top of the mesh. --scale
+// names the scale the game loads the mesh at (1.5 for a city), at which the
+// glows are placed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: asecompile NAME [size] [centre] [--tx3 OUT]\n");
+  std::fprintf(stderr, "usage: asecompile NAME [size] [centre] [--tx3 OUT] [--scale S]\n");
   return 2;
 }
 
@@ -23,10 +25,19 @@ int usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string tx3;
+  float importScale = 1.0f;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--tx3") == 0) {
       if (i + 1 >= argc) return usage();
       tx3 = argv[++i];
+    } else if (std::strcmp(argv[i], "--scale") == 0) {
+      if (i + 1 >= argc) return usage();
+      char* end = nullptr;
+      importScale = std::strtof(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || !(importScale > 0.0f) || importScale > 1000.0f) {
+        std::fprintf(stderr, "asecompile: scale '%s' is not a number above 0\n", argv[i]);
+        return 2;
+      }
     } else {
       args.push_back(argv[i]);
     }
@@ -47,7 +58,7 @@ int main(int argc, char** argv) {
     if (args[2] != "centre" && args[2] != "1") return usage();
     centre = true;
   }
-  ModelCompiler model;
+  ModelCompiler model(importScale);
   model.ImportASE(args[0].c_str(), 0, size, centre, nullptr);
   if (!model.Write3DB(args[0].c_str())) {
     std::fprintf(stderr, "asecompile: %s.ASE gave no mesh to write\n", args[0].c_str());

@@ -519,8 +519,9 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
     char line[256];
     for (const ModelGlow& g : glows) {
       text += g.name + "\r\n";
-      std::snprintf(line, sizeof line, "(%f,%f,%f)\r\n", (g.x - c.centre[0]) * k,
-                    (g.y - c.centre[1]) * k, (g.z - c.centre[2]) * k);
+      const float placed = k * Scale();
+      std::snprintf(line, sizeof line, "(%f,%f,%f)\r\n", (g.x - c.centre[0]) * placed,
+                    (g.y - c.centre[1]) * placed, (g.z - c.centre[2]) * placed);
       text += line;
       std::snprintf(line, sizeof line, "[%f,%f,%f]\r\n", g.red * 256.0f, g.green * 256.0f,
                     g.blue * 256.0f);

@@ -35,6 +35,10 @@ inline constexpr int32_t kModelMaxNormals = 40000;
 // the way.
 class ModelCompiler : public Model {
  public:
+  // importScale: the scale the client loads the compiled mesh at (1.5 for a
+  // city); the glow file's positions are given at it, as the glows are
+  // placed in the world without scaling.
+  explicit ModelCompiler(float importScale = 1.0f) : Model(importScale) {}
   // Reads name + ".ASE" from the working directory and compiles it (the
   // glow file name + ".glo" is written when lights were found). size 0
   // keeps the scene's own scale; centreOnTop puts y = 0 at the top. With a

@@ -98,6 +98,7 @@ const Effect kGameEffects[] = {
     {"light", 128, 16, 8, Ramp::White, false},    {"1shield", 64, 64, 16, Ramp::Blue, true},
     {"module01", 128, 32, 14, Ramp::Gold, true},  {"1ord", 128, 16, 8, Ramp::Fire, true},
     {"mark", 128, 32, 16, Ramp::White, true},     {"info1", 64, 64, 32, Ramp::Green, true},
+    {"1arc", 64, 64, 23, Ramp::Blue, false},
 };
 
 // Whole-texture animations bound by name: NAME01, NAME02, ...

@@ -50,6 +50,7 @@ struct ModelCorner {
 class Model {
  public:
   explicit Model(float scale = 1.0f) : scale_(scale) {}
+  float Scale() const { return scale_; }
 
   // Reads name + ".3DB" through the resource libraries. False when the model
   // already holds faces or vertices, the file is absent or it is refused

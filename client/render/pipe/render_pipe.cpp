@@ -1130,6 +1130,37 @@ void DrawScreenSprite(Sprite* sprite, float x, float y, float width, float heigh
        kPolyFour | 0x20u, true);
 }
 
+void DrawScreenQuad(int32_t texture, float x, float y, uint32_t colour) {
+  Pipe& p = pipe();
+  if (!p.initialised) return;
+  const float size = static_cast<float>(kScreenQuadSize);
+  const float xs[4] = {x, x + size, x + size, x};
+  const float ys[4] = {y, y, y + size, y + size};
+  const float us[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+  const float vs[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const ColourRecord c{float(colour >> 24), float((colour >> 16) & 0xFFu),
+                       float((colour >> 8) & 0xFFu), float(colour & 0xFFu), colour};
+  DirectVertex v[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    ClipVertex cv;
+    cv.sx = xs[i];
+    cv.sy = ys[i];
+    cv.rhw = 1.0f;
+    cv.z = 1.0f;
+    cv.u = us[i];
+    cv.v = vs[i];
+    setColour(cv, &c);
+    v[i] = screenVertex(cv, false, p.alphaMask, true);
+  }
+  Renderer& r = ActiveRenderer();
+  selectTexture(texture + p.textureOffset);
+  r.SetDepthMode(0);
+  r.SetColorKey(1);
+  r.DrawPolygon(4, v);
+  r.SetColorKey(0);
+  r.SetDepthMode(1);
+}
+
 void DrawBox(const float mn[3], const float mx[3]) {
   const float x[2] = {mn[0], mx[0]}, y[2] = {mn[1], mx[1]}, z[2] = {mn[2], mx[2]};
   Pipe& p = pipe();

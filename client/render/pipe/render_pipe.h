@@ -149,6 +149,11 @@ bool DrawSprite(const float position[3], Sprite* sprite, float size, int32_t kin
                 int32_t angle);
 // A screen rectangle at depth 1.0 in the overlay bucket.
 void DrawScreenSprite(Sprite* sprite, float x, float y, float width, float height);
+// A 128 x 128 screen rectangle of a texture (the whole picture) in one
+// colour 0xAARRGGBB, top left at (x, y): drawn at once, without the depth
+// test and with the colour key on (the HUD's flashes and help cards).
+inline constexpr int32_t kScreenQuadSize = 128;
+void DrawScreenQuad(int32_t texture, float x, float y, uint32_t colour);
 // Six faces of an axis-aligned box as line quads.
 void DrawBox(const float min[3], const float max[3]);
 // Transforms by the current matrix and projects; false behind the near plane

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "client/core/console.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/render/stat_table.h"
 #include "client/sim/node_pool.h"
+#include "client/sim/ray_display.h"
 #include "client/sim/world.h"
 #include "client/util/call_probe.h"
 
@@ -65,6 +67,20 @@ bool Request(int32_t ownerId, int32_t replyHandle, const WorldPoint& from, const
   return true;
 }
 
+namespace {
+// The ray display's line of a finished ray: from its start to where it hit,
+// or along its whole length when it missed.
+constexpr int32_t kRayLineTicks = 8;
+constexpr float kRayLineWidth = 8.0f;
+void showRay(const RayRecord& r, bool hit) {
+  const WorldPoint& to = hit ? r.trace.hitPoint : r.trace.end;
+  const float a[3] = {float(r.start.x), float(r.start.y), float(r.start.z)};
+  const float b[3] = {float(to.x), float(to.y), float(to.z)};
+  RayDisplay::AddLine(hit ? E_RAYHIT : E_RAYMISS, kRayLineTicks, a, b, kRayLineWidth,
+                      kRayLineWidth);
+}
+}  // namespace
+
 void Update() {
   // The statistics' per-tick queue lengths: awareness, projectile, glow.
   int32_t lengths[kKinds];
@@ -83,6 +99,7 @@ void Update() {
       if (result == 0) continue;
       const int32_t handle = r->replyHandle;
       const MsgWord a = r->a, b = r->b, c = r->c;
+      if (gConsole.rays) showRay(*r, result == 1);
       if (result == 1) {
         // Shots and distance tests want the distance from the ray's start;
         // the glows' tests divide by nothing they need.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,40 @@ TEST(PathTest, RailCarsReadTheirPathThroughTheInstalledLoader) {
   ASSERT_TRUE(SLAPI::Init(2, 2));
   ASSERT_GE(SLAPI::LogDirectory(empty.str()), 0);
   EXPECT_FALSE(RailFollower().HasPath()) << "a missing file leaves the car without a path";
+  SLAPI::Shutdown();
+  setRailPathLoader(nullptr);
+}
+
+TEST(PathTest, TheRailCarRunsBackFromAnOpenLinesEnd) {
+  SinCosTables::Build();
+  test_support::TempDir dir;
+  const std::vector<WorldPoint> line{{0, 0, 0}, {6000, 0, 0}, {12000, 0, 0}};
+  dir.write("rail.pth", nav_writer::PathText("RAIL", line));
+  ASSERT_TRUE(SLAPI::Init(2, 2));
+  ASSERT_GE(SLAPI::LogDirectory(dir.str()), 0);
+  UnitAiEntry::Install();
+  RailFollower rail;
+  ASSERT_TRUE(rail.HasPath());
+  // The car as the world moves it: onto the walker's point, 400 a tick.
+  WorldPoint car{0, 0, 0};
+  int32_t heading = 1024;
+  int32_t farthest = 0, turnBacks = 0, turnedAt = 0, lastX = 0;
+  for (int tick = 0; tick < 45; ++tick) {
+    bool turned = false;
+    heading = rail.Steer(heading, car, 400, &car, &turned);
+    farthest = std::max(farthest, car.x);
+    if (turned) {
+      ++turnBacks;
+      turnedAt = car.x;
+    }
+    lastX = car.x;
+  }
+  EXPECT_GT(farthest, 11000) << "it runs to the line's end";
+  EXPECT_LE(farthest, 13000) << "and not on past it";
+  EXPECT_EQ(turnBacks, 1);
+  EXPECT_GT(turnedAt, 11000);
+  EXPECT_LT(lastX, farthest - 4000) << "then back along the line";
+  EXPECT_EQ(heading, 1024) << "it backs along the line, facing the way it came";
   SLAPI::Shutdown();
   setRailPathLoader(nullptr);
 }

@@ -234,7 +234,10 @@ TEST_F(SfxTest, VoicesPlayInTurnDuckTheRestAndTellTheScript) {
   EXPECT_EQ(audio_.started[0].tick, 1000u);
   EXPECT_EQ(audio_.started[1].tick, 1050u);
   EXPECT_EQ(audio_.started[2].tick, 1080u);
-  EXPECT_EQ(audio_.started[0].volume, 127);  // 255 plays at 127
+  // Wave volumes of 0..255 on the platform's 0..127: the queued voices
+  // play at the queue's 255, full.
+  EXPECT_EQ(audio_.started[0].volume, 127);
+  EXPECT_EQ(audio_.started[1].volume, 127);
   EXPECT_EQ(audio_.scales, (std::vector<int32_t>{32, 32, 32}));
   EXPECT_FALSE(Sfx::IsVoicePlaying());
   // One immediate and one timed notice per voice. Timed messages go out on
@@ -254,6 +257,8 @@ TEST_F(SfxTest, EffectsAreQuarteredWhileAVoiceSpeaks) {
 
 TEST_F(SfxTest, PlainWavesAndBadNames) {
   Sfx::PlayWave("bless.wav", false, 127);
+  ASSERT_EQ(audio_.started.size(), 1u);
+  EXPECT_EQ(audio_.started[0].volume, 63) << "127 of 255 is half the platform's";
   EXPECT_FALSE(Sfx::IsVoicePlaying());
   EXPECT_TRUE(script_.received.empty());
   Sfx::PlayWave("..\\..\\etc\\passwd", true, 127);

@@ -455,6 +455,28 @@ TEST_F(WeatherTest, ClearValueClearsInEveryModeButMinusOne) {
   EXPECT_EQ(gWeatherState, 2);
 }
 
+TEST_F(WeatherTest, ASinglePlayerMissionStartsTheWeatherItsScriptSet) {
+  for (int32_t mode : {1, 0}) {
+    Weather::Reset();
+    log = WeatherLog{};
+    gWeatherState = 0;
+    gValues.weathermode = 0;
+    Weather::StartMission();
+    EXPECT_TRUE(log.relights.empty()) << "nothing before the first frame";
+    gValues.weathermode = mode;  // the mission script's values
+    Weather::Tick();
+    if (mode == 1) {
+      EXPECT_EQ(gWeatherState, 1);
+      EXPECT_EQ(log.envMap, 3) << "the storm's environment map";
+    } else {
+      EXPECT_EQ(gWeatherState, 0) << "no weather asked: clear";
+      EXPECT_EQ(log.envMap, 1) << "the configured environment map";
+    }
+    Weather::Tick();
+    EXPECT_EQ(log.relights.size(), mode == 1 ? 2u : 1u) << "once";
+  }
+}
+
 TEST_F(WeatherTest, StormFlashEndsTenTicksLaterDimmed) {
   gValues.weathermode = 1;
   randomSeed(7);

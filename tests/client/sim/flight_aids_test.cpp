@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "client/core/type_codes.h"
@@ -132,19 +133,30 @@ TEST(TriangleTest, SubdivideSplitsTheLongestEdge) {
   EXPECT_LE(deep.pieces.size(), size_t{1} << Triangle::kMaxDepth);
 }
 
-TEST(RailFollowerTest, WithoutAPathTheCarStays) {
+TEST(RailFollowerTest, TheCarTurnsTowardItsWalkerAndNotesItsTurnBack) {
   RailFollower none;
   EXPECT_FALSE(none.HasPath());
   WorldPoint out;
-  bool flag = true;
-  EXPECT_EQ(none.Steer(100, {0, 0, 0}, &out, &flag), 100);
-  EXPECT_FALSE(flag);
+  bool turned = true;
+  EXPECT_EQ(none.Steer(100, {0, 0, 0}, 400, &out, &turned), 100);
+  EXPECT_FALSE(turned);
+  // A walker straight ahead (north), then one to the east that has turned
+  // back.
+  struct Scripted : RailWalker {
+    int32_t Advance(int32_t, WorldPoint* at, bool* forward) override {
+      *at = steps++ == 0 ? WorldPoint{0, 0, 10000} : WorldPoint{10000, 0, 0};
+      *forward = steps == 1;
+      return steps == 1 ? 0 : 1024;
+    }
+    int steps = 0;
+  };
   RailFollower rail;
-  rail.SetPoints({{{0, 0, 10000}, 0}, {{10000, 0, 10000}, 1}});
-  EXPECT_EQ(rail.Steer(0, {0, 0, 0}, &out, &flag), 0);
+  rail.SetWalker(std::make_unique<Scripted>());
+  EXPECT_EQ(rail.Steer(0, {0, 0, 0}, 400, &out, &turned), 0);
   EXPECT_EQ(out.z, 10000);
-  EXPECT_EQ(rail.Steer(0, {0, 0, 9900}, &out, &flag), 60) << "turns by at most 60";
-  EXPECT_TRUE(flag) << "a new segment kind starts";
+  EXPECT_FALSE(turned);
+  EXPECT_EQ(rail.Steer(0, {0, 0, 0}, 400, &out, &turned), 60) << "turns by at most 60";
+  EXPECT_TRUE(turned);
 }
 
 }  // namespace

@@ -104,11 +104,20 @@ TEST_F(GlowsTest, BadFilesReadCleanly) {
   second.x = 20;
   second.scale = 0.01f;
   second.red = 900.0f;
-  std::string text = std::string(150, 'G') + "\r\n" + glo_writer::Text({lamp, second});
-  // A truncated third record.
+  // A line is read in pieces of 100 characters: what follows the first 100
+  // is the next line, here the position.
+  std::string first = "GlowBulb7 (0,300,0) 2 0 0";
+  first.resize(100, ' ');
+  std::string text = first + "(5,6,7)\r\n[1,2,3]\r\n2.0\r\n" + glo_writer::Text({lamp, second});
+  // A truncated fourth record.
   text += "GlowBulb9 (0,0,0) 2 1 0\r\n(1,2,3)\r\n";
   write(text);
-  EXPECT_EQ(Glows::Load(map.c_str()), 2) << "the long line is skipped whole";
+  EXPECT_EQ(Glows::Load(map.c_str()), 3);
+  Glow* pieces = Glows::List()->head();
+  EXPECT_EQ(pieces->position.x, 5);
+  EXPECT_EQ(pieces->position.z, 7);
+  EXPECT_EQ(pieces->heightOffset, 300);
+  EXPECT_FLOAT_EQ(pieces->scale, 2.0f);
   Glow* g = Glows::List()->tail();
   EXPECT_FLOAT_EQ(g->scale, 0.1f);
   EXPECT_FLOAT_EQ(g->red, 255.0f);
