@@ -226,10 +226,18 @@ RenderBucket& bucketFor(int32_t slot) {
   return pipe().buckets[slot];
 }
 
+// A bucket that fills mid-frame is drawn at once. While the occlusion raster
+// is on, the main bucket goes to the raster instead, as the frame's end
+// would send it: none of a visibility shot's polygons reach the screen.
+int32_t fullKind(const RenderBucket& b) {
+  const Pipe& p = pipe();
+  return p.occlusionRaster && &b == &p.buckets[kMain] ? kKindRaster : b.kind;
+}
+
 void file(RenderBucket& b, const Filed& poly, int32_t texture, uint32_t flags, bool keepAlpha,
           const MeshPoly* source = nullptr, bool rasterKey = false) {
   Pipe& p = pipe();
-  if (b.vertexCursor + poly.count > b.vertexCapacity) FlushBucket(b, b.kind);
+  if (b.vertexCursor + poly.count > b.vertexCapacity) FlushBucket(b, fullKind(b));
   PolyRecord& r = b.records[b.count];
   r.texture = texture;
   r.count = uint32_t(poly.count);
@@ -245,7 +253,7 @@ void file(RenderBucket& b, const Filed& poly, int32_t texture, uint32_t flags, b
   b.vertexCursor += poly.count;
   b.list[b.cursor++] = &r;
   ++b.count;
-  if (b.count == b.capacity) FlushBucket(b, b.kind);
+  if (b.count == b.capacity) FlushBucket(b, fullKind(b));
 }
 
 void selectTexture(int32_t texture) {
@@ -570,6 +578,16 @@ void Init() {
   p.occluderCount = 0;
   p.textureOffset = 0;
   p.initialised = true;
+}
+
+int32_t SetMainCapacity(int32_t polygons) {
+  Pipe& p = pipe();
+  RenderBucket& main = p.buckets[kMain];
+  const int32_t was = main.capacity;
+  if (!p.initialised || polygons < 1 || polygons == was) return was;
+  freeBucket(main);
+  makeBucket(main, polygons, kKindMain);
+  return was;
 }
 
 void Shutdown() {
