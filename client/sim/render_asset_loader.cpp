@@ -20,6 +20,9 @@ bool gReal = false;
 
 struct Store {
   std::vector<std::unique_ptr<Sprite>> sprites;
+  // The team skins' sprite (see teamSkin), looked for once.
+  std::unique_ptr<Sprite> skins;
+  bool skinsSought = false;
   std::map<std::string, std::unique_ptr<Hierarchy>> hierarchies;
   // Member meshes by their (placeholder) object, for linking.
   std::map<Object3D*, std::unique_ptr<Mesh>> memberMeshes;
@@ -30,6 +33,26 @@ Store& store() {
 }
 
 constexpr int32_t kPlaceholderExtents[6] = {-256, -256, -256, 256, 256, 256};
+
+// The team skins are the frames of one texture of the world's databases,
+// "SKIN000" and the ones after it: skin n is frame n. Skin 0 is plain, as
+// is a skin past the last frame and every skin of a world without the
+// texture: the model's skinned polygons keep their own texture.
+constexpr const char* kSkinTexture = "SKIN000";
+
+Sprite* teamSkin(int32_t skin) {
+  Store& s = store();
+  if (!s.skinsSought) {
+    s.skinsSought = true;
+    if (TextureExists(kSkinTexture)) {
+      s.skins = std::make_unique<Sprite>();
+      s.skins->BindTexture(kSkinTexture);
+    }
+  }
+  if (!s.skins || skin < 1 || skin >= s.skins->frameCount) return nullptr;
+  s.skins->SetTextureOffset(skin);
+  return s.skins.get();
+}
 
 // A member's object comes from the mesh instances; its level-0 mesh is read
 // here too, so that the members link by their markers.
@@ -166,7 +189,11 @@ bool DrawObject(Object3D* object, const Transform& transform, int32_t skin) {
   d.asset = object;
   d.skin = skin;
   logDrawRecord(d);
-  if (gReal) return !object->Draw(transform, false);
+  if (gReal) {
+    // Objects are shared by every team: each draw hands over its own skin.
+    object->SetSkin(teamSkin(skin));
+    return !object->Draw(transform, false);
+  }
   return probeObjectCall("Object3D::Draw", object, false);
 }
 
@@ -182,6 +209,8 @@ bool DrawObjectTinted(Object3D* object, const Transform& transform, uint32_t col
 
 void ForgetRenderAssets() {
   store().sprites.clear();
+  store().skins.reset();
+  store().skinsSought = false;
   store().hierarchies.clear();
 }
 

@@ -268,9 +268,11 @@ bool vertexAlphaChipset() {
   return !GlideRendererChosen() && DirectGetChipset() == 6;
 }
 
-void applySkin(int32_t& texture, ClipVertex* v, int32_t n, uint32_t flags, int32_t polyTexture) {
+// The skin code is the polygon's number (240 to 243 name slots 0 to 3);
+// its texture is a database index by now and says nothing of the slot.
+void applySkin(int32_t& texture, ClipVertex* v, int32_t n, uint32_t flags, int32_t skinCode) {
   if ((flags & kPolySkinColour) == 0) return;
-  const int32_t code = polyTexture - 240;
+  const int32_t code = skinCode - 240;
   const int32_t slot = code >= 0 && code < 4 ? code : 0;
   const Sprite* s = pipe().skins[slot];
   if (!s) return;
@@ -426,7 +428,7 @@ void drawSubdivided(const MeshPoly& poly, const ClipVertex* corners, int32_t n, 
 int32_t process(MeshPoly& poly, int32_t mode, ClipVertex* v, int32_t n, uint32_t orCode) {
   Pipe& p = pipe();
   int32_t texture = poly.texture + p.textureOffset;
-  if (mode == kModeOpaque) applySkin(texture, v, n, poly.flags, poly.texture);
+  if (mode == kModeOpaque) applySkin(texture, v, n, poly.flags, poly.number);
 
   int32_t lighting = 0;
   if (mode == kModeOpaque) lighting = lightTest(poly);
