@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/core/app_frame.h"
@@ -54,13 +55,15 @@ Sprite* teamSkin(int32_t skin) {
   return s.skins.get();
 }
 
+Object3D* memberObject(const char* name);
+
 // A member's object comes from the mesh instances; its level-0 mesh is read
 // here too, so that the members link by their markers.
 Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
   auto mesh = Mesh::Load(name, scale);
   if (!mesh) return nullptr;
   Object3D::SetLoadScale(scale);
-  Object3D* object = LoadObject(name);
+  Object3D* object = memberObject(name);
   Object3D::SetLoadScale(1.0f);
   if (!object) return nullptr;
   auto& slot = store().memberMeshes[object];
@@ -158,10 +161,15 @@ const char* HierarchyName(const Hierarchy* hierarchy) {
 }
 
 namespace {
-// Objects persist: the world keeps them by name across its loads.
-Object3D* object(const char* name, bool load) {
-  static std::map<std::string, std::unique_ptr<Object3D>> objects[2];
-  auto& slot = objects[load ? 1 : 0][name ? name : ""];
+// Objects persist: the world keeps them across its loads, by name, by the
+// scale they were loaded at and by their use: a hierarchy member is
+// re-centred on its joint, so a world model of the same mesh is an object
+// of its own.
+enum class Use { World, Member };
+Object3D* object(const char* name, bool load, Use use = Use::World) {
+  using Key = std::tuple<std::string, float, Use>;
+  static std::map<Key, std::unique_ptr<Object3D>> objects[2];
+  auto& slot = objects[load ? 1 : 0][Key{name ? name : "", Object3D::LoadScale(), use}];
   if (!slot) {
     slot = std::make_unique<Object3D>();
     if (load) {
@@ -178,6 +186,12 @@ Object3D* object(const char* name, bool load) {
 Object3D* LoadObject(const char* name) {
   return object(name, gReal);
 }
+
+namespace {
+Object3D* memberObject(const char* name) {
+  return object(name, gReal, Use::Member);
+}
+}  // namespace
 
 Object3D* PlaceholderObject(const char* name) {
   return object(name, false);

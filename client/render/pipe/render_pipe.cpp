@@ -207,8 +207,9 @@ DirectVertex screenVertex(const ClipVertex& c, bool clipped, uint32_t alphaMask,
   d.z = std::min(1.0f, 60.0f * c.rhw);
   const uint32_t packed = packColour(c.colour);
   d.diffuse = keepAlpha ? packed : ((packed & 0xFFFFFFu) | alphaMask);
-  // Alpha of the specular word is the vertex fog factor: 255, no fog.
-  d.specular = 0xFF000000u;
+  // Alpha of the specular word is the vertex fog factor: 255, no fog; its
+  // colour is what flickering lights added.
+  d.specular = 0xFF000000u | (c.specular & 0xFFFFFFu);
   // Clipping carried u and v pre-multiplied by rhw.
   d.u = clipped ? c.u / c.rhw : c.u;
   d.v = clipped ? c.v / c.rhw : c.v;
@@ -321,6 +322,7 @@ void lightPolygon(ClipVertex* v, const float (*objectPoints)[3], int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     DynamicLight::VertexLight lit = DynamicLight::LightVertex(objectPoints[i]);
     for (int c = 0; c < 3; ++c) v[i].colour[c] = std::min(255.0f, v[i].colour[c] + lit.add[c]);
+    v[i].specular = lit.specular;
   }
 }
 

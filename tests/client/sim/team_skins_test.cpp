@@ -102,4 +102,18 @@ TEST_F(TeamSkinsTest, TwoTeamsTanksDifferByTheirSkins) {
   EXPECT_EQ(texturesDrawn(tank, 3), plain);
 }
 
+TEST_F(TeamSkinsTest, AModelLoadedAtTwoScalesKeepsEach) {
+  slb_writer::ScopedResources resources(dir_.str());
+  InstallRenderAssets(true);
+  TextureDb::Init();
+  ASSERT_TRUE(LoadTextureDatabase("skins", 1, 1));
+  Object3D* plain = LoadObject("skintank");
+  Object3D::SetLoadScale(2.0f);
+  Object3D* doubled = LoadObject("skintank");
+  Object3D::SetLoadScale(1.0f);
+  ASSERT_NE(plain, doubled);
+  EXPECT_EQ(LoadObject("skintank"), plain);
+  EXPECT_EQ(doubled->Extents()[3], 2 * plain->Extents()[3]);
+}
+
 }  // namespace

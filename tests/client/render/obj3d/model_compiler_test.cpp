@@ -231,9 +231,10 @@ TEST_F(ModelCompilerTest, CountsBeyondWhatTheTextHoldsRefuseTheScene) {
     EXPECT_TRUE(m.objects.empty());
     EXPECT_TRUE(m.faces.empty());
     EXPECT_EQ(m.badLines, 1);
-    const size_t at = log.find("more than the scene's text holds; scene refused.\n");
-    EXPECT_NE(at, std::string::npos) << log.substr(log.size() > 300 ? log.size() - 300 : 0);
-    EXPECT_EQ(log.find("refused", at + 20), std::string::npos);
+    const std::string line = "more than the scene's text holds; scene refused.\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+    EXPECT_EQ(log.find("refused", at + line.size()), std::string::npos);
   }
   // A scene that declares what it gives is read as before.
   ModelCompiler small;
