@@ -299,7 +299,8 @@ void Add(int32_t count, RenderPipe::PolyRecord* const* records) {
   for (int32_t i = 0; i < count; ++i) {
     const RenderPipe::PolyRecord* r = records[i];
     if (r == nullptr) continue;
-    const int32_t n = static_cast<int32_t>(std::min<uint32_t>(r->count, RenderPipe::kMaxClipVertices));
+    const int32_t n =
+        static_cast<int32_t>(std::min<uint32_t>(r->count, RenderPipe::kMaxClipVertices));
     for (int32_t k = 0; k < n; ++k) {
       corners[k] = {r->vertices[k].x, r->vertices[k].y, r->vertices[k].z};
     }

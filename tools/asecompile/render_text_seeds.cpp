@@ -99,10 +99,11 @@ int main(int argc, char** argv) {
   std::string ppm = "P6\n# two by two\n2 2\n255\n";
   for (int i = 0; i < 12; ++i) ppm.push_back(static_cast<char>(i * 20));
   const std::string bomb = countBomb();
-  const bool ok = platform::writeFileAtomic((dir / "scene.ase").string(), std::string_view(kScene)) &&
-                  platform::writeFileAtomic((dir / "bomb.ase").string(), std::string_view(bomb)) &&
-                  platform::writeFileAtomic((dir / "scene0.txt").string(), std::string_view(kDump)) &&
-                  platform::writeFileAtomic((dir / "picture.ppm").string(), std::string_view(ppm));
+  const bool ok =
+      platform::writeFileAtomic((dir / "scene.ase").string(), std::string_view(kScene)) &&
+      platform::writeFileAtomic((dir / "bomb.ase").string(), std::string_view(bomb)) &&
+      platform::writeFileAtomic((dir / "scene0.txt").string(), std::string_view(kDump)) &&
+      platform::writeFileAtomic((dir / "picture.ppm").string(), std::string_view(ppm));
   if (!ok) {
     std::fprintf(stderr, "render_text_seeds: cannot write into %s\n", argv[1]);
     return 1;

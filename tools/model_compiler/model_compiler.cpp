@@ -215,9 +215,10 @@ class AseReader {
         return bad("count out of range");
       const int64_t total = declared_ - static_cast<int64_t>(list.size() / per) + count;
       if (total > budget_) {
-        std::printf("Line %d: the counts declare %lld items, more than the scene's text holds; "
-                    "scene refused.\n",
-                    lineNumber_, static_cast<long long>(total));
+        std::printf(
+            "Line %d: the counts declare %lld items, more than the scene's text holds; "
+            "scene refused.\n",
+            lineNumber_, static_cast<long long>(total));
         ++model_.badLines;
         refused_ = true;
         return;

@@ -43,8 +43,8 @@ class TeamSkinsTest : public ::testing::Test {
     // where no skin is given.
     std::vector<std::string> names(240, "");
     names[239] = "WALL";
-    dir_.write("skintank.3DB", text(aw::write3db(aw::boxMesh(-100, -100, -100, 100, 100, 100,
-                                                              240, names))));
+    dir_.write("skintank.3DB",
+               text(aw::write3db(aw::boxMesh(-100, -100, -100, 100, 100, 100, 240, names))));
   }
   void TearDown() override {
     RenderPipe::Shutdown();

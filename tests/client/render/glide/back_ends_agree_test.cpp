@@ -58,8 +58,8 @@ void drawScene(const Texture& square, const Texture& wide) {
   r.SetFilter(0);
   float x = 10;
   for (const Texture* t : {&square, &wide}) {
-    const int32_t handle = r.CreateTexture(t->pixels.data(), t->w, t->h, t->palette.data(), 0,
-                                           false, true, "test", 0);
+    const int32_t handle =
+        r.CreateTexture(t->pixels.data(), t->w, t->h, t->palette.data(), 0, false, true, "test", 0);
     ASSERT_GE(handle, 0);
     r.SelectTexture(handle);
     float su = 1, sv = 1;

@@ -222,8 +222,7 @@ TEST_F(ModelCompilerTest, CountsBeyondWhatTheTextHoldsRefuseTheScene) {
     std::string bomb;
     for (int i = 0; i < 3000; ++i)
       bomb += std::string("*GEOMOBJECT {\n*NODE_NAME \"b") + std::to_string(i) +
-              "\"\n*MESH {\n*MESH_NUMVERTEX " + count + "\n*MESH_NUMFACES " + count +
-              "\n}\n}\n";
+              "\"\n*MESH {\n*MESH_NUMVERTEX " + count + "\n*MESH_NUMFACES " + count + "\n}\n}\n";
     ModelCompiler m;
     testing::internal::CaptureStdout();
     EXPECT_EQ(m.ImportASEText(bomb, 100.0f, false, nullptr, nullptr), 0);
