@@ -179,8 +179,8 @@ TEST_F(BackEndsAgreeTest, TexturedQuadsGiveTheSameTexels) {
   const std::vector<uint16_t> d3d = direct3DFrame(square, wide);
   const std::vector<uint16_t> glide = glideFrame(square, wide);
   ASSERT_EQ(d3d.size(), glide.size());
-  // Every texel of the wide quad shows once: its corner texels keep their
-  // colours on both back ends.
+  // Pixel for pixel the same frame (a texture repeated across a quad would
+  // differ nearly everywhere).
   int drawn = 0, differ = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
