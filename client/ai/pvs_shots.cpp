@@ -30,11 +30,16 @@ void SoftRasterShots::Shot(const WorldPoint& eye, int32_t pitch, int32_t heading
   cityView.Compose(camera);
   // Every polygon of the mesh takes part: the zone row in force for the
   // drawing must not hide any.
+  // The whole view goes to the raster in one flush, as many polygons as
+  // the raster takes in a frame; the game's own bucket size comes back
+  // after the shot.
+  const int32_t capacity = RenderPipe::SetMainCapacity(SoftRaster::kMaxPolygons);
   RenderPipe::BeginFrame();
   RenderPipe::SetOcclusionRaster(1);
   city->DrawZoned(cityView);
-  RenderPipe::EndFrame(false, RenderPipe::kKindRaster);
+  RenderPipe::EndFrame(true, RenderPipe::kKindRaster);
   RenderPipe::SetOcclusionRaster(0);
+  RenderPipe::SetMainCapacity(capacity);
   const int64_t bits = std::min<int64_t>(int64_t{bytesPerRow} * 8, INT32_MAX);
   lastMarked_ = SoftRaster::Query(row, static_cast<int32_t>(bits), nullptr);
 }

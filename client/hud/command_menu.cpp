@@ -682,7 +682,9 @@ void CommandMenu::ActivateSelected() {
   const int32_t row = selected_;
   const Item& item = ItemAt(row);
   const int32_t action = item.id, key = item.hotKey;
-  Choose(key, action, 0);
+  // Through the list's own choose, which refuses a disabled item (the
+  // selection of a point-choosing menu starts on row 0 whatever it holds).
+  OnKey(action, key);
   if (menuId_ >= kBasic && menuId_ <= kTest) buildModuleList(menuId_);
   selected_ = row;
   window().SetHighlight(row);

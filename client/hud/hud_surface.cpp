@@ -219,9 +219,13 @@ bool HudSurface::drawQuad(uint32_t colour, int32_t rows) {
   }
   const float x0 = float(x_), y0 = float(y_);
   const float x1 = float(x_ + screenWidth_), y1 = float(y_ + rows);
-  const float v = screenHeight_ > 0 ? float(rows) / float(screenHeight_) : 0.0f;
+  Renderer& renderer = ActiveRenderer();
+  renderer.SelectTexture(texture_);
+  float su = 1.0f, sv = 1.0f;
+  renderer.TexelScale(&su, &sv);
+  const float v = (screenHeight_ > 0 ? float(rows) / float(screenHeight_) : 0.0f) * sv;
   DirectVertex quad[4];
-  const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, v}, {x0, y1, 0, v}};
+  const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, su, 0}, {x1, y1, su, v}, {x0, y1, 0, v}};
   for (int i = 0; i < 4; ++i) {
     quad[i] = DirectVertex{};
     quad[i].x = corners[i][0];
@@ -235,8 +239,6 @@ bool HudSurface::drawQuad(uint32_t colour, int32_t rows) {
     quad[i].u = corners[i][2];
     quad[i].v = corners[i][3];
   }
-  Renderer& renderer = ActiveRenderer();
-  renderer.SelectTexture(texture_);
   renderer.DrawPolygon(4, quad);
   return true;
 }

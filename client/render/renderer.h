@@ -49,6 +49,13 @@ class Renderer {
   virtual bool LockTexture(int32_t texture, uint8_t** pixels, int32_t* pitch) = 0;
   // DirectUnlockTexture / GlideUnlockTexture
   virtual bool UnlockTexture(int32_t texture) = 0;
+  // What u and v in 0..1 across the selected texture are multiplied by to
+  // give the back end's units: 1 on Direct3D, GlideTextureScale of the
+  // texture on Glide (256 along its larger side).
+  virtual void TexelScale(float* s, float* t) {
+    if (s) *s = 1.0f;
+    if (t) *t = 1.0f;
+  }
 };
 
 // The Direct3D back end behind the interface.

@@ -28,10 +28,12 @@ void Draw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t textureOffset)
   const int64_t index = int64_t(gSlot) + textureOffset;
   if (index < 0 || index >= TextureDb::Count()) return;
   TextureDb::Select(static_cast<int32_t>(index));
+  float su = 1.0f, sv = 1.0f;
+  ActiveRenderer().TexelScale(&su, &sv);
   const float corners[4][4] = {{float(x0), float(y0), 0, 0},
-                               {float(x1), float(y0), 1, 0},
-                               {float(x1), float(y1), 1, 1},
-                               {float(x0), float(y1), 0, 1}};
+                               {float(x1), float(y0), su, 0},
+                               {float(x1), float(y1), su, sv},
+                               {float(x0), float(y1), 0, sv}};
   DirectVertex quad[4];
   for (int i = 0; i < 4; ++i) {
     quad[i] = DirectVertex{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/render/obj3d/mesh.h"
+#include "client/render/pipe/pipe_clip.h"
 
 namespace SoftRaster {
 
@@ -294,11 +295,12 @@ void Begin(int32_t width, int32_t height) {
 
 void Add(int32_t count, RenderPipe::PolyRecord* const* records) {
   if (!gState.allocated) Begin();
-  Corner corners[64];
+  Corner corners[RenderPipe::kMaxClipVertices];
   for (int32_t i = 0; i < count; ++i) {
     const RenderPipe::PolyRecord* r = records[i];
     if (r == nullptr) continue;
-    const int32_t n = static_cast<int32_t>(std::min<uint32_t>(r->count, 64));
+    const int32_t n =
+        static_cast<int32_t>(std::min<uint32_t>(r->count, RenderPipe::kMaxClipVertices));
     for (int32_t k = 0; k < n; ++k) {
       corners[k] = {r->vertices[k].x, r->vertices[k].y, r->vertices[k].z};
     }

@@ -59,10 +59,6 @@ void Draw(int32_t screenWidth, int32_t screenHeight) {
   if (gTexture < 0) return;
   const Square s = SquareOn(screenWidth, screenHeight);
   const float x0 = s.left, y0 = s.top, x1 = s.left + s.size, y1 = s.top + s.size;
-  DirectVertex quad[4] = {{x0, y0, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
-                          {x1, y0, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 1, 0},
-                          {x1, y1, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 1, 1},
-                          {x0, y1, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, 1}};
   Renderer& r = ActiveRenderer();
   // Opaque, unfogged and unfiltered, over whatever the frame drew: the
   // picture's own colours, texel for texel.
@@ -71,6 +67,12 @@ void Draw(int32_t screenWidth, int32_t screenHeight) {
   r.SetDepthMode(0);
   r.SetFilter(0);
   r.SelectTexture(gTexture);
+  float su = 1.0f, sv = 1.0f;
+  r.TexelScale(&su, &sv);
+  DirectVertex quad[4] = {{x0, y0, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, 0},
+                          {x1, y0, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, su, 0},
+                          {x1, y1, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, su, sv},
+                          {x0, y1, 0.5f, 1, 0xFFFFFFFFu, 0xFF000000u, 0, sv}};
   r.DrawPolygon(4, quad);
   // What the frame runs with otherwise.
   r.SetDepthMode(1);

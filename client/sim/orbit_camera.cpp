@@ -2,6 +2,7 @@
 
 #include "client/core/seams/sim_seam.h"
 #include "client/render/transform.h"
+#include "client/sim/sim_state.h"
 #include "client/sim/view_cameras.h"
 
 namespace OrbitCameraEntry {
@@ -41,7 +42,7 @@ void update(Transform* eye) {
     gOrbit.camera.Detach();
     return;
   }
-  gOrbit.camera.Update(true, false);
+  gOrbit.camera.Update(true, gPlayerIsObserver);
   LookAtCamera::View view;
   if (eye == nullptr || !gOrbit.lookAt.GetView(&view)) return;
   eye->SetPosition(view.eye.x, view.eye.y, view.eye.z);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/core/app_frame.h"
@@ -20,6 +21,9 @@ bool gReal = false;
 
 struct Store {
   std::vector<std::unique_ptr<Sprite>> sprites;
+  // The team skins' sprite (see teamSkin), looked for once.
+  std::unique_ptr<Sprite> skins;
+  bool skinsSought = false;
   std::map<std::string, std::unique_ptr<Hierarchy>> hierarchies;
   // Member meshes by their (placeholder) object, for linking.
   std::map<Object3D*, std::unique_ptr<Mesh>> memberMeshes;
@@ -31,13 +35,35 @@ Store& store() {
 
 constexpr int32_t kPlaceholderExtents[6] = {-256, -256, -256, 256, 256, 256};
 
+// The team skins are the frames of one texture of the world's databases,
+// "SKIN000" and the ones after it: skin n is frame n. Skin 0 is plain, as
+// is a skin past the last frame and every skin of a world without the
+// texture: the model's skinned polygons keep their own texture.
+constexpr const char* kSkinTexture = "SKIN000";
+
+Sprite* teamSkin(int32_t skin) {
+  Store& s = store();
+  if (!s.skinsSought) {
+    s.skinsSought = true;
+    if (TextureExists(kSkinTexture)) {
+      s.skins = std::make_unique<Sprite>();
+      s.skins->BindTexture(kSkinTexture);
+    }
+  }
+  if (!s.skins || skin < 1 || skin >= s.skins->frameCount) return nullptr;
+  s.skins->SetTextureOffset(skin);
+  return s.skins.get();
+}
+
+Object3D* memberObject(const char* name);
+
 // A member's object comes from the mesh instances; its level-0 mesh is read
 // here too, so that the members link by their markers.
 Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
   auto mesh = Mesh::Load(name, scale);
   if (!mesh) return nullptr;
   Object3D::SetLoadScale(scale);
-  Object3D* object = LoadObject(name);
+  Object3D* object = memberObject(name);
   Object3D::SetLoadScale(1.0f);
   if (!object) return nullptr;
   auto& slot = store().memberMeshes[object];
@@ -135,10 +161,15 @@ const char* HierarchyName(const Hierarchy* hierarchy) {
 }
 
 namespace {
-// Objects persist: the world keeps them by name across its loads.
-Object3D* object(const char* name, bool load) {
-  static std::map<std::string, std::unique_ptr<Object3D>> objects[2];
-  auto& slot = objects[load ? 1 : 0][name ? name : ""];
+// Objects persist: the world keeps them across its loads, by name, by the
+// scale they were loaded at and by their use: a hierarchy member is
+// re-centred on its joint, so a world model of the same mesh is an object
+// of its own.
+enum class Use { World, Member };
+Object3D* object(const char* name, bool load, Use use = Use::World) {
+  using Key = std::tuple<std::string, float, Use>;
+  static std::map<Key, std::unique_ptr<Object3D>> objects[2];
+  auto& slot = objects[load ? 1 : 0][Key{name ? name : "", Object3D::LoadScale(), use}];
   if (!slot) {
     slot = std::make_unique<Object3D>();
     if (load) {
@@ -156,6 +187,12 @@ Object3D* LoadObject(const char* name) {
   return object(name, gReal);
 }
 
+namespace {
+Object3D* memberObject(const char* name) {
+  return object(name, gReal, Use::Member);
+}
+}  // namespace
+
 Object3D* PlaceholderObject(const char* name) {
   return object(name, false);
 }
@@ -166,7 +203,11 @@ bool DrawObject(Object3D* object, const Transform& transform, int32_t skin) {
   d.asset = object;
   d.skin = skin;
   logDrawRecord(d);
-  if (gReal) return !object->Draw(transform, false);
+  if (gReal) {
+    // Objects are shared by every team: each draw hands over its own skin.
+    object->SetSkin(teamSkin(skin));
+    return !object->Draw(transform, false);
+  }
   return probeObjectCall("Object3D::Draw", object, false);
 }
 
@@ -182,6 +223,8 @@ bool DrawObjectTinted(Object3D* object, const Transform& transform, uint32_t col
 
 void ForgetRenderAssets() {
   store().sprites.clear();
+  store().skins.reset();
+  store().skinsSought = false;
   store().hierarchies.clear();
 }
 

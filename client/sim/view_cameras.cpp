@@ -39,7 +39,7 @@ bool OrbitCamera::Update(bool sample, bool observing) {
     position.x = object->position.x + contact.x;
     position.z = object->position.z + contact.z;
     position.y = contact.y;
-  } else if (observing || object->speed != 0) {
+  } else if (observing || (object->type == E_VORANPOD && object->speed != 0)) {
     const WorldPoint offset = probe.ProbeOffset(0);
     position.x = object->position.x + offset.x;
     position.z = object->position.z + offset.z;

@@ -38,7 +38,7 @@ class OrbitCamera {
   bool Attached() const { return object != nullptr; }
   // With sample: swings the object's ground probe round by `turn` at
   // `length` and stands the camera where it touches ground (or, for a
-  // moving object or while observing, follows it sideways at the old
+  // pod that is moving or while observing, follows it sideways at the old
   // height). Without sample the probe goes back to its own heading.
   bool Update(bool sample, bool observing);
 

@@ -79,6 +79,15 @@ constexpr const char* kDump =
     "POINT 2 10.000000 60.000000 0.500000 1.000000 -1 -16777216 0.000000 1.000000\n"
     "POLYOUT\nAlphaState 1\nSetTexture 7\nFilter 1\nColorKey 1\nSetSpecular 0\n";
 
+// Objects whose counts together ask for far more than the text holds.
+std::string countBomb() {
+  std::string s;
+  for (int i = 0; i < 40; ++i)
+    s += "*GEOMOBJECT {\n*NODE_NAME \"b" + std::to_string(i) +
+         "\"\n*MESH {\n*MESH_NUMVERTEX 1000000\n*MESH_NUMFACES 1000000\n}\n}\n";
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,9 +98,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::string ppm = "P6\n# two by two\n2 2\n255\n";
   for (int i = 0; i < 12; ++i) ppm.push_back(static_cast<char>(i * 20));
-  const bool ok = platform::writeFileAtomic((dir / "scene.ase").string(), std::string_view(kScene)) &&
-                  platform::writeFileAtomic((dir / "scene0.txt").string(), std::string_view(kDump)) &&
-                  platform::writeFileAtomic((dir / "picture.ppm").string(), std::string_view(ppm));
+  const std::string bomb = countBomb();
+  const bool ok =
+      platform::writeFileAtomic((dir / "scene.ase").string(), std::string_view(kScene)) &&
+      platform::writeFileAtomic((dir / "bomb.ase").string(), std::string_view(bomb)) &&
+      platform::writeFileAtomic((dir / "scene0.txt").string(), std::string_view(kDump)) &&
+      platform::writeFileAtomic((dir / "picture.ppm").string(), std::string_view(ppm));
   if (!ok) {
     std::fprintf(stderr, "render_text_seeds: cannot write into %s\n", argv[1]);
     return 1;

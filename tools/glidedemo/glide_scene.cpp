@@ -92,7 +92,11 @@ int32_t create(Renderer& r, const Picture& p, bool opaque) {
 }
 
 void quad(Renderer& r, const Point3 (&corners)[4], uint32_t rgb, uint32_t alpha, float span) {
-  const float st[4][2] = {{0, 0}, {span, 0}, {span, span}, {0, span}};
+  // Texture widths in the back end's units for the selected texture.
+  float su = 1.0f, sv = 1.0f;
+  r.TexelScale(&su, &sv);
+  const float s = span * su, t = span * sv;
+  const float st[4][2] = {{0, 0}, {s, 0}, {s, t}, {0, t}};
   DirectVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = project(corners[i], rgb, alpha, st[i][0], st[i][1]);
   r.DrawPolygon(4, v);

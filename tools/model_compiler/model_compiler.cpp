@@ -21,6 +21,10 @@ namespace {
 constexpr int64_t kFirstFaceNumber = 200;
 // Per-object counts beyond this are refused as a bad line.
 constexpr int64_t kMaxDeclared = 1000000;
+// Every vertex, face, texture coordinate and colour a scene declares is
+// given by a line of its own, and no such line is shorter than this: the
+// counts of all objects together may not declare more than the text holds.
+constexpr int64_t kBytesPerDeclared = 8;
 
 struct ReuseScale {
   bool on = false;
@@ -85,10 +89,17 @@ VecKey keyOf(const ModelVec& v) {
 // The .ASE reader's state over one scene.
 class AseReader {
  public:
-  AseReader(ModelCompiler& model, const char* filter)
-      : model_(model), filter_(filter ? filter : "") {}
+  AseReader(ModelCompiler& model, const char* filter, size_t textBytes)
+      : model_(model),
+        filter_(filter ? filter : ""),
+        budget_(static_cast<int64_t>(textBytes) / kBytesPerDeclared) {}
+
+  // A scene whose counts ask for more than its text can hold is refused
+  // whole, at the line that went past.
+  bool refused() const { return refused_; }
 
   void line(TokenFile& file, int n, int lineNumber) {
+    lineNumber_ = lineNumber;
     const char* key = file.Token(0);
     auto bad = [&](const char* why) {
       std::printf("Line %d: %s; skipped.\n", lineNumber, why);
@@ -202,6 +213,17 @@ class AseReader {
     auto declared = [&](auto& list, size_t per) {
       if (n < 2 || !parseInt(file.Token(1), count) || count < 0 || count > kMaxDeclared)
         return bad("count out of range");
+      const int64_t total = declared_ - static_cast<int64_t>(list.size() / per) + count;
+      if (total > budget_) {
+        std::printf(
+            "Line %d: the counts declare %lld items, more than the scene's text holds; "
+            "scene refused.\n",
+            lineNumber_, static_cast<long long>(total));
+        ++model_.badLines;
+        refused_ = true;
+        return;
+      }
+      declared_ = total;
       list.assign(static_cast<size_t>(count) * per, {});
     };
     auto index = [&](size_t size, int64_t& i) {
@@ -316,6 +338,10 @@ class AseReader {
   std::string filter_;
   int32_t current_ = -1;
   bool headerSeen_ = false;
+  int64_t budget_ = 0;
+  int64_t declared_ = 0;
+  bool refused_ = false;
+  int lineNumber_ = 0;
   bool headerSeenLight_ = false;
   bool inSubMaterials_ = false;
   bool inLight_ = false;
@@ -396,16 +422,20 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
                                      const char* objectFilter, const char* glowName) {
   TokenFile file;
   file.OpenMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  AseReader reader(*this, objectFilter);
+  AseReader reader(*this, objectFilter, text.size());
   int32_t lineNumber = 0;
   // One line at a time, so that a refused line can name its number.
-  for (const char* raw; (raw = file.ReadLine()) != nullptr;) {
+  for (const char* raw; !reader.refused() && (raw = file.ReadLine()) != nullptr;) {
     ++lineNumber;
     const int n = file.SplitLine(raw);
     if (n <= 0) continue;
     reader.line(file, n, lineNumber);
   }
   file.Close();
+  if (reader.refused()) {
+    objects.clear();
+    glows.clear();
+  }
 
   // --- Merge the objects into one mesh ---
   faces.clear();

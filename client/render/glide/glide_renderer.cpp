@@ -33,11 +33,16 @@ void GlideRenderer::SetFogActive(bool on) {
   GlideSetFogMode(on);
 }
 
-GlideVertex* GlideRenderer::convert(int32_t count, const DirectVertex* vertices) {
+void GlideRenderer::TexelScale(float* s, float* t) {
   float sScale = 256.0f, tScale = 256.0f;
   GlideTextureInfo info;
   if (GlideTextureAt(selected_, &info))
     GlideTextureScale(info.width, info.height, &sScale, &tScale);
+  if (s) *s = sScale;
+  if (t) *t = tScale;
+}
+
+GlideVertex* GlideRenderer::convert(int32_t count, const DirectVertex* vertices) {
   scratch_.resize(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     const DirectVertex& d = vertices[i];
@@ -51,8 +56,9 @@ GlideVertex* GlideRenderer::convert(int32_t count, const DirectVertex* vertices)
     g.a = float(d.diffuse >> 24);
     g.ooz = std::clamp(d.z, 0.0f, 1.0f) * 65535.0f;
     g.oow = d.rhw;
-    g.sow = d.u * sScale * d.rhw;
-    g.tow = d.v * tScale * d.rhw;
+    // The caller gives texel units already (TexelScale).
+    g.sow = d.u * d.rhw;
+    g.tow = d.v * d.rhw;
   }
   return scratch_.data();
 }

@@ -9,8 +9,9 @@
 #include "client/render/renderer.h"
 
 // Until the render pipe builds Glide vertices, the interface's draws of
-// transformed-and-lit vertices are converted here, with the texture scale
-// of the selected texture.
+// transformed-and-lit vertices are converted here. Their u and v are texel
+// units already (the larger side of the texture spans 0..256): every caller
+// scales its coordinates once, with TexelScale where it holds 0..1.
 class GlideRenderer final : public Renderer {
  public:
   void BeginFrame(bool dump) override;
@@ -32,6 +33,7 @@ class GlideRenderer final : public Renderer {
   void SelectTexture(int32_t texture) override;
   bool LockTexture(int32_t texture, uint8_t** pixels, int32_t* pitch) override;
   bool UnlockTexture(int32_t texture) override;
+  void TexelScale(float* s, float* t) override;
 
   static GlideRenderer& Instance();
 

@@ -15,8 +15,9 @@ bool DrawBitmapTurned(const RasterView& target, const RasterBitmap& bitmap, int3
     return false;
   const double maxX = double(clip.right - clip.left + 1) * 65536.0;
   const double maxY = double(clip.bottom - clip.top + 1) * 65536.0;
-  // Corners top-left, top-right, bottom-right, bottom-left.
-  const int32_t offsets[4] = {-1536, -512, 512, 1536};
+  // The texture's corners (0,0), (w,0), (w,h), (0,h) at these angles from
+  // the turn: at angle 0 the bitmap's top edge runs down its right side.
+  const int32_t offsets[4] = {-512, 512, 1536, -1536};
   double cx[4], cy[4];
   for (;;) {
     if (*scale <= 0.01f) return false;

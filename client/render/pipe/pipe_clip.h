@@ -48,6 +48,8 @@ struct ClipVertex {
   float rhw = 0.0f, sx = 0.0f, sy = 0.0f;
   float u = 0.0f, v = 0.0f;
   float colour[4] = {};  // b, g, r, a as 0..255 floats
+  // 0x00RRGGBB added by flickering lights (LightVertex); 0 otherwise.
+  uint32_t specular = 0;
 };
 
 uint32_t ClipCode(const ViewVolume& view, float x, float y, float z);

@@ -207,8 +207,9 @@ DirectVertex screenVertex(const ClipVertex& c, bool clipped, uint32_t alphaMask,
   d.z = std::min(1.0f, 60.0f * c.rhw);
   const uint32_t packed = packColour(c.colour);
   d.diffuse = keepAlpha ? packed : ((packed & 0xFFFFFFu) | alphaMask);
-  // Alpha of the specular word is the vertex fog factor: 255, no fog.
-  d.specular = 0xFF000000u;
+  // Alpha of the specular word is the vertex fog factor: 255, no fog; its
+  // colour is what flickering lights added.
+  d.specular = 0xFF000000u | (c.specular & 0xFFFFFFu);
   // Clipping carried u and v pre-multiplied by rhw.
   d.u = clipped ? c.u / c.rhw : c.u;
   d.v = clipped ? c.v / c.rhw : c.v;
@@ -226,10 +227,18 @@ RenderBucket& bucketFor(int32_t slot) {
   return pipe().buckets[slot];
 }
 
+// A bucket that fills mid-frame is drawn at once. While the occlusion raster
+// is on, the main bucket goes to the raster instead, as the frame's end
+// would send it: none of a visibility shot's polygons reach the screen.
+int32_t fullKind(const RenderBucket& b) {
+  const Pipe& p = pipe();
+  return p.occlusionRaster && &b == &p.buckets[kMain] ? kKindRaster : b.kind;
+}
+
 void file(RenderBucket& b, const Filed& poly, int32_t texture, uint32_t flags, bool keepAlpha,
           const MeshPoly* source = nullptr, bool rasterKey = false) {
   Pipe& p = pipe();
-  if (b.vertexCursor + poly.count > b.vertexCapacity) FlushBucket(b, b.kind);
+  if (b.vertexCursor + poly.count > b.vertexCapacity) FlushBucket(b, fullKind(b));
   PolyRecord& r = b.records[b.count];
   r.texture = texture;
   r.count = uint32_t(poly.count);
@@ -245,7 +254,7 @@ void file(RenderBucket& b, const Filed& poly, int32_t texture, uint32_t flags, b
   b.vertexCursor += poly.count;
   b.list[b.cursor++] = &r;
   ++b.count;
-  if (b.count == b.capacity) FlushBucket(b, b.kind);
+  if (b.count == b.capacity) FlushBucket(b, fullKind(b));
 }
 
 void selectTexture(int32_t texture) {
@@ -260,9 +269,11 @@ bool vertexAlphaChipset() {
   return !GlideRendererChosen() && DirectGetChipset() == 6;
 }
 
-void applySkin(int32_t& texture, ClipVertex* v, int32_t n, uint32_t flags, int32_t polyTexture) {
+// The skin code is the polygon's number (240 to 243 name slots 0 to 3);
+// its texture is a database index by now and says nothing of the slot.
+void applySkin(int32_t& texture, ClipVertex* v, int32_t n, uint32_t flags, int32_t skinCode) {
   if ((flags & kPolySkinColour) == 0) return;
-  const int32_t code = polyTexture - 240;
+  const int32_t code = skinCode - 240;
   const int32_t slot = code >= 0 && code < 4 ? code : 0;
   const Sprite* s = pipe().skins[slot];
   if (!s) return;
@@ -311,6 +322,7 @@ void lightPolygon(ClipVertex* v, const float (*objectPoints)[3], int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     DynamicLight::VertexLight lit = DynamicLight::LightVertex(objectPoints[i]);
     for (int c = 0; c < 3; ++c) v[i].colour[c] = std::min(255.0f, v[i].colour[c] + lit.add[c]);
+    v[i].specular = lit.specular;
   }
 }
 
@@ -418,7 +430,7 @@ void drawSubdivided(const MeshPoly& poly, const ClipVertex* corners, int32_t n, 
 int32_t process(MeshPoly& poly, int32_t mode, ClipVertex* v, int32_t n, uint32_t orCode) {
   Pipe& p = pipe();
   int32_t texture = poly.texture + p.textureOffset;
-  if (mode == kModeOpaque) applySkin(texture, v, n, poly.flags, poly.texture);
+  if (mode == kModeOpaque) applySkin(texture, v, n, poly.flags, poly.number);
 
   int32_t lighting = 0;
   if (mode == kModeOpaque) lighting = lightTest(poly);
@@ -570,6 +582,16 @@ void Init() {
   p.occluderCount = 0;
   p.textureOffset = 0;
   p.initialised = true;
+}
+
+int32_t SetMainCapacity(int32_t polygons) {
+  Pipe& p = pipe();
+  RenderBucket& main = p.buckets[kMain];
+  const int32_t was = main.capacity;
+  if (!p.initialised || polygons < 1 || polygons == was) return was;
+  freeBucket(main);
+  makeBucket(main, polygons, kKindMain);
+  return was;
 }
 
 void Shutdown() {

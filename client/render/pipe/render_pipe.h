@@ -102,6 +102,10 @@ void SetDetailMapSource(const int32_t* flag);
 void SetRasterSink(RasterSink sink);
 
 void Init();
+// Makes the main bucket hold this many polygons (its queued polygons are
+// dropped: call between frames); answers the capacity it had. Visibility
+// shots raise it so that a whole view reaches the raster in one flush.
+int32_t SetMainCapacity(int32_t polygons);
 void Shutdown();
 bool Initialised();
 void BeginFrame();

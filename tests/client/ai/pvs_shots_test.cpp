@@ -95,4 +95,60 @@ TEST(PvsShots, MarksWhatTheCameraSeesOfTheCity) {
   SetRendererForTest(nullptr);
 }
 
+// A wall of 40 x 25 tiles edge to edge facing the camera (numbers 300 to
+// 1299), and behind it, wholly in its shadow, 20 x 10 tiles (1300 to 1499):
+// more polygons than the game's main bucket holds.
+aw::Mesh3db wallOfTiles() {
+  aw::Mesh3db m;
+  m.names.assign(1500, "WALL");
+  auto tile = [&](float x0, float y0, float size, float z, uint32_t n) {
+    const int32_t a = m.addVertex(x0, y0, z), b = m.addVertex(x0, y0 + size, z),
+                  c = m.addVertex(x0 + size, y0 + size, z), d = m.addVertex(x0 + size, y0, z);
+    m.addFace(n, {a, b, c, d});
+  };
+  for (int32_t i = 0; i < 1000; ++i)
+    tile(-400.0f + 20.0f * float(i % 40), -250.0f + 20.0f * float(i / 40), 20.0f, 1000.0f,
+         300 + uint32_t(i));
+  for (int32_t i = 0; i < 200; ++i)
+    tile(-300.0f + 30.0f * float(i % 20), -150.0f + 30.0f * float(i / 20), 30.0f, 2000.0f,
+         1300 + uint32_t(i));
+  m.fitBounds();
+  return m;
+}
+
+TEST(PvsShots, AViewOfMoreThanABucketReachesTheRasterWhole) {
+  SinCosTables::Build();
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  RenderPipe::SetProgramMode(0);
+  RenderPipe::Init();
+  test_support::TempDir dir;
+  const std::vector<uint8_t> bytes = aw::write3db(wallOfTiles());
+  dir.write("pvswall.3DB", std::string(bytes.begin(), bytes.end()));
+  {
+    slb_writer::ScopedResources resources(dir.str());
+    Object3D city;
+    city.LoadMesh("pvswall", 0, false);
+    city.LoadOctree(0);
+    SoftRasterShots shots(&city);
+    std::vector<uint8_t> rows[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      rows[k].assign(256, 0);
+      shots.Shot(WorldPoint{0, 0, 0}, 0, k * 2048, rows[k].data(), 256);
+    }
+    const std::vector<uint8_t>& seen = bit(rows[0], 300) ? rows[0] : rows[1];
+    int32_t front = 0, back = 0;
+    for (int32_t n = 300; n < 1300; ++n) front += bit(seen, n);
+    for (int32_t n = 1300; n < 1500; ++n) back += bit(seen, n);
+    // What a depth buffer shows: every tile of the wall, none behind it.
+    EXPECT_EQ(front, 1000);
+    EXPECT_EQ(back, 0);
+    // Nothing of the shots was drawn on screen.
+    for (const std::string& call : renderer.calls)
+      EXPECT_EQ(call.rfind("DrawPolygon", 0), std::string::npos) << call;
+  }
+  RenderPipe::Shutdown();
+  SetRendererForTest(nullptr);
+}
+
 }  // namespace

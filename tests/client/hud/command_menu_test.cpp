@@ -158,6 +158,25 @@ TEST_F(CommandMenuTest, ModuleListsShowCountsAndSkipWhatIsMissing) {
     EXPECT_EQ(menu_.ItemDisabled(i), menu_.ItemAt(i).id != 105) << i;
 }
 
+TEST_F(CommandMenuTest, ActivatingTheSelectionRefusesADisabledRow) {
+  // Rocket fuel (row 0) is out of stock; the selection starts on it.
+  const int32_t jet = TypeCodeFromName("M_JUMPJET");
+  world_.inventory[jet] = 3;
+  menu_.OpenCommands();
+  menu_.Choose('B', 1006, 0);
+  ASSERT_EQ(menu_.selected(), 0);
+  ASSERT_TRUE(menu_.ItemDisabled(0));
+  const size_t logged = world_.log.size();
+  menu_.ActivateSelected();
+  EXPECT_EQ(world_.log.size(), logged);
+  EXPECT_EQ(menu_.selected(), 0);
+  menu_.SelectNext();
+  menu_.ActivateSelected();
+  ASSERT_EQ(world_.log.size(), logged + 1);
+  EXPECT_EQ(world_.log.back(), "deliver " + std::to_string(jet));
+  EXPECT_EQ(menu_.selected(), 1);
+}
+
 TEST_F(CommandMenuTest, AllowedModulesFromPacketBytes) {
   EXPECT_TRUE(menu_.ModuleAllowed(60));
   menu_.SetAllowedModules("E");

@@ -85,15 +85,26 @@ TEST(ViewCamerasTest, OrbitCameraStandsWhereTheProbeTouches) {
   EXPECT_EQ(orbit.position.x, 1000 + roundToInt32(probe.probes[0][0]));
   EXPECT_EQ(orbit.position.z, 2000 + roundToInt32(probe.probes[0][1]));
 
-  // No contact: a standing object keeps the camera; a moving one drags it.
+  // No contact: a standing pod keeps the camera, and so does any object
+  // that is not a pod, moving or not; a moving pod drags it, and so does
+  // observing.
   const WorldPoint before = orbit.position;
   object.position.x += 500;
   ASSERT_TRUE(orbit.Update(true, false));
   EXPECT_EQ(orbit.position.x, before.x);
   object.speed = 40;
   ASSERT_TRUE(orbit.Update(true, false));
+  EXPECT_EQ(orbit.position.x, before.x);
+  object.type = E_VORANPOD;
+  ASSERT_TRUE(orbit.Update(true, false));
   EXPECT_EQ(orbit.position.x, object.position.x + probe.ProbeOffset(0).x);
   EXPECT_EQ(orbit.position.y, before.y);
+  object.speed = 0;
+  object.position.x += 500;
+  ASSERT_TRUE(orbit.Update(true, false));
+  EXPECT_NE(orbit.position.x, object.position.x + probe.ProbeOffset(0).x);
+  ASSERT_TRUE(orbit.Update(true, true));
+  EXPECT_EQ(orbit.position.x, object.position.x + probe.ProbeOffset(0).x);
 
   EXPECT_FALSE(orbit.Update(false, false));
   EXPECT_EQ(probe.turn, 0);

@@ -166,6 +166,31 @@ TEST(DrawBitmapTurned, FitsTheTargetOrGivesUp) {
   EXPECT_LE(scale, 0.01f);
 }
 
+TEST(DrawBitmapTurned, TheFirstTexelCornerLiesAQuarterTurnBeforeTheAngle) {
+  SinCosTables::Build();
+  // A bitmap whose top-left quarter alone is of colour 1.
+  std::vector<uint8_t> texels(16 * 16, 7), panel(64 * 64, 0);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) texels[size_t(y * 16 + x)] = 1;
+  RasterBitmap tex{texels.data(), 15, 15, 0, 0}, target;
+  RasterView view;
+  RasterView::SetSurface(&target, panel.data(), 64, 64);
+  RasterView::SetViewport(&view, &target, 64, 64);
+  float scale = 1.0f;
+  ASSERT_TRUE(DrawBitmapTurned(view, tex, 32, 32, &scale, 0));
+  // Corner (0, 0) at angle -512: up and to the right of the centre.
+  auto ones = [&](int32_t x0, int32_t y0) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y0 + 32; ++y)
+      for (int32_t x = x0; x < x0 + 32; ++x) n += panel[size_t(y * 64 + x)] == 1;
+    return n;
+  };
+  EXPECT_GT(ones(32, 0), 50);
+  EXPECT_EQ(ones(0, 0), 0);
+  EXPECT_EQ(ones(0, 32), 0);
+  EXPECT_EQ(ones(32, 32), 0);
+}
+
 TEST(MarkerCorners, FlyInThenPulse) {
   RecordingRenderer rec;
   SetRendererForTest(&rec);

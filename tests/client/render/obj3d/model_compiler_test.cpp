@@ -213,6 +213,36 @@ TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "absent.3DB"));
 }
 
+TEST_F(ModelCompilerTest, CountsBeyondWhatTheTextHoldsRefuseTheScene) {
+  // Every object alone stays under the per-object limit (a million of
+  // each); thousands of them would ask for gigabytes, and even a few
+  // thousand items each ask for more than the text could give.
+  for (const char* count : {"1000000", "2000"}) {
+    SCOPED_TRACE(count);
+    std::string bomb;
+    for (int i = 0; i < 3000; ++i)
+      bomb += std::string("*GEOMOBJECT {\n*NODE_NAME \"b") + std::to_string(i) +
+              "\"\n*MESH {\n*MESH_NUMVERTEX " + count + "\n*MESH_NUMFACES " + count + "\n}\n}\n";
+    ModelCompiler m;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.ImportASEText(bomb, 100.0f, false, nullptr, nullptr), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(m.objects.empty());
+    EXPECT_TRUE(m.faces.empty());
+    EXPECT_EQ(m.badLines, 1);
+    const std::string line = "more than the scene's text holds; scene refused.\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+    EXPECT_EQ(log.find("refused", at + line.size()), std::string::npos);
+  }
+  // A scene that declares what it gives is read as before.
+  ModelCompiler small;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(small.ImportASEText(kScene, 100.0f, false, nullptr, nullptr), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(small.faces.size(), 2u);
+}
+
 TEST_F(ModelCompilerTest, ReuseTakesThePreviousCentreAndScale) {
   dir_.write("mini.ASE", kScene);
   ModelCompiler first;
