@@ -385,10 +385,10 @@ struct Dispatch {
                  p.speed, p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType),
                  TypeDisplayName(int32_t(p.value)), int32_t(p.value));
     else if (log() || !good)
-      DebugPrint("RECEVIED CREATE(ENTITY): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,VALUE1:%d\n",
-                 TypeDisplayName(p.type), int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z),
-                 p.speed, p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType),
-                 int32_t(p.value));
+      DebugPrint(
+          "RECEVIED CREATE(ENTITY): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,VALUE1:%d\n",
+          TypeDisplayName(p.type), int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z), p.speed,
+          p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType), int32_t(p.value));
     if (!good) return;
     if (p.type >= kTypeTableSize) {
       fail(__LINE__, "object type %d out of range", p.type);

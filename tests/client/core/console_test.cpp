@@ -182,8 +182,9 @@ bool recordPathCommand(const char* line) {
 // A server line may set values and pass the cheat gates as a script's
 // does, but nothing it runs reads or writes a file of the player's.
 TEST_F(ConsoleTest, ServerLinesNeverTouchFiles) {
-  const AiToolExports tools{&recordPathCommand, &nothing,  &nothing, &noViewer, &recordTool, &noZoom,
-                            &noTarget,          &noViewer, &nothing, &noViewer, &noEditor};
+  const AiToolExports tools{&recordPathCommand, &nothing,  &nothing,  &noViewer,
+                            &recordTool,        &noZoom,   &noTarget, &noViewer,
+                            &nothing,           &noViewer, &noEditor};
   InstallAiTools(&tools);
   gPathLines.clear();
   gToolWords.clear();

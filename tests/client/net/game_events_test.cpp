@@ -134,10 +134,11 @@ TEST_F(GameEvents, DispatchCases) {
       {{3, 7, 0, 0, 0, 4, 'o', 'b', 0, 2, 0}, {"pod 7 ob team 4 type 195"}},
       {{3, 8, 0, 0, 0, 1, 'x', 0, 9, 0}, {"pod 8 x team 1 type 196"}},
       {{3, 40, 0, 0, 0, 1, 'x', 0, 2, 0}, {"report player id 40 out of range"}},
-      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"report Got dropin packet for observer!?"}},
+      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+       {"report Got dropin packet for observer!?"}},
       {{4, 5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"dropin 5 1 2 3"}},
-      {{11, 4, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {{11, 4, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0,  0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0},
        {"report id range 50..40 out of order"}},
       {{22, 5, 0, 0, 0, 1, 0, 2, 0}, {"report message kind 2 refused from the network"}},
       {{26, 2, 3, 4, 0, 11, 0, 0, 0, 0, 0, 0, 0}, {"counter 1 10"}},  // stops at the shortest list
@@ -166,15 +167,16 @@ TEST_F(GameEvents, DispatchCases) {
       {{34, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9},
        {"report Got pod status for robot -1 not in my simulation!"}},
       {{34, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {"state 5 4 2 1 0"}},
-      {{38, 0xFF, 0xFF, 0xFF, 0xFF, 3}, {"report Got class change for robot -1 not in my simulation!"}},
+      {{38, 0xFF, 0xFF, 0xFF, 0xFF, 3},
+       {"report Got class change for robot -1 not in my simulation!"}},
       {{38, 33, 0, 0, 0, 3}, {"report Got class change for robot 33 not in my simulation!"}},
       {{19, 0xFE, 0xFF, 0xFF, 0xFF, 0, 'h', 0},
        {"report Got E_CHAT message from robot -2 I am not aware of!"}},
       {{26, 2, 0, 0, 0, 0, 0x80, 0, 0, 0, 0}, {"counter 1 2147483647"}},  // values travel plus one
       {{2, 6, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 2, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
        {"report Got robot packet for an observer!?"}},
-      {{1, 6, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0,
-        0xE4},
+      {{1, 6, 1, 0, 0,    0, 1, 0, 0, 0, 2, 0, 0, 0, 3,   0,
+        0, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
        {"report Got robot packet for observer!?"}},
       {{40, 1, 2}, {}},  // types the client does not handle
       {{4, 5, 0, 0}, {"report packet of type 4 too short (4 bytes)"}},
@@ -288,12 +290,13 @@ TEST_F(GameEvents, PacketLogLines) {
   EXPECT_NE(log.find("Destroy Ack -2\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Ack destruction"), std::string::npos) << log;
   EXPECT_NE(log.find("SENT DAMAGE TO: 7 OF TYPE: " + type50 + "\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("SENT OBJECT CREATE ID:101 TYPE: " + std::string(TypeDisplayName(108)) +
-                     " (1,2,3) (v4,h5,p6) (bt:" + type50 + ") v:" + TypeDisplayName(7) + " (7)\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("SENT OBJECT CREATE ID:101 TYPE: " + std::string(TypeDisplayName(108)) +
+               " (1,2,3) (v4,h5,p6) (bt:" + type50 + ") v:" + TypeDisplayName(7) + " (7)\r\n"),
+      std::string::npos)
       << log;
-  EXPECT_NE(log.find("RECEVIED CREATE(ENTITY): " + type60 + " SYSID:102 (0,0,0,0,0,0) OWN:5,BT:" +
-                     type50 + ",VALUE1:9\r\n"),
+  EXPECT_NE(log.find("RECEVIED CREATE(ENTITY): " + type60 +
+                     " SYSID:102 (0,0,0,0,0,0) OWN:5,BT:" + type50 + ",VALUE1:9\r\n"),
             std::string::npos)
       << log;
   EXPECT_NE(type50, "50");
