@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the console as lines: the first byte picks the
-// gates (privileged, cheat mode, spawn gate, multi-player), the rest is split
-// into lines, each run through ConsoleCommand.
+// gates (privileged, cheat mode, spawn gate, multi-player, from the server),
+// the rest is split into lines, each run through ConsoleCommand (or as a
+// server's line).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gConsole.spawnGate = gates & 4 ? 1 : 0;
   gGame.multiplayer = (gates & 8) != 0;
   const bool privileged = (gates & 1) != 0;
+  const bool fromServer = (gates & 16) != 0;
   std::string line;
   for (size_t i = 1; i <= size; ++i) {
     if (i == size || data[i] == '\n') {
-      ConsoleCommand(line.c_str(), privileged);
+      if (fromServer)
+        ConsoleServerLine(line.c_str());
+      else
+        ConsoleCommand(line.c_str(), privileged);
       line.clear();
     } else if (data[i] != 0) {
       line += static_cast<char>(data[i]);

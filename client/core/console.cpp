@@ -20,6 +20,7 @@
 #include "client/util/game_values.h"
 #include "client/util/line_reader.h"
 #include "client/util/token_file.h"
+#include "platform/os/path.h"
 
 ConsoleState gConsole;
 
@@ -592,6 +593,34 @@ int32_t ConsoleCommandIndex(const char* name) {
 
 const char* ConsoleCommandName(int32_t index) {
   return index >= 0 && index < kConsoleCommandCount ? kCommands[index] : nullptr;
+}
+
+namespace {
+
+// Lines from the game server run privileged but never read or write a file
+// of the player's: not the path editor's save and load, not the inventory
+// file, not the settings that start the debug log or the session record.
+
+bool touchesFiles(const char* line) {
+  TokenFile tokens;
+  tokens.SetSpaceSeparator();
+  if (tokens.SplitLine(line) == 0) return false;
+  const char* word = tokens.Token(0);
+  if (!word) return false;
+  for (const char* name : {"psave", "pload", "inv", "logfile", "recordsession"})
+    if (platform::equalsIgnoreCase(word, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ConsoleServerLine(const char* line) {
+  if (!line) return false;
+  if (touchesFiles(line)) {
+    DebugPrint("Refused server console line: %s\n", line);
+    return true;
+  }
+  return ConsoleCommand(line, true);
 }
 
 bool ConsoleCommand(const char* line, bool privileged) {

@@ -30,6 +30,9 @@ extern ConsoleState gConsole;
 
 // True when the line was handled.
 bool ConsoleCommand(const char* line, bool privileged);
+// A line from the game server: privileged, except that a command or setting
+// that reads or writes a file is refused (and counts as handled).
+bool ConsoleServerLine(const char* line);
 // Runs every line of the player's own options file with the rights of the
 // player's configuration: setting lines take effect as they do from the
 // settings files, game values stay with privileged lines, and commands pass

@@ -138,7 +138,13 @@ void CommFlush() {
 void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss, int32_t* peerLoss) {
   int32_t s = 0, in = 0, peer = 0;
   uint32_t since = 0;
-  if (C().conn) C().conn->GetStats(&s, &since, &in, &peer);
+  if (C().conn) {
+    // The connection keeps the time of its last delivery; the gauge and the
+    // statistics line want how long ago that was.
+    uint32_t lastDelivery = 0;
+    C().conn->GetStats(&s, &lastDelivery, &in, &peer);
+    since = NetNow() - lastDelivery;
+  }
   if (srtt) *srtt = s;
   if (sinceDelivery) *sinceDelivery = since;
   if (incomingLoss) *incomingLoss = in;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "client/core/type_codes.h"
 #include "client/util/debug_log.h"
 
 namespace net {
@@ -15,6 +16,8 @@ constexpr int kBulletType = 108;
 constexpr int kGridSide = 9;
 constexpr uint32_t kStallTicks = 600;
 constexpr const char* kSourceName = "GameClient\\vrshare\\cevent";
+// What a pod counter pairs packet leaves in the server state word.
+constexpr int32_t kServerStatePairs = 5;
 
 struct State {
   PacketSendHook send;
@@ -29,6 +32,8 @@ struct State {
   bool received = false;
   uint32_t lastReceiveTick = 0;
   FILE* sessionLog = nullptr;
+  bool playerDataReceived = false;
+  int32_t serverState = 0;
 };
 
 State& S() {
@@ -123,15 +128,16 @@ void SendActionLoc(int action, int type, int32_t x, int32_t y, int32_t z) {
 
 void SendDamage(int target, int value, int kind) {
   if (!joined()) return;
-  if (S().packetLog) DebugPrint("SENT DAMAGE TO: %d OF TYPE: %d\n", target, kind);
+  if (S().packetLog) DebugPrint("SENT DAMAGE TO: %d OF TYPE: %s\n", target, TypeDisplayName(kind));
   sendRecord(DamagePacket{uint32_t(value), uint32_t(target), uint32_t(kind)}, false);
 }
 
 void SendObjectCreate(int id, int type, int32_t x, int32_t y, int32_t z, int speed, int heading,
                       int pitch, int secondType, int value) {
   if (S().packetLog)
-    DebugPrint("SENT OBJECT CREATE ID:%d TYPE: %d (%d,%d,%d) (v%d,h%d,p%d) (bt:%d) v:%d\n", id,
-               type, x, y, z, speed, heading, pitch, secondType, value);
+    DebugPrint("SENT OBJECT CREATE ID:%d TYPE: %s (%d,%d,%d) (v%d,h%d,p%d) (bt:%s) v:%s (%d)\n", id,
+               TypeDisplayName(type), x, y, z, speed, heading, pitch, TypeDisplayName(secondType),
+               TypeDisplayName(value), value);
   if (!joined()) return;
   ObjectCreatePacket p;
   p.id = uint32_t(id);
@@ -251,6 +257,9 @@ struct Dispatch {
     fail(__LINE__, "player id %u out of range", id);
     return false;
   }
+  // Player ids name pods, 0..32; the simulation reads -1 as the player's
+  // own pod, so nothing outside the range reaches it.
+  static bool podRange(int64_t id) { return id >= 0 && id < int64_t(kPlayerIdLimit); }
   // A known pod that is not an observer; reports otherwise.
   bool pod(int line, int id, const char* missing, const char* observer) {
     switch (game.KnownPlayer(id)) {
@@ -277,10 +286,9 @@ struct Dispatch {
   }
 
   template <typename Robot>
-  void robot(const Robot& p, int32_t x, int32_t y, int32_t z) {
+  void robot(const Robot& p, int32_t x, int32_t y, int32_t z, const char* observer) {
     if (!playerId(p.id)) return;
-    if (!pod(__LINE__, p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n",
-             "Got robot packet for observer!?"))
+    if (!pod(__LINE__, p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n", observer))
       return;
     const auto& b = p.status;
     int32_t status[8] = {b[0] * 16, b[1] * 16, b[3] * 16, b[5] * 16,
@@ -290,10 +298,11 @@ struct Dispatch {
   }
 
   void operator()(const RobotLongPacket& p) {
-    robot(p, int32_t(p.x), int32_t(p.y), int32_t(p.z));
+    robot(p, int32_t(p.x), int32_t(p.y), int32_t(p.z), "Got robot packet for observer!?");
   }
   void operator()(const RobotShortPacket& p) {
-    robot(p, FromShortPosition(p.x), FromShortPosition(p.y), FromShortPosition(p.z));
+    robot(p, FromShortPosition(p.x), FromShortPosition(p.y), FromShortPosition(p.z),
+          "Got robot packet for an observer!?");
   }
   void operator()(const NewBotPacket& p) {
     if (log())
@@ -312,6 +321,11 @@ struct Dispatch {
     game.CreatePod(int(p.id), p.name, p.team, type);
   }
   void operator()(const DropRobotPacket& p) {
+    if (!podRange(int32_t(p.id))) {
+      fail(__LINE__, "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
+           int(p.id));
+      return;
+    }
     if (!pod(__LINE__, int(p.id), "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
              "Got dropin packet for observer!?"))
       return;
@@ -320,7 +334,7 @@ struct Dispatch {
   void operator()(const ActionPacket& p) {
     int id = int(p.id), action = int(p.action), type = int(p.type);
     if (log()) DebugPrint("RECEIVED ACTION: %d %d %d\n", id, action, type);
-    if (game.KnownPlayer(id) == GameActions::Player::None) {
+    if (!podRange(id) || game.KnownPlayer(id) == GameActions::Player::None) {
       if (action == 5) {
         DebugPrint("Got E_ACTION packet for robot %d *not* in my simulation!! Action: %d type %d but not aborting.\n",
                    id, action, type);
@@ -343,7 +357,7 @@ struct Dispatch {
     } else {
       fail(__LINE__, "Got destroy message for object %d that is not in my simulation!", id);
     }
-    if (id >= 0 && id < int(kPlayerIdLimit)) {
+    if (id < int(kPlayerIdLimit)) {
       if (id == S().ownId) return;  // the own pod acknowledges on its own
       DebugPrint("Destroy Ack %d\n", id);
     } else {
@@ -365,11 +379,16 @@ struct Dispatch {
   void operator()(const CreatePacket& p) {
     bool good = creator(__LINE__, int(p.creator), "Got create packet from something (%d) that no longer exists!",
                         "Got create object packet for *myself*!? [%d]");
-    if (log() || !good)
-      DebugPrint("RECEVIED CREATE(%s): %d SYSID:%u (%d,%d,%d,%d,%d,%d) OWN:%u,BT:%d,VALUE1:%u\n",
-                 p.type == kBulletType ? "BULLET" : "ENTITY", p.type, p.id, int32_t(p.x),
-                 int32_t(p.y), int32_t(p.z), p.speed, p.heading, p.pitch, p.creator, p.secondType,
-                 p.value);
+    if ((log() || !good) && p.type == kBulletType)
+      DebugPrint("RECEVIED CREATE(BULLET): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,V:%s(%d)\n",
+                 TypeDisplayName(p.type), int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z),
+                 p.speed, p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType),
+                 TypeDisplayName(int32_t(p.value)), int32_t(p.value));
+    else if (log() || !good)
+      DebugPrint(
+          "RECEVIED CREATE(ENTITY): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,VALUE1:%d\n",
+          TypeDisplayName(p.type), int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z), p.speed,
+          p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType), int32_t(p.value));
     if (!good) return;
     if (p.type >= kTypeTableSize) {
       fail(__LINE__, "object type %d out of range", p.type);
@@ -397,8 +416,10 @@ struct Dispatch {
     }
     int heading = UnpackHeading(p.headingPitch), pitch = UnpackPitch(p.headingPitch);
     if (log())
-      DebugPrint("RECEVIED CREATE(BULLET): SYSID:%u (%d,%d,%d,%d,%d) OWN:%d,BT:%d,V:%u\n", p.id,
-                 p.x, p.y, p.z, heading, pitch, p.owner, p.projectileType, p.value);
+      DebugPrint("RECEVIED CREATE(BULLET): SYSID:%d (%d,%d,%d,%d,%d) OWN:%d,BT:%s,V:%s(%d)\n",
+                 int(p.id), p.x, p.y, p.z, heading, pitch, p.owner,
+                 TypeDisplayName(p.projectileType), TypeDisplayName(int32_t(p.value)),
+                 int32_t(p.value));
     int speed = game.ShotSpeed(p.projectileType, int(p.value)) + game.PodStatusByte3(p.owner);
     game.FireProjectile(int(p.id), FromShortPosition(p.x), FromShortPosition(p.y),
                         FromShortPosition(p.z), heading, pitch, speed, p.owner, p.projectileType,
@@ -463,7 +484,7 @@ struct Dispatch {
       game.ShowPopup(p.text);
     } else if (sender == -1) {
       game.ReceiveChatText(-1, p.text);
-    } else if (game.KnownPlayer(sender) != GameActions::Player::None) {
+    } else if (podRange(sender) && game.KnownPlayer(sender) != GameActions::Player::None) {
       game.ReceiveChatText(sender, p.text);
     } else {
       fail(__LINE__, "Got E_CHAT message from robot %d I am not aware of!", sender);
@@ -509,7 +530,8 @@ struct Dispatch {
     size_t n = std::min(p.ids.size(), p.values.size());
     for (size_t i = 0; i < n; ++i) {
       if (p.values[i] == 0) break;
-      game.SetPodCounter(p.ids[i] - 1, int(p.values[i]) - 1);
+      // Values travel plus one; the subtraction wraps as the sender's addition did.
+      game.SetPodCounter(p.ids[i] - 1, int32_t(p.values[i] - 1u));
     }
   }
   void operator()(const ScorePacket& p) {
@@ -530,19 +552,29 @@ struct Dispatch {
     game.OnRemotePodMove(p.id, int(p.age), int32_t(p.x), int32_t(p.y), int32_t(p.z), int(p.heading));
   }
   void operator()(const PodStatusPacket& p) {
+    if (!podRange(int32_t(p.pod))) {
+      fail(__LINE__, "Got pod status for robot %d not in my simulation!", int(p.pod));
+      return;
+    }
     if (int(p.pod) == game.WatchedPodId()) S().statusPending = false;
     int s[9];
     podState(p.s, s);
     game.OnRemotePodState(int(p.pod), s, 0);
   }
   void operator()(const PlayerEntryPacket& p) {
+    S().playerDataReceived = true;
     game.UpdatePlayers(p.b1, p.name, p.b4, p.b5, p.b3, p.b2);
   }
   void operator()(const CounterPairsPacket& p) {
+    S().serverState = kServerStatePairs;
     size_t n = std::min({p.ids.size(), p.first.size(), p.second.size()});
     for (size_t i = 0; i < n; ++i) game.SetPodCounterPair(p.ids[i] - 1, p.first[i] - 1, p.second[i] - 1);
   }
   void operator()(const ClassChangePacket& p) {
+    if (!podRange(int32_t(p.pod))) {
+      fail(__LINE__, "Got class change for robot %d not in my simulation!", int(p.pod));
+      return;
+    }
     int type = podTypeForClass(p.podClass);
     if (type) game.SetPodClass(int(p.pod), type);
   }
@@ -589,6 +621,14 @@ bool NetReceiveStalled(uint32_t tick) {
 void NetByteTotals(uint64_t* received, uint64_t* sent) {
   if (received) *received = S().receivedBytes;
   if (sent) *sent = S().sentBytes;
+}
+
+bool NetPlayerDataReceived() {
+  return S().playerDataReceived;
+}
+
+int32_t NetServerState() {
+  return S().serverState;
 }
 
 void CloseSessionLog() {

@@ -102,6 +102,10 @@ bool DispatchPacket(GameActions& game, const uint8_t* bytes, size_t length);
 // True when no packet came for 600 ticks since the last receive (re-arms).
 bool NetReceiveStalled(uint32_t tick);
 void CloseSessionLog();
+// Set by the server's player list entries (packet 35).
+bool NetPlayerDataReceived();
+// The state word the server's counter pairs (packet 36) set to 5; 0 before.
+int32_t NetServerState();
 // Packet bytes received and sent since the last reset.
 void NetByteTotals(uint64_t* received, uint64_t* sent);
 // Clears the own id, flags and receive state (a new game, or a test).

@@ -129,8 +129,8 @@ class ClientGame final : public GameActions {
     ::ReceiveChatText(sender, text.c_str());
   }
   void ApplyWeather(int seconds) override { Weather::Apply(seconds); }
-  // Server lines are privileged.
-  void ConsoleCommand(const std::string& line) override { ::ConsoleCommand(line.c_str(), true); }
+  // Server lines are privileged, but never touch the player's files.
+  void ConsoleCommand(const std::string& line) override { ::ConsoleServerLine(line.c_str()); }
   void SetAllowedModules(const std::string& text) override {
     gCommandMenu.SetAllowedModules(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   }

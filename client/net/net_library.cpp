@@ -75,6 +75,8 @@ struct Library {
   std::list<TimerRecord> timers;
   std::string error;
   NetLinkWrapper wrapper;
+  bool baseTaken = false;
+  uint32_t monotonicBase = 0;
 };
 
 Library& lib() {
@@ -82,8 +84,15 @@ Library& lib() {
   return library;
 }
 
-void ensureStarted() {
-  if (!lib().started) NetLibraryStart();
+// The default clock's time base, taken at its first use: reading the clock
+// before the library starts neither starts it nor moves its time back.
+uint32_t monotonicBase() {
+  Library& l = lib();
+  if (!l.baseTaken) {
+    l.monotonicBase = l.monotonic.milliseconds();
+    l.baseTaken = true;
+  }
+  return l.monotonicBase;
 }
 
 void insertInOrder(TimerRecord record) {
@@ -100,8 +109,8 @@ bool NetLibraryStart(NetClock* clock, NetWait* wait) {
   if (l.started) return false;
   l.clock = clock != nullptr ? clock : &l.monotonic;
   l.wait = wait != nullptr ? wait : &l.poll;
-  l.base = l.clock->milliseconds();
-  l.now = 0;
+  l.base = clock != nullptr ? l.clock->milliseconds() : monotonicBase();
+  l.now = l.clock->milliseconds() - l.base;
   l.nextTimerId = 1;
   l.timers.clear();
   l.error.clear();
@@ -123,9 +132,11 @@ void NetLibraryShutdown() {
 bool NetLibraryStarted() { return lib().started; }
 
 uint32_t NetNow() {
-  ensureStarted();
   Library& l = lib();
-  l.now = l.clock->milliseconds() - l.base;
+  if (l.started)
+    l.now = l.clock->milliseconds() - l.base;
+  else
+    l.now = l.monotonic.milliseconds() - monotonicBase();
   return l.now;
 }
 
@@ -186,8 +197,7 @@ void netAddError(const char* text) {
 }
 
 NetWait& netWait() {
-  ensureStarted();
-  return *lib().wait;
+  return lib().started ? *lib().wait : lib().poll;
 }
 
 NetWait& NetPollWait() { return lib().poll; }

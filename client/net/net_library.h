@@ -33,7 +33,9 @@ bool NetLibraryStart(NetClock* clock = nullptr, NetWait* wait = nullptr);
 void NetLibraryShutdown();
 bool NetLibraryStarted();
 
-// Library time: ms since start, refreshed on every call.
+// Library time, refreshed on every call: ms since start on a clock given to
+// the start; on the default clock, ms since that clock was first read, which
+// may be before the start (reading it does not start the library).
 uint32_t NetNow();
 // The last value NetNow() returned, without refreshing.
 uint32_t NetTime();

@@ -29,8 +29,8 @@ void PodSenders::TellPlayerId(int32_t id) {
   NetSetPlayerId(id);
 }
 
-void PodSenders::SendAction(Robot&, int32_t event) {
-  net::SendAction(event, 0);
+void PodSenders::SendAction(Robot&, int32_t event, int32_t type) {
+  net::SendAction(event, type);
 }
 
 void PodSenders::SendJump(Robot& pod) {

@@ -13,7 +13,7 @@ namespace net {
 class PodSenders : public PodServices {
  public:
   void TellPlayerId(int32_t id) override;
-  void SendAction(Robot& pod, int32_t event) override;
+  void SendAction(Robot& pod, int32_t event, int32_t type) override;
   void SendJump(Robot& pod) override;
   void SendDestroyAck(int32_t ackId) override;
   void SendPlayerState(Robot& pod) override;

@@ -3,6 +3,9 @@
 // and a hostile server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,20 @@ namespace {
 struct NetRun {
   test_support::RunResult client, server;
   std::string serverLog, clientLog, results;
+  // Files of the game's folder that the run made or changed.
+  std::vector<std::string> touched;
 };
+
+// Each file's size and time of its last write.
+using Folder = std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>>;
+Folder folder(const test_support::TempDir& dir) {
+  Folder files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), dir.path()).string()] = {
+          entry.file_size(), entry.last_write_time()};
+  return files;
+}
 
 // Serves the script to one run of `direct` in the sample world, with the
 // player's input when there is some.
@@ -30,7 +46,12 @@ NetRun play(const std::string& script, int portOffset, const std::string& keys =
     dir.write("keys.txt", keys);
     env.push_back("VORANTIS_INPUT=" + (dir / "keys.txt").string());
   }
+  const auto before = folder(dir);
   const e2e::ServedRun served = e2e::serveDirect(dir, portOffset, env);
+  for (const auto& [name, stamp] : folder(dir)) {
+    const auto it = before.find(name);
+    if (it == before.end() || it->second != stamp) run.touched.push_back(name);
+  }
   run.client = served.client;
   run.server = served.server;
   run.serverLog = test_support::readText(dir / "server.log");
@@ -104,6 +125,42 @@ TEST(DirectNetE2e, AHostileServerCrashesNothing) {
       << run.serverLog;
   EXPECT_NE(run.results.find("Shutdown reason Network timeout"), std::string::npos)
       << run.results << run.client.stderrText;
+}
+
+// Console lines from the server that would save or load a path file, write
+// the inventory file or start a log are refused; the folder keeps only
+// what any run writes.
+TEST(DirectNetE2e, ServerConsoleLinesLeaveTheGamesFolderAlone) {
+  const NetRun run = play(std::string(kJoin) +
+                              "config psave x\nconfig pload x\nconfig psave ../x\n"
+                              "config inv 1\nconfig recordsession 1\nconfig logfile 0\n"
+                              "chat -1 0 Lines sent.\nconfig play_timeout 2\nsilent\n",
+                          21);
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  EXPECT_NE(run.clientLog.find("GameMessage: Lines sent."), std::string::npos) << run.clientLog;
+  EXPECT_NE(run.clientLog.find("Refused server console line: psave x"), std::string::npos)
+      << run.clientLog;
+  const std::set<std::string> expected = {"bug.lst", "gamesout.cfg", "server.log", "VR.CFG",
+                                          "city7.OCT"};
+  for (const std::string& name : run.touched) EXPECT_TRUE(expected.count(name)) << name;
+}
+
+// Packets up to the longest a datagram holds (484 bytes) arrive whole;
+// longer ones cannot be read and are dropped, and play goes on.
+TEST(DirectNetE2e, LongPacketsUpToWhatADatagramHolds) {
+  const NetRun run = play(std::string(kJoin) +
+                              "big 324\nbig 325\nbig 484\nbig 485\nbig 1024\n"
+                              "chat -1 0 After the long ones.\nconfig play_timeout 2\nsilent\n",
+                          22);
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  for (const char* size : {"324", "325", "484"})
+    EXPECT_NE(run.clientLog.find(std::string("RECEIVED CHAT: -1 0 BIG") + size + "xxx"),
+              std::string::npos)
+        << size;
+  for (const char* size : {"485", "1024"})
+    EXPECT_EQ(run.clientLog.find(std::string("BIG") + size), std::string::npos) << size;
+  EXPECT_NE(run.clientLog.find("GameMessage: After the long ones."), std::string::npos)
+      << run.clientLog;
 }
 
 }  // namespace

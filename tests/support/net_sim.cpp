@@ -156,6 +156,24 @@ bool LossyLink::pending() {
   return false;
 }
 
+std::vector<uint8_t> rawMessageDatagram(uint32_t serial, const MessageBlock& block) {
+  std::vector<uint8_t> out;
+  auto put = [&out](uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  put(serial, 4);
+  put((uint32_t{kWordMessages} << 13) | 1u, 2);
+  put(0, 2);
+  put(0, 2);
+  put(block.channel, 2);
+  put(block.sequence, 4);
+  put(block.data.size(), 2);
+  put(block.reliable, 4);
+  put(block.previousReliable, 4);
+  out.insert(out.end(), block.data.begin(), block.data.end());
+  return out;
+}
+
 void installLossyLinks(const LinkFaults& faults) {
   if (faults.lossPercent == 0 && faults.duplicatePercent == 0 && faults.reorderPercent == 0 &&
       faults.delayMs == 0 && faults.jitterMs == 0) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/net/datagram.h"
 #include "client/net/net_library.h"
 #include "client/net/trans.h"
 
@@ -114,6 +115,11 @@ class CONN;
 // timers and hands every delivered message to take.
 void serviceConnection(CONN* conn, uint32_t waitMs,
                        const std::function<void(int32_t channel, std::span<const uint8_t>)>& take);
+
+// One datagram holding one message block, laid out as the wire format has
+// it whatever the block's size: what a peer may send that our own send
+// path would never build.
+std::vector<uint8_t> rawMessageDatagram(uint32_t serial, const MessageBlock& block);
 
 // Wraps every link the library opens from an address in a LossyLink (the
 // seed advances for each); no faults removes the wrapper.

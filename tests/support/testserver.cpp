@@ -1,5 +1,8 @@
 // A game server for tests and people: serves one client on 127.0.0.1.
 //   testserver --port P [--key K] [--script FILE] [--quiet S]
+//              [--loss P --dup P --reorder P --seed S]
+// The link options are faults of what the server sends (percentages of its
+// datagrams lost, duplicated, reordered), as netpeer's.
 // Prints a line for every packet the client sends ("recv logon key=alpha
 // version=17") and plays a script of server packets, one a line ('#' starts
 // a comment):
@@ -16,12 +19,19 @@
 //   player KEY X Y FONT COLOUR TEXT...  a text of the power panel's page
 //   territory CELL VALUE ...   territory cells (0..80) and their owners
 //   packet HEX...              any bytes as one packet
+//   big SIZE                   a server chat line "BIG<SIZE>xxx..." whose
+//                              packet is SIZE bytes, sent raw (below)
 //   wait MS                    pause the script
 //   await WORD                 pause the script until the client has sent a
 //                              packet whose line starts with WORD ("robot":
 //                              its pod plays)
 //   hostile                    short, overlong, unterminated and out-of-range
 //                              packets of every type, and malformed datagrams
+// Packets longer than the connection's own send path takes (324 bytes)
+// leave raw: one datagram holding the one message, as a server that fills
+// its datagrams would send it. A datagram holds at most 500 bytes after its
+// header, so 484 is the longest packet that can arrive; longer ones are
+// sent all the same and the client must drop them.
 //   silent                     send nothing more
 // Without a script: ASSIGN (id 1), the player's NEWBOT, the drop-in and a
 // chat line. Once the script has run, a time-left packet goes out every
@@ -47,8 +57,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// What one datagram can carry after its header and the message's own.
+constexpr int kLongestPacket = Datagram::kPayloadLimit - Datagram::kMessageHeader;
+
 int usage() {
-  std::fprintf(stderr, "usage: testserver --port P [--key K] [--script FILE] [--quiet S]\n");
+  std::fprintf(stderr,
+               "usage: testserver --port P [--key K] [--script FILE] [--quiet S] [--loss P --dup P "
+               "--reorder P --seed S]\n");
   return 2;
 }
 
@@ -134,6 +149,15 @@ std::string describe(const uint8_t* data, size_t length) {
   return line;
 }
 
+// A server chat line whose packet is exactly size bytes (at least 11).
+Bytes bigChat(size_t size) {
+  ChatPacket p;
+  p.sender = 0xFFFFFFFFu;
+  p.text = "BIG" + std::to_string(size);
+  p.text.resize(std::max<size_t>(size, 11) - 7, 'x');
+  return encode(p);
+}
+
 // --- The hostile set ---------------------------------------------------------
 
 // A well-formed packet of every server type, with its texts and lists long.
@@ -177,9 +201,11 @@ std::vector<Bytes> hostilePackets() {
   std::vector<Bytes> out;
   for (const Bytes& p : everyType()) {
     for (size_t n = 1; n < p.size(); ++n) out.emplace_back(p.begin(), p.begin() + long(n));
-    Bytes overlong = p;
-    overlong.resize(1000, 0xEE);
-    out.push_back(overlong);
+    for (size_t size : {size_t(kLongestPacket), size_t(1024)}) {
+      Bytes overlong = p;
+      overlong.resize(size, 0xEE);
+      out.push_back(overlong);
+    }
     // Unterminated: every byte after the type non-zero to the end.
     Bytes open(p.size() + 40, 'A');
     open[0] = p[0];
@@ -191,6 +217,7 @@ std::vector<Bytes> hostilePackets() {
   }
   // Types no case reads, and the largest packet.
   for (int type : {0, 7, 13, 15, 16, 21, 33, 37, 39, 200, 255}) out.push_back(Bytes(9, uint8_t(type)));
+  out.push_back(Bytes(kLongestPacket, 11));
   out.push_back(Bytes(1024, 11));
   return out;
 }
@@ -331,6 +358,10 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
     step.bytes = encode(p);
   } else if (word == "packet") {
     ok = parseHex(in, step.bytes);
+  } else if (word == "big") {
+    size_t size = 0;
+    ok = bool(in >> size) && size >= 11 && size <= 4096;
+    if (ok) step.bytes = bigChat(size);
   } else if (word == "wait") {
     step.kind = Step::kWait;
     ok = bool(in >> step.ms);
@@ -371,7 +402,38 @@ struct Server {
 
   void send(const Bytes& bytes) {
     if (silent || bytes.empty()) return;
+    if (bytes.size() > size_t(Datagram::kMaxMessageData)) {
+      sendRaw(bytes);
+      return;
+    }
     if (conn->SendReliable(0, bytes.data(), int32_t(bytes.size())) >= 0) ++sent;
+    lastSend = NetNow();
+  }
+  // The packet as the next message on channel 0, sent once in a datagram
+  // of its own. A one-byte packet the client ignores then takes the same
+  // sequence number through the connection, so that both ends count on
+  // together (the client drops it as a repeat, or takes it in place of the
+  // packet when that datagram was too long to read).
+  void sendRaw(const Bytes& bytes) {
+    // Room for the filler: nothing queued, and its slot free.
+    for (;;) {
+      if (conn->State() != CONN::kStateConnected) return;
+      const Channel& ch = conn->ChannelAt(0);
+      if (conn->Queued() == 0 && !ch.send[ch.nextSend % ch.window].held) break;
+      service(5);
+    }
+    conn->Flush();
+    const Channel& ch = conn->ChannelAt(0);
+    MessageBlock block;
+    block.sequence = ch.nextSend;
+    block.previousReliable = ch.lastReliableSent;
+    block.data = bytes;
+    // An old serial: parsed as any other, and no loss counted for it.
+    const Bytes datagram = rawMessageDatagram(0, block);
+    if (conn->Transport()->Send(datagram.data(), int32_t(datagram.size())) == 0) ++sent;
+    const uint8_t filler = 21;
+    conn->Send(0, &filler, 1);
+    conn->Flush();
     lastSend = NetNow();
   }
   // Since anything last went either way.
@@ -403,6 +465,7 @@ struct Server {
 int main(int argc, char** argv) {
   long port = -1, quiet = 30;
   std::string key = "alpha", scriptFile;
+  LinkFaults faults;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return usage();
@@ -418,6 +481,13 @@ int main(int argc, char** argv) {
       key = value;
     } else if (name == "--script") {
       scriptFile = value;
+    } else if (name == "--loss" || name == "--dup" || name == "--reorder" || name == "--seed") {
+      const long n = std::strtol(value, &end, 10);
+      if (*end != 0 || n < 0 || n > (name == "--seed" ? 0x7FFFFFFF : 100)) return usage();
+      if (name == "--loss") faults.lossPercent = int(n);
+      if (name == "--dup") faults.duplicatePercent = int(n);
+      if (name == "--reorder") faults.reorderPercent = int(n);
+      if (name == "--seed") faults.seed = uint32_t(n);
     } else {
       return usage();
     }
@@ -444,6 +514,7 @@ int main(int argc, char** argv) {
   }
 
   NetLibraryStart();
+  installLossyLinks(faults);
   const std::string local = "udp://127.0.0.1:" + std::to_string(port);
   Server server;
   server.conn = CONN::Listen(local.c_str(), key.c_str(), AcceptOptions{});

@@ -257,7 +257,7 @@ void PickUpModule(int32_t podId) {
   Robot& pod = *found;
   const bool player = isPlayer(pod);
   if (multiplayer()) {
-    if (player) podServices().SendAction(pod, kPickUpAction);
+    if (player) podServices().SendAction(pod, kPickUpAction, 0);
     return;
   }
   if (FirstFreeBay(pod) < 0) {

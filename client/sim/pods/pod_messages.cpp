@@ -135,8 +135,8 @@ void announceDestruction(Robot& pod, int32_t killerId, int32_t ejectAnswer) {
   GameMessage(text);
 }
 
-void sendOn(Robot& pod, int32_t event, bool remote) {
-  if (!remote) podServices().SendAction(pod, event);
+void sendOn(Robot& pod, int32_t event, int32_t argument, bool remote) {
+  if (!remote) podServices().SendAction(pod, event, argument);
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ bool PodCanJump(const Robot* pod) {
          !(pod->status & (S_HOVERJET | S_JUMPJET));
 }
 
-void SendActionEvent(int32_t id, int32_t event, int32_t, bool remote) {
+void SendActionEvent(int32_t id, int32_t event, int32_t argument, bool remote) {
   Robot* pod = FindPod(id);
   if (!pod) {
     DebugPrint("Observer's can't send action events.\n");
@@ -259,26 +259,26 @@ void SendActionEvent(int32_t id, int32_t event, int32_t, bool remote) {
     case 1:
       pod->Impulse(0x1);
       s.SfxAt(30, pod->position);
-      sendOn(*pod, event, remote);
+      sendOn(*pod, event, argument, remote);
       break;
     case 2:
       pod->Impulse(0x4);
-      sendOn(*pod, event, remote);
+      sendOn(*pod, event, argument, remote);
       break;
     case 3:
       pod->Impulse(0x2);
       s.SfxAt(31, pod->position);
-      sendOn(*pod, event, remote);
+      sendOn(*pod, event, argument, remote);
       break;
     case 7:
       pod->Impulse(0x8);
       s.SfxAt(16, pod->position);
-      sendOn(*pod, event, remote);
+      sendOn(*pod, event, argument, remote);
       break;
     case 8:
       pod->Impulse(0x10);
       s.SfxAt(16, pod->position);
-      sendOn(*pod, event, remote);
+      sendOn(*pod, event, argument, remote);
       break;
     case 4: {
       if (!PodCanJump(pod)) return;
@@ -308,7 +308,7 @@ void SendActionEvent(int32_t id, int32_t event, int32_t, bool remote) {
       break;
     case 13:
       if (!remote) {
-        s.SendAction(*pod, event);
+        s.SendAction(*pod, event, argument);
       } else if (pod->isPlayer) {
         s.AppEndGame(9, 0, nullptr);
       }

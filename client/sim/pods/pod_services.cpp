@@ -232,7 +232,7 @@ void PodServices::ScheduleScriptShutdown(int32_t delay) {
 void PodServices::TellPlayerId(int32_t) {
   probeObjectCall("Net::SetPlayerId", nullptr);
 }
-void PodServices::SendAction(Robot& pod, int32_t) {
+void PodServices::SendAction(Robot& pod, int32_t, int32_t) {
   probeObjectCall("Net::SendAction", &pod);
 }
 void PodServices::SendJump(Robot& pod) {

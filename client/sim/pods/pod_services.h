@@ -152,7 +152,8 @@ class PodServices {
 
   // Senders to the server.
   virtual void TellPlayerId(int32_t id);
-  virtual void SendAction(Robot& pod, int32_t event);
+  // The event and its argument (the action type the server sees).
+  virtual void SendAction(Robot& pod, int32_t event, int32_t type);
   virtual void SendJump(Robot& pod);
   virtual void SendDestroyAck(int32_t ackId);
   virtual void SendPlayerState(Robot& pod);

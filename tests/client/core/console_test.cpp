@@ -171,6 +171,46 @@ TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
   InstallAiTools(nullptr);
 }
 
+std::vector<std::string> gPathLines;
+bool recordPathCommand(const char* line) {
+  const std::string word = std::string(line).substr(0, std::string(line).find(' '));
+  if (word != "path" && word != "psave" && word != "pload") return false;
+  gPathLines.push_back(line);
+  return true;
+}
+
+// A server line may set values and pass the cheat gates as a script's
+// does, but nothing it runs reads or writes a file of the player's.
+TEST_F(ConsoleTest, ServerLinesNeverTouchFiles) {
+  const AiToolExports tools{&recordPathCommand, &nothing,  &nothing,  &noViewer,
+                            &recordTool,        &noZoom,   &noTarget, &noViewer,
+                            &nothing,           &noViewer, &noEditor};
+  InstallAiTools(&tools);
+  gPathLines.clear();
+  gToolWords.clear();
+  ConsoleEnable();
+  const int32_t logFile = gLogFile;
+  for (const char* line : {"psave x", "PLOAD x", "pload ../x", "inv 1", "logfile 1",
+                           "recordsession 1", "RecordSession 2"})
+    EXPECT_TRUE(ConsoleServerLine(line)) << line;
+  ConsoleServerLine("aipoint");
+  ConsoleServerLine("pvs");
+  EXPECT_TRUE(gPathLines.empty());
+  EXPECT_TRUE(gToolWords.empty());
+  EXPECT_EQ(recorder_.count("Inventory::WriteFile"), 0);
+  EXPECT_EQ(gLogFile, logFile);
+  EXPECT_EQ(gRecordSession, 0);
+  // Everything else a privileged line may do still happens.
+  EXPECT_TRUE(ConsoleServerLine("gravity 25"));
+  EXPECT_EQ(gValues.gravity, 25);
+  EXPECT_TRUE(ConsoleServerLine("path a"));
+  EXPECT_EQ(gPathLines, (std::vector<std::string>{"path a"}));
+  // A script's line keeps the editor's files.
+  EXPECT_TRUE(ConsoleCommand("psave x", true));
+  EXPECT_EQ(gPathLines.back(), "psave x");
+  InstallAiTools(nullptr);
+}
+
 TEST_F(ConsoleTest, EasterAndItsReset) {
   ConsoleEnable();
   ConsoleCommand("easter bunnies", false);

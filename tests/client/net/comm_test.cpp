@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,78 @@ TEST_F(CommTest, LinkQualityGauge) {
   NetPollWithQuality();
   EXPECT_GE(quality, 0);
   EXPECT_LE(quality, 100);
+}
+
+TEST_F(CommTest, StatsGiveTheAgeOfTheLastDelivery) {
+  clock.set(60000);
+  serverSends({30, 1, 0, 0, 0});
+  ASSERT_TRUE(receiveOne());
+  int32_t srtt = 0, in = -1, peer = -1;
+  uint32_t since = 12345;
+  CommGetStats(&srtt, &since, &in, &peer);
+  EXPECT_EQ(since, 0u);
+  EXPECT_EQ(in, 0);
+  EXPECT_EQ(peer, 0);
+  NetPollWithQuality();
+  const int fresh = quality;
+  EXPECT_LT(fresh, 100);
+  clock.set(60700);
+  CommGetStats(nullptr, &since, nullptr, nullptr);
+  EXPECT_EQ(since, 700u);
+  NetPollWithQuality();
+  EXPECT_EQ(quality, std::min(100, fresh + (700 - 500) / 5));
+}
+
+TEST_F(CommTest, GaugeRisesWithLossOnTheWayIn) {
+  CommShutdown();
+  CONN::DestroyAll();
+  LinkFaults lossy;
+  lossy.lossPercent = 25;
+  lossy.seed = 7;
+  connect({}, {}, lossy);
+  CommAttach(client);
+  int32_t in = 0;
+  uint32_t since = 0;
+  for (int i = 0; i < 400; ++i) {
+    serverSends({30, 1, 0, 0, 0});
+    clock.advance(20);
+    while (CommReceive()) {
+    }
+    serviceConnection(server, 0, [](int32_t, std::span<const uint8_t>) {});
+  }
+  CommGetStats(nullptr, &since, &in, nullptr);
+  EXPECT_GE(in, 10);
+  EXPECT_LE(in, 40);
+  NetPollWithQuality();
+  EXPECT_GE(quality, 3 * in);
+  EXPECT_TRUE(ended.empty());
+}
+
+// A server may fill a datagram with one packet: up to 484 bytes arrive
+// whole; a datagram longer than the format allows is dropped, and the
+// packets after it still come.
+TEST_F(CommTest, PacketsUpToWhatADatagramHoldsArrive) {
+  const size_t sizes[] = {324, 325, 350, 484, 485, 1024, 40};
+  uint32_t sequence = 0;
+  for (size_t size : sizes) {
+    ChatPacket chat;
+    chat.sender = 0xFFFFFFFFu;
+    chat.text = "BIG" + std::to_string(size);
+    chat.text.resize(size - 7, 'x');
+    PacketBuffer b;
+    WritePacket(b, chat);
+    ASSERT_EQ(b.Length(), size);
+    MessageBlock block;
+    block.sequence = sequence++;
+    block.data = std::span<const uint8_t>(b.Data(), b.Length());
+    sim.inject(0, rawMessageDatagram(0, block));
+  }
+  for (int i = 0; i < 20; ++i) CommReceive();
+  std::vector<std::string> got;
+  for (const std::string& call : game.calls) got.push_back(call.substr(0, call.find('x')));
+  EXPECT_EQ(got, (std::vector<std::string>{"chat -1 BIG324", "chat -1 BIG325", "chat -1 BIG350",
+                                           "chat -1 BIG484", "chat -1 BIG40"}));
+  EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(CommTest, LogonLeavesAtOnce) {

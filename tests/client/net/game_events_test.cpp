@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/type_codes.h"
 #include "client/net/game_events.h"
 #include "client/net/pod_senders.h"
 #include "client/sim/net_announce.h"
@@ -133,10 +134,11 @@ TEST_F(GameEvents, DispatchCases) {
       {{3, 7, 0, 0, 0, 4, 'o', 'b', 0, 2, 0}, {"pod 7 ob team 4 type 195"}},
       {{3, 8, 0, 0, 0, 1, 'x', 0, 9, 0}, {"pod 8 x team 1 type 196"}},
       {{3, 40, 0, 0, 0, 1, 'x', 0, 2, 0}, {"report player id 40 out of range"}},
-      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"report Got dropin packet for observer!?"}},
+      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+       {"report Got dropin packet for observer!?"}},
       {{4, 5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {"dropin 5 1 2 3"}},
-      {{11, 4, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {{11, 4, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0,  0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0},
        {"report id range 50..40 out of order"}},
       {{22, 5, 0, 0, 0, 1, 0, 2, 0}, {"report message kind 2 refused from the network"}},
       {{26, 2, 3, 4, 0, 11, 0, 0, 0, 0, 0, 0, 0}, {"counter 1 10"}},  // stops at the shortest list
@@ -157,6 +159,25 @@ TEST_F(GameEvents, DispatchCases) {
        {"motion 5 4 -4 8 s 16 32 64 96 80 -6 14 128 t 1 b 9 q 0 1 2 3"}},
       {{5, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0},
        {"report Got E_ACTION packet for robot 9 *not* in my simulation!! Action: 1 type 2"}},
+      // Ids that name no pod: -1 would be the player's own.
+      {{4, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+       {"report Got E_DROP_ROBOT [-1] drop robot packet for robot not in my simulation!!!"}},
+      {{5, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 0, 0, 0},
+       {"report Got E_ACTION packet for robot -1 *not* in my simulation!! Action: 1 type 2"}},
+      {{34, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+       {"report Got pod status for robot -1 not in my simulation!"}},
+      {{34, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {"state 5 4 2 1 0"}},
+      {{38, 0xFF, 0xFF, 0xFF, 0xFF, 3},
+       {"report Got class change for robot -1 not in my simulation!"}},
+      {{38, 33, 0, 0, 0, 3}, {"report Got class change for robot 33 not in my simulation!"}},
+      {{19, 0xFE, 0xFF, 0xFF, 0xFF, 0, 'h', 0},
+       {"report Got E_CHAT message from robot -2 I am not aware of!"}},
+      {{26, 2, 0, 0, 0, 0, 0x80, 0, 0, 0, 0}, {"counter 1 2147483647"}},  // values travel plus one
+      {{2, 6, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 2, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
+       {"report Got robot packet for an observer!?"}},
+      {{1, 6, 1, 0, 0,    0, 1, 0, 0, 0, 2, 0, 0, 0, 3,   0,
+        0, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
+       {"report Got robot packet for observer!?"}},
       {{40, 1, 2}, {}},  // types the client does not handle
       {{4, 5, 0, 0}, {"report packet of type 4 too short (4 bytes)"}},
   };
@@ -165,6 +186,19 @@ TEST_F(GameEvents, DispatchCases) {
     dispatch(c.bytes);
     EXPECT_EQ(take(), c.calls);
   }
+}
+
+TEST_F(GameEvents, PlayerListAndCounterPairsSetTheirFlags) {
+  EXPECT_FALSE(NetPlayerDataReceived());
+  EXPECT_EQ(NetServerState(), 0);
+  dispatch(std::vector<uint8_t>{35, 1, 2, 3, 4, 5, 'n', 0});
+  EXPECT_TRUE(NetPlayerDataReceived());
+  EXPECT_EQ(NetServerState(), 0);
+  dispatch(std::vector<uint8_t>{36, 0, 0, 0});
+  EXPECT_EQ(NetServerState(), 5);
+  ResetGameEvents();
+  EXPECT_FALSE(NetPlayerDataReceived());
+  EXPECT_EQ(NetServerState(), 0);
 }
 
 TEST_F(GameEvents, CreateFromOwnPodCreatesNothing) {
@@ -234,6 +268,39 @@ TEST_F(GameEvents, ReportsNameTheSourceFileAndLine) {
   }
 }
 
+// The packet log names object types, and a destroy of a negative id counts
+// among the ids below 33.
+TEST_F(GameEvents, PacketLogLines) {
+  test_support::TempDir dir;
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 1;
+  NetGetPlayerId();  // the packet log follows the debug flag from here
+  game.pods = {5};
+  dispatch(DestroyPacket{0xFFFFFFFEu, 1, 9});
+  SendDamage(7, 10, 50);
+  SendObjectCreate(101, 108, 1, 2, 3, 4, 5, 6, 50, 7);
+  dispatch(CreatePacket{102, 5, 60, 50, 0, 0, 0, 0, 0, 0, 9});
+  gLogFile = 0;
+  debugLogShutdown();
+  const std::string log = test_support::readText(dir / "bug.lst");
+  std::filesystem::current_path(old);
+  const std::string type50 = TypeDisplayName(50), type60 = TypeDisplayName(60);
+  EXPECT_NE(log.find("Destroy Ack -2\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Ack destruction"), std::string::npos) << log;
+  EXPECT_NE(log.find("SENT DAMAGE TO: 7 OF TYPE: " + type50 + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(
+      log.find("SENT OBJECT CREATE ID:101 TYPE: " + std::string(TypeDisplayName(108)) +
+               " (1,2,3) (v4,h5,p6) (bt:" + type50 + ") v:" + TypeDisplayName(7) + " (7)\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(log.find("RECEVIED CREATE(ENTITY): " + type60 +
+                     " SYSID:102 (0,0,0,0,0,0) OWN:5,BT:" + type50 + ",VALUE1:9\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(type50, "50");
+}
 
 // The pods' and the delivery request's senders: what the player's pod sends
 // arrives at another client as the same motion, and the requests go out as
@@ -266,14 +333,14 @@ TEST_F(GameEvents, PodSendersCarryThePlayersStateAndRequests) {
   EXPECT_FALSE(StatusPending());
   pods.SendWatchedSetting(4);
   deliveries.SendRequestToServer(20, WorldPoint{5, 0, 6});
-  pods.SendAction(pod, 7);
+  pods.SendAction(pod, 7, 2);
   pods.SendJump(pod);
   pods.SendDestroyAck(12);
   ASSERT_EQ(sent.size(), 5u);
   EXPECT_EQ(sent[0].first, (std::vector<uint8_t>{33, 4, 0, 0, 0}));
   EXPECT_TRUE(StatusPending());
   EXPECT_EQ(sent[1].first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 9, 0, 0, 0, 20, 0, 0, 0}));
-  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{5, 3, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0}));
   EXPECT_EQ(sent[3].first[0], 32);
   EXPECT_EQ(sent[4].first[0], 37);
   for (const auto& packet : sent) EXPECT_TRUE(packet.second);

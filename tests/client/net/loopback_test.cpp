@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "client/net/comm.h"
 #include "client/net/conn.h"
+#include "client/net/game_events.h"
 #include "platform/net/net.h"
+#include "tests/client/net/recording_game.h"
 #include "tests/support/net_sim.h"
 
 extern char** environ;
@@ -284,6 +287,56 @@ TEST(Netpeer, ServerFloodedFromAThirdSocketCompletesTheTransfer) {
   // machine's pace).
   EXPECT_GE(sent, 20);
   close(sender.out);
+  stopServer(server);
+}
+
+// The client's own connect and statistics over a real socket to a netpeer
+// that echoes every packet back.
+TEST(CommLoopback, StatsAgeFromTheLastEchoOnTheRealClock) {
+  Child server = spawn({kNetpeer, "serve", "0", "alpha"});
+  ASSERT_GT(server.pid, 0);
+  const uint16_t port = servedPort(server);
+  ASSERT_NE(port, 0);
+  // Reading the clock first does not take the library's start from the
+  // connect.
+  NetNow();
+  RecordingGame game;
+  std::vector<std::string> ended;
+  net::CommHooks hooks;
+  hooks.shutdown = [&ended](const char* reason, const char* detail, int) {
+    ended.push_back(std::string(reason) + " / " + detail);
+  };
+  hooks.game = &game;
+  net::CommSetHooks(hooks);
+  struct Shutdown {
+    ~Shutdown() { net::CommShutdown(); }
+  } shutdown;
+  ASSERT_EQ(net::CommConnect("127.0.0.1", port, "alpha"), 1) << CONN::ErrorText();
+  // The peer flushes its echo at the next datagram it takes in after 151 ms
+  // (nothing flushes by the clock alone): the client keeps sending.
+  const auto echo = [] {
+    for (int i = 0; i < 300; ++i) {
+      if (i % 30 == 0) net::SendLogon("alpha");
+      if (net::CommReceive()) return true;
+      usleep(10000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(echo());
+  uint32_t since = 0;
+  net::CommGetStats(nullptr, &since, nullptr, nullptr);
+  EXPECT_LT(since, 500u);
+  usleep(1200000);
+  net::CommGetStats(nullptr, &since, nullptr, nullptr);
+  EXPECT_GE(since, 1200u);
+  EXPECT_LT(since, 5000u);
+  ASSERT_TRUE(echo());
+  net::CommGetStats(nullptr, &since, nullptr, nullptr);
+  EXPECT_LT(since, 500u);
+  EXPECT_GE(NetNow(), 1200u);
+  EXPECT_TRUE(ended.empty());
+  net::CommShutdown();
+  EXPECT_FALSE(NetLibraryStarted());
   stopServer(server);
 }
 

@@ -21,12 +21,14 @@ struct RecordingGame : net::GameActions {
     std::snprintf(line, sizeof line, format, a...);
     calls.push_back(line);
   }
+  // As the simulation's lookup does, -1 names the player's own pod.
   Player KnownPlayer(int id) override {
-    if (pods.count(id)) return Player::Pod;
+    if (id == -1 || pods.count(id)) return Player::Pod;
     if (observers.count(id)) return Player::Observer;
     return Player::None;
   }
-  bool ObjectKnown(int id) override { return objects.count(id) || pods.count(id); }
+  // Negative ids pass the registry's check; nothing is registered under them.
+  bool ObjectKnown(int id) override { return id < 0 || objects.count(id) || pods.count(id); }
   bool TypeKnown(int type) override { return type < 233; }
   bool ShotTypeKnown(int type) override { return type < 20; }
   bool AcceptsUntrustedWords(int kind, int32_t) override { return kind != 2; }

@@ -174,6 +174,18 @@ TEST(TrafficMeter, AverageStartsAtTheFirstSecondWithTraffic) {
   EXPECT_EQ(meter.text(), "Cur: 50  Ave: 365.000000  Max: 400");
 }
 
+TEST(NetClockTest, ReadingTheClockBeforeTheStartLeavesTheStartToItsOwner) {
+  ASSERT_FALSE(NetLibraryStarted());
+  const uint32_t early = NetNow();
+  EXPECT_FALSE(NetLibraryStarted());
+  ASSERT_TRUE(NetLibraryStart());
+  // The default clock keeps running across the start.
+  EXPECT_GE(NetNow(), early);
+  NetLibraryShutdown();
+  EXPECT_GE(NetNow(), early);
+  EXPECT_FALSE(NetLibraryStarted());
+}
+
 // Real sockets on 127.0.0.1, the real clock and poll().
 class TransLoopbackTest : public ::testing::Test {
  protected:

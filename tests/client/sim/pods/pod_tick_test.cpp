@@ -176,6 +176,18 @@ TEST_F(PodTest, ObserversSendOnlyTheLeaveEvent) {
   EXPECT_EQ(pods.count("end 9"), 1);
 }
 
+TEST_F(PodTest, ActionEventsGoOutWithTheirArgument) {
+  Robot* me = player();
+  pods.calls.clear();
+  SendActionEvent(me->id, 3, 5, false);
+  SendActionEvent(me->id, 8, 2, false);
+  SendActionEvent(me->id, 7, 0, false);
+  SendActionEvent(me->id, 3, 5, true);  // from the server: not sent back
+  EXPECT_EQ(pods.count("send action 3 type 5"), 1);
+  EXPECT_EQ(pods.count("send action 8 type 2"), 1);
+  EXPECT_EQ(pods.count("send action 7"), 1);
+}
+
 TEST_F(PodTest, TheBorderClampsAndWarnsOncePer120Ticks) {
   Robot* me = player();
   me->moving = 0;

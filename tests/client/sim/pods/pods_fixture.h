@@ -37,8 +37,9 @@ class RecordingPodServices : public PodServices {
     return payEnergy;
   }
   void SendJump(Robot&) override { calls.push_back("send jump"); }
-  void SendAction(Robot&, int32_t event) override {
-    calls.push_back("send action " + std::to_string(event));
+  void SendAction(Robot&, int32_t event, int32_t type) override {
+    calls.push_back("send action " + std::to_string(event) +
+                    (type ? " type " + std::to_string(type) : std::string()));
   }
   void SendDestroyAck(int32_t id) override { calls.push_back("ack " + std::to_string(id)); }
   void SendEject(Robot&, int32_t bay) override { calls.push_back("send eject " + std::to_string(bay)); }
