@@ -180,6 +180,32 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
 }
 
+// The same with the music switched off in the options: the fade before the
+// launch still ends, the client plays, and its results come back.
+TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
+  const std::string config =
+      fs::exists(dir / "game.cfg") ? test_support::readText(dir / "game.cfg") : std::string();
+  dir.write("game.cfg", config + "MusicOn 0\r\n");
+  const auto r = run("frontend.fun", {"/W", "/NI"},
+                     "frontend: 20 click left 680 270\n"  // main screen: skirmish
+                     "frontend: 50 click left 475 559\n"  // skirmish: launch
+                     "direct: @6000 close\n"
+                     "frontend: 600 close\n",
+                     10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(framesOf(dir / "frames", "direct").empty()) << "the client was started";
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  const std::string end = "END_GAMESOUT.CFG\r\n";
+  ASSERT_GE(results.size(), end.size()) << r.stderrText;
+  EXPECT_EQ(results.substr(results.size() - end.size()), end);
+  // Back on the main screen it started from.
+  const auto frontend = framesOf(dir / "frames", "frontend");
+  ASSERT_GE(frontend.size(), 2u);
+  EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()),
+                     test_support::readPngRgb(frontend.front())),
+            0.9);
+}
+
 // Left alone on its main screen, with no input to replay, the front end
 // waits between its passes instead of taking a whole processor.
 TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {
