@@ -31,6 +31,10 @@ int32_t LeadingInteger(std::string_view value) {
                                   std::numeric_limits<int32_t>::max()));
 }
 
+int32_t ClampVolume(int32_t volume) {
+  return std::clamp(volume, 0, kMaxVolume);
+}
+
 namespace {
 
 std::string upper(std::string_view s) {
@@ -86,8 +90,6 @@ void GameConfig::ApplyLine(std::string_view line) {
       {"JOY_TURNREV", &GameConfig::Joy_TurnRev},
       {"DIFFICULTY", &GameConfig::Difficulty},
       {"JUNGLECANOPY", &GameConfig::JungleCanopy},
-      {"MUSICVOLUME", &GameConfig::MusicVolume},
-      {"SOUNDEFFECTSVOLUME", &GameConfig::SoundEffectsVolume},
       {"MOUSE_SENSITIVITY_X", &GameConfig::Mouse_Sensitivity_X},
       {"MOUSE_SENSITIVITY_Y", &GameConfig::Mouse_Sensitivity_Y},
       {"MOUSE_CONTROLMODE", &GameConfig::Mouse_ControlMode},
@@ -106,6 +108,8 @@ void GameConfig::ApplyLine(std::string_view line) {
       return;
     }
   }
+  if (key == "MUSICVOLUME") MusicVolume = ClampVolume(number);
+  if (key == "SOUNDEFFECTSVOLUME") SoundEffectsVolume = ClampVolume(number);
   if (key == "VIDEOCARD") VideoCard = std::string(value);
 }
 

@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+// Music and effects volumes run from silent to full; the options sliders
+// cover the same range, and a value read from a file is kept inside it.
+constexpr int32_t kMaxVolume = 127;
+int32_t ClampVolume(int32_t volume);
+
 struct GameConfig {
   bool AutoHeadTracking = false;
   bool HiresTextures = false;

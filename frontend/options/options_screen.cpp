@@ -35,7 +35,8 @@ const char* OptionsScreen::ClassName() const {
 }
 
 void OptionsScreen::Build(const char* image) {
-  if (!SetImage(image, false)) FatalError("Unable to load image '%s'", image);
+  // Without its picture the screen still works, as every other screen does.
+  SetImage(image, false);
   MoveTo(0, 0);
   SetSize(800, 600);
   Show(true);

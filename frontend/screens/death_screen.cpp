@@ -91,6 +91,8 @@ void DeathScreen::Replay() {
   CampaignState* campaign = gCampaign;
   ScreenSwitcher* switcher = GetSwitcher();
   if (!campaign || !switcher) return;
+  // The mission is played again: what it left behind is not kept.
+  campaign->ClearSalvage();
   if (campaign->clan == 2 && campaign->mission == 10) {
     if (!saveReadable("tempsave.sav")) return;
     campaign->ResetSquad();

@@ -13,6 +13,7 @@
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/primitives.h"
 #include "frontend/options/display_devices.h"
+#include "frontend/options/game_config.h"
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/campaign/campaign_state.h"
 #include "frontend/screens/message_boxes.h"
@@ -195,13 +196,13 @@ void FrontEndApp::ReadGameCfg(bool applySound) {
         if (applySound) SetMusicEnabled(flag);
         break;
       case GameCfgLine::MusicVolume:
-        if (applySound) SetMusicVolume(entry.value);
+        if (applySound) SetMusicVolume(ClampVolume(entry.value));
         break;
       case GameCfgLine::EffectsOn:
         if (applySound) SetSoundEffectsEnabled(flag);
         break;
       case GameCfgLine::EffectsVolume:
-        if (applySound) SetSoundEffectsVolume(entry.value);
+        if (applySound) SetSoundEffectsVolume(ClampVolume(entry.value));
         break;
       case GameCfgLine::None: break;
     }
@@ -343,7 +344,14 @@ void FrontEndApp::RestartDisplay() {
 void FrontEndApp::WriteMpGo() {
   // Written in text mode by the original: the line ends in CR LF.
   if (!platform::writeFileAtomic("mp.go", std::string_view("yes\r\n"))) {
+    // Without the marker the launch program would end instead of going
+    // online: the front end stays on its main screen and says why.
     CampaignTrace("Unable to write mp.go\n");
+    ShowMessageBox(
+        "Unable to write 'mp.go', so online play cannot start. Check that the game's folder can "
+        "be written to and that the disk is not full.",
+        8);
+    return;
   }
   Quit();
 }

@@ -953,6 +953,9 @@ void INVENTORYSELECT::throwAwaySetUp() {
   c->ResetSquad();
   c->ReadCampaignFile(c->InventoryFileName().c_str(), false);
   c->ClearMissionLaunched();
+  // The inventory file may have replaced storage (SET_STORAGE_BEGIN): the
+  // old container is gone, so the screen holds the campaign's new one.
+  storage = &c->Storage();
 }
 
 void INVENTORYSELECT::Draw(const ZVGRect& clip) {

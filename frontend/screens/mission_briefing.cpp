@@ -253,10 +253,7 @@ void MISSIONBRIEFING::clearMap() {
 }
 
 void MISSIONBRIEFING::Beginning() {
-  if (!script || script->EventCount() == 0) {
-    CampaignTrace("The briefing has no events to play from the beginning\n");
-    return;
-  }
+  if (!script || script->EventCount() == 0) FatalError("Error, no events in MapEvents file!");
   text->FirstPage();
   SetState(5);
   map->Freeze();
@@ -477,8 +474,13 @@ void MISSIONBRIEFING::launch() {
   map->Freeze();
   CampaignState* c = gCampaign;
   if (!c) return;
+  // The death screen's replay and the debriefing read the squad back from
+  // this save; launching without it would later restore an older one.
   if (!c->WriteCampaignSave("tempsave.sav", "Temp save")) {
     CampaignTrace("Cannot write tempsave.sav\n");
+    map->Thaw();
+    ReportLaunchFileFailure("tempsave.sav", 0);
+    return;
   }
   if (!c->WriteClientLoadout()) {
     map->Thaw();

@@ -185,15 +185,19 @@ void MissionDebriefing::startSound() {
   if (soundFile.empty() || soundHandle) return;
   GameApp* app = GetFrontEndApp();
   if (!app) return;
+  // The spoken pages are heard over the music, as in the briefing.
+  app->DuckMusic();
   soundHandle = app->PlaySoundEffect(soundFile.c_str(), false, soundPosition);
   soundStart = clockMs;
   if (soundHandle) soundLength = SoundPlayer::LengthMs(soundHandle);
 }
 
 void MissionDebriefing::stopSound() {
-  if (!soundHandle) return;
-  soundPosition = SoundPlayer::Stop(soundHandle);
-  soundHandle = 0;
+  if (soundHandle) {
+    soundPosition = SoundPlayer::Stop(soundHandle);
+    soundHandle = 0;
+  }
+  if (GameApp* app = GetFrontEndApp()) app->RestoreMusicVolume();
 }
 
 bool MissionDebriefing::soundEnded() const {

@@ -207,10 +207,22 @@ std::unique_ptr<InventoryItem> ModuleShop::TakeSelected(ListBox* list, ItemConta
   return from.Remove(item.name.c_str(), units);
 }
 
+// A container may refuse what is put into it (a pilot whose name it
+// already holds); the trade is then undone: the item goes back where it
+// came from and the money moves back.
 void ModuleShop::PutInMarket() {
   if (!pending) return;
   if (origin == 0) ChangeMoney(pending->price);
-  if (market) market->Add(*pending);
+  const bool sold = origin != 0;
+  if (!market || market->Add(*pending) == 0) {
+    if (sold) {
+      CampaignTrace("ModuleShop: the market refuses %s; the sale is undone.\n",
+                    pending->name.c_str());
+      ChangeMoney(-SaleCredit(*pending));
+      if (storage) storage->Add(*pending);
+      if (storageList) storageList->Invalidate();
+    }
+  }
   pending.reset();
   origin = -1;
   // The item back on sale may cost more than the squad has now.
@@ -221,7 +233,16 @@ void ModuleShop::PutInMarket() {
 void ModuleShop::PutInStorage() {
   if (!pending) return;
   if (origin == 1) ChangeMoney(-SaleCredit(*pending));
-  if (storage) storage->Add(*pending);
+  const bool bought = origin != 1;
+  if (!storage || storage->Add(*pending) == 0) {
+    if (bought) {
+      CampaignTrace("ModuleShop: storage refuses %s; the purchase is undone.\n",
+                    pending->name.c_str());
+      ChangeMoney(pending->price);
+      if (market) market->Add(*pending);
+      if (marketList) marketList->Invalidate();
+    }
+  }
   pending.reset();
   origin = -1;
   if (storageList) storageList->Invalidate();

@@ -22,9 +22,13 @@ GameApp* app() {
 // The campaign's end-game codes and shutdown text come from the results
 // file; they are cleared first so that a client that wrote nothing is never
 // read as the last mission's outcome.
+// The salvage is the last mission's alone: what an earlier mission left
+// (its debriefing left through load or save) is not carried into this one.
 bool readResults(CampaignState& campaign) {
   campaign.primaryEndGame = -1;
   campaign.secondaryEndGame = 0;
+  campaign.Salvage().DetachList();
+  campaign.ClearSalvage();
   return campaign.ReadCampaignFile(".\\gamesout.cfg", false);
 }
 
@@ -88,15 +92,18 @@ void ScreenSwitcher::Tick(uint32_t elapsedMs) {
   if (video && VideoFinished(video)) GoToScreen(afterVideoState);
   if (!fading) return;
   GameApp* a = app();
-  const bool music = a && a->IsSoundAvailable() && a->soundAllowed;
+  // Music switched off counts as no music: its volume cannot be lowered, so
+  // waiting for it to reach 0 would hold the pending screen forever.
+  const bool music = a && a->IsSoundAvailable() && a->soundAllowed && a->IsMusicEnabled();
   if (music) {
     // A long stall only has to end the fade, not wrap the clock.
     fadeClockMs = int32_t(std::min<int64_t>(int64_t(fadeClockMs) + elapsedMs, 1 << 20));
     if (fadeClockMs < 33) return;
     fadeClockMs -= 32;
-    if (a->MusicVolume() > 0) {
-      a->SetMusicVolume(a->MusicVolume() - 4);
-      return;
+    const int32_t volume = a->MusicVolume();
+    if (volume > 0) {
+      a->SetMusicVolume(volume - 4);
+      if (a->MusicVolume() < volume) return;
     }
   }
   fading = 0;
@@ -289,10 +296,12 @@ void ScreenSwitcher::GoToScreen(int32_t newState) {
       break;
     case 30: case 31:
       logLibraries();
-      if (campaign) {
-        campaign->ResetSquad();
-        campaign->SetClan(newState == 30 ? 0 : 2);
-        campaign->ReadCampaignFile(loadFileName.c_str(), false);
+      if (campaign && !campaign->LoadSavedCampaign(loadFileName.c_str(), newState == 30 ? 0 : 2)) {
+        // The campaign in memory stays as it was; the player starts again
+        // from the main screen.
+        const std::string text = "The saved game '" + loadFileName + "' cannot be read.";
+        ShowMessageBox(text.c_str(), 8);
+        break;
       }
       GoToScreen(9);
       break;
@@ -358,7 +367,10 @@ void ScreenSwitcher::videoBeforeMission() {
     }
   }
   if (clan == 2 && mission == 10) {
-    campaign->WriteCampaignSave("tempsave.sav", "Temp save");
+    if (!campaign->WriteCampaignSave("tempsave.sav", "Temp save")) {
+      ReportLaunchFileFailure("tempsave.sav", 9);
+      return;
+    }
     PlayVideo("da2.smk", 32);
     return;
   }
@@ -419,7 +431,10 @@ void ScreenSwitcher::WriteRandomSkirmish() {
   if (CampaignState* campaign = gCampaign) {
     // The death screen's replay and the debriefing read the squad back from
     // here, as a mission reads "tempsave.sav".
-    campaign->WriteCampaignSave("skirmsave.sav", "Temp save");
+    if (!campaign->WriteCampaignSave("skirmsave.sav", "Temp save")) {
+      ReportLaunchFileFailure("skirmsave.sav", 9);
+      return;
+    }
     if (!::WriteRandomSkirmish(*campaign, "skirmish.cfg")) {
       // Not launched after all.
       campaign->DecrementLaunchCount();

@@ -585,7 +585,9 @@ intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wPar
       if (!gState.fullScreen) GF_requestQuit();
       break;
     case platform::WM_PAINT:
-      return 0;
+      // Goes on to the application's hook, which repaints the whole screen;
+      // the default procedure it ends in validates the window.
+      break;
     case platform::WM_CLOSE: {
       // A quit from the system (a signal, the session ending) closes without
       // asking: nobody may be there to answer. One that comes while the box

@@ -180,6 +180,42 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
 }
 
+// The same with the music switched off in the options: the fade before the
+// launch still ends, the client plays, and its results come back.
+TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
+  const std::string config =
+      fs::exists(dir / "game.cfg") ? test_support::readText(dir / "game.cfg") : std::string();
+  dir.write("game.cfg", config + "MusicOn 0\r\n");
+  // The client's console ends the battle as won, so that it writes its
+  // results before it goes.
+  const auto r = run("frontend.fun", {"/W", "/NI"},
+                     "frontend: 20 click left 680 270\n"  // main screen: skirmish
+                     "frontend: 50 click left 475 559\n"  // skirmish: launch
+                     "direct: 40 text '\n"
+                     "direct: 41 text /wobbin\n"
+                     "direct: 42 key RETURN\n"
+                     "direct: 60 text '\n"
+                     "direct: 61 text /victory\n"
+                     "direct: 62 key RETURN\n"
+                     "direct: @30000 close\n"
+                     "frontend: 600 close\n",
+                     10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_FALSE(framesOf(dir / "frames", "direct").empty()) << "the client was started";
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  // A skirmish without pod slots reports in one line.
+  EXPECT_NE(results.find("Skirmish Complete"), std::string::npos) << results;
+  // The front end came back after the client and read the results: its
+  // main screen again.
+  const auto frontend = framesOf(dir / "frames", "frontend");
+  const auto client = framesOf(dir / "frames", "direct");
+  ASSERT_GE(frontend.size(), 2u);
+  ASSERT_FALSE(client.empty());
+  EXPECT_GT(fs::last_write_time(frontend.back()), fs::last_write_time(client.back()));
+  const auto last = test_support::readPngRgb(frontend.back());
+  EXPECT_GT(likeness(last, test_support::readPngRgb(frontend.front())), 0.9);
+}
+
 // Left alone on its main screen, with no input to replay, the front end
 // waits between its passes instead of taking a whole processor.
 TEST_F(WholeRoadE2e, AnIdleFrontEndSleepsBetweenItsPasses) {

@@ -485,11 +485,11 @@ std::vector<NamedFile> shopFiles(std::string* error) {
 
 namespace {
 
-// A spoken briefing stand-in: 30 s of syllable-like tone bursts in
-// phrases, with pauses between them.
-std::vector<uint8_t> briefingVoice(uint32_t seed) {
+// A spoken briefing stand-in: syllable-like tone bursts in phrases, with
+// pauses between them.
+std::vector<uint8_t> briefingVoice(uint32_t seed, int32_t seconds = 30) {
   constexpr int32_t kRate = 8000;
-  std::vector<int16_t> samples(size_t(kRate) * 30, 0);
+  std::vector<int16_t> samples(size_t(kRate) * size_t(seconds), 0);
   size_t at = kRate / 2;
   while (at < samples.size()) {
     const int syllables = 3 + int((seed = seed * 214013u + 2531011u) >> 16) % 6;
@@ -664,6 +664,20 @@ std::string briefingEvents24() {
          "ENDEVENT\n";
 }
 
+// The spoken debriefing of a mission: block 0 after a win, block 1 after
+// a loss, each a voice and two timed pages.
+std::string debriefing(const std::string& n, const std::string& won, const std::string& wonNext,
+                       const std::string& lost) {
+  auto block = [](const std::string& voice, const std::string& first, const std::string& second) {
+    return "VOICE " + voice + "\nPAGE 0:00 FOR 0:05\n\"" + first + "\"\nPAGE 0:05 FOR 0:06\n\"" +
+           second + "\"\nEND\n";
+  };
+  return "DEBRIEFING\n" + block("debrief" + n + "w.wav", won, wonNext) +
+         block("debrief" + n + "l.wav", lost,
+               "Your squad is back at base. Rearm and try again, commander.") +
+         "ENDDEBRIEFING\n";
+}
+
 }  // namespace
 
 std::vector<MissionLibrary> campaignMissions(std::string* error) {
@@ -734,6 +748,10 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "POD_SLOT_BEGIN\n"
       "EMPTY\n"
       "POD_SLOT_END\n";
+  // Later missions keep the squad's market and storage (and the salvage
+  // just moved into it): an empty storage block stands for "as it is", where
+  // a file without any stock lines would be given the default stock.
+  const std::string keepStock = "ADD_STORAGE_BEGIN\nADD_STORAGE_END\n";
   struct Mission {
     int32_t number;
     std::string events;
@@ -741,9 +759,22 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
     const char* title;
   };
   const Mission missions[] = {
-      {24, briefingEvents24(), 200, "RUKARA VALLEY - LANDING ZONE"},
-      {61, briefingEvents61(), 300, "RUKARA VALLEY - RIVER CROSSING"},
-      {60, briefingEvents60(), 420, "RUKARA VALLEY - NORTH RIDGE"},
+      {24,
+       briefingEvents24() +
+           debriefing("24", "The landing zone is ours and the road north is open.",
+                      "What the raiders left on the road is yours: check your storage.",
+                      "The raiders held the road and the squad fell back to the drop zone."),
+       200, "RUKARA VALLEY - LANDING ZONE"},
+      {61,
+       briefingEvents61() + debriefing("61", "The crossing held and the convoy is through.",
+                                       "The raider column is broken. The ridge road lies ahead.",
+                                       "The raiders hold the crossing and the convoy turned back."),
+       300, "RUKARA VALLEY - RIVER CROSSING"},
+      {60,
+       briefingEvents60() + debriefing("60", "The relay tower is down and the ridge is quiet.",
+                                       "The valley is ours, commander. Well fought.",
+                                       "The relay tower still stands on the ridge road."),
+       420, "RUKARA VALLEY - NORTH RIDGE"},
   };
   std::vector<MissionLibrary> out;
   for (const Mission& m : missions) {
@@ -754,11 +785,13 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
     const std::string own = head + "SCRIPTFILE=terall" + n + ".vrx\n" + "EVENTSFILE=terallbr" + n +
                             ".txt\n";
     const std::string inventory =
-        campaign_files::crlf(own + (m.number == 24 ? stock : "") + slots);
+        campaign_files::crlf(own + (m.number == 24 ? stock : keepStock) + slots);
     library.files.push_back({"terall" + n + ".inv", {inventory.begin(), inventory.end()}});
     const std::string events = campaign_files::crlf(m.events);
     library.files.push_back({"terallbr" + n + ".txt", {events.begin(), events.end()}});
     library.files.push_back({"brief" + n + ".wav", briefingVoice(uint32_t(m.number))});
+    library.files.push_back({"debrief" + n + "w.wav", briefingVoice(uint32_t(m.number) + 100, 11)});
+    library.files.push_back({"debrief" + n + "l.wav", briefingVoice(uint32_t(m.number) + 200, 11)});
     library.files.push_back(
         {"map" + n + ".jpg", jpg(missionMap(small, uint32_t(m.number), m.riverX, m.title))});
     out.push_back(std::move(library));

@@ -121,6 +121,18 @@ bool formatOf(const std::string& name, int32_t* bits, const ZVGPixelFormat** pf)
   return false;
 }
 
+// The hardware flags that register a driver's own family; names of no
+// hardware family (the OpenGL drivers) register every family.
+ZVGHardwareFlags familyFlags(const std::string& driver) {
+  auto is = [&](const char* prefix) {
+    return strncasecmp(driver.c_str(), prefix, std::strlen(prefix)) == 0;
+  };
+  if (is("LINEAR")) return {1, 1, 1, 1, 1, 1, 0, 1};
+  if (is("FDIB")) return {1, 0, 1, 1, 0, 0, 0, 1};
+  if (is("DDRAW")) return {1, 1, 1, 1, 0, 0, 0, 0};
+  return {1, 1, 1, 1, 1, 1, 1, 1};
+}
+
 // Font and picture, made once from the fixture writers.
 struct Assets {
   ZVGFont* font = nullptr;
@@ -586,10 +598,13 @@ struct Show {
   int driver() {
     ZVG_installWindowsLayer();
     platform::gl::registerGlLibraries();
-    // The accelerated drivers offer the linear drivers' modes over a driver
-    // file: left out when a linear driver is asked for.
-    ZVG_registerHardwareDrivers(1, strncasecmp(o.driver.c_str(), "FDIB", 4) != 0, 1, 1, 1, 1,
-                                strncasecmp(o.driver.c_str(), "LINEAR", 6) != 0, 1);
+    // Families later in the driver table claim the mode numbers of earlier
+    // ones (the linear and accelerated drivers those of DirectDraw and the
+    // full-screen DIB drivers, the accelerated ones those of the linear
+    // drivers): only the asked driver's family is registered.
+    const ZVGHardwareFlags f = familyFlags(o.driver);
+    ZVG_registerHardwareDrivers(f.useFullDirect, f.useDirectDraw, f.useVGA, f.useVGAX, f.useVBE,
+                                f.useLinear, f.useAccel, f.useDIB);
     // The OpenGL drivers offer every mode DirectDraw lists and would take
     // them from the others: registered only when asked for.
     if (strncasecmp(o.driver.c_str(), "OPENGL", 6) == 0 ||

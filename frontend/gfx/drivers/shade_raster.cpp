@@ -84,13 +84,16 @@ struct P555 {
     store<2>(p, ((r >> 19) & 0x1F) << 10 | ((g >> 19) & 0x1F) << 5 | ((b >> 19) & 0x1F));
   }
 };
-// The halftone cube index, dithered at the pixel's own position.
+// The halftone cube index, dithered at the pixel's own position. These
+// routines read the threshold matrix with row and column exchanged against
+// the put-pixel rule: row = the low bits of the pixel's address, column =
+// y & 7 (ZVG_ditherIndex takes the column first, then the row).
 struct Dither8 {
   static constexpr int B = 1;
   static void put(uint8_t* p, int32_t y, uint32_t r, uint32_t g, uint32_t b) {
     *p = ZVG_ditherIndex(static_cast<int32_t>(ch(r)), static_cast<int32_t>(ch(g)),
-                         static_cast<int32_t>(ch(b)),
-                         static_cast<int32_t>(reinterpret_cast<uintptr_t>(p) & 7), y & 7);
+                         static_cast<int32_t>(ch(b)), y & 7,
+                         static_cast<int32_t>(reinterpret_cast<uintptr_t>(p) & 7));
   }
 };
 
@@ -295,7 +298,8 @@ void ditherTrapezoidZ() {
     if (r < l) std::swap(l, r);
     if (l < r) {
       uint8_t index[8];
-      for (int32_t col = 0; col < 8; col++) index[col] = ZVG_halftoneIndex(rgb, col, s.y & 7);
+      // Matrix row by address, column by y, as the dithered lines.
+      for (int32_t a = 0; a < 8; a++) index[a] = ZVG_halftoneIndex(rgb, s.y & 7, a);
       uint8_t* p = address<1>(dc, l, s.y);
       ZEntry<ZB>* z = zb.at(l, s.y);
       for (int32_t x = l; x < r; x++, p++, z++) {

@@ -23,6 +23,9 @@ constexpr int32_t kModePodSlot = 5;
 constexpr int32_t kModeRaven = 6;
 constexpr int32_t kModeSalvage = 7;
 
+// Counts that repeat work per unit (ravens moved one by one, tanks bought
+// one by one, random pilots) stay small; the counts of market, storage and
+// salvage lines become one stack each and may be as large as a stack.
 constexpr int32_t kMaxCount = 10000;
 constexpr int32_t kMaxRandomPilots = 100;
 
@@ -83,6 +86,22 @@ bool bareFileName(const char* value) {
     }
   }
   return std::strcmp(value, ".") != 0 && std::strcmp(value, "..") != 0;
+}
+
+// The squad's loadout is written beside the mission script with the
+// extension cfg; a script whose loadout would replace one of the game's own
+// files (the settings, the results, the skirmish set-up, the client's
+// tables), or the script itself, is refused.
+bool loadoutNameIsFree(const char* script) {
+  const size_t n = std::strlen(script);
+  if (n < 4) return false;
+  const std::string loadout = std::string(script, n - 3) + "cfg";
+  static const char* const kOwnFiles[] = {"game.cfg",   "gamesout.cfg", "skirmish.cfg",
+                                          "values.cfg", "mpvalues.cfg", "vr.cfg"};
+  for (const char* own : kOwnFiles) {
+    if (SLAPI::CompareNames(loadout.c_str(), own) == 0) return false;
+  }
+  return SLAPI::CompareNames(loadout.c_str(), script) != 0;
 }
 
 bool isSkippedSalvage(const std::string& etype) {
@@ -152,7 +171,7 @@ void CampaignReader::MarketLine(const char* line) {
   if (fields.size() < 3) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type) return;
-  const int32_t copies = clampCount(number(fields[1]), line);
+  const int32_t copies = clampCount(number(fields[1]), line, kMaxUnits);
   type->price = clampPrice(number(fields[2]), line);
   if (copies == 0) return;
   std::unique_ptr<InventoryItem> item = s_.NewItemOf(*type, UnitsOf(*type, copies));
@@ -164,7 +183,7 @@ void CampaignReader::StorageLine(const char* line) {
   if (fields.size() < 2) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type) return;
-  const int32_t copies = clampCount(number(fields[1]), line);
+  const int32_t copies = clampCount(number(fields[1]), line, kMaxUnits);
   if (fields.size() == 3) type->price = clampPrice(number(fields[2]), line);
   if (type->kind != kModuleItem && type->kind != kVehicleItem) {
     CampaignTrace("AddItemToStorage:: We should never get here!\n");
@@ -180,7 +199,7 @@ void CampaignReader::SalvageLine(const char* line) {
   if (fields.size() < 2) return;
   InventoryItem* type = TypeOfField(fields, line);
   if (!type || isSkippedSalvage(type->etype)) return;
-  const int32_t copies = clampCount(number(fields[1]), line);
+  const int32_t copies = clampCount(number(fields[1]), line, kMaxUnits);
   if (copies == 0) return;
   std::unique_ptr<InventoryItem> item =
       s_.NewItemOf(*type, int64_t(copies) * std::max(type->GetCount(), 0));
@@ -188,14 +207,18 @@ void CampaignReader::SalvageLine(const char* line) {
 }
 
 void CampaignReader::SetSlotModel(PodLoadout& slot, int32_t model) {
-  slot.model = model;
+  // A model names a pod type by one digit; any other number, or one
+  // without a pod of that mark in the catalogue, leaves the slot's model
+  // as it was (the post-load pass would otherwise put whatever stands at
+  // that catalogue position, a hover tank say, into the slot).
   const std::string etype = "E_POD_MK" + std::to_string(model);
-  const int32_t id = s_.catalogue.IdOf(etype.c_str());
+  const int32_t id = model >= 1 && model <= 9 ? s_.catalogue.IdOf(etype.c_str()) : -1;
   const InventoryItem* type = id >= 1 ? s_.catalogue.Prototype(id - 1) : nullptr;
   if (!type || type->kind != kVehicleItem) {
     DebugLogf("No pod type %s in the catalogue.", etype.c_str());
     return;
   }
+  slot.model = model;
   std::unique_ptr<VehicleItem> pod = s_.TakeVehicleFromStorage(type->name.c_str());
   if (!pod) {
     pod.reset(static_cast<VehicleItem*>(CloneItem(*type).release()));
@@ -401,6 +424,24 @@ bool CampaignState::ReadCampaignFile(const char* fileName, bool quiet) {
   return true;
 }
 
+bool CampaignState::LoadSavedCampaign(const char* fileName, int32_t newClan) {
+  if (!catalogueLoaded) LoadCatalogue();
+  int32_t size = 0;
+  const std::unique_ptr<uint8_t[]> bytes = fileName ? SLAPI::FLOAD(fileName, &size) : nullptr;
+  if (!bytes) {
+    CampaignTrace("Cannot read the saved game %s\n", fileName ? fileName : "");
+    return false;
+  }
+  ResetSquad();
+  SetClan(newClan);
+  // Salvage is not part of a saved game: a mission's salvage never passes
+  // into another campaign.
+  salvage->DetachList();
+  ClearSalvage();
+  ReadCampaignText(reinterpret_cast<const char*>(bytes.get()), size_t(std::max(size, 0)), false);
+  return true;
+}
+
 void CampaignState::ReadCampaignText(const char* text, size_t size, bool quiet, bool resultsFile) {
   stockReady = false;
   if (!catalogueLoaded) LoadCatalogue();
@@ -440,7 +481,7 @@ int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool qu
     shutdownText = value ? value : "";
     shutdownSet = true;
   } else if (key == "EVENTSFILE" || key == "SCRIPTFILE") {
-    if (!bareFileName(value)) {
+    if (!bareFileName(value) || (key == "SCRIPTFILE" && !loadoutNameIsFree(value))) {
       DebugLogf("Refused file name in script. - %s", line);
     } else if (key == "EVENTSFILE") {
       eventsFile = value;
@@ -489,7 +530,9 @@ int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool qu
   } else if (key == "MAX_TANKS") {
     maxTanks = number(value);
   } else if (key == "TANKS") {
-    tanksWanted = clampCount(number(value), line);
+    // A save lists every tank the squad had, so the number may be as large
+    // as a stack; tanks bought one by one stay within the per-unit cap.
+    tanksWanted = clampCount(number(value), line, kMaxUnits);
     if (tanksWanted >= 1) {
       const int32_t n = tanksWanted;
       std::unique_ptr<InventoryItem> found = storage->Remove("HoverTank", n);
@@ -498,7 +541,7 @@ int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool qu
         if (!type) {
           DebugLog("No E_HTANK type in the catalogue.");
         } else {
-          for (int32_t i = 0; i < n; i++) {
+          for (int32_t i = 0; i < std::min(n, kMaxCount); i++) {
             std::unique_ptr<InventoryItem> tank = NewItemOf(*type, 1);
             AddMoney(-int64_t(tank->price));
             CampaignTrace("Money: Purchasing HoverTank at $%d.  Current credits: %d\n",
@@ -648,7 +691,7 @@ void CampaignState::PostLoadPass() {
     }
     if (slot.Pilot() && !slot.Vehicle()) {
       const InventoryItem* type = TypeAt(slot.model);
-      if (type && type->kind == kVehicleItem) {
+      if (type && type->kind == kVehicleItem && type->etype.rfind("E_POD_MK", 0) == 0) {
         std::unique_ptr<VehicleItem> pod = TakeVehicleFromStorage(type->name.c_str());
         if (!pod) {
           pod.reset(static_cast<VehicleItem*>(CloneItem(*type).release()));
@@ -688,7 +731,7 @@ void CampaignState::EnsurePlayerPod() {
   if (!pod) {
     slot.model = 1;
     const InventoryItem* type = TypeOf("E_POD_MK1");
-    if (!type) {
+    if (!type || type->kind != kVehicleItem) {
       DebugLog("No E_POD_MK1 type in the catalogue.");
       return;
     }

@@ -78,6 +78,10 @@ class CampaignState {
 
   // --- campaign files (campaign_reader.cpp)
   bool ReadCampaignFile(const char* fileName, bool quiet);
+  // A saved game chosen by the player: the squad is reset and the clan set
+  // only once the file has been read whole; false (nothing changed) when it
+  // cannot be read.
+  bool LoadSavedCampaign(const char* fileName, int32_t newClan);
   // Applies bytes already in memory as a campaign file would be.
   void ReadCampaignText(const char* text, size_t size, bool quiet, bool resultsFile = false);
   int32_t ParseCampaignLine(const char* line, int32_t mode, bool quiet);

@@ -71,8 +71,9 @@ int32_t ModuleCatalogue::Parse(std::span<const uint8_t> bytes) {
       continue;
     }
     if (category == 0) {
-      DebugLogf("Modules.dat: type %d has no known category letter, line skipped.", id);
-      continue;
+      // Kept, without a category (no shop tab lists it), so that the types
+      // after it keep their ids and positions.
+      DebugLogf("Modules.dat: type %d has no known category letter.", id);
     }
     if (category == kCategoryVehicle) {
       items.push_back(std::make_unique<VehicleItem>(id, category, name.c_str(), etype.c_str(),

@@ -16,6 +16,7 @@ int32_t PodLoadout::Add(InventoryItem& item) {
     if (entry->kind != item.kind || entry->id != item.id) continue;
     const int32_t moved = entry->TakeFrom(item, 1);
     if (moved != 1) CampaignTrace("Item wasn't really added to voranpod!\n");
+    RowChanged(*entry);
     return moved;
   }
   auto& module = static_cast<ModuleItem&>(item);

@@ -204,6 +204,42 @@ TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
       << r.stderrText;
 }
 
+// The DirectDraw and full-screen DIB drivers, whose mode numbers the
+// linear and accelerated drivers also offer: each is shown in its own modes.
+TEST(ZvgShow, DirectDrawAndDibDriversMatchTheirReferences) {
+  test_support::TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--driver", "DDRAW16", "--mode", "49", "--pages", "2"},
+      {"--driver", "DDRAW16", "--mode", "50"},
+      {"--driver", "DDRAW8", "--mode", "19"},
+      {"--driver", "DDRAW32", "--mode", "79"},
+      {"--driver", "FDIB32", "--mode", "79"}};
+  for (const auto& c : cases) {
+    const std::string name = c[1] + "-" + c[3];
+    SCOPED_TRACE(name);
+    const auto capture = dir / ("frames-" + name);
+    std::filesystem::create_directories(capture);
+    const auto ref = dir / ("ref-" + name + ".png");
+    std::vector<std::string> args = c;
+    args.insert(args.end(), {"--frames", "2", "--reference", ref.string()});
+    auto r =
+        test_support::runProgram(test_support::binDir() / "zvgshow", args, dir.path(),
+                                 {"VORANTIS_HEADLESS=1", "VORANTIS_CAPTURE=" + capture.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(test_support::readPngRgb(frames.back()).bytes ==
+                test_support::readPngRgb(ref).bytes);
+  }
+  // The 8-bit full-screen DIB driver is selected and shows its frames too.
+  auto r = test_support::runProgram(test_support::binDir() / "zvgshow",
+                                    {"--driver", "FDIB8", "--mode", "19", "--frames", "1"},
+                                    dir.path(), {"VORANTIS_HEADLESS=1"});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+}
+
 // The linear drivers over the emulated VBE card, beside a driver file that
 // would offer the accelerated drivers the same modes: each last frame, read
 // from video memory at the display start, equals its reference.

@@ -80,6 +80,15 @@ TEST_F(GameConfigFile, LinesParseAsTheClientReadsThem) {
   EXPECT_EQ(c.Device, INT32_MIN);
   EXPECT_EQ(c.Difficulty, 1);
 
+  // Volumes stay in the sliders' range, and a save writes them back so.
+  c = loaded("MusicVolume 2000000000\nSoundEffectsVolume -5\n");
+  EXPECT_EQ(c.MusicVolume, 127);
+  EXPECT_EQ(c.SoundEffectsVolume, 0);
+  ASSERT_TRUE(c.Save());
+  const std::string saved = test_support::readText(dir_ / "game.cfg");
+  EXPECT_NE(saved.find("MusicVolume 127\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("SoundEffectsVolume 0\r\n"), std::string::npos);
+
   // 255 characters at a time: the tail of a long line is a line of its own.
   std::string longLine(255, 'x');
   c = loaded(longLine + "Mode 1\n");

@@ -56,6 +56,14 @@ TEST_F(OptionsScreenTest, BackSavesAndReportsOnce) {
   EXPECT_NE(saved.find("ChipSet 1\r\n"), std::string::npos);
 }
 
+TEST_F(OptionsScreenTest, AMissingBackgroundStillBuildsTheScreen) {
+  auto* bare = new OptionsScreen("OptionsScreen", "nosuch.jpg");
+  panel->AddChild(bare);
+  EXPECT_TRUE(bare->IsShown());
+  EXPECT_NE(bare->videoPage, nullptr);
+  EXPECT_NE(bare->BackButton, nullptr);
+}
+
 TEST_F(OptionsScreenTest, FailedSavesShowTheMessageAndTheSecondQuits) {
   std::filesystem::create_directory(dir / "game.cfg");
   screen->BackButton->Click(1);

@@ -14,10 +14,12 @@
 #include "frontend/screens/campaign/text_utils.h"
 #include "frontend/screens/description_window.h"
 #include "frontend/screens/launch_dialog.h"
+#include "frontend/screens/message_boxes.h"
 #include "frontend/screens/mission_briefing.h"
 #include "frontend/ui/list_box.h"
 #include "frontend/ui/sound_player.h"
 #include "frontend/ui/static_text.h"
+#include "tests/frontend/screens/campaign/campaign_fixture.h"
 #include "tests/frontend/screens/screens_fixture.h"
 #include "tools/sample_sounds/sound_writer.h"
 
@@ -393,9 +395,11 @@ TEST_F(PlaybackTest, AutoStartOnlyFromTheWaysIntoAMissionAndStopsWithTheSound) {
 
 TEST_F(PlaybackTest, ABriefingWithoutEventsOrFileStillPlaysItsPages) {
   MISSIONBRIEFING* b = open(8, "BRIEFINGTEXT\nOnly page\nENDTEXT\n");
-  b->Beginning();
+  // Rewinding to the first event needs one.
+  EXPECT_NE(
+      campaigntest::fatalText([&] { b->Beginning(); }).find("Error, no events in MapEvents file!"),
+      std::string::npos);
   EXPECT_EQ(b->State(), 1);
-  EXPECT_TRUE(traced("no events"));
   b->Play();
   EXPECT_EQ(b->State(), 2);
   EXPECT_EQ(b->text->PageCount(), 1);
@@ -419,6 +423,19 @@ TEST_F(PlaybackTest, LaunchSavesWritesTheLoadoutAndStartsTheClient) {
   EXPECT_EQ(fe->returnScreen, 6);
   EXPECT_NE(fe->clientArguments.find("mission1.vrx"), std::string::npos);
   EXPECT_TRUE(switcher->IsFading()) << "the music fades, then the client starts";
+}
+
+TEST_F(PlaybackTest, ALaunchWhoseTempSaveCannotBeWrittenStops) {
+  campaign->scriptFile = "mission1.vrx";
+  dir.write("tempsave.sav/keep", "x");  // a folder cannot be replaced by the save
+  MISSIONBRIEFING* b = open(8, kEvents);
+  clickOn(b, "launch");
+  EXPECT_FALSE(switcher->IsFading()) << "no client";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "mission1.cfg"));
+  ASSERT_EQ(fe->modalStack.size(), 1u);
+  auto* box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+  EXPECT_NE(std::string(box->label->GetText()).find("tempsave.sav"), std::string::npos);
+  EXPECT_FALSE(b->map->frozen);
 }
 
 // ---- the mission list and the chart ----

@@ -71,6 +71,14 @@ TEST_F(FrontEndAppTest, LaunchReadsGameCfgAndTheMusicLibrarysFolder) {
   SetDataRoot("\\");
 }
 
+TEST_F(FrontEndAppTest, GameCfgVolumesStayInRange) {
+  fe->SetSoundAvailable(true);
+  dir.write("game.cfg", "MusicOn 1\r\nMusicVolume 2000000000\r\nSoundEffectsVolume -9\r\n");
+  fe->ReadGameCfg(true);
+  EXPECT_EQ(fe->MusicVolume(), 127);
+  EXPECT_EQ(fe->effectsVolume, 0);
+}
+
 TEST_F(FrontEndAppTest, ClientLifeFromStartToReturn) {
   dir.write("my client.fun", "#!/bin/sh\n", true);
   fe->clientProgram = "my client.fun";
@@ -131,6 +139,13 @@ TEST_F(FrontEndAppTest, OptionsAndTheMpGoMarker) {
   EXPECT_EQ(fe->errorCount, 1);
   fe->HandleOption("/NoSound", nullptr);
   EXPECT_FALSE(fe->soundAllowed);
+  // A marker that cannot be written: the front end stays and says so.
+  dir.write("mp.go/keep", "x");
+  fe->WriteMpGo();
+  EXPECT_FALSE(fe->appFlags & APP_QUIT);
+  ASSERT_EQ(modalCount(), 1);
+  fe->RemoveModal(fe->modalStack.back());
+  std::filesystem::remove_all(dir / "mp.go");
   fe->WriteMpGo();
   EXPECT_TRUE(fe->appFlags & APP_QUIT);
   std::ifstream in(dir / "mp.go", std::ios::binary);

@@ -111,6 +111,13 @@ TEST_F(ArmingTest, SelfArmingReachesOnlyThePlayersPodAndTheRavens) {
   EXPECT_TRUE(messages.empty());
   EXPECT_NE(campaign->PodSlot(0).Find("Repair Kit"), nullptr);
   EXPECT_EQ(units(), before);
+  // A second unit of a type the pod carries merges: its row shows the new count.
+  const InventoryItem* kits = campaign->PodSlot(0).Find("Repair Kit");
+  ASSERT_TRUE(dblClick(screen->storageList, "Repair Kit"));
+  ModuleContainer* row = rowOf(screen->loadoutList, "Repair Kit");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->countText, std::to_string(kits->GetCount()));
+  EXPECT_GE(kits->GetCount(), 2);
 }
 
 TEST_F(ArmingTest, TanksStopAtTheMissionsLimit) {
@@ -326,6 +333,25 @@ TEST_F(ArmingTest, ButtonsAndRightClicks) {
   screen->Open(9);
   clickOn(screen, "Launch");
   EXPECT_EQ(switcher->state, 24);
+}
+
+// "Back" from a skirmish set-up reads the mission's inventory again, which
+// may replace storage while the screen shows it; the screen then works on
+// the new storage and lets go of it cleanly.
+TEST_F(ArmingTest, BackFromASkirmishSetUpKeepsTheScreenOnTheNewStorage) {
+  const std::string inventory = campaign->InventoryFileName();
+  ASSERT_FALSE(inventory.empty());
+  dir.write(inventory, "SET_STORAGE_BEGIN\r\nM_REPAIR,3\r\nSET_STORAGE_END\r\n");
+  for (int32_t mode : {9, 10, 34}) {
+    SCOPED_TRACE(mode);
+    screen->Open(mode);
+    clickOn(screen, "Back");
+    EXPECT_EQ(switcher->state, 9);
+    EXPECT_EQ(screen->storage, &campaign->Storage());
+    EXPECT_EQ(campaign->Storage().Find("Repair Kit")->GetCount(), 3);
+  }
+  screen->Destroy();
+  FlushDestroyedGadgets();  // lets go of storage: under the sanitizer, no stale read
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/mission_debriefing.h"
 #include "frontend/screens/perf_line.h"
 #include "frontend/ui/list_box.h"
@@ -11,6 +12,7 @@
 #include "frontend/ui/static_text.h"
 #include "platform/os/system.h"
 #include "tests/frontend/screens/screens_fixture.h"
+#include "tests/frontend/ui/widget_fixture.h"
 
 namespace {
 
@@ -111,6 +113,37 @@ TEST_F(DebriefingTest, SecondaryBitsChainTheBlocksInOrder) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Mission Successful\n\nB0", "B2", "B4"}));
   EXPECT_EQ(d->state, 1) << "paused once every bit is examined and the sound is over";
+}
+
+// The spoken pages lower the music while they play, as the briefing's do.
+TEST_F(DebriefingTest, SpokenPagesDuckTheMusic) {
+  std::vector<std::string> log;
+  uitest::RecordingAudio* audio = nullptr;
+  platform::ScopedAudioDeviceFactory factory{[&](const platform::AudioFormat&) {
+    auto device = std::make_unique<uitest::RecordingAudio>(&log);
+    audio = device.get();
+    return device;
+  }};
+  SetCampaignSleepHook([](uint32_t) {});
+  fe->soundAvailable = 1;
+  ASSERT_TRUE(fe->StartSound());
+  dir.write("music.wav", "RIFF");
+  fe->AddMusicTrack("music.wav");
+  fe->PlayMusicTrack(0, true);
+  ASSERT_NE(fe->musicHandle, 0);
+  const int32_t music = int32_t(fe->musicHandle);
+  results("PRIMARY_END_GAME=1\r\n");
+  MissionDebriefing* d = show();
+  ASSERT_NE(d, nullptr);
+  d->Play();
+  ASSERT_NE(d->soundHandle, 0);
+  EXPECT_EQ(audio->volumeOf(music), 127 / 5);
+  d->Pause();
+  EXPECT_EQ(audio->volumeOf(music), 127);
+  switcher->GoToScreen(9);
+  FlushDestroyedGadgets();
+  fe->StopSound();
+  SetCampaignSleepHook(nullptr);
 }
 
 TEST_F(DebriefingTest, FailureWithoutItsBlockSaysSo) {

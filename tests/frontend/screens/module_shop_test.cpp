@@ -156,6 +156,32 @@ TEST_F(ShopTest, DoubleClicksBuyAtThePriceAndSellAtTwoThirds) {
   EXPECT_EQ(campaign->Market().Find("Pulse Laser")->GetCount(), 5);
 }
 
+// Storage and the market hold one pilot of a name: a pilot whose name is
+// taken on the other side stays where it was, and no money moves.
+TEST_F(ShopTest, APilotWhoseNameIsTakenIsNeitherBoughtNorSold) {
+  const std::string pilots =
+      "SET_MONEY=1000000\nADD_PILOT_TO_MARKET=Ann Vey,1,50,50,0,50,0,0,0\n"
+      "ADD_PILOT_TO_STORAGE=Ann Vey,1,50,50,0,50,0,0,0\n";
+  campaign->ReadCampaignText(pilots.data(), pilots.size(), false);
+  shop->ChangeMoney(0);  // affordable now
+  ASSERT_FALSE(campaign->Market().Find("Ann Vey")->marked);
+  shop->SelectTab(4);  // Pilots
+  const int32_t money = campaign->Money();
+  select(shop->marketList, "Ann Vey");
+  dblClick(shop->marketList);
+  EXPECT_EQ(campaign->Money(), money);
+  EXPECT_NE(campaign->Market().Find("Ann Vey"), nullptr);
+  EXPECT_NE(campaign->Storage().Find("Ann Vey"), nullptr);
+  select(shop->storageList, "Ann Vey");
+  dblClick(shop->storageList);
+  EXPECT_EQ(campaign->Money(), money);
+  EXPECT_NE(campaign->Storage().Find("Ann Vey"), nullptr);
+  drag(shop->marketList, "Ann Vey", shop->storageList);
+  EXPECT_EQ(campaign->Money(), money);
+  EXPECT_NE(campaign->Market().Find("Ann Vey"), nullptr);
+  EXPECT_EQ(shop->pending, nullptr);
+}
+
 TEST_F(ShopTest, MarkingFollowsTheMoneyAndMarkedItemsCannotBeBought) {
   const auto marked = [this](const char* name) { return campaign->Market().Find(name)->marked; };
   EXPECT_TRUE(marked("Voran Pod Mark III"));

@@ -61,6 +61,18 @@ TEST_F(SwitcherTest, MissingVideosAndFadesWithoutMusicMoveOnAtOnce) {
   EXPECT_EQ(switcher->state, 36);
   EXPECT_TRUE(switcher->Slot(ScreenKind::Final)->HasFocus());
 
+  // Sound available but the music switched off in the options: the volume
+  // cannot be lowered, and the fade still ends and goes to its screen.
+  fe->SetSoundAvailable(true);
+  fe->SetMusicEnabled(false);
+  const int32_t volume = fe->MusicVolume();
+  switcher->FadeMusicThen(8);
+  for (int i = 0; i < 3 && switcher->IsFading(); ++i) switcher->Tick(40);
+  EXPECT_FALSE(switcher->IsFading());
+  EXPECT_EQ(switcher->state, 8);
+  EXPECT_EQ(fe->MusicVolume(), volume);
+  fe->SetMusicEnabled(true);
+
   // A video found in the data plays until it reports the end.
   dir.write("intro.smk", "x");
   switcher->GoToScreen(3);
@@ -280,6 +292,82 @@ TEST_F(SwitcherTest, AFailedLaunchFileWriteStartsNoClient) {
   EXPECT_TRUE(switcher->IsFading());
   EXPECT_EQ(switcher->afterFadeState, 25);
   EXPECT_TRUE(campaign->MissionLaunched());
+  switcher->fading = 0;
+
+  // The temporary saves the replay reads back: without them no launch.
+  struct Case {
+    int32_t clan, mission, state;
+    const char* save;
+  };
+  for (const Case& c : {Case{0, 3, 24, "skirmsave.sav"}, Case{2, 10, 5, "tempsave.sav"}}) {
+    SCOPED_TRACE(c.save);
+    campaign->clan = c.clan;
+    campaign->mission = c.mission;
+    campaign->ClearMissionLaunched();
+    std::filesystem::remove(dir / c.save);
+    dir.write(std::string(c.save) + "/keep", "x");
+    switcher->GoToScreen(c.state);
+    EXPECT_FALSE(switcher->IsFading());
+    EXPECT_EQ(switcher->video, nullptr);
+    EXPECT_FALSE(campaign->MissionLaunched());
+    ASSERT_EQ(modalCount(), 1);
+    box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+    EXPECT_NE(std::string(box->label->GetText()).find(c.save), std::string::npos);
+    fe->RemoveModal(box);
+    std::filesystem::remove_all(dir / c.save);
+  }
+}
+
+// A saved game that cannot be read is reported, and the campaign being
+// played stays whole: no squad reset, no clan change, no mission control.
+TEST_F(SwitcherTest, AFailedLoadLeavesTheCampaignUntouched) {
+  ASSERT_TRUE(campaign->LoadCatalogue());
+  campaign->SetClan(0);
+  campaign->SetMission(3);
+  campaign->EnsurePlayerPod();
+  campaign->SetMoney(1234);
+  ASSERT_NE(campaign->PodSlot(0).Vehicle(), nullptr);
+  const size_t stored = campaign->Storage().Items().size();
+  switcher->SetLoadFileName("SaveGames\\disc3.sav");  // gone since it was listed
+  switcher->GoToScreen(31);
+  EXPECT_EQ(switcher->state, 31);
+  EXPECT_EQ(switcher->Slot(ScreenKind::MissionControl), nullptr);
+  EXPECT_EQ(campaign->clan, 0);
+  EXPECT_EQ(campaign->mission, 3);
+  EXPECT_EQ(campaign->Money(), 1234);
+  EXPECT_NE(campaign->PodSlot(0).Vehicle(), nullptr);
+  EXPECT_EQ(campaign->Storage().Items().size(), stored);
+  ASSERT_EQ(modalCount(), 1);
+  auto* box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+  EXPECT_NE(std::string(box->label->GetText()).find("disc3.sav"), std::string::npos);
+  EXPECT_EQ(box->nextState, 8);
+  fe->RemoveModal(box);
+
+  // A readable one replaces it, and the salvage the last mission left (its
+  // debriefing left through "load") does not follow into it.
+  ASSERT_TRUE(campaign->WriteCampaignSave("disc3.sav", "mine"));
+  campaign->SetMoney(5);
+  auto bomb = CloneItem(*campaign->catalogue.Prototype(campaign->catalogue.IdOf("M_BOMB") - 1));
+  campaign->Salvage().Add(*bomb);
+  switcher->SetLoadFileName("disc3.sav");
+  switcher->GoToScreen(31);
+  EXPECT_EQ(switcher->state, 9);
+  EXPECT_EQ(campaign->clan, 0) << "the save carries its own clan";
+  EXPECT_NE(campaign->Money(), 5);
+  EXPECT_TRUE(campaign->Salvage().Empty());
+
+  // Nor does it pass into a later mission's results and then into storage.
+  campaign->Salvage().Add(*bomb);
+  campaign->SetClan(2);
+  campaign->SetMission(10);
+  const int32_t mines = campaign->Storage().Find("Proximity Mine")
+                            ? campaign->Storage().Find("Proximity Mine")->GetCount()
+                            : 0;
+  dir.write("gamesout.cfg", "PRIMARY_END_GAME=1\r\nEND_GAMESOUT.CFG\r\n");
+  switcher->GoToScreen(6);
+  EXPECT_TRUE(campaign->Salvage().Empty());
+  const InventoryItem* after = campaign->Storage().Find("Proximity Mine");
+  EXPECT_EQ(after ? after->GetCount() : 0, mines);
 }
 
 }  // namespace

@@ -376,4 +376,23 @@ TEST_F(FrameworkTest, CloseAsksUnlessTheSystemQuits) {
   platform::unregisterWindowClass("GFCloseTest");
 }
 
+// A repaint request from the system reaches the application's hook.
+TEST_F(FrameworkTest, PaintReachesTheApplicationsHook) {
+  ASSERT_TRUE(platform::registerWindowClass("GFPaintTest", 0, GF_windowProc));
+  static int paints;
+  paints = 0;
+  GF_setWindowHook([](platform::Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == platform::WM_PAINT) paints++;
+    return platform::defWindowProc(w, message, wParam, lParam);
+  });
+  platform::Window w = platform::createWindow(0, "GFPaintTest", "paint", 0, 0, 0, 64, 64);
+  ASSERT_NE(w, nullptr);
+  paints = 0;
+  platform::sendMessage(w, platform::WM_PAINT, 0, 0);
+  EXPECT_EQ(paints, 1);
+  GF_setWindowHook(nullptr);
+  platform::destroyWindow(w);
+  platform::unregisterWindowClass("GFPaintTest");
+}
+
 }  // namespace

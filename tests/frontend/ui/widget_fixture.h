@@ -76,6 +76,7 @@ class RecordingAudio final : public platform::AudioDevice {
 
   // What every sample reports as its length.
   int32_t lengthMs = 100;
+  int32_t volumeOf(int32_t h) { return voices_[h].volume; }
 
   // Every playing voice finishes.
   void finishAll() {

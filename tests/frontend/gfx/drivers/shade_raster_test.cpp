@@ -140,12 +140,13 @@ struct Model {
   uint8_t* row(int32_t y) { return pixels.data() + size_t(t.s->pitch) * size_t(y + 1); }
   void put(int32_t x, int32_t y, uint32_t v) { setPx(t.s->fmt->bits, row(y), x, v); }
   // The layout's pixel of 8.16 components; 8 bits: the halftone at the
-  // pixel's address.
+  // pixel's address, the matrix row taken from the address and the column
+  // from y.
   uint32_t rgbPixel(int32_t x, int32_t y, uint32_t r, uint32_t g, uint32_t b) {
     Rgb c{int32_t((r >> 16) & 255), int32_t((g >> 16) & 255), int32_t((b >> 16) & 255)};
     if (t.s->fmt->bits == 8) {
       auto addr = reinterpret_cast<uintptr_t>(t.s->row(y) + x);
-      return uint32_t(dither(c, int32_t(addr & 7), y));
+      return uint32_t(dither(c, y, int32_t(addr & 7)));
     }
     return pack(t.s->fmt->pf, c);
   }
@@ -430,11 +431,37 @@ TEST_F(ShadeRasterTest, RandomLinesAndTrapezoidsMatchTheModel) {
       crc = crc32(t.s->bytes.data(), t.s->bytes.size(), crc);
     }
   }
-  EXPECT_EQ(crc, 0xC4F9861Au) << std::hex << crc;
+  EXPECT_EQ(crc, 0x5C21ADCDu) << std::hex << crc;
 }
 
 ZVGFix fx(double v) {
   return ZVGFix(v * 65536.0);
+}
+
+// One row of a grey of 30 on 8 bits, against the threshold table written
+// out: the threshold of a pixel is the table's entry at row (address & 7),
+// column (y & 7); grey 30 steps up to index 63 where it exceeds it.
+TEST_F(ShadeRasterTest, EightBitDitherReadsTheTableByAddressThenRow) {
+  static const int kTable[8][8] = {
+      {0, 38, 9, 47, 2, 40, 11, 50},  {25, 12, 35, 22, 27, 15, 37, 24},
+      {6, 44, 3, 41, 8, 47, 5, 43},   {31, 19, 28, 15, 34, 21, 31, 18},
+      {1, 39, 11, 49, 0, 39, 10, 48}, {27, 14, 36, 23, 26, 13, 35, 23},
+      {7, 46, 4, 43, 7, 45, 3, 42},   {33, 20, 30, 17, 32, 19, 29, 16},
+  };
+  Target t(formatNamed("8"), 16, 3, 0);
+  ZVG_dc.r.rgbLine(0, fx(1), fx(30), fx(30), fx(30), fx(15), fx(1), fx(30), fx(30), fx(30));
+  bool sawZero = false;
+  for (int32_t x = 0; x < 16; x++) {
+    const auto a = int32_t(reinterpret_cast<uintptr_t>(t.s->row(1) + x) & 7);
+    const uint32_t expected = 30 > kTable[a][1] ? 63 : 20;
+    EXPECT_EQ(t.s->get(x, 1), expected) << "address & 7 = " << a;
+    // Address & 7 = 0 tells the two readings apart: 38 there, 25 the other way.
+    if (a == 0) {
+      sawZero = true;
+      EXPECT_EQ(t.s->get(x, 1), 20u);
+    }
+  }
+  EXPECT_TRUE(sawZero);
 }
 
 TEST_F(ShadeRasterTest, EdgeCasesOfTheEntries) {

@@ -51,6 +51,16 @@ TEST_F(CampaignTest, MissionFileNamesMustBeBare) {
   }
   ASSERT_TRUE(read("s.txt", "SCRIPTFILE=" + std::string(80, 'a') + "\n"));
   EXPECT_EQ(state->scriptFile, "");
+
+  // The squad's file goes beside the script with the extension cfg: never
+  // over the game's own files, nor over the script itself.
+  for (const char* taken :
+       {"game.vrx", "GAME.VRX", "gamesout.vrx", "skirmish.abc", "vr.vrx", "m1.cfg", "abc"}) {
+    ASSERT_TRUE(read("s.txt", std::string("SCRIPTFILE=") + taken + "\n"));
+    EXPECT_EQ(state->scriptFile, "") << taken;
+  }
+  ASSERT_TRUE(read("s.txt", "SCRIPTFILE=games.vrx\n"));
+  EXPECT_EQ(state->scriptFile, "games.vrx");
 }
 
 TEST_F(CampaignTest, QuietReadsKeepMoneyAndStock) {
@@ -289,6 +299,35 @@ TEST_F(CampaignTest, EnsurePlayerPodPrefersMarkTwo) {
   EXPECT_EQ(broke.Money(), -20000);
 }
 
+// A slot's model names a pod mark; a number that names none leaves the
+// slot's model alone, so nothing but a pod ever lands in a pod slot.
+TEST_F(CampaignTest, PodSlotsOnlyEverHoldPods) {
+  state->ResetSquad();
+  for (const char* model : {"4", "0", "-1", "12", "2147483647"}) {
+    SCOPED_TRACE(model);
+    ASSERT_TRUE(read("m.txt", std::string("POD_SLOT_BEGIN\nFULL\nMODEL=") + model +
+                                  "\nPILOT=Ann,1,50,50,0,50,0,0,0\nPOD_SLOT_END\n"));
+    const PodLoadout& slot = state->PodSlot(0);
+    ASSERT_NE(slot.Vehicle(), nullptr);
+    EXPECT_EQ(slot.Vehicle()->etype.rfind("E_POD_MK", 0), 0u) << slot.Vehicle()->etype;
+    EXPECT_EQ(slot.model, 1);
+    state->ResetSquad();
+  }
+
+  // A catalogue whose pod types are not vehicles: no pod is made from them.
+  auto types = campaign_files::sampleModuleTypes();
+  for (auto& t : types) {
+    if (t.etype.rfind("E_POD_MK", 0) == 0) t.letter = 'S';
+  }
+  dir.write("Modules.dat", campaign_files::modulesDat(types));
+  CampaignState odd;
+  odd.LoadCatalogue();
+  odd.ResetSquad();
+  odd.EnsurePlayerPod();
+  EXPECT_EQ(odd.PodSlot(0).Vehicle(), nullptr);
+  EXPECT_EQ(odd.Money(), 0);
+}
+
 TEST_F(CampaignTest, HostileFilesEndQuickly) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(read("h.txt",
@@ -298,7 +337,8 @@ TEST_F(CampaignTest, HostileFilesEndQuickly) {
                    "CLAN=-2147483648\nPOD_SLOT_BEGIN\nMODEL=-1\nPILOT=,,,,,,,,\n0\nPOD_SLOT_END\n"
                    "RAVEN_BEGIN\n0,99999999\nRAVEN_END\n"));
   EXPECT_EQ(state->Money(), INT32_MIN);
-  EXPECT_LE(units(state->Storage(), "Pulse Laser"), 10000);
+  // One stack as full as it gets, less what the ravens took aboard.
+  EXPECT_GT(units(state->Storage(), "Pulse Laser"), kMaxUnits - 1000);
   EXPECT_FALSE(playerDbg.empty());
   // No catalogue at all: every item line is refused, nothing breaks.
   std::filesystem::remove(dir / "Modules.dat");

@@ -51,19 +51,21 @@ TEST(Catalogue, LettersSpillsAndBrokenLines) {
     ModuleCatalogue catalogue;
     ModuleType t{1, "Thing", "M_THING", 1, 10, c.letter, 0, 0, ""};
     catalogue.Parse(bytes(campaign_files::modulesDat({t})));
-    if (c.category == 0) {
-      EXPECT_EQ(catalogue.Size(), 0u) << c.letter;
-    } else {
-      ASSERT_EQ(catalogue.Size(), 1u) << c.letter;
-      EXPECT_EQ(catalogue.Prototype(0)->category, c.category);
-      EXPECT_EQ(catalogue.Prototype(0)->kind, c.letter == 'V' ? kVehicleItem : kModuleItem);
-    }
+    ASSERT_EQ(catalogue.Size(), 1u) << c.letter;
+    EXPECT_EQ(catalogue.Prototype(0)->category, c.category);
+    EXPECT_EQ(catalogue.Prototype(0)->kind, c.letter == 'V' ? kVehicleItem : kModuleItem);
   }
-  // A price that reaches column 98 swallows the letter: the line is skipped.
+  // A price that reaches column 98 swallows the letter: the type has no
+  // category, and the types after it keep their ids and positions.
   ModuleCatalogue spill;
   ModuleType wide{1, "Gold", "M_GOLD", 1, 1234567890, 'S', 0, 0, ""};
-  spill.Parse(bytes(campaign_files::modulesDat({wide})));
-  EXPECT_EQ(spill.Size(), 0u);
+  ModuleType after{2, "Iron", "M_IRON", 1, 10, 'S', 0, 0, ""};
+  ModuleType odd{3, "Odd", "M_ODD", 1, 10, 'Q', 0, 0, ""};
+  ModuleType last{4, "Tin", "M_TIN", 1, 10, 'S', 0, 0, ""};
+  EXPECT_EQ(spill.Parse(bytes(campaign_files::modulesDat({wide, after, odd, last}))), 4);
+  EXPECT_EQ(spill.Prototype(0)->category, 0);
+  EXPECT_EQ(spill.IdOf("M_IRON"), 2);
+  EXPECT_EQ(spill.Prototype(spill.IdOf("M_TIN") - 1)->name, "Tin");
   // No '*': the parse ends with the bytes. Short lines are cut at their end;
   // an id out of sequence is skipped; a description keeps all but its CR.
   ModuleCatalogue rest;

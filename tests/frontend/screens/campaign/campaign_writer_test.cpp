@@ -114,6 +114,29 @@ TEST_F(CampaignTest, SaveShapesOfSlotsRavensAndModules) {
   EXPECT_EQ(back.PodSlot(0).Vehicle()->etype, "E_POD_MK3");
 }
 
+// Whatever a stack can hold comes back from a save as it was written.
+TEST_F(CampaignTest, LargeStacksComeBackWhole) {
+  state->LoadCatalogue();
+  state->ResetSquad();
+  state->Storage().Add(*typeItem(*state, "M_REPAIR", 30000));
+  state->Market().Add(*typeItem(*state, "M_BOMB", 30000));
+  state->Storage().Add(*typeItem(*state, "E_RAVEN", kMaxUnits));
+  state->tanksWanted = 30000;
+  state->Tanks().Add(*typeItem(*state, "E_HTANK", 30000));
+  ASSERT_TRUE(state->WriteCampaignSave("big.sav", "Big"));
+
+  CampaignState back;
+  back.ResetSquad();
+  ASSERT_TRUE(back.ReadCampaignFile("big.sav", false));
+  EXPECT_EQ(units(back.Storage(), "Repair Kit"), 30000);
+  EXPECT_EQ(units(back.Market(), "Proximity Mine"), 30000);
+  EXPECT_EQ(units(back.Storage(), "Raven"), kMaxUnits);
+  EXPECT_EQ(back.Tanks().TotalCount(), 30000);
+  EXPECT_EQ(units(back.Storage(), "HoverTank"), 0);
+  EXPECT_EQ(back.Money(), state->Money()) << "owned units are not bought again";
+  EXPECT_TRUE(playerDbg.empty()) << playerDbg.front();
+}
+
 TEST_F(CampaignTest, SavesAreWholeOrNotAtAll) {
   state->LoadCatalogue();
   ASSERT_TRUE(state->WriteCampaignSave("x.sav", "Keep"));
