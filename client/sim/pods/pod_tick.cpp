@@ -227,8 +227,13 @@ bool PodTick(Robot* pod) {
   p.muzzle = PodMuzzlePoint(p, true, p.altModel != 0);
   p.aim = p.position;
   if (p.ai && p.ai->Think()) p.FlipWalkPhase();
+  const bool firedNow = p.ai && p.ai->FiredThisTick();
+  if (firedNow) {
+    p.fired = 1;
+    p.lastShotTick = clientServices().GameTicks();
+  }
   if (p.isPlayer) return true;
-  if (p.ai && p.ai->FiredThisTick()) {
+  if (firedNow) {
     p.wantedTurretHeading = AngleDelta(p.heading, p.ai->AimHeading());
     p.wantedTurretPitch = p.ai->AimPitch();
     PodAimFromAi(p);
