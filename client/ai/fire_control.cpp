@@ -333,6 +333,9 @@ bool FireControl::Fire() {
       if (userControl_) return false;
     }
     extra = static_cast<uint32_t>(target);
+  } else if (entity_) {
+    // A unit without weapon values gives its shots its module flag word.
+    extra = entity_->moduleFlags;
   }
   const int32_t speed = muzzleSpeed_ + (entity_ ? entity_->speed : 0);
   Projectile* shot = shotSink().Fire(projectileType_, entity_ ? entity_->id : -1, Muzzle(),

@@ -57,6 +57,14 @@ PhysicalObject* objectOfId(int32_t id) {
   return static_cast<Unit*>(MessageSystem::objectOf(e->handle));
 }
 
+// A coordinate within +-200000 of the origin from the game's generator: two
+// 15-bit draws make one 30-bit number, enough to reach the whole range.
+int32_t wanderCoordinate() {
+  const int32_t high = randomNext();
+  const int32_t low = randomNext();
+  return ((high << 15) | low) % 400001 - 200000;
+}
+
 }  // namespace
 
 void setAircraftGround(const AircraftGround& ground) {
@@ -226,8 +234,8 @@ void AircraftUnit::Arrive() {
         return;
       }
     }
-    const int32_t x = randomNext() % 400001 - 200000;
-    const int32_t z = randomNext() % 400001 - 200000;
+    const int32_t x = wanderCoordinate();
+    const int32_t z = wanderCoordinate();
     GoTo({x, ClearanceAt(x, z, modelSize), z}, -1);
   }
 }

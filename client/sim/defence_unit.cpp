@@ -10,6 +10,7 @@ void DefenceUnit::Register(int32_t newId) {
   wantedTurretHeading = 0;
   wantedTurretPitch = 0;
   muzzle = 1;
+  moduleFlags = kModuleFlagLongShots;
 }
 
 void DefenceUnit::Activate() {

@@ -1,14 +1,11 @@
 #include "client/sim/eforce.h"
 
-#include "client/core/client_services.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
-#include "client/sim/net_announce.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/rules.h"
-#include "client/sim/sim_state.h"
 
 namespace {
 MsgWord receive(void* object, int32_t kind, const MsgArgs& args) {
@@ -38,19 +35,15 @@ MsgWord EForce::OnMessage(int32_t kind, const MsgArgs& args) {
   // The alert hands the object over for the length of this call only.
   const auto* object = reinterpret_cast<const PhysicalObject*>(args[0]);
   if (!object) return 0;
-  const int32_t damage = object->type == E_XMESH ? kBuildingDamage
-                                                 : Rules::AreaDamage(centre_, object->position,
-                                                                     kind_, gValues, 0, nullptr);
+  // The blast strikes the side of the object that faces it: a pod takes
+  // damage only on one of its four sections.
+  int32_t section = 2;
+  const int32_t damage =
+      object->type == E_XMESH
+          ? kBuildingDamage
+          : Rules::AreaDamage(centre_, object->position, kind_, gValues, object->heading, &section);
   if (damage != 0) {
-    IdRegistry::SendToId(object->id, MSG_EDAMAGE, ownerId_, kind_, damage, 6, strength_);
+    IdRegistry::SendToId(object->id, MSG_EDAMAGE, ownerId_, kind_, damage, section, strength_);
   }
   return 0;
-}
-
-void AreaForceRequest(int32_t owner, int32_t kind, int32_t x, int32_t y, int32_t z) {
-  const WorldPoint centre{x, y, z};
-  if (clientServices().Multiplayer() && owner == gPlayerId) {
-    Net::ReportAreaForce(kind, x, y, z);
-  }
-  EForce force(owner, kind, centre, 0, centre, 0);
 }

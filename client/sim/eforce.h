@@ -33,8 +33,3 @@ class EForce {
   [[maybe_unused]] int32_t radius_;
   [[maybe_unused]] WorldPoint second_;
 };
-
-// The area event of an object that ends in a blast (its owner, its type as
-// the blast's kind, and the point): the force is made, deals its damage and
-// goes. In a networked game the local player's blasts are also reported.
-void AreaForceRequest(int32_t owner, int32_t kind, int32_t x, int32_t y, int32_t z);

@@ -472,7 +472,10 @@ void PhysicalObject::DumpStatus(bool focused) {
 
 void PhysicalObject::EmitAreaEvent() {
   if (multiplayer() && (type == E_MINE1 || type == E_MINE2)) return;
-  PodExplosionForce(owner, type, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
+  // The blast is the object's own kind: a charge is a module and a shell a
+  // bullet, each named by its subtype.
+  const int32_t kind = (type == E_MODULE || type == E_BULLET) ? subtype : type;
+  PodExplosionForce(owner, kind, saved.x, saturate(int64_t{saved.y} - 400), saved.z);
 }
 
 void PhysicalObject::StepAlongHeading() {

@@ -198,6 +198,10 @@ class PhysicalObject : public ListNode {
   uint8_t collided = 0;
   int32_t collisionTop = 0;
   uint32_t status = 0;
+  // The shot flags of a unit that fires (defences and vehicles keep 2, the
+  // bit that doubles their shots' lifetimes); a pod keeps its module bits in
+  // the status word.
+  uint32_t moduleFlags = 0;
   GridEntry* collider = nullptr;
   GridEntry* gridEntry = nullptr;
   TargetTracker* tracker = nullptr;

@@ -173,7 +173,9 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   modelShown = copy ? 0 : 1;
 
   const int32_t kind = subtype;
-  int32_t fall = 0;
+  // Lobbed shells leave with an upward push on top of their aim; gravity
+  // comes from the motion flags.
+  int32_t push = 0;
   uint32_t flags = 32;
   bool wantsLight = false;
   if (bulletKind(kind)) {
@@ -189,14 +191,14 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   } else if (kind == E_ROCKEYE || kind == E_TROCKET || kind == E_FLARE) {
     wantsLight = !copy;
   } else if (mortarKind(kind)) {
-    fall = -320;
+    push = -320;
     flags = 33;
     if (pitch > 796) pitch = 0;
   } else if (kind >= E_GRENADE1 && kind <= E_GRENADE4) {
-    fall = -160;
+    push = -160;
     flags = 33;
   } else if (rollerKind(kind)) {
-    fall = -120;
+    push = -120;
     flags = 2081;
   } else if (kind == E_MASS || kind == E_PLASMA || kind == E_GAUSS) {
     if (status & kShotReflect) {
@@ -211,8 +213,14 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   if (newId < 1 && (status & kShotAnnounce) && !copy) {
     Net::AnnounceCreate(id, type, x, y, z, speed, heading, pitch, subtype, status);
   }
-  Reset(0, flags + kMotionBase, 0, 0);
-  gravity = fall;
+  Reset(push, flags + kMotionBase, 0, 0);
+  if (kind == E_TROCKET) {
+    // A tracking rocket homes from launch on the target its shooter named
+    // in the shot's word; the world adds the volley's lead bit and a
+    // phantom's word carries the copy bit.
+    const int32_t target = static_cast<int32_t>(status & ~(kShotNetworkCopy | kShotAnnounce));
+    if (target != id && IdRegistry::SendToId(target, MSG_RPHYSICS)) StartTracking(target);
+  }
 
   if (!copy) {
     fx.OnSpawn(this);
@@ -401,12 +409,23 @@ void Projectile::Detonate() {
     }
     reportPending = 0;
   }
-  if (!IsCopy()) burst();
+  if (!IsCopy()) {
+    burst();
+    if (blasts()) EmitAreaEvent();
+  }
   freeParts();
   Remove(false, true);
   IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
+}
+
+bool Projectile::blasts() const {
+  // Shells and bomblets burst where they end, and so does any shot of the
+  // explosive module, which deals no damage where it hits. Other shots do
+  // their damage by the hit alone.
+  const bool shell = Rules::IsLobbed(subtype) || subtype == E_BOMBLET;
+  return (shell || (status & kShotExplosive)) && Rules::TypeValue(subtype, gValues) != 0;
 }
 
 void Projectile::burst() {

@@ -76,6 +76,8 @@ class Projectile : public PhysicalObject {
   void trailStep();
   void hit(int32_t subStep);
   void burst();
+  // Whether the shot's end is a blast that hurts what stands around it.
+  bool blasts() const;
   void tellBuilding();
   void freeParts();
 };

@@ -18,6 +18,7 @@
 #include "client/sim/pods/pod_status.h"
 #include "client/sim/rules.h"
 #include "client/sim/sim_state.h"
+#include "client/sim/tower_list.h"
 #include "client/util/cycle_timer.h"
 #include "client/util/game_values.h"
 #include "client/util/random.h"
@@ -68,9 +69,10 @@ int64_t Threat::SquareDistance(const PhysicalObject* a, const PhysicalObject* b)
 
 namespace {
 
-bool isTowerDown(const PhysicalObject* object) {
-  // A tower's state 3: it is being rebuilt and is nothing to look at.
-  return object->type == E_TOWER && MessageSystem::Send(object->handle, MSG_QUERY, 3) == 3;
+bool isShieldTower(const PhysicalObject* object) {
+  // A tower keeps its state word (state in bits 31..30) as its status; a
+  // shield tower (state 3) is nothing to aim at.
+  return object->type == E_TOWER && static_cast<int32_t>(object->status >> 30) == kTowerShield;
 }
 
 }  // namespace
@@ -251,7 +253,7 @@ void Threat::InRange(PhysicalObject* object, int64_t dsq) {
       IdRegistry::SendToId(object->id, MSG_DESTROY, object->id);
     }
   }
-  if (object->type == E_MARKER || object->type == E_ELEVATOR || isTowerDown(object)) return;
+  if (object->type == E_MARKER || object->type == E_ELEVATOR || isShieldTower(object)) return;
   if (friendly) {
     AwarenessLink::Notice(awareness_, kSeen, object, dsq, PriorityOf(object));
     return;

@@ -9,10 +9,11 @@
 
 bool Threat::FiredRecently(const PhysicalObject* object) {
   if (!object || object->type != E_VORANPOD) return false;
-  const Robot* pod = FindPod(object->id);
+  Robot* pod = FindPod(object->id);
   if (pod != object) return false;
-  const uint32_t now = clientServices().GameTicks();
-  return now - static_cast<uint32_t>(pod->lastFireTick) <= kFiredTicks;
+  // Both ends on the game clock: the pod notes the game tick of its shot.
+  if (pod->fired && clientServices().GameTicks() - pod->lastShotTick > kFiredTicks) pod->fired = 0;
+  return pod->fired != 0;
 }
 
 void Threat::NoticePlayerTeam() {

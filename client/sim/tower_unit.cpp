@@ -93,7 +93,8 @@ MsgWord TowerUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
   const MsgWord r = Unit::HandleMessage(kind, a);
   switch (kind) {
     case MSG_UPDATE:
-      ApplyStatus(towerStatus);
+      // The update just stored the network's state word as the value word.
+      ApplyStatus(value);
       break;
     case MSG_CHANGE:
       ChangeState(static_cast<int32_t>(a[0]));

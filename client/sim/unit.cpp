@@ -351,6 +351,16 @@ void Unit::Explode() {
   fx.OnHit(true, false, 0);
 }
 
+void ModuleUnit::Explode() {
+  Unit::Explode();
+  if (subtype == M_BOMB) EmitAreaEvent();
+}
+
+void MineUnit::Explode() {
+  Unit::Explode();
+  EmitAreaEvent();
+}
+
 MsgWord Unit::OnMessage(int32_t kind, const MsgArgs& a) {
   if (kind == MSG_DESTROY && a[0] != -2) Explode();
   return 0;

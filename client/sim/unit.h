@@ -134,14 +134,22 @@ class Unit : public PhysicalObject {
   Object3D* PlacedModel(int32_t roll = 0);
 };
 
+// The module flag word of defences and vehicles: their shots live twice as
+// long.
+inline constexpr uint32_t kModuleFlagLongShots = 2;
+
 class ModuleUnit : public Unit {
  public:
   int32_t ReceiverClass() const override { return MSG_MODULE; }
+  // A charge (M_BOMB) blasts what stands around it; other modules only break.
+  void Explode() override;
 };
 
 class MineUnit : public Unit {
  public:
   int32_t ReceiverClass() const override { return MSG_MINE; }
+  // The hit effect and the blast.
+  void Explode() override;
 };
 
 class DefenceUnit : public Unit {

@@ -64,12 +64,17 @@ void VehicleUnit::Activate() {
   delete drive;
   drive = new (std::nothrow) Drive(this, false);
   aiCore.reset(AICoreLink::Build(type, subtype, id, handle, this, &muzzlePoint));
+  moduleFlags = kModuleFlagLongShots;
 }
 
 void VehicleUnit::Unregister() {
   aiCore.reset();
   engine.Stop();
+  // A wreck gave its handle and id back when it died.
+  if (handle == 0) return;
   Unit::Unregister();
+  // The id may go to a new object; the wreck answers to none.
+  id = -1;
 }
 
 MsgWord VehicleUnit::HandleMessage(int32_t kind, const MsgArgs& a) {
@@ -131,11 +136,17 @@ bool VehicleUnit::Update() {
     if (quietRemoval) return false;
     if (!wreck) {
       wreck = 1;
-      aiCore.reset();
+      // The wreck leaves the game: whoever holds its id hears it is gone,
+      // nothing bumps into it, and its AI, handle and id are released.
+      if (gridEntry) {
+        UnitGrid().Remove(gridEntry);
+        gridEntry = nullptr;
+      }
+      Remove(true, false);
+      Unregister();
       World::SpawnEffect(E_FIRE, position.x, position.y - 600, position.z, 0, 0);
-      World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0, id);
+      World::SpawnSmoke(E_BLACKSMOKERING, position.x, position.y - 600, position.z, 0);
       hoverOffset = 0;
-      engine.Stop();
     }
     return true;
   }

@@ -283,8 +283,8 @@ void WeaponSelect::SendModifiers(const WeaponRecord* record, int32_t handle) con
   MessageSystem::Send(handle, MSG_DISABLEMODIFIERS);
   if (!record) return;
   const bool near = record->distance < kNearDistance;
-  // The phalanx is a module: its bit lives in the module word.
-  if (record->energy && near && (modules & WM_PHALAYNX)) {
+  // A fitted phalanx puts its bit in the weapon word, beside the modifiers.
+  if (record->energy && near && (weapons & WM_PHALAYNX)) {
     MessageSystem::Send(handle, MSG_ENABLEMODIFIERS, WM_PHALAYNX, 0);
   }
   if (record->energyNeed == 0 || record->energy <= record->energyNeed) return;

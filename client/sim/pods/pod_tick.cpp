@@ -234,7 +234,11 @@ bool PodTick(Robot* pod) {
   // Every shot of a charged weapon, the player's and the AI's, spends one
   // of its charges; the last one puts the weapon down.
   const bool fired = p.ai && p.ai->FiredThisTick();
-  if (fired) SpendShot(p);
+  if (fired) {
+    SpendShot(p);
+    p.fired = 1;
+    p.lastShotTick = clientServices().GameTicks();
+  }
   if (p.isPlayer) return true;
   if (fired) {
     p.wantedTurretHeading = AngleDelta(p.heading, p.ai->AimHeading());

@@ -117,6 +117,10 @@ class Robot : public PodBody {
   uint8_t lowEnergyState = 0;
   int32_t headingMemory = 0;
   int32_t lastFireTick = -1000000;
+  // The game tick of the pod's last shot, and the fired flag the threat
+  // scan of its enemies reads (it lapses 3600 game ticks after the shot).
+  uint32_t lastShotTick = 0;
+  uint8_t fired = 0;
   // The pod's own tick counter (every 16th runs the slow steps).
   uint32_t ticks = 0;
   uint8_t testMover = 0;

@@ -60,6 +60,17 @@ TEST_F(FireControlTest, RealFireWaitsForAPhantomHit) {
   EXPECT_FALSE(fc_->IsIdle());
 }
 
+// A unit's real shots carry its module flag word (a defence's doubles
+// their lifetimes).
+TEST_F(FireControlTest, AUnitsShotsCarryItsModuleFlagWord) {
+  SetUpTurret();
+  turret_->moduleFlags = kModuleFlagLongShots;
+  ConfirmLine();
+  Step(core_, 200);
+  ASSERT_GE(shots_.Real(), 1);
+  EXPECT_EQ(shots_.Last()->extra, kModuleFlagLongShots);
+}
+
 // The aim is at the target's middle, its height offset above its feet, and
 // a target standing on the ground is led along the ground: the fall its
 // velocity keeps is no motion.

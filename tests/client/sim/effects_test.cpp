@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,10 +13,12 @@
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/particle_system.h"
 #include "client/sim/pulse_record.h"
 #include "client/sim/weather.h"
+#include "tools/sample_ground/sample_ground.h"
 #include "world_fixture.h"
 
 namespace {
@@ -114,33 +118,86 @@ TEST_F(EffectsTest, ClusterBurstsTheSameBombletsFromTheSamePositionOnlyLateInIts
   EXPECT_FALSE(bomblets().empty());
 }
 
+// Shells leave with their upward push and fall under gravity: one fired at
+// 45 degrees over the plaza comes down where its arc says.
+TEST_F(EffectsTest, AMortarComesDownWhereItsArcSays) {
+  GroundMesh ground = MakeSampleGround(1);
+  GroundHash::BuildFromMesh(ground.view());
+  const WorldPoint from{0, -200, -16000};
+  constexpr int32_t kPitch = 512;
+  constexpr int32_t kSpeed = 400;
+  Projectile* shell = World::FireProjectile(E_BULLET, -1, from.x, from.y, from.z, 0, kPitch, kSpeed,
+                                            -1, E_MORTAR, 0, 1);
+  ASSERT_NE(shell, nullptr);
+  for (int i = 0; i < 300 && shell->moving; ++i) World::UpdateAll();
+  ASSERT_FALSE(shell->moving) << "it lands";
+  // y(t) = y0 + v t + g t^2 / 2 reaches the plaza (y = 0) at t.
+  const double g = gValues.gravity;
+  const double h = kSpeed * std::cos(3.14159265358979 / 4);
+  const double v = -kSpeed * std::sin(3.14159265358979 / 4) - 320;
+  const double t = (-v + std::sqrt(v * v - 2 * g * from.y)) / g;
+  EXPECT_NEAR(shell->position.z, from.z + h * t, 3 * h);
+  EXPECT_NEAR(shell->position.y, 0, 100);
+  EXPECT_EQ(shell->position.x, 0);
+  GroundHash::Free();
+}
+
+// Cluster and mine mortars burst at the top of their arc, where they stop;
+// one whose life ends while it still rises makes nothing.
 TEST_F(EffectsTest, MortarsBurstOnlyWhileFallingAndMineMortarsLayMinesAtSpeed40) {
   struct Case {
     int32_t kind;
-    int32_t vertical;
+    bool endsRising;
     int32_t bomblets;
     int32_t mines;
   };
-  const Case cases[] = {{E_CMORTAR, 5, gValues.cmortar_count, 0},
-                        {E_CMORTAR, -5, 0, 0},
-                        {E_MMORTAR, 5, 0, gValues.mmortar_count},
-                        {E_MMORTAR, -5, 0, 0}};
+  const Case cases[] = {{E_CMORTAR, false, gValues.cmortar_count, 0},
+                        {E_CMORTAR, true, 0, 0},
+                        {E_MMORTAR, false, 0, gValues.mmortar_count},
+                        {E_MMORTAR, true, 0, 0}};
+  auto shells = [](int32_t kind) {
+    int32_t n = 0;
+    for (Projectile* p = World::Projectiles()->head(); p; p = PooledList<Projectile>::after(p)) {
+      n += p->subtype == kind;
+    }
+    return n;
+  };
   for (const Case& c : cases) {
     Projectile* shell = fire(c.kind);
     ASSERT_NE(shell, nullptr);
-    shell->gravity = 0;
-    shell->velocity[0] = shell->velocity[2] = 0;
-    shell->velocity[1] = c.vertical;
-    shell->lifetime = shell->age + 1;
-    World::UpdateAll();
-    EXPECT_EQ(static_cast<int32_t>(bomblets().size()), c.bomblets) << c.kind << " " << c.vertical;
-    EXPECT_EQ(World::Mines()->count(), c.mines) << c.kind << " " << c.vertical;
+    if (c.endsRising) shell->lifetime = shell->age + 3;
+    int32_t topY = shell->position.y;
+    for (int i = 0; i < 1000 && shells(c.kind) > 0; ++i) {
+      topY = std::min(topY, shell->position.y);
+      World::UpdateAll();
+    }
+    ASSERT_EQ(shells(c.kind), 0);
+    if (!c.endsRising) EXPECT_LT(topY, -3000) << "it climbs before it stops";
+    EXPECT_EQ(static_cast<int32_t>(bomblets().size()), c.bomblets) << c.kind << " " << c.endsRising;
+    EXPECT_EQ(World::Mines()->count(), c.mines) << c.kind << " " << c.endsRising;
     for (MineUnit* m = World::Mines()->head(); m; m = PooledList<MineUnit>::after(m)) {
       EXPECT_EQ(m->speed, 40);
     }
     World::Shutdown();
     World::Init();
   }
+}
+
+// A tracking rocket turns toward the target its shooter named from its
+// fifth tick on.
+TEST_F(EffectsTest, ATrackingRocketHomesOnItsTarget) {
+  const int32_t tank = make(E_HTANK, 0, 2, 5000);
+  ASSERT_NE(object(tank), nullptr);
+  // This world has no ground: the tank holds still instead of falling.
+  object(tank)->moving = 0;
+  Projectile* rocket = fire(E_TROCKET, -1, static_cast<uint32_t>(tank), {0, 0, -5000}, 20);
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_EQ(rocket->heading, 0);
+  for (int i = 0; i < 30; ++i) World::UpdateAll();
+  const double bearing = std::atan2(5000.0 - rocket->position.x, 0.0 - rocket->position.z);
+  const int32_t toTarget = static_cast<int32_t>(std::lround(bearing * 651.8984)) & 4095;
+  EXPECT_LT(std::abs(AngleDelta(rocket->heading, toTarget)), 60);
+  EXPECT_GT(rocket->position.x, 0) << "it flew toward the target";
 }
 
 TEST_F(EffectsTest, LaunchRayHitSetsTheLifetimeBySpeed) {

@@ -147,7 +147,7 @@ TEST_F(EForceTest, DamagesEverythingInRange) {
   add(building, E_XMESH, {50000, 0, 0});
   add(tank, E_HTANK, {0, 0, 0});
   add(farTank, E_HTANK, {20000, 0, 0});
-  AreaForceRequest(7, E_MORTAR, 0, 0, 0);
+  { EForce force(7, E_MORTAR, WorldPoint{0, 0, 0}, 0, WorldPoint{0, 0, 0}, 0); }
   const std::vector<std::pair<int32_t, int32_t>> expected = {{building.id, 1000}, {tank.id, 5800}};
   EXPECT_EQ(damage, expected);
   EXPECT_EQ(MessageSystem::inUseCount(), 3);  // the force is gone again

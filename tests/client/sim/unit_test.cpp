@@ -198,6 +198,16 @@ TEST_F(UnitTest, DefenceMuzzlesCycle) {
   }
 }
 
+// Defences and vehicles give their shots the flag that doubles their
+// lifetimes; modules and mines fire nothing.
+TEST_F(UnitTest, DefencesAndVehiclesKeepTheLongShotFlagWord) {
+  for (const int32_t type : {E_MONOD, E_HTANK, E_MINE1}) {
+    const PhysicalObject* u = object(make(type));
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->moduleFlags, type == E_MINE1 ? 0u : kModuleFlagLongShots) << type;
+  }
+}
+
 TEST_F(UnitTest, TurretPitchStaysInTheGunsRange) {
   EXPECT_EQ(VehicleUnit::ClampTurretPitch(2000), 796);
   EXPECT_EQ(VehicleUnit::ClampTurretPitch(3000), 3986);
@@ -232,6 +242,10 @@ TEST_F(UnitTest, TowerStateChanges) {
   EXPECT_EQ(t->flashing, 1);
   IdRegistry::SendToId(t->id, MSG_CHANGE_ACTIVE);
   EXPECT_EQ(t->active, 1);
+  // The network's update brings the state word with it.
+  IdRegistry::SendToId(t->id, MSG_UPDATE, 0, 0, 0, 0, 0, 0, (uint32_t{kTowerMega} << 30) | 1u);
+  EXPECT_EQ(t->State(), kTowerMega);
+  EXPECT_EQ(TowerList::Find(t->id)->state, kTowerMega);
 }
 
 TEST_F(UnitTest, ElevatorsMoveBetweenTheirStops) {
@@ -380,6 +394,28 @@ TEST_F(AircraftTest, BrakingStopsAtASmallSpeed) {
   EXPECT_EQ(a->thrust, 0.0);
 }
 
+// An empty dropship that arrives wanders off to a point anywhere within
+// 200000 of the origin on both axes.
+TEST_F(AircraftTest, AnEmptyDropshipWandersOverTheWholeRange) {
+  AircraftUnit* ship = craft(E_DROPSHIP);
+  int32_t lo[2] = {0, 0};
+  int32_t hi[2] = {0, 0};
+  for (int i = 0; i < 200; ++i) {
+    ship->Arrive();
+    const int32_t xz[2] = {ship->target.x, ship->target.z};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_GE(xz[k], -200000);
+      ASSERT_LE(xz[k], 200000);
+      lo[k] = std::min(lo[k], xz[k]);
+      hi[k] = std::max(hi[k], xz[k]);
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_LT(lo[k], -150000) << k;
+    EXPECT_GT(hi[k], 150000) << k;
+  }
+}
+
 TEST_F(AircraftTest, PlanNearAndFar) {
   AircraftUnit* a = craft();
   a->heading = 0;
@@ -479,6 +515,12 @@ TEST_F(AircraftTest, ADeadVehiclesEngineFallsSilentOnTheGroundAndWhenCarried) {
   IdRegistry::SendToId(groundId, MSG_DESTROY, -1);
   step();
   EXPECT_EQ(ground->engine.channel, 0) << "the wreck is silent at once";
+  // The wreck stays where it fell, out of the registers and the grid.
+  EXPECT_EQ(IdRegistry::Find(groundId), nullptr);
+  EXPECT_EQ(ground->handle, 0);
+  EXPECT_EQ(ground->gridEntry, nullptr);
+  EXPECT_EQ(ground->aiCore, nullptr);
+  EXPECT_EQ(World::Vehicles()->count(), 1);
   for (int i = 0; i < 100; ++i) step();
   EXPECT_EQ(sounds.played.size(), 1u) << "and stays so";
 

@@ -7,6 +7,7 @@
 
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
+#include "client/sim/pods/pod_equipment.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ TEST_F(WeaponSelectTest, BallisticRange) {
 
 TEST_F(WeaponSelectTest, SendModifiersNearAndFar) {
   w.SetFlags(WM_SPREADSHOT | WM_SHIELDP | WM_REFLECT, 0);
-  w.SetFlags(0, WM_PHALAYNX);
+  // The phalanx's bits as a pod fitted with one hands them over.
+  const ModuleCapability phalanx = CapabilityOf(M_PHAY);
+  w.SetFlags(phalanx.weapon, phalanx.utility);
   WeaponRecord r;
   r.energyNeed = 200;
   r.energy = 1000;

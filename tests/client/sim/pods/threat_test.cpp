@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "client/core/type_codes.h"
 #include "client/sim/awareness_link.h"
 #include "client/sim/in_range_receiver.h"
+#include "client/sim/pods/pod_services.h"
+#include "client/sim/pods/pod_status.h"
+#include "client/sim/pods/robot.h"
+#include "client/sim/unit.h"
 #include "tests/client/sim/pods/pods_fixture.h"
 
 void threatTestRaysInit();
@@ -84,6 +90,21 @@ class ThreatTest : public PodTest {
     around.push_back(r);
     return r;
   }
+  // One pod step at the game tick in which the pod's AI fires.
+  void fireOnce(Robot& shooter, uint32_t tick) {
+    struct Firing : PodAiCore {
+      bool FiredThisTick() const override { return true; }
+    };
+    const WorldPoint at = shooter.position;
+    const uint32_t status = shooter.status;
+    shooter.ai = std::make_unique<Firing>();
+    if (shooter.isPlayer) shooter.status |= S_FIRING;
+    client.ticks = tick;
+    PodTick(&shooter);
+    shooter.ai.reset();
+    shooter.position = at;
+    shooter.status = status;
+  }
   std::vector<int32_t> sightingIds(const Threat* t) const {
     std::vector<int32_t> ids;
     for (const SightingCheck* s = t->sightings().head(); s; s = PooledList<SightingCheck>::after(s))
@@ -148,10 +169,56 @@ TEST_F(ThreatTest, FiltersEnemies) {
   EXPECT_EQ(sightingIds(t), (std::vector<int32_t>{ahead->id}));
   EXPECT_EQ(noticed.front(), (Noticed{2, friendOf->id, owner->TargetPriority(friendOf)}));
   // Once the pod behind has fired it is considered.
-  behind->lastFireTick = 100000 - 3600;
+  fireOnce(*behind, 100000 - 3600);
+  client.ticks = 100000;
   Threat::UpdateAll();
   EXPECT_EQ(sightingIds(t), (std::vector<int32_t>{ahead->id, behind->id}));
   (void)hidden;
+}
+
+// A pod's shot counts on the game clock, however few steps the pod has
+// taken, and lapses 3600 game ticks later; the player's shots count too.
+TEST_F(ThreatTest, AShotBehindTheOwnerCountsForAnHour) {
+  for (const bool isPlayer : {false, true}) {
+    Robot* shooter = isPlayer ? player(2) : pod(2);
+    fireOnce(*shooter, 200000);
+    shooter->position = {0, 0, -20000};
+    shooter->status = 0x100;
+    around = {shooter};
+    for (const auto& [now, seen] : {std::pair{203600u, true}, std::pair{203601u, false}}) {
+      Threat* t = scanner(owner);
+      client.ticks = now;
+      Threat::UpdateAll();
+      EXPECT_EQ(sightingIds(t).size(), seen ? 1u : 0u) << isPlayer << " at " << now;
+      Threat::Destroy(t);
+      threats.pop_back();
+    }
+  }
+}
+
+// A tower turned into a shield tower is no longer looked at.
+TEST_F(ThreatTest, ShieldTowersAreIgnored) {
+  TowerUnit tower;
+  tower.type = E_TOWER;
+  tower.team = 2;
+  tower.position = {0, 0, 10000};
+  tower.handle = MessageSystem::Register(MSG_GLOW, &tower);
+  tower.id = IdRegistry::Add(0, tower.handle, E_TOWER);
+  around = {&tower};
+  for (const bool shield : {false, true}) {
+    if (shield) {
+      MsgArgs toShield{};
+      toShield[0] = 5;
+      tower.HandleMessage(MSG_CHANGE, toShield);
+    }
+    Threat* t = scanner(owner);
+    Threat::UpdateAll();
+    EXPECT_EQ(sightingIds(t).size(), shield ? 0u : 1u) << shield;
+    Threat::Destroy(t);
+    threats.pop_back();
+  }
+  IdRegistry::Remove(tower.id);
+  MessageSystem::Release(tower.handle);
 }
 
 TEST_F(ThreatTest, ObjectsAnswerAScanDirectlyAsTheMessageWould) {
