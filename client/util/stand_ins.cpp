@@ -7,7 +7,7 @@
 namespace {
 constexpr const char* kNames[] = {
     "AppSetEnvMapMode",      "CityBuildings::SetShielded", "CityBuildings::LaySprite",
-    "ArticulatedBody::Tint", "PodBody::AttachPoint",       "PhysicalObject::NoteBlockedNode",
+    "ArticulatedBody::Tint", "PodBody::AttachPoint",
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<std::size_t>(StandIn::Count),
               "one name for every stand-in");

@@ -17,8 +17,6 @@ enum class StandIn : int32_t {
   CloakTint,
   // A pod body's attach points (the gun's height stands for every one).
   BodyAttachPoint,
-  // A unit noting the route node where it is stuck.
-  BlockedNode,
   Count
 };
 
