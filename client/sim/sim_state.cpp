@@ -12,6 +12,8 @@ int32_t gCityNumber = 0;
 bool gEasterEgg = false;
 bool gZoomMode = false;
 int32_t gWeatherState = 0;
+bool gSquadSingleFile = false;
+bool gSquadRequestsTowers = true;
 
 void resetSimState() {
   gPlayerIsObserver = false;
@@ -23,6 +25,8 @@ void resetSimState() {
   gEasterEgg = false;
   gZoomMode = false;
   gWeatherState = 0;
+  gSquadSingleFile = false;
+  gSquadRequestsTowers = true;
 }
 
 namespace {
