@@ -177,7 +177,7 @@ void AIMotion::GoPositionStep() {
     }
     return;
   }
-  executor_->GoTo(4, &goal_, false);
+  executor_->GoTo(4, &goal_, true);
   if (executor_->routeFinished) {
     executor_->routeFinished = 0;
     AiEvent(Id(entity_), "arrived", goal_.x, goal_.z);

@@ -35,19 +35,20 @@ namespace {
 // muzzle speed: a pod's class and fitted modules change them.
 int32_t weaponCost(int32_t kind, const PhysicalObject* entity, int32_t* interval, int32_t* speed) {
   const int32_t type = entity ? entity->type : 0;
-  const int32_t podClass =
-      entity && type == E_VORANPOD ? static_cast<const Robot*>(entity)->podType : 0;
+  const auto* pod = type == E_VORANPOD ? dynamic_cast<const Robot*>(entity) : nullptr;
+  const int32_t podClass = pod ? pod->podType : 0;
   const uint32_t flags = entity ? entity->status : 0;
   return Rules::PodWeaponValues(kind, flags, interval, speed, gValues, type, podClass);
 }
 }  // namespace
 
 PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType, const PhysicalObject* entity) {
+  // The rules give every weapon its refire interval and muzzle speed, a
+  // unit's as much as a pod's; only a pod has a record that holds values.
   PodWeapon values;
-  if (!weaponStats) return values;
   int32_t interval = 0, speed = 0;
   weaponCost(projectileType, entity, &interval, &speed);
-  values.hasValues = true;
+  values.hasValues = weaponStats != nullptr;
   values.refire = interval;
   values.muzzleSpeed = speed;
   return values;

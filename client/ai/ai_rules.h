@@ -20,12 +20,13 @@ int32_t Since(int32_t tick);
 
 namespace AiRules {
 struct PodWeapon {
-  bool hasValues = false;
-  int32_t refire = 10;  // ticks, before fire control's factor of 4
-  int32_t muzzleSpeed = 400;
+  bool hasValues = false;  // the entity's statistics record holds values
+  int32_t refire = 0;      // ticks, before fire control's factor of 4
+  int32_t muzzleSpeed = 0;
 };
-// The rules' values of the entity's weapon; an entity without a statistics
-// record (a unit) has none.
+// The rules' refire interval and muzzle speed of the entity's weapon (a
+// pod's class and fitted modules change them); `hasValues` for an entity
+// with a statistics record (a pod; units have none).
 PodWeapon PodWeaponValues(void* weaponStats, int32_t projectileType, const PhysicalObject* entity);
 // Pays the shot from the energy pool; false when it cannot. A unit's shots
 // cost nothing.

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "client/ai/ai_points.h"
+#include "client/ai/imotion.h"
 #include "client/ai/path_editor.h"
 #include "client/ai/pvs.h"
 #include "client/ai/pvz.h"
+#include "client/ai/steering.h"
 #include "client/core/city_link.h"
+#include "client/core/game_message.h"
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 
@@ -27,6 +30,12 @@ void setViewer(int32_t x, int32_t y, int32_t z) {
   gViewer = {x, y, z};
   PathEditor::SetViewer(gViewer);
 }
+// Flips one of the AI's debug switches and says which way it went.
+void toggleSwitch(bool& value, const char* name) {
+  value = !value;
+  DebugFormat("%s %s.", name, value ? "on" : "off");
+}
+
 bool toolCommand(const char* word) {
   if (!word) return false;
   if (std::strcmp(word, "aipoint") == 0) {
@@ -35,6 +44,20 @@ bool toolCommand(const char* word) {
     AiPoints::Connect();
   } else if (std::strcmp(word, "pvs") == 0) {
     Pvs::BuildAll();
+  } else if (std::strcmp(word, "circles") == 0) {
+    // The circle display shows every circle's links while it is on; the
+    // console switches the drawing itself, so the line goes on to it.
+    AiPoints::ToggleDisplay();
+    return false;
+  } else if (std::strcmp(word, "mkpath") == 0) {
+    // The route executors' search failures and the search queue.
+    toggleSwitch(RouteDebug, "Route debug");
+  } else if (std::strcmp(word, "smoke") == 0) {
+    // Smoke where the units steer.
+    toggleSwitch(RouteMarkers, "Route markers");
+  } else if (std::strcmp(word, "pfollow") == 0) {
+    // Smoke on the formation slots the followers keep.
+    toggleSwitch(FormationMarkers, "Formation markers");
   } else {
     return false;
   }

@@ -25,8 +25,6 @@
 #include "client/util/game_values.h"
 #include "client/util/random.h"
 
-bool SquadRequestsTowers = false;
-
 namespace {
 
 const char* const kPersonalityNames[] = {
@@ -218,10 +216,10 @@ void Behave::ApplyGunnery() {
   // Traits come unclamped from scripts and pilot slots: 64-bit bounds.
   const int64_t spread = (int64_t{100} - g) / 4;
   if (g < 90) {
-    if (!jitter_) jitter_ = std::make_unique<int32_t[]>(kJitterEntries);
+    if (!jitter_) jitter_ = std::make_unique<JitterTable>();
     const int64_t span = 2 * spread + 1;
     for (int32_t i = 0; i < kJitterEntries; ++i)
-      jitter_[static_cast<size_t>(i)] = Saturate(randomNext() % span - spread);
+      jitter_->offsets[static_cast<size_t>(i)] = Saturate(randomNext() % span - spread);
     DebugPrint("Jitter angle %d\n", Saturate(spread));
   }
   const bool lead = g > 60;
@@ -242,7 +240,7 @@ void Behave::Replan() {
 }
 
 void Behave::TowerRequests(Robot& pod) {
-  if (pod.IsPlayerTeam() && !SquadRequestsTowers && gValues.peon == 0) return;
+  if (pod.IsPlayerTeam() && !gSquadRequestsTowers && gValues.peon == 0) return;
   BehaveWorld& w = behaveWorld();
   if (towerMode_ == kTowerSentry) {
     if (w.TowersWithin(pod.team, pod.position, 40000) < 4 &&

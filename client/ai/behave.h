@@ -10,6 +10,7 @@
 
 #include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
+#include "client/sim/target_tracker.h"
 
 class AIMotion;
 class Awareness;
@@ -56,10 +57,6 @@ const char* BehaviorName(int32_t type);
 const char* PersonalityName(int32_t index);
 // The trait index of a name such as "PT_SNEAK"; -1 when unknown.
 int32_t PersonalityIndex(const char* name);
-
-// The squad's tower toggle ("Requesting towers as needed."); off until the
-// squad panel switches it.
-extern bool SquadRequestsTowers;
 
 // What the re-plan asks of the pods, the drop requests and the towers.
 // Tests install a fake; the default asks the pods.
@@ -121,7 +118,7 @@ class Behave {
   int32_t interval() const { return interval_; }
   int32_t handle() const { return handle_; }
   int32_t ReplanSerial() const { return serial_; }
-  const int32_t* JitterTable() const { return jitter_.get(); }
+  const JitterTable* Jitter() const { return jitter_.get(); }
   bool GunneryDirty() const { return gunneryDirty_; }
   PhysicalObject* entity() const { return entity_; }
   AIMotion* motion() const { return motion_; }
@@ -145,7 +142,7 @@ class Behave {
   WeaponSelect* weapons_;
   AIMotion* motion_;
   Robot* pod_;
-  std::unique_ptr<int32_t[]> jitter_;
+  std::unique_ptr<JitterTable> jitter_;
   bool gunneryDirty_ = true;
   int32_t attackTarget_ = -1;
   int32_t defendTarget_ = -1;

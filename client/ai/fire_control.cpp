@@ -16,6 +16,7 @@
 #include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/projectile.h"
+#include "client/sim/rules.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/weapon_select.h"
 #include "client/util/debug_log.h"
@@ -71,19 +72,25 @@ ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
   return report;
 }
 
-// Where the target will be after `ticks` steps at its velocity. A target
-// standing on the ground goes nowhere up or down: its velocity keeps the fall
-// the ground never lets it make, and leading by that aims far under it.
-WorldPoint LeadPoint(const PhysicalObject& target, int32_t ticks) {
-  const auto ahead = [ticks](int32_t at, int32_t velocity) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(at + int64_t{velocity} * ticks, INT32_MIN, INT32_MAX));
-  };
-  const bool grounded = target.groundState == 1;
-  return WorldPoint{ahead(target.position.x, target.velocity[0]),
-                    ahead(target.position.y, grounded ? 0 : target.velocity[1]),
-                    ahead(target.position.z, target.velocity[2])};
+// The target's velocity as the lead takes it. A target standing on the
+// ground goes nowhere up or down: its velocity keeps the fall the ground
+// never lets it make, and leading by that aims far under it.
+struct Motion {
+  int32_t d[3];
+  int32_t amount;  // the largest of the three
+};
+Motion MotionOf(const PhysicalObject& target) {
+  Motion m{};
+  m.d[0] = target.velocity[0];
+  m.d[1] = target.groundState == 1 ? 0 : target.velocity[1];
+  m.d[2] = target.velocity[2];
+  for (int32_t v : m.d) m.amount = std::max(m.amount, clampToInt32(std::llabs(int64_t{v})));
+  return m;
 }
+
+// The near window of the tracker's turns (fire control holds its aim, so
+// the tracker never turns by itself).
+constexpr int32_t kTrackWindow = 796;
 
 }  // namespace
 
@@ -124,6 +131,7 @@ void FireControl::SetWeaponType(int32_t projectileType) {
   weaponValues_ = values.hasValues;
   muzzleSpeed_ = values.muzzleSpeed;
   refire_ = values.refire * 4;
+  fireRecord_.Init(&muzzlePoint_, muzzleSpeed_, &targetPos_);
 }
 
 void FireControl::SetFireFlags(uint32_t flags) {
@@ -179,8 +187,10 @@ void FireControl::Acquire(const AwareEntry& entry) {
   muzzlePoint_ = Muzzle();
   tracker_ = std::make_unique<TargetTracker>();
   // The aim is at the target's middle, its height offset above its feet.
-  lastDistance_ = tracker_->Start(&targetPos_, &muzzlePoint_, &aimHeading_, &aimPitch_, 0, rate_,
-                                  target->heightOffset, 0, 0, nullptr, 0);
+  const int32_t param = entity_ ? entity_->trackRange : 0;
+  lastDistance_ = tracker_->Start(&targetPos_, &muzzlePoint_, &aimHeading_, &aimPitch_, param,
+                                  rate_, target->heightOffset, 0, kTrackWindow, jitter_,
+                                  clampToInt32(int64_t{2} * param));
   trackStart_ = Now();
 }
 
@@ -236,12 +246,13 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
 
   if (!phantomMode_) {
     if (!userControl_) trackingNow_ = true;
-    targetPos_ = target->position;
-    if (lead_ && muzzleSpeed_ > 0) {
-      const int32_t ticks = lastDistance_ / muzzleSpeed_;
-      if (ticks >= 4) targetPos_ = LeadPoint(*target, ticks);
-    }
     muzzlePoint_ = Muzzle();
+    if (lead_) {
+      const Motion motion = MotionOf(*target);
+      AimLead::Update(fireRecord_, target->position, motion.d, motion.amount);
+    } else {
+      targetPos_ = target->position;
+    }
     lastDistance_ = tracker_->Update(true);
     if (!engage_ && !RangeOk(target, lastDistance_)) {
       DropTarget();

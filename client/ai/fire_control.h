@@ -47,14 +47,16 @@ class FireControl {
   void SetActive(bool active);
   // From the behaviour's gunnery: target leading, the angle recomputation
   // rate and the jitter table (owned by the behaviour, null for none).
-  void SetGunnery(bool lead, int32_t rate, const int32_t* jitter) {
+  void SetGunnery(bool lead, int32_t rate, JitterTable* jitter) {
     lead_ = lead;
     rate_ = rate;
     jitter_ = jitter;
   }
   bool Leads() const { return lead_; }
   int32_t Rate() const { return rate_; }
-  const int32_t* Jitter() const { return jitter_; }
+  const int32_t* Jitter() const { return jitter_ ? jitter_->offsets : nullptr; }
+  // Where the tracker aims: the target's position, led by the fire record.
+  const WorldPoint& AimedPoint() const { return targetPos_; }
 
   void OnAwareness();
   // `presentHeading` and `presentPitch`: where the weapon points now (body
@@ -133,7 +135,9 @@ class FireControl {
   int32_t aimHeading_ = 0;
   int32_t aimPitch_ = 0;
   bool lead_ = true;
-  const int32_t* jitter_ = nullptr;
+  JitterTable* jitter_ = nullptr;
+  // Leads the target by the shot's flight time into targetPos_.
+  FireRecord fireRecord_;
   int32_t lastVolley_ = 0;
   int32_t lastDistance_ = 0;
   Phantom phantoms_[kPhantomSlots];

@@ -16,9 +16,6 @@
 #include "client/sim/world.h"
 #include "client/util/game_values.h"
 
-bool SquadSingleFile = false;
-bool MissionSingleFile = false;
-
 namespace {
 
 constexpr int32_t kHoldWithin = 401;
@@ -170,7 +167,7 @@ WorldPoint LeaderGroup::SlotPoint(const FormationFollower& follower, int32_t* di
     distance = 3000 + int64_t{2000} * columnCounter_++;
   } else {
     const bool singleFile =
-        gValues.peon == 0 && OnPlayersTeam(leader) ? SquadSingleFile : MissionSingleFile;
+        gValues.peon == 0 && OnPlayersTeam(leader) ? gSquadSingleFile : gSingleFile != 0;
     const int32_t k = pairCounter_++;
     if (singleFile) {
       offset = 2048;
@@ -232,7 +229,7 @@ void FormationFollower::Update() {
       // longer resolves, so a live follower never doubles.
       entity_->speedLimit = TopSpeed(entity_, motion_);
       if (executor_) {
-        executor_->GoTo(2, &slotPoint_, false);
+        executor_->GoTo(2, &slotPoint_, true);
         if (executor_->routeFinished) {
           executor_->routeFinished = 0;
           routeMode_ = false;

@@ -20,11 +20,6 @@ class FormationFollower;
 class IMotion;
 class PhysicalObject;
 
-// The squad's single-file toggle ("Single file formation set."), and the
-// mission's default that the client sets at mission start.
-extern bool SquadSingleFile;
-extern bool MissionSingleFile;
-
 class LeaderGroup {
  public:
   static constexpr int32_t kSlots = 32;

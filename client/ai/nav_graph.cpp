@@ -66,7 +66,8 @@ NodeFileContents ParseNodeFile(std::span<const uint8_t> bytes) {
   const uint8_t* linkCountAt = p + n * kNodeBytes;
   const uint64_t l = ReadU32(linkCountAt);
   if (8 + n * kNodeBytes + l * 4 > size) return Refused("link count exceeds the file");
-  if (8 + n * kNodeBytes + l * 4 != size) return Refused("node file has trailing bytes");
+  // Whatever follows the link table is not read, as the game's own reader
+  // never reads past it.
 
   NodeFileContents out;
   out.nodes.resize(n);

@@ -5,8 +5,6 @@
 
 #include "client/ai/steering.h"
 #include "client/sim/physical_object.h"
-#include "client/util/call_probe.h"
-#include "client/util/stand_ins.h"
 
 namespace {
 constexpr int64_t kBlockedCost = 1000000;
@@ -22,7 +20,6 @@ void RouteHistory::Clear() {
   write_ = 0;
   current_ = kNoNode;
   next_ = kNoNode;
-  blockedNode_ = kNoNode;
   ring_.fill(kNoNode);
 }
 
@@ -92,8 +89,7 @@ int32_t RouteHistory::Update(int32_t at, PhysicalObject* entity, Steering& steer
     }
   } else {
     // A dead end: the unit notes where it is stuck and stops.
-    blockedNode_ = graph_.NearestNode(entity->position);
-    standInOn(StandIn::BlockedNode, entity);
+    entity->NoteBlockedNode(graph_.NearestNode(entity->position));
     entity->SetSpeed(0);
   }
   return current_;

@@ -33,8 +33,6 @@ class RouteHistory {
 
   int32_t Current() const { return current_; }
   int32_t Next() const { return next_; }
-  // The node noted as blocked at the last dead end (kNoNode for none).
-  int32_t BlockedNode() const { return blockedNode_; }
 
   // The cost of taking link i of `node`; with `lookahead` it includes half
   // the best cost onward from the target.
@@ -46,6 +44,5 @@ class RouteHistory {
   uint32_t write_ = 0;
   int32_t current_ = kNoNode;
   int32_t next_ = kNoNode;
-  int32_t blockedNode_ = kNoNode;
   std::array<int32_t, kRingSize> ring_{};
 };

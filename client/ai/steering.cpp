@@ -143,6 +143,40 @@ bool Steering::Drive(PhysicalObject* entity, const WorldPoint& point, int32_t* d
 PathFollower::PathFollower(int32_t ownerHandle, PhysicalObject* entity, bool precise)
     : ownerHandle_(ownerHandle), entity_(entity), precise_(precise) {}
 
+PathFollower::~PathFollower() {
+  if (gone_) *gone_ = true;
+}
+
+// Notes for the length of one report whether the follower was destroyed;
+// nested reports pass the news outward.
+class PathFollower::Watch {
+ public:
+  explicit Watch(PathFollower& follower) : follower_(follower), outer_(follower.gone_) {
+    follower_.gone_ = &gone_;
+  }
+  ~Watch() {
+    if (!gone_) {
+      follower_.gone_ = outer_;
+    } else if (outer_) {
+      *outer_ = true;
+    }
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  bool gone() const { return gone_; }
+
+ private:
+  PathFollower& follower_;
+  bool* outer_;
+  bool gone_ = false;
+};
+
+bool PathFollower::Tell(int32_t handle, int32_t kind, MsgWord a, MsgWord b, MsgWord c, MsgWord d) {
+  Watch watch(*this);
+  MessageSystem::Send(handle, kind, a, b, c, d);
+  return !watch.gone();
+}
+
 const WorldPoint* PathFollower::Current() const {
   return hasCurrent_ ? &points_[static_cast<size_t>(index_)] : nullptr;
 }
@@ -174,7 +208,7 @@ void PathFollower::SetRoute(const Path& path, const std::vector<int32_t>& headin
   SetPath(path, fits ? headings.data() : nullptr, 0, nullptr);
 }
 
-void PathFollower::NextWaypoint() {
+bool PathFollower::NextWaypoint() {
   ClearStuck();
   preciseNow_ = false;
   ++index_;
@@ -182,15 +216,15 @@ void PathFollower::NextWaypoint() {
     // Also the end of an empty path: there is no point to head for.
     index_ = 0;
     hasCurrent_ = false;
-    MessageSystem::Send(ownerHandle_, MSG_COMPLETE);
-    return;
+    return Tell(ownerHandle_, MSG_COMPLETE);
   }
   hasCurrent_ = true;
   Aim();
   if (notifyHandle_) {
     const WorldPoint& p = points_[static_cast<size_t>(index_)];
-    MessageSystem::Send(notifyHandle_, MSG_NEXTDEST, p.x, p.y, p.z, index_);
+    return Tell(notifyHandle_, MSG_NEXTDEST, p.x, p.y, p.z, index_);
   }
+  return true;
 }
 
 void PathFollower::Aim() {
@@ -245,7 +279,7 @@ void PathFollower::Update(IMotion* executor) {
     return;
   }
   if (routeSearch_ && executor) {
-    executor->GoTo(1, Current(), false);
+    executor->GoTo(1, Current(), true);
     if (executor->routeFinished) {
       executor->routeFinished = 0;
       routeSearch_ = false;
@@ -258,9 +292,10 @@ void PathFollower::Update(IMotion* executor) {
                  false)) {
     ClearStuck();
     routeSearch_ = false;
-    const int32_t reached = index_;
-    MessageSystem::Send(ownerHandle_, MSG_REACHED, reached);
-    NextWaypoint();
+    // The owner's handler may replace or drop this follower (a mission
+    // script giving the unit a new path at this point, say).
+    if (!Tell(ownerHandle_, MSG_REACHED, index_)) return;
+    if (!NextWaypoint()) return;
     if (hasCurrent_ && HeadingAt(index_) != kNoHeading) turningOnSpot_ = true;
     return;
   }

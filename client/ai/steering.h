@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/core/message_kinds.h"
 #include "client/sim/angle_math.h"
 
 class IMotion;
@@ -66,6 +67,9 @@ class PathFollower : public Steering {
  public:
   // `precise`: waypoints are reached within 200 rather than 400.
   PathFollower(int32_t ownerHandle, PhysicalObject* entity, bool precise);
+  ~PathFollower();
+  PathFollower(const PathFollower&) = delete;
+  PathFollower& operator=(const PathFollower&) = delete;
 
   // Takes a copy of the path and of the optional per-point headings
   // (kNoHeading for none) and speeds, and heads for the first point. With a
@@ -81,8 +85,9 @@ class PathFollower : public Steering {
   // executor is given, the executor searches a route to the waypoint.
   void Update(IMotion* executor = nullptr);
   // Moves on to the next waypoint; past the last one the owner hears
-  // MSG_COMPLETE and the follower has no current point.
-  void NextWaypoint();
+  // MSG_COMPLETE and the follower has no current point. False when the
+  // report's receiver dropped this follower (it must not be touched then).
+  bool NextWaypoint();
   // The path point nearest the entity becomes current.
   void Nearest();
   // Waypoint `index` becomes current (and is announced to the notify
@@ -108,8 +113,17 @@ class PathFollower : public Steering {
   const std::vector<int32_t>& clearances() const { return clearances_; }
 
  private:
+  class Watch;
   void Aim();
   int32_t HeadingAt(int32_t index) const;
+  // Sends a report; false when its receiver destroyed this follower.
+  bool Tell(int32_t handle, int32_t kind, MsgWord a = -1, MsgWord b = -1, MsgWord c = -1,
+            MsgWord d = -1);
+
+  // Set while a report is out: the receivers (the unit's AI, and through
+  // it a mission script) may give the unit a new path or stop it, which
+  // destroys this follower before the send returns.
+  bool* gone_ = nullptr;
 
   int32_t ownerHandle_;
   std::vector<WorldPoint> points_;

@@ -26,6 +26,7 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pods/robot.h"
+#include "client/sim/sim_state.h"
 
 CommandMenu gCommandMenu;
 
@@ -95,8 +96,6 @@ int32_t typeOf(const char* name) {
 
 CommandMenuWorld gClientWorld;
 CommandMenuWorld* gWorld = &gClientWorld;
-bool gSingleFileFlag = false;
-bool gTowersAllowedFlag = true;
 
 // The message window as the menu's window.
 class MessageWindow final : public CommandMenuWindow {
@@ -227,11 +226,12 @@ void CommandMenuWorld::SendToId(int32_t id, int32_t kind, int32_t subject,
 void CommandMenuWorld::Message(const char* text) {
   GameMessage(text);
 }
+// The squad's orders are the flags its pods read.
 bool& CommandMenuWorld::SingleFile() {
-  return gSingleFileFlag;
+  return gSquadSingleFile;
 }
 bool& CommandMenuWorld::TowersAllowed() {
-  return gTowersAllowedFlag;
+  return gSquadRequestsTowers;
 }
 
 CommandMenuWorld& commandMenuWorld() {

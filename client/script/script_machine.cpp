@@ -70,6 +70,20 @@ void ScriptMachine::ScriptError(const char* format, ...) {
     shutdownWithText(error_);
 }
 
+void ScriptMachine::LimitError(const char* what, size_t limit) {
+  ScriptError("Script Limit: %s (%zu)", what, limit);
+}
+
+bool ScriptMachine::Charge(uint64_t opcodes) {
+  if (opcodesLeft_ < opcodes) {
+    opcodesLeft_ = 0;
+    ScriptError("Script Timeout");
+    return false;
+  }
+  opcodesLeft_ -= opcodes;
+  return true;
+}
+
 // --- handlers ---------------------------------------------------------------
 
 void ScriptMachine::RegisterHandler(uint32_t mask, uint32_t condition, uint32_t action) {
@@ -152,14 +166,24 @@ bool ScriptMachine::checkedGroup(int32_t ref, size_t* index) {
 }
 
 int32_t ScriptMachine::NewGroup() {
+  if (groups_.size() >= kMaxGroups) {
+    LimitError("groups", kMaxGroups);
+    return -1;
+  }
   groups_.emplace_back();
+  onPath_.push_back(0);
   return int32_t(-2 - int64_t(groups_.size() - 1));
 }
 
 bool ScriptMachine::GroupAdd(int32_t ref, uint32_t address) {
   size_t g;
   if (!checkedGroup(ref, &g)) return false;
+  if (groupMembers_ >= kMaxGroupMembers) {
+    LimitError("group members", kMaxGroupMembers);
+    return false;
+  }
   groups_[g].push_back(address);
+  ++groupMembers_;
   return true;
 }
 
@@ -173,6 +197,7 @@ bool ScriptMachine::groupMatches(int32_t ref, int32_t id, bool* matched) {
   if (ref == -1) return true;
   size_t g;
   if (!checkedGroup(ref, &g)) return false;
+  if (!Charge(groups_[g].size())) return false;
   for (uint32_t address : groups_[g]) {
     if (address >= memoryWords_) {
       ScriptError("Illegal Address");
@@ -195,7 +220,10 @@ const char* ScriptMachine::TextAt(uint32_t address) {
   }
   const char* text = reinterpret_cast<const char*>(memory_.get() + address);
   const size_t room = size_t(memoryWords_ - address) * 4;
-  if (!std::memchr(text, 0, room)) {
+  const auto* end = static_cast<const char*>(std::memchr(text, 0, room));
+  // The scan is paid a word at a time.
+  if (!Charge(uint64_t((end ? end - text : room) / 4))) return nullptr;
+  if (!end) {
     ScriptError("Illegal Address");
     return nullptr;
   }
@@ -217,13 +245,54 @@ void ScriptMachine::endGame(int32_t code, const char* text) {
 }
 
 void ScriptMachine::QueueVoice(int32_t id, const char* name) {
+  if (!name) name = "";
+  const size_t length = std::strlen(name);
+  if (voices_.size() >= kMaxVoices) {
+    LimitError("voice queue", kMaxVoices);
+    return;
+  }
+  if (length > kMaxVoiceNameBytes - voiceNameBytes_) {
+    LimitError("voice names", kMaxVoiceNameBytes);
+    return;
+  }
   if (voices_.empty()) voicePending_ = true;
-  voices_.push_back({id, name ? name : ""});
+  voices_.push_back({id, name});
+  voiceNameBytes_ += length;
 }
 
 void ScriptMachine::CancelVoice(int32_t id) {
   auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
-  if (it != voices_.end()) voices_.erase(it);
+  if (it != voices_.end()) {
+    voiceNameBytes_ -= it->name.size();
+    voices_.erase(it);
+  }
+}
+
+ScriptMachine::Voice ScriptMachine::TakeVoice() {
+  Voice front = std::move(voices_.front());
+  voices_.pop_front();
+  voiceNameBytes_ -= front.name.size();
+  return front;
+}
+
+bool ScriptMachine::SetGlobal(const char* name, int32_t value) {
+  auto it = globals_.find(name);
+  if (it != globals_.end()) {
+    it->second = value;
+    return true;
+  }
+  const size_t length = std::strlen(name);
+  if (globals_.size() >= kMaxGlobals) {
+    LimitError("globals", kMaxGlobals);
+    return false;
+  }
+  if (length > kMaxGlobalNameBytes - globalNameBytes_) {
+    LimitError("global names", kMaxGlobalNameBytes);
+    return false;
+  }
+  globals_.emplace(name, value);
+  globalNameBytes_ += length;
+  return true;
 }
 
 void ScriptMachine::DumpGlobals(FILE* file) const {
@@ -240,8 +309,8 @@ void ScriptMachine::doNewPath(uint32_t immAddress, int32_t count) {
   }
   uint32_t slot = memory_[immAddress];
   if (slot == 0xFFFFFFFFu) {
-    if (paths_.size() >= 0x7FFFFFFF) {
-      ScriptError("Invalid Path Index");
+    if (paths_.size() >= kMaxPathSlots) {
+      LimitError("path slots", kMaxPathSlots);
       return;
     }
     paths_.emplace_back();
@@ -256,6 +325,7 @@ void ScriptMachine::doNewPath(uint32_t immAddress, int32_t count) {
     ScriptError("Invalid Path Index");
     return;
   }
+  if (!Charge(uint64_t(count))) return;
   pathPoints_ = pathPoints_ - old + uint64_t(count);
   paths_[slot] = std::make_unique<Path>(count);
   stack_[top_] = int32_t(slot);
@@ -531,6 +601,7 @@ op_SLOW : {
   if (stopped()) return;
   pc = pc_;
   sp = stack + top_;
+  left = opcodesLeft_;  // what the opcode's work cost
   VM_NEXT();
 }
 #undef VM_SAVE

@@ -54,6 +54,17 @@ class ScriptMachine {
   // Points held by all paths together; a script that asks for more is
   // refused rather than allowed to exhaust the client's memory.
   static constexpr uint64_t kMaxPathPoints = 1u << 20;
+  // What else one script may hold. Asking for more is a script error that
+  // names the limit ("Script Limit: groups (65536)"), so the mission ends
+  // as any failed script ends it instead of the client running out of
+  // memory.
+  static constexpr size_t kMaxGroups = 65536;
+  static constexpr size_t kMaxGroupMembers = 1u << 20;  // all groups together
+  static constexpr size_t kMaxPathSlots = 65536;
+  static constexpr size_t kMaxGlobals = 65536;
+  static constexpr size_t kMaxGlobalNameBytes = 1u << 20;  // all names together
+  static constexpr size_t kMaxVoices = 1024;
+  static constexpr size_t kMaxVoiceNameBytes = 1u << 20;  // all queued names together
 
   struct Handler {
     uint32_t mask = 0;
@@ -98,6 +109,14 @@ class ScriptMachine {
 
   // Formats the text (bounded), stops the machine and reports the error.
   void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The error for a container that would pass its limit.
+  void LimitError(const char* what, size_t limit);
+  // Charges work that grows with its operands (a text scanned, a group
+  // walked, a path made) to the event's opcode budget: the script times
+  // out as an endless loop would. False (after "Script Timeout") when the
+  // budget cannot pay.
+  bool Charge(uint64_t opcodes);
+  uint64_t opcodesLeft() const { return opcodesLeft_; }
 
   bool stopped() const { return (status_ & kStopFlag) != 0; }
   const char* errorText() const { return error_; }
@@ -159,6 +178,11 @@ class ScriptMachine {
   void setPrimary(int32_t code) { primary_ = code; }
   void QueueVoice(int32_t id, const char* name);
   void CancelVoice(int32_t id);
+  // Removes and returns the front of the (non-empty) voice queue.
+  Voice TakeVoice();
+  // Sets or creates a script global; false (after a script error) when a
+  // new one would pass the limits.
+  bool SetGlobal(const char* name, int32_t value);
 
  private:
   template <typename F>
@@ -193,6 +217,14 @@ class ScriptMachine {
   std::vector<Handler*> dispatchBuffer_;
   bool dispatching_ = false;
   std::vector<std::vector<uint32_t>> groups_;
+  size_t groupMembers_ = 0;
+  // One mark per group for the walks of group expansion (set while the
+  // group is on the walk's path); kept between walks so that a walk costs
+  // nothing per group it does not visit.
+  std::vector<uint8_t> onPath_;
+  bool walking_ = false;
+  size_t globalNameBytes_ = 0;
+  size_t voiceNameBytes_ = 0;
   uint64_t pathPoints_ = 0;
   uint32_t specials_[kScriptSpecialCount] = {};
   char error_[kErrorBufferSize] = {};

@@ -18,7 +18,9 @@ MsgWord ptr(const void* p) {
 // Calls f(id) for ref itself or, for a group, for every object its members
 // name, following nested groups; f returns true to end the walk. A group
 // met again on its own expansion path is an error, not endless recursion.
-// False after a script error.
+// Every member visited is paid from the opcode budget, so groups nested
+// many times over time out rather than hang the client. False after a
+// script error.
 template <typename F>
 bool ScriptMachine::forEachObject(int32_t ref, F&& f) {
   if (ref >= 0) {
@@ -28,9 +30,16 @@ bool ScriptMachine::forEachObject(int32_t ref, F&& f) {
   if (ref == -1) return true;
   size_t g;
   if (!checkedGroup(ref, &g)) return false;
-  std::vector<uint8_t> onPath(groups_.size(), 0);
+  // The marks are the machine's; an expansion inside an expansion (an
+  // action that comes back into the script) keeps its own.
+  std::vector<uint8_t> own;
+  const bool outer = !walking_;
+  std::vector<uint8_t>& onPath = outer ? onPath_ : own;
+  if (!outer) own.assign(groups_.size(), 0);
+  walking_ = true;
   std::vector<std::pair<size_t, size_t>> walk{{g, 0}};
   onPath[g] = 1;
+  bool ok = true;
   while (!walk.empty()) {
     const size_t group = walk.back().first;
     const size_t next = walk.back().second;
@@ -41,27 +50,38 @@ bool ScriptMachine::forEachObject(int32_t ref, F&& f) {
     }
     walk.back().second = next + 1;
     const uint32_t address = groups_[group][next];
+    if (!Charge(1)) {
+      ok = false;
+      break;
+    }
     if (address >= memoryWords_) {
       ScriptError("Illegal Address");
-      return false;
+      ok = false;
+      break;
     }
     const int32_t value = int32_t(memory_[address]);
     if (value >= 0) {
-      if (f(value)) return !stopped();
-      if (stopped()) return false;
+      if (f(value) || stopped()) break;
     } else if (value <= -2) {
       size_t inner;
-      if (!checkedGroup(value, &inner)) return false;
+      if (!checkedGroup(value, &inner)) {
+        ok = false;
+        break;
+      }
       if (inner >= onPath.size()) onPath.resize(groups_.size(), 0);
       if (onPath[inner]) {
         ScriptError("invalid group index");
-        return false;
+        ok = false;
+        break;
       }
       onPath[inner] = 1;
       walk.emplace_back(inner, 0);
     }
   }
-  return true;
+  // A walk that ends early leaves its path marked.
+  for (const auto& step : walk) onPath[step.first] = 0;
+  if (outer) walking_ = false;
+  return ok && !stopped();
 }
 
 bool ScriptMachine::expandQuery(int32_t ref, int32_t code, MsgWord a2, MsgWord a3, bool* result) {
@@ -294,9 +314,12 @@ void ScriptMachine::slowOp(uint32_t op) {
       push(p.z);
       break;
     }
-    case OP_NEWGROUP:
-      push(NewGroup());
+    case OP_NEWGROUP: {
+      const int32_t ref = NewGroup();
+      if (stopped()) return;
+      push(ref);
       break;
+    }
     case OP_GROUPADD:
       if (!GroupAdd(arg(0, 2), uint32_t(arg(1, 2)))) return;
       drop(1);
@@ -550,7 +573,7 @@ void ScriptMachine::slowOp(uint32_t op) {
       const char* name = TextAt(addr + 1);
       if (!name) return;
       if (op == OP_SETGLOBAL) {
-        globals_[name] = arg(0, 2);
+        if (!SetGlobal(name, arg(0, 2))) return;
         drop(2);
       } else {
         auto it = globals_.find(name);

@@ -139,8 +139,7 @@ void VRLScript::HandleEvent(int32_t code, int32_t a, int32_t b, int32_t, int32_t
       SetSpecial(kSpecialTick, a);
       RunHandlers(kKindTick);
       if (voicePending_ && !voices_.empty() && !stopped()) {
-        Voice front = std::move(voices_.front());
-        voices_.pop_front();
+        Voice front = TakeVoice();
         currentVoice_ = front.id;
         Perform(14, reinterpret_cast<MsgWord>(front.name.c_str()));
         voiceCompleted_ = false;
@@ -228,6 +227,7 @@ MsgWord VRLScript::OnMessage(int32_t kind, const MsgArgs& a) {
         running_ = false;
         scriptGame().EndGame(9, 0, nullptr);
       } else {
+        timers_.erase(a1);
         HandleEvent(kEventTimer, a1);
       }
       break;
@@ -245,9 +245,11 @@ MsgWord VRLScript::OnMessage(int32_t kind, const MsgArgs& a) {
       remembered_->Remove(a1);
       break;
     case MSG_ADDBUDDY:
-      // Remembered first, so that the spawn step can place it.
-      remember(a1);
+      // Announced (and stepped along the spawn path) before it is
+      // remembered: the spawn step's placing reaches only objects the
+      // script already knew.
       announceObject(a1, a2);
+      remember(a1);
       break;
     case MSG_ACTIVATEMOD:
       HandleEvent(kEventModActivated, a1, a2);
@@ -281,22 +283,23 @@ void VRLScript::announcePlayer(int32_t id) {
 
 void VRLScript::announceObject(int32_t id, int32_t type) {
   if (memoryWords() == 0 || stopped()) return;
-  if (imageWords_ >= memoryWords()) {
-    DebugPrint("VRLScript: no free variable for announced object %d\n", id);
-    return;
-  }
-  int32_t group = -1;
-  if (type == 19 || type == 3) {
-    group = Special(type == 19 ? kSpecialPods : kSpecialTanks);
-    if (!IsGroupRef(group)) {
-      DebugPrint("VRLScript: announced object %d has no group to join\n", id);
-      return;
+  if (imageWords_ < memoryWords()) {
+    const uint32_t address = imageWords_++;
+    setMemory(address, uint32_t(id));
+    if (type == 19 || type == 3) {
+      // The script may have stored something else in its group variable:
+      // the object then joins no group, but is announced all the same.
+      const int32_t group = Special(type == 19 ? kSpecialPods : kSpecialTanks);
+      if (IsGroupRef(group)) {
+        GroupAdd(group, address);
+      } else {
+        DebugPrint("VRLScript: announced object %d has no group to join\n", id);
+      }
     }
+  } else {
+    DebugPrint("VRLScript: no free variable for announced object %d\n", id);
   }
-  const uint32_t address = imageWords_++;
-  setMemory(address, uint32_t(id));
-  if (group != -1) GroupAdd(group, address);
-  spawnStep(id);
+  if (!stopped()) spawnStep(id);
 }
 
 void VRLScript::spawnStep(int32_t id) {
@@ -444,12 +447,19 @@ int32_t VRLScript::Perform(int32_t code, MsgWord a1, MsgWord a2, MsgWord a3, Msg
     }
     case 26: {
       if (!a2) return 0;
+      if (timers_.size() >= kMaxTimers) {
+        LimitError("timers", kMaxTimers);
+        return 0;
+      }
       const int64_t ticks = int64_t(word32(a1)) * 120;
       const int32_t delay = int32_t(std::clamp<int64_t>(ticks, 0, std::numeric_limits<int32_t>::max()));
-      *reinterpret_cast<int32_t*>(a2) = game.ScheduleTimer(delay, handle_);
+      const int32_t serial = game.ScheduleTimer(delay, handle_);
+      timers_.insert(serial);
+      *reinterpret_cast<int32_t*>(a2) = serial;
       return 0;
     }
     case 27:
+      timers_.erase(word32(a1));
       game.CancelTimer(word32(a1));
       return 0;
     case 29:

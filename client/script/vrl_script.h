@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "client/core/message_kinds.h"
 #include "client/core/seams/script_seam.h"
@@ -90,6 +91,12 @@ class VRLScript : public ScriptMachine, public MissionScript {
   std::unique_ptr<TimedMemory, void (*)(TimedMemory*)> remembered_;
   int32_t areaCount_ = 0;
   int32_t areaType_ = 0, areaSubtype_ = 0, areaTeam_ = 0;
+  // The timers the script has running (their serials); a script may keep
+  // at most kMaxTimers of them.
+  std::set<int32_t> timers_;
+
+ public:
+  static constexpr size_t kMaxTimers = 4096;
 };
 
 // What the program installs with InstallMissionScript.

@@ -78,6 +78,9 @@ class PhysicalObject : public ListNode {
   void CountStuck(bool blocked);
   void CountWallStuck(bool blocked);
   void ClearStuck();
+  // A wandering unit at a dead end of the route graph notes the node it
+  // stands nearest (-1: none).
+  void NoteBlockedNode(int32_t node) { blockedNode = node; }
   void RestorePosition();
   void Rescue();
   void VehicleBump(PhysicalObject* other);
@@ -211,6 +214,8 @@ class PhysicalObject : public ListNode {
   int32_t trackedId = -1;
   int32_t trackRange = 0;
   WorldPoint trackPoint{0, 0, 0};
+  // The route node noted at the unit's last dead end (-1: none).
+  int32_t blockedNode = -1;
   Transform transform;
   // The descriptor row of the type (the kind's for a shot); none for pods.
   TypeDesc typeDesc;

@@ -11,6 +11,8 @@ int32_t gSpeedLevel = 0;
 int32_t gCityNumber = 0;
 bool gEasterEgg = false;
 int32_t gWeatherState = 0;
+bool gSquadSingleFile = false;
+bool gSquadRequestsTowers = true;
 
 void resetSimState() {
   gPlayerIsObserver = false;
@@ -21,6 +23,8 @@ void resetSimState() {
   gCityNumber = 0;
   gEasterEgg = false;
   gWeatherState = 0;
+  gSquadSingleFile = false;
+  gSquadRequestsTowers = true;
 }
 
 namespace {

@@ -26,6 +26,11 @@ extern int32_t gCityNumber;
 extern bool gEasterEgg;
 // Weather: 0 dry, 1 rain, 2 snow.
 extern int32_t gWeatherState;
+// The squad's orders from the player's radio menu, which its pods follow:
+// a single file rather than a V ("Single file formation set."), and towers
+// requested as needed ("Requesting towers as needed.", the first state).
+extern bool gSquadSingleFile;
+extern bool gSquadRequestsTowers;
 
 // Resets the values above to a fresh start.
 void resetSimState();

@@ -9,7 +9,6 @@ constexpr const char* kNames[] = {
     "AppSetEnvMapMode",
     "CityBuildings::SetShielded",
     "CityBuildings::LaySprite",
-    "PhysicalObject::NoteBlockedNode",
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<std::size_t>(StandIn::Count),
               "one name for every stand-in");

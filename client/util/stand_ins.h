@@ -13,8 +13,6 @@ enum class StandIn : int32_t {
   BuildingShield,
   // The scorch sprite a building's destruction lays on the ground.
   BuildingSprite,
-  // A unit noting the route node where it is stuck.
-  BlockedNode,
   Count
 };
 

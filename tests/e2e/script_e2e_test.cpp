@@ -82,6 +82,7 @@ const Hostile kHostile[] = {
     {"textWithoutEnd", ".memory 4\n.player 2\n.tick 3\n.pods 2\n.tanks 3\nPUSH 2\nTEXTSTR\nHALT\n",
      "Illegal Address"},
     {"endlessLoop", "l: JMP l\n", "Script Timeout"},
+    {"groupGrowth", "l: NEWGROUP\nDROP\nJMP l\n", "Script Limit: groups (65536)"},
     {"badFile", ".memory 1\n.word 0x0B\n", "TEST.vrx: Invalid File"},
 };
 

@@ -30,6 +30,17 @@ const char* const kSources[] = {
     // voices, menus, timers, globals
     ".memory 256\nPUSH 1\nPUSHSTR \"v1.wav\"\nQUEUEVOICE\nPUSHSTR \"Go\"\nPUSH 200\nADDMENU\n"
     "PUSH 5\nPUSH 201\nSTARTTIMER\nPUSH 3\nPUSH g\nSETGLOBAL\nHALT\ng: .word 1\n.text \"k\"\n",
+    // growth: groups, members, voices and path slots without end, each a
+    // tick handler's loop
+    ".memory 512\nHANDLER a, act, 0x80000002\nPUSH 1\nHALT\n"
+    "act: l: NEWGROUP\nDUP\nPUSH 300\nGROUPADD\nPUSH 300\nGROUPADD\nDROP\nPUSH 1\n"
+    "PUSH 400\nQUEUEVOICE\nPUSH 0\nn: NEWPATH -1\nDROP\nDROP\nPUSH -1\nPUSH n+1\nSTORE\n"
+    "JMP l\na: HALT\n",
+    // growth: a long text scanned, queued and named over and over
+    ".memory 65536\nPUSH 250\nPUSH 1000\nPUSH 65000\nFORINIT\n"
+    "f: PUSH 0x41414141\nPUSH 250\nLOAD\nSTORE\nFORSTEP f\n"
+    "t: PUSH 1000\nTEXTSTR\nPUSH 1\nPUSH 1000\nQUEUEVOICE\nPUSH 7\nPUSH 999\nSETGLOBAL\n"
+    "JMP t\n",
 };
 
 }  // namespace

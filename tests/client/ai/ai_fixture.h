@@ -26,11 +26,12 @@ class FakeShots : public ShotSink {
     int32_t kind;
     uint32_t extra;
     int32_t heading, pitch;
+    int32_t speed = 0;
     int32_t reportTo = 0;
     bool expired = false;
   };
   Projectile* Fire(int32_t kind, int32_t owner, const WorldPoint& from, int32_t heading,
-                   int32_t pitch, int32_t, uint32_t extra, int32_t team) override {
+                   int32_t pitch, int32_t speed, uint32_t extra, int32_t team) override {
     auto p = std::make_unique<Projectile>();
     p->id = nextId++;
     p->type = E_BULLET;
@@ -40,7 +41,7 @@ class FakeShots : public ShotSink {
     p->position = from;
     p->status = extra;
     p->handle = MessageSystem::Register(MSG_PROJECTILE, p.get());
-    shots.push_back({p.get(), kind, extra, heading, pitch});
+    shots.push_back({p.get(), kind, extra, heading, pitch, speed});
     owned.push_back(std::move(p));
     return owned.back().get();
   }

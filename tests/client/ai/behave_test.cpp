@@ -49,7 +49,6 @@ class BehaveTest : public AiWorldTest {
     setBehaveWorld(nullptr);
     TimedMessages::Shutdown();
     gValues = saved_;
-    SquadRequestsTowers = false;
     AiWorldTest::TearDown();
   }
   FakeWorld world_;
@@ -202,15 +201,16 @@ TEST_F(BehaveTest, ReplanPicksUpAttacksAndRequestsTowersByTheTable) {
 
   // The player's team asks for towers only with the squad's toggle or "peon".
   gPlayerTeam = 1;
+  gSquadRequestsTowers = false;  // "Will not request towers."
   world_.calls.clear();
   b.SetTowerMode(kTowerSentry);
   world_.far = 0, world_.near = 0, world_.readiness = 11;
   b.Replan();
   EXPECT_EQ(world_.Count("item 20"), 0);
-  SquadRequestsTowers = true;
+  gSquadRequestsTowers = true;
   b.Replan();
   EXPECT_EQ(world_.Count("item 20"), 1);
-  SquadRequestsTowers = false;
+  gSquadRequestsTowers = false;
   gValues.peon = 1;
   b.Replan();
   EXPECT_EQ(world_.Count("item 20"), 2);

@@ -40,6 +40,35 @@ class FireControlTest : public AiWorldTest {
   FireControl* fc_ = nullptr;
 };
 
+// A unit has no statistics record; its weapon's refire interval and
+// muzzle speed still come from the rules' values.
+TEST_F(FireControlTest, TurretsFireAtTheRulesRateAndSpeed) {
+  const GameValues saved = gValues;
+  // Both weapons cost energy: their rates are halved, then counted in
+  // steps of four ticks.
+  gValues.mass_base = gValues.gauss_base = 50;
+  gValues.mass_rate = 10;
+  gValues.mass_v = 1234;
+  gValues.gauss_rate = 30;
+  gValues.gauss_v = 777;
+  struct Case {
+    int32_t type, interval, speed;
+  };
+  for (const Case c : {Case{E_MONOD, 20, 1234}, Case{E_DUALD, 60, 777}}) {
+    SCOPED_TRACE(c.type);
+    SetUpTurret(c.type);
+    ConfirmLine();
+    const int before = shots_.Real();
+    Step(core_, 240);
+    EXPECT_EQ(shots_.Real() - before, 240 / c.interval);
+    EXPECT_EQ(shots_.Last()->speed, c.speed);
+    core_->OnMessage(MSG_OBJECTGONE, MsgArgs{enemy_->id});
+    Gone(turret_);
+    Gone(enemy_);
+  }
+  gValues = saved;
+}
+
 TEST_F(FireControlTest, RealFireWaitsForAPhantomHit) {
   SetUpTurret();
   EXPECT_EQ(fc_->TargetId(), enemy_->id);
@@ -269,9 +298,9 @@ class WorldShotsTest : public AiWorldTest {
 // reports back as the world's shots do, and only then do real shots leave
 // and hit the tank.
 TEST_F(WorldShotsTest, ThePhantomsReportOpensRealFireOnAUnitInRange) {
-  // 4000 ahead: the shots step 400 at a time, and one step lands in the
-  // tank's cylinder.
-  const int32_t tankId = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 4000, 0, 0, 0, -1, 0, 0);
+  // 4200 ahead: the mass driver's shots step its muzzle speed (600) at a
+  // time, and one step lands in the tank's cylinder.
+  const int32_t tankId = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 4200, 0, 0, 0, -1, 0, 0);
   // The tank while it stands; a hit may end it.
   const auto tank = [tankId]() -> PhysicalObject* {
     const IdEntry* e = IdRegistry::Find(tankId);

@@ -21,14 +21,15 @@ class FormationTest : public AiWorldTest {
     AiWorldTest::SetUp();
     SinCosTables::Build();
     IMotion::resetForTests();
-    SquadSingleFile = false;
-    MissionSingleFile = false;
+    gSquadSingleFile = false;
+    gSingleFile = 0;
   }
   void TearDown() override {
     cores_.clear();
     motions_.clear();
     IMotion::resetForTests();
     TimedMessages::Shutdown();
+    gSingleFile = 0;
     AiWorldTest::TearDown();
   }
   AIMotion* Motion(PhysicalObject* entity) {
@@ -81,8 +82,8 @@ TEST_F(FormationTest, PodsFormAVAndTanksAColumnBehindAPodLeader) {
   // The next leader step starts the counters again.
   StepAll();
   EXPECT_EQ(followers_[0]->motion()->follower()->slotDistance(), 800);
-  SquadSingleFile = true;  // not the player's team: the mission's default decides
-  MissionSingleFile = true;
+  gSquadSingleFile = true;  // not the player's team: the mission's default decides
+  gSingleFile = 1;
   StepAll();
   EXPECT_EQ(followers_[3]->motion()->follower()->slotDistance(), 800 + 900 * 3);
   EXPECT_EQ(followers_[3]->motion()->follower()->slotAngle(), 2048);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "client/ai/ai_motion.h"
 #include "client/ai/path_search.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/message_system.h"
+#include "client/core/type_codes.h"
 #include "client/sim/physical_object.h"
 #include "client/util/call_probe.h"
 #include "tools/navtool/nav_writer.h"
@@ -35,10 +37,18 @@ std::vector<NodeSpec> GridSpecs(int32_t w, int32_t h, int32_t spacing) {
 }
 
 // Steering arrives at once unless told otherwise.
+// A steering named `stuckOn` gets stuck instead.
 class SteeringSeam : public ObjectCallProbe, public SteeringHook {
  public:
-  bool MoveToward(Steering&, PhysicalObject*, const WorldPoint&) override { return arrive; }
+  bool MoveToward(Steering& s, PhysicalObject*, const WorldPoint&) override {
+    if (&s == stuckOn) {
+      s.stuck = 1;
+      return false;
+    }
+    return arrive;
+  }
   bool arrive = true;
+  const Steering* stuckOn = nullptr;
 };
 
 struct Unit {
@@ -177,6 +187,29 @@ TEST_F(IMotionTest, ASearchThatRunsTooLongWhileOthersWaitIsGivenUp) {
   ASSERT_EQ(c.State(), IMS_ONPATH);
   EXPECT_FALSE(c.Complete());
   EXPECT_EQ(c.RouteNodes().back(), 99);
+}
+
+// Told to go where no route leads, a unit that cannot drive straight there
+// takes the route to the reachable node nearest the goal.
+TEST_F(IMotionTest, AUnitSentWhereNoRouteLeadsTakesAPartialRoute) {
+  nav_writer::Build(Graph(), GridWithIsland());
+  Unit u(1, {0, 0, 0});
+  u.object.type = E_HTANK;
+  AIMotion motion(&u.object);
+  const int32_t island[3] = {40000, 0, 40000};
+  motion.SetMode(M_GOPOSITION, island);
+  seam.stuckOn = motion.goSteering();
+  motion.Update(1);
+  ASSERT_EQ(motion.goSteering(), nullptr);  // stuck: the route executor takes over
+  seam.stuckOn = nullptr;
+  for (int i = 0; i < 40 && motion.executor().State() != IMS_ONPATH; ++i) {
+    motion.Update(1);
+    IMotion::RunSearchQueue();
+  }
+  ASSERT_EQ(motion.executor().State(), IMS_ONPATH);
+  EXPECT_FALSE(motion.executor().Complete());
+  EXPECT_EQ(motion.executor().RouteNodes().back(), 99);
+  EXPECT_EQ(motion.Mode(), M_GOPOSITION);
 }
 
 TEST_F(IMotionTest, AGoalThatMovesMoreThan2000OnXOrZAsksForANewRoute) {

@@ -115,7 +115,6 @@ TEST_F(NavFileTest, MalformedFilesAreRefused) {
       {"truncated in the nodes", truncated(4 + 20)},
       {"truncated before the link count", truncated(linkCountAt + 2)},
       {"truncated in the links", truncated(valid.size() - 1)},
-      {"trailing bytes", [&] { auto b = valid; b.push_back(0); return b; }()},
   };
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
@@ -143,6 +142,13 @@ TEST_F(NavFileTest, MalformedFilesAreRefused) {
   }
   EXPECT_EQ(lines, cases.size());
   EXPECT_TRUE(ParseNodeFile(valid).fault.empty());
+  // What follows the link table is left unread.
+  std::vector<uint8_t> trailing = valid;
+  trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
+  const NodeFileContents read = ParseNodeFile(trailing);
+  EXPECT_TRUE(read.fault.empty());
+  EXPECT_EQ(read.nodes.size(), 2u);
+  EXPECT_EQ(read.links, ParseNodeFile(valid).links);
 }
 
 TEST(NavGraphTest, NearestNodeTable) {

@@ -113,12 +113,12 @@ TEST(RouteHistoryTest, UpdateStepsStopsAtDeadEndsAndGivesUpWhenStuck) {
   EXPECT_EQ(h.Update(0, &unit, steering, goal), 1);
   EXPECT_TRUE(h.Contains(1));
   EXPECT_EQ(h.Next(), kNoNode);
-  EXPECT_EQ(h.BlockedNode(), kNoNode);
-  // Node 1 leads nowhere: the unit notes its nearest node and stops.
+  EXPECT_EQ(unit.blockedNode, kNoNode);
+  // Node 1 leads nowhere: the unit notes its nearest node (node 1 itself
+  // is disabled) and stops.
   EXPECT_EQ(h.Update(1, &unit, steering, goal), 1);
-  EXPECT_EQ(h.BlockedNode(), 0);
+  EXPECT_EQ(unit.blockedNode, 0);
   EXPECT_EQ(unit.speed, 0);
-  EXPECT_EQ(std::count(seam.calls.begin(), seam.calls.end(), "PhysicalObject::NoteBlockedNode"), 1);
 
   RouteHistory stuck(graph);
   seam.arrive = false;

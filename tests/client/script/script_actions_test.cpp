@@ -104,33 +104,43 @@ TEST_F(ScriptTest, InventoryForThePlayersTeamWaitsTenTicks) {
             (std::vector<std::string>{"inventory 61 2 3 2", "inventory 62 1 3 2"}));
 }
 
-TEST_F(ScriptTest, SpawnPathPlacesTheFirstAnnouncedObjects) {
-  for (int id : {10, 11, 12, 13}) addObject(id);
-  start(".memory 512\nPUSH 3\nNEWPATH -1\n"
-        "PUSH 100\nPUSH 0\nPUSH 1\nPATHPOINT\nPUSH 200\nPUSH 0\nPUSH 2\nPATHPOINT\n"
-        "PUSH 300\nPUSH 0\nPUSH 3\nPATHPOINT\nDROP\nSPAWNPATH\nHALT\n");
+// Every announcement takes the next spawn point; the point places the
+// object when the script knew it already (the player, an object it made),
+// and an object is known from its announcement on.
+TEST_F(ScriptTest, SpawnPathStepsForEachAnnouncementAndPlacesKnownObjects) {
+  for (int id : {10, 11, 12, 13, 500}) addObject(id);
+  start(
+      ".memory 512\nPUSH 4\nNEWPATH -1\n"
+      "PUSH 100\nPUSH 0\nPUSH 1\nPATHPOINT\nPUSH 200\nPUSH 0\nPUSH 2\nPATHPOINT\n"
+      "PUSH 300\nPUSH 0\nPUSH 3\nPATHPOINT\nPUSH 400\nPUSH 0\nPUSH 4\nPATHPOINT\n"
+      "DROP\nSPAWNPATH\nHALT\n");
+  EXPECT_EQ(script->CreateObject(3, 0, 0, 0, 0, nullptr, 1), 500);
   script->OnMessage(MSG_MYID, MsgArgs{10});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{11, 19});
-  script->OnMessage(MSG_ADDBUDDY, MsgArgs{12, 3});
+  script->OnMessage(MSG_ADDBUDDY, MsgArgs{500, 3});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{13, 19});
-  EXPECT_EQ(describe(messages),
-            (std::vector<std::string>{"10 MSG_SCRIPTEVENT 21 100 0 1 0 0",
-                                      "11 MSG_SCRIPTEVENT 21 200 0 2 0 0",
-                                      "12 MSG_SCRIPTEVENT 21 300 0 3 0 0"}));
+  EXPECT_EQ(describe(messages), (std::vector<std::string>{"10 MSG_SCRIPTEVENT 21 100 0 1 0 0",
+                                                          "500 MSG_SCRIPTEVENT 21 300 0 3 0 0"}));
+  EXPECT_TRUE(script->Remembered(11));
+  EXPECT_TRUE(script->Remembered(13));
   EXPECT_EQ(script->Special(kSpecialPlayer), 10);
   // Each announced object got a fresh variable in its group.
   const uint32_t image = script->imageWords();
   EXPECT_EQ(smem(image - 3), 11);
-  EXPECT_EQ(smem(image - 2), 12);
+  EXPECT_EQ(smem(image - 2), 500);
   EXPECT_EQ(smem(image - 1), 13);
 }
 
-TEST_F(ScriptTest, AnnouncementWithoutGroupOrRoomIsIgnored) {
-  // The script overwrites the pods variable: the announcement finds no group.
+TEST_F(ScriptTest, AnnouncementWithoutGroupOrRoomTakesWhatThereIs) {
+  // The script overwrites the pods variable: the announcement finds no
+  // group, but the object gets its variable and is known.
+  addObject(11);
   start(".memory 512\n.pods 400\nPUSH 7\nPUSH 400\nSTORE\nHALT\n");
   const uint32_t image = script->imageWords();
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{11, 19});
-  EXPECT_EQ(script->imageWords(), image);
+  EXPECT_EQ(script->imageWords(), image + 1);
+  EXPECT_EQ(smem(image), 11);
+  EXPECT_TRUE(script->Remembered(11));
   EXPECT_FALSE(script->stopped());
   // No free word after the image.
   start(".memory 2\n.player 1\n.tick 1\n.pods 1\n.tanks 1\nPUSH 0\nHALT\n");

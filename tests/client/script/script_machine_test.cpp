@@ -195,6 +195,79 @@ TEST_P(ScriptErrorTest, StopsWithItsText) {
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Scripts that keep asking for more end on the limit of what they grow,
+// under the full budget of an event.
+const ErrorCase kGrowthCases[] = {
+    {"groups", "l: NEWGROUP\nDROP\nJMP l\n", "Script Limit: groups (65536)"},
+    {"groupMembers", ".memory 512\nNEWGROUP\nl: PUSH 300\nGROUPADD\nJMP l\n",
+     "Script Limit: group members (1048576)"},
+    {"voiceQueue", ".memory 512\nl: PUSH 1\nPUSH 400\nQUEUEVOICE\nJMP l\n",
+     "Script Limit: voice queue (1024)"},
+    {"pathSlots", "l: PUSH 0\nn: NEWPATH -1\nDROP\nDROP\nPUSH -1\nPUSH n+1\nSTORE\nJMP l\n",
+     "Script Limit: path slots (65536)"},
+    {"timers", ".memory 512\nl: PUSH -1\nPUSH 300\nSTORE\nPUSH 5\nPUSH 300\nSTARTTIMER\nJMP l\n",
+     "Script Limit: timers (4096)"},
+    // A new three-character name each round: i mod 94, (i / 94) mod 94 and
+    // i / 8836 as its characters.
+    {"globals",
+     ".memory 512\nl: PUSH 300\nLOAD\nPUSH 8836\nDIV\nPUSH 65536\nMUL\n"
+     "PUSH 300\nLOAD\nPUSH 94\nDIV\nDUP\nPUSH 94\nDIV\nPUSH 94\nMUL\nSUB\nPUSH 256\nMUL\nADD\n"
+     "PUSH 300\nLOAD\nDUP\nPUSH 94\nDIV\nPUSH 94\nMUL\nSUB\nADD\nPUSH 0x202020\nADD\n"
+     "PUSH 401\nSTORE\nPUSH 1\nPUSH 400\nSETGLOBAL\n"
+     "PUSH 300\nLOAD\nPUSH 1\nADD\nPUSH 300\nSTORE\nJMP l\n",
+     "Script Limit: globals (65536)"},
+};
+
+class ScriptGrowthTest : public ScriptTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ScriptGrowthTest, EndsOnTheLimit) {
+  EXPECT_EQ(errorOf(GetParam().source), GetParam().text);
+  EXPECT_TRUE(script->stopped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScriptGrowthTest, ::testing::ValuesIn(kGrowthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Work that grows with its operands is paid from the budget: a text
+// scanned, a group walked.
+TEST_F(MachineTest, LongTextsAndDeepGroupsAreChargedByTheirSize) {
+  // 60000 words of text, shown a hundred times over: six million words
+  // scanned, more than the budget pays for.
+  const std::string fill =
+      ".memory 70000\nPUSH 250\nPUSH 1000\nPUSH 60999\nFORINIT\n"
+      "f: PUSH 0x41414141\nPUSH 250\nLOAD\nSTORE\nFORSTEP f\n";
+  load(fill +
+       "PUSH 251\nPUSH 1\nPUSH 100\nFORINIT\nt: PUSH 1000\nTEXTSTR\nSHOWTEXT\nFORSTEP t\n"
+       "HALT\n");
+  script->SetOpcodeBudget(1000000);
+  try {
+    script->PostStart();
+    FAIL() << "the scans were free";
+  } catch (const ScriptErrorThrown& e) {
+    EXPECT_STREQ(e.what(), "Script Timeout");
+  }
+  EXPECT_GT(game.calls.size(), 0u);
+  EXPECT_LT(game.calls.size(), 100u);
+
+  // Forty groups, each holding the next one twice: 2^40 members to walk.
+  std::string nest = ".memory 512\n";
+  for (int i = 0; i < 40; ++i) nest += "NEWGROUP\nPUSH " + std::to_string(300 + i) + "\nSTORE\n";
+  for (int i = 0; i < 39; ++i) {
+    const std::string self = std::to_string(300 + i), next = std::to_string(300 + i + 1);
+    nest +=
+        "PUSH " + self + "\nLOAD\nPUSH " + next + "\nGROUPADD\nPUSH " + next + "\nGROUPADD\nDROP\n";
+  }
+  nest += "PUSH 300\nLOAD\nEXISTS\nHALT\n";
+  load(nest);
+  script->SetOpcodeBudget(1000000);
+  try {
+    script->PostStart();
+    FAIL() << "the walk was free";
+  } catch (const ScriptErrorThrown& e) {
+    EXPECT_STREQ(e.what(), "Script Timeout");
+  }
+}
+
 TEST_F(MachineTest, TimeoutHoldsAtTheFullBudget) {
   load("l: JMP l\n");
   try {

@@ -1,0 +1,96 @@
+// Scripts driving real AI units: the unit's reports reach the script, and
+// the script's orders reach the unit, within one tick.
+#include <memory>
+
+#include "client/ai/ai_core.h"
+#include "client/ai/ai_motion.h"
+#include "client/core/game.h"
+#include "client/core/type_codes.h"
+#include "client/sim/physical_object.h"
+#include "client/sim/sim_state.h"
+#include "script_fixture.h"
+
+namespace {
+
+class ScriptUnitTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    resetSimState();
+    gGame.multiplayer = false;
+    MessageSystem::setHandler(MSG_ENTITY, &toCore);
+  }
+  void TearDown() override {
+    gUnitCore = nullptr;
+    core_.reset();
+    ScriptTest::TearDown();
+    unit_.reset();
+    resetSimState();
+  }
+
+  // A hover tank with its AI, registered under the id the script's next
+  // CREATE answers, so the script remembers it.
+  PhysicalObject* hoverTank(WorldPoint at) {
+    unit_ = std::make_unique<PhysicalObject>();
+    unit_->id = game.nextId;
+    unit_->type = E_HTANK;
+    unit_->team = 1;
+    unit_->position = at;
+    unit_->searchFlags = SearchFlags::For(E_HTANK, 1);
+    unit_->handle = MessageSystem::Register(MSG_ENTITY, unit_.get());
+    IdRegistry::Add(unit_->id, unit_->handle, E_HTANK);
+    return unit_.get();
+  }
+  void withCore() {
+    core_ = std::make_unique<AICORE>(E_HTANK, 0, unit_->id, unit_->handle, unit_.get(), nullptr,
+                                     nullptr, nullptr, nullptr);
+    gUnitCore = core_.get();
+  }
+
+  static inline AICORE* gUnitCore = nullptr;
+  static MsgWord toCore(void*, int32_t kind, const MsgArgs& a) {
+    return gUnitCore ? gUnitCore->OnMessage(kind, a) : 0;
+  }
+
+  std::unique_ptr<PhysicalObject> unit_;
+  std::unique_ptr<AICORE> core_;
+};
+
+// The tank is created, given a two-point path from where it stands, and
+// given the same path again at every path point: the handler replaces the
+// follower that is reporting the point.
+constexpr const char* kRepathScript =
+    ".memory 512\n"
+    "PUSH 0\nPUSH 0\nPUSH 0\nPUSH 0\nPUSH 1\nPUSH 3\nCREATE\nPUSH 300\nSTORE\n"
+    "PUSH 2\nNEWPATH -1\n"
+    "PUSH 0\nPUSH 0\nPUSH 0\nPATHPOINT\n"
+    "PUSH 0\nPUSH 0\nPUSH 6000\nPATHPOINT\nDROP\nPUSH 301\nSTORE\n"
+    "PUSH 300\nLOAD\nPUSH 301\nLOAD\nSETPATH\nDROP\n"
+    "HANDLER end, act, 0x80000080\n"
+    "PUSH 300\nLOAD\nPUSH -1\nISPATHPOINT\nHALT\n"
+    "act: PUSH 300\nLOAD\nPUSH 301\nLOAD\nSETPATH\nDROP\n"
+    "PUSH 302\nLOAD\nPUSH 1\nADD\nPUSH 302\nSTORE\nHALT\n"
+    "end: HALT\n";
+
+TEST_F(ScriptUnitTest, PathPointHandlerGivingItsOwnUnitANewPath) {
+  PhysicalObject* tank = hoverTank({0, 0, 0});
+  withCore();
+  start(kRepathScript);
+  AIMotion* motion = core_->motion();
+  ASSERT_NE(motion, nullptr);
+  ASSERT_EQ(motion->Mode(), M_PATHFOLLOW);
+
+  // Standing on the first point: the first tick reaches it.
+  core_->Tick(false, nullptr, 1);
+  EXPECT_EQ(smem(302), 1);
+  // The new path starts over at its first point, and the old follower's
+  // remaining steps are gone with it.
+  ASSERT_NE(motion->path(), nullptr);
+  EXPECT_EQ(motion->path()->Index(), 0);
+  EXPECT_EQ(motion->Mode(), M_PATHFOLLOW);
+  core_->Tick(false, nullptr, 1);
+  EXPECT_EQ(smem(302), 2);
+  EXPECT_EQ(tank->id, smem(300));
+}
+
+}  // namespace
