@@ -225,6 +225,10 @@ const char* const kRidgeBody = R"(
         CREATE
         PUSH tower
         STORE
+        PUSH 2                  ; a tower reports its destruction only when asked
+        PUSH tower
+        LOAD
+        NOTIFYWHEN
         PUSHSTR "Destroy the relay tower ahead."
         TEXTSTR
         SHOWTEXT
