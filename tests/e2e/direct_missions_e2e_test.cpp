@@ -1,0 +1,53 @@
+// The sample campaign's missions played to their end by keys alone, as a
+// player would: no console victory. The landing is won by walking to its
+// beacon, the crossing by holding it, the north ridge by shooting its relay
+// tower down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tools/sample_world/sample_world.h"
+
+namespace {
+
+struct Mission {
+  const char* name;
+  const char* keys;
+  const char* ending;  // the script's own line as the mission ends
+};
+
+const Mission kMissions[] = {
+    // Straight up the road past the raiders to the beacon.
+    {"terall24", "60 keydown UP\n", "Beacon reached."},
+    // Twenty seconds of game time standing at the crossing.
+    {"terall61", "", "The crossing is held. Well done."},
+    // T takes the nearest object (the wingman beside the pod), Tab the next
+    // one (the tower ahead); the pulse laser in the first bay brings it down.
+    {"terall60", "40 key T\n50 key TAB\n60 key 1\n80 keydown SPACE\n",
+     "The relay tower is down."},
+};
+
+TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(sample_world::build(dir.str()));
+  dir.write("GAME.CFG", "logfile 1\r\nMouse_Enable 0\r\nAutoHeadTracking 0\r\n");
+  for (const Mission& m : kMissions) {
+    SCOPED_TRACE(m.name);
+    std::filesystem::remove(dir / "GamesOut.cfg");
+    // The client leaves by itself a few seconds after the end; the close
+    // only stops a run that never ends.
+    dir.write("keys.txt", std::string(m.keys) + "30000 close\n");
+    const auto run = test_support::runProgram(
+        test_support::binDir() / "direct", {"script", m.name, "notimer"}, dir.path(),
+        {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    const std::string log = test_support::readText(dir / "bug.lst");
+    EXPECT_NE(log.find(m.ending), std::string::npos) << log;
+    const std::string results = test_support::readText(dir / "GamesOut.cfg");
+    EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
+  }
+}
+
+}  // namespace
