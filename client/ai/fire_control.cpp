@@ -91,6 +91,8 @@ Motion MotionOf(const PhysicalObject& target) {
 // The near window of the tracker's turns (fire control holds its aim, so
 // the tracker never turns by itself).
 constexpr int32_t kTrackWindow = 796;
+// The least motion a tick that the lead measures.
+constexpr int32_t kLeadThreshold = 10;
 
 }  // namespace
 
@@ -185,6 +187,8 @@ void FireControl::Acquire(const AwareEntry& entry) {
   if (!target) return;
   targetPos_ = target->position;
   muzzlePoint_ = Muzzle();
+  // A new target starts without the last one's lead.
+  fireRecord_.Init(&muzzlePoint_, muzzleSpeed_, &targetPos_);
   tracker_ = std::make_unique<TargetTracker>();
   // The aim is at the target's middle, its height offset above its feet.
   const int32_t param = entity_ ? entity_->trackRange : 0;
@@ -249,6 +253,11 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
     muzzlePoint_ = Muzzle();
     if (lead_) {
       const Motion motion = MotionOf(*target);
+      // The lead would hold its last value while the target moves too
+      // little to measure: a target that has stopped is aimed at where it
+      // stands, not where it was heading.
+      if (motion.amount < kLeadThreshold)
+        fireRecord_.Init(&muzzlePoint_, muzzleSpeed_, &targetPos_);
       AimLead::Update(fireRecord_, target->position, motion.d, motion.amount);
     } else {
       targetPos_ = target->position;

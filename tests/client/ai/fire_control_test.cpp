@@ -119,6 +119,25 @@ TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetLedAlongTheGround) {
   EXPECT_NEAR(shots_.Last()->pitch, middle, 2);
 }
 
+// A target crossing the line of fire is led by the shot's flight time: 8000
+// away at 800 a tick, ten ticks of its 100 a tick sideways.
+TEST_F(FireControlTest, ACrossingTargetIsLedByTheShotsFlightTime) {
+  const GameValues saved = gValues;
+  gValues.mass_v = 800;
+  turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
+  enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000});
+  enemy_->velocity[0] = 100;
+  core_ = Core(turret_);
+  fc_ = core_->primary();
+  See(core_, turret_, enemy_);
+  ConfirmLine();
+  Step(core_, 20);
+  const double led = std::atan2(1000.0, 8000.0) * 4096 / (2 * M_PI);
+  EXPECT_NEAR(fc_->AimHeading(), led, 2);
+  EXPECT_EQ(fc_->AimedPoint().x, 1000);
+  gValues = saved;
+}
+
 TEST_F(FireControlTest, AnUnansweredPhantomGivesUpAfter3600Ticks) {
   SetUpTurret();
   Step(core_);
