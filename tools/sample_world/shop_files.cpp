@@ -748,10 +748,6 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "POD_SLOT_BEGIN\n"
       "EMPTY\n"
       "POD_SLOT_END\n";
-  // Later missions keep the squad's market and storage (and the salvage
-  // just moved into it): an empty storage block stands for "as it is", where
-  // a file without any stock lines would be given the default stock.
-  const std::string keepStock = "ADD_STORAGE_BEGIN\nADD_STORAGE_END\n";
   struct Mission {
     int32_t number;
     std::string events;
@@ -785,7 +781,7 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
     const std::string own = head + "SCRIPTFILE=terall" + n + ".vrx\n" + "EVENTSFILE=terallbr" + n +
                             ".txt\n";
     const std::string inventory =
-        campaign_files::crlf(own + (m.number == 24 ? stock : keepStock) + slots);
+        campaign_files::crlf(own + (m.number == 24 ? stock : "") + slots);
     library.files.push_back({"terall" + n + ".inv", {inventory.begin(), inventory.end()}});
     const std::string events = campaign_files::crlf(m.events);
     library.files.push_back({"terallbr" + n + ".txt", {events.begin(), events.end()}});
