@@ -220,6 +220,9 @@ void SpendShot(Robot& pod) {
   if (pod.HasSpeedLevel()) return;
   const int32_t bay = pod.selectedBay;
   if (!BayIndexValid(pod, bay)) return;
+  // An energy weapon carries no charges (its amount is 0): its shots are
+  // paid from the energy pool alone.
+  if (pod.bays[bay].count <= 0) return;
   UseCharge(pod, bay);
   if (!bayEmpty(pod, bay)) return;
   pod.selectedBay = -1;

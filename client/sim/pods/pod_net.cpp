@@ -96,6 +96,8 @@ void HandleDropIn(int32_t id, int32_t x, int32_t y, int32_t z) {
   }
   PlacePod(pod, x, y, z);
   pod->deathState = 0;
+  // The pod dropped in is seen: nothing else would show it again, and an
+  // unseen pod is neither drawn nor breaks up when it dies.
   pod->visible = 1;
   DebugPrint("DROPIN %s[%d] at (%d,%d,%d)", pod->pilotName, pod->id, x, y, z);
   if (pod->isPlayer) podServices().ClientDropIn();

@@ -278,6 +278,12 @@ TEST_F(PodEquipmentTest, LastShotReturnsToBulletsAndReselectsThePreviousBay) {
   EXPECT_EQ(r->shotType, E_BULLET);
   EXPECT_EQ(r->selectedBay, -1);
   EXPECT_EQ(r->previousBay, -1);
+  // An energy weapon, as the squad file fits it, has no charges to spend.
+  ASSERT_EQ(PodUseItem(*r, M_PLASMA, 0, -1, 0), 1);
+  ActivateBayModule(*r, 0);
+  for (int i = 0; i < 5; ++i) SpendShot(*r);
+  EXPECT_EQ(r->bays[0].type, M_PLASMA);
+  EXPECT_EQ(r->shotType, E_PLASMA);
 }
 
 TEST_F(PodEquipmentTest, ChargesAtOrBelowZeroEmptyTheBay) {
