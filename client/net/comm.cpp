@@ -29,6 +29,12 @@ Comm& C() {
   return c;
 }
 
+// The results file names where the session ended by these fixed places,
+// which the front end's reports know.
+constexpr int kFailedSendLine = 111;
+constexpr int kTimeoutLine = 39;
+constexpr int kFailedReceiveLine = 48;
+
 void endGame(const char* reason, const char* detail, int line) {
   C().conn = nullptr;  // nothing runs on the connection after the game ended
   if (C().hooks.shutdown) C().hooks.shutdown(reason, detail, line);
@@ -89,7 +95,7 @@ bool CommSend(int unreliable) {
     ++C().dropped;
     return true;
   }
-  endGame("Lost Connection To Client Server", "Failed send", __LINE__);
+  endGame("Lost Connection To Client Server", "Failed send", kFailedSendLine);
   return false;
 }
 
@@ -107,7 +113,7 @@ bool CommReceive() {
   if (uint32_t(NetNow() - c.lastReceive) > uint32_t(c.timeout) * 1000u) {
     c.conn->SendDebugDump();
     c.conn->Flush();  // the dump leaves before the game ends
-    endGame("Lost Connection to Client Server", "Network timeout", __LINE__);
+    endGame("Lost Connection to Client Server", "Network timeout", kTimeoutLine);
     return false;
   }
   CONN* list[2] = {c.conn, nullptr};
@@ -115,7 +121,7 @@ bool CommReceive() {
   int32_t channel = 0;
   int32_t n = c.conn->RecieveNext(&channel, c.received, int32_t(sizeof c.received));
   if (n < 0) {
-    endGame("Lost Connection to Client Server", "Failed receive", __LINE__);
+    endGame("Lost Connection to Client Server", "Failed receive", kFailedReceiveLine);
     return false;
   }
   c.playing = true;

@@ -19,8 +19,8 @@ class CommTest : public NetFixture {
     NetFixture::SetUp();
     connect();
     CommHooks hooks;
-    hooks.shutdown = [this](const char* reason, const char* detail, int) {
-      ended.push_back(std::string(reason) + " / " + detail);
+    hooks.shutdown = [this](const char* reason, const char* detail, int line) {
+      ended.push_back(std::string(reason) + " / " + detail + " / " + std::to_string(line));
     };
     hooks.setLinkQuality = [this](int q) { quality = q; };
     hooks.game = &game;
@@ -61,7 +61,7 @@ TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
   clock.set(25001);
   serverGot.clear();
   EXPECT_FALSE(CommReceive());
-  ASSERT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Network timeout"}));
+  ASSERT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Network timeout / 39"}));
   EXPECT_FALSE(CommReceive());  // the connection is no longer used
   EXPECT_EQ(ended.size(), 1u);
 }
@@ -165,7 +165,7 @@ TEST_F(CommTest, LogonLeavesAtOnce) {
 TEST_F(CommTest, ClosedConnectionFailsReceive) {
   client->Close();
   EXPECT_FALSE(CommReceive());
-  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Failed receive"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Failed receive / 48"}));
 }
 
 TEST_F(CommTest, HeldSlotDropsAnUnreliablePacketAndPlayGoesOn) {
@@ -181,7 +181,7 @@ TEST_F(CommTest, HeldSlotDropsAnUnreliablePacketAndPlayGoesOn) {
   // A reliable packet that cannot be taken still ends the game.
   client->Close();
   SendAction(1, 1);
-  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection To Client Server / Failed send"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection To Client Server / Failed send / 111"}));
 }
 
 }  // namespace
