@@ -351,13 +351,22 @@ void Unit::Explode() {
   fx.OnHit(true, false, 0);
 }
 
+// A mine or charge blasts once: a second destroy message while it waits to
+// be removed only repeats the effect. The spare word (0 from the spawn)
+// keeps the mark.
+constexpr int32_t kBlasted = 1;
+
 void ModuleUnit::Explode() {
   Unit::Explode();
-  if (subtype == M_BOMB) EmitAreaEvent();
+  if (subtype != M_BOMB || spare == kBlasted) return;
+  spare = kBlasted;
+  EmitAreaEvent();
 }
 
 void MineUnit::Explode() {
   Unit::Explode();
+  if (spare == kBlasted) return;
+  spare = kBlasted;
   EmitAreaEvent();
 }
 

@@ -306,6 +306,10 @@ TEST_F(BlastTest, AMineHurtsThePodTheTankAndTheBuildingBesideIt) {
   ASSERT_NE(pod->damageFactor, 0) << "the pod took a hit";
   EXPECT_EQ(before - armour(*pod), pod->damageFactor * atPod / 256);
   EXPECT_EQ(building->damage, 1000);
+
+  // Told again before it is removed, the mine blasts no second time.
+  IdRegistry::SendToId(mine, MSG_DESTROY, mine);
+  EXPECT_EQ(object(tank)->damage, atTank);
 }
 
 // A charge blasts only when it is set off; another module breaks quietly.
