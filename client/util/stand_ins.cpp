@@ -7,8 +7,6 @@
 namespace {
 constexpr const char* kNames[] = {
     "AppSetEnvMapMode",
-    "CityBuildings::SetShielded",
-    "CityBuildings::LaySprite",
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<std::size_t>(StandIn::Count),
               "one name for every stand-in");

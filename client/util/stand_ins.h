@@ -9,10 +9,6 @@
 enum class StandIn : int32_t {
   // The scene's environment-map mode ("setsky", the storms).
   EnvMapMode,
-  // A building's shield effect while its tower stands.
-  BuildingShield,
-  // The scorch sprite a building's destruction lays on the ground.
-  BuildingSprite,
   Count
 };
 
