@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_world/sample_world.h"
 
@@ -38,7 +39,9 @@ TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
     std::filesystem::remove(dir / "GamesOut.cfg");
     // The client leaves by itself a few seconds after the end; the close
     // only stops a run that never ends.
-    dir.write("keys.txt", std::string(m.keys) + "30000 close\n");
+    // Nothing needs drawing: the run is the simulation's.
+    dir.write("keys.txt", e2e::console(10, "/wobbin") + e2e::console(20, "/world") + m.keys +
+                              "30000 close\n");
     const auto run = test_support::runProgram(
         test_support::binDir() / "direct", {"script", m.name, "notimer"}, dir.path(),
         {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
