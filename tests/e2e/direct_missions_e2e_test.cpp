@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/city_world.h"
 #include "tests/e2e/console_input.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sample_world/sample_world.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ const Mission kMissions[] = {
 
 TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
   test_support::TempDir dir;
-  ASSERT_TRUE(sample_world::build(dir.str()));
+  // The city's streets: the road north, the crossing and the ridge.
+  ASSERT_TRUE(e2e::buildCityWorld(dir));
   dir.write("GAME.CFG", "logfile 1\r\nMouse_Enable 0\r\nAutoHeadTracking 0\r\n");
   for (const Mission& m : kMissions) {
     SCOPED_TRACE(m.name);
