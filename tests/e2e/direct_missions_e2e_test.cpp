@@ -26,8 +26,7 @@ const Mission kMissions[] = {
     {"terall61", "", "The crossing is held. Well done."},
     // T takes the nearest object (the wingman beside the pod), Tab the next
     // one (the tower ahead); the pulse laser in the first bay brings it down.
-    {"terall60", "40 key T\n50 key TAB\n60 key 1\n80 keydown SPACE\n",
-     "The relay tower is down."},
+    {"terall60", "40 key T\n50 key TAB\n60 key 1\n80 keydown SPACE\n", "The relay tower is down."},
 };
 
 TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
@@ -41,11 +40,11 @@ TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
     // The client leaves by itself a few seconds after the end; the close
     // only stops a run that never ends.
     // Nothing needs drawing: the run is the simulation's.
-    dir.write("keys.txt", e2e::console(10, "/wobbin") + e2e::console(20, "/world") + m.keys +
-                              "30000 close\n");
-    const auto run = test_support::runProgram(
-        test_support::binDir() / "direct", {"script", m.name, "notimer"}, dir.path(),
-        {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+    dir.write("keys.txt",
+              e2e::console(10, "/wobbin") + e2e::console(20, "/world") + m.keys + "30000 close\n");
+    const auto run =
+        test_support::runProgram(test_support::binDir() / "direct", {"script", m.name, "notimer"},
+                                 dir.path(), {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     const std::string log = test_support::readText(dir / "bug.lst");
     EXPECT_NE(log.find(m.ending), std::string::npos) << log;

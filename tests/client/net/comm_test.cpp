@@ -61,7 +61,8 @@ TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
   clock.set(25001);
   serverGot.clear();
   EXPECT_FALSE(CommReceive());
-  ASSERT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Network timeout / 39"}));
+  ASSERT_EQ(ended,
+            (std::vector<std::string>{"Lost Connection to Client Server / Network timeout / 39"}));
   EXPECT_FALSE(CommReceive());  // the connection is no longer used
   EXPECT_EQ(ended.size(), 1u);
 }
@@ -165,7 +166,8 @@ TEST_F(CommTest, LogonLeavesAtOnce) {
 TEST_F(CommTest, ClosedConnectionFailsReceive) {
   client->Close();
   EXPECT_FALSE(CommReceive());
-  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection to Client Server / Failed receive / 48"}));
+  EXPECT_EQ(ended,
+            (std::vector<std::string>{"Lost Connection to Client Server / Failed receive / 48"}));
 }
 
 TEST_F(CommTest, HeldSlotDropsAnUnreliablePacketAndPlayGoesOn) {
@@ -181,7 +183,8 @@ TEST_F(CommTest, HeldSlotDropsAnUnreliablePacketAndPlayGoesOn) {
   // A reliable packet that cannot be taken still ends the game.
   client->Close();
   SendAction(1, 1);
-  EXPECT_EQ(ended, (std::vector<std::string>{"Lost Connection To Client Server / Failed send / 111"}));
+  EXPECT_EQ(ended,
+            (std::vector<std::string>{"Lost Connection To Client Server / Failed send / 111"}));
 }
 
 }  // namespace
