@@ -351,6 +351,10 @@ void AppProcessKeys() {
     }
     key = ChatLineKey(&gChatLine, key);
     if (key == 0) continue;
+    // Shift rides on the key word for the modules panel; past it a typed
+    // character already shows Shift in its case, and the menu's hot keys and
+    // the action keys (Shift-Q, Shift-Tab, W) read Shift from the keyboard.
+    key = static_cast<int32_t>(static_cast<uint32_t>(key) & ~kKeyShift);
     if (gConsole.glowEdit && GlowsLink::EditKey(key)) break;
     const int32_t command = CommandsMenuLink::HandleKey(key);
     if (command)

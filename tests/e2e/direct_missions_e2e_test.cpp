@@ -1,7 +1,8 @@
 // The sample campaign's missions played to their end by keys alone, as a
 // player would: no console victory. The landing is won by walking to its
 // beacon, the crossing by holding it, the north ridge by shooting its relay
-// tower down.
+// tower down. Quitting with Shift-Q destroys the player's pod, and the
+// mission is lost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,19 +18,24 @@ struct Mission {
   const char* name;
   const char* keys;
   const char* ending;  // the script's own line as the mission ends
+  const char* result;  // lines the results file must hold
 };
 
 const Mission kMissions[] = {
     // Straight up the road past the raiders to the beacon.
-    {"terall24", "60 keydown UP\n", "Beacon reached."},
+    {"terall24", "60 keydown UP\n", "Beacon reached.", "PRIMARY_END_GAME=1\r\n"},
     // Twenty seconds of game time standing at the crossing.
-    {"terall61", "", "The crossing is held. Well done."},
+    {"terall61", "", "The crossing is held. Well done.", "PRIMARY_END_GAME=1\r\n"},
     // T takes the nearest object (the wingman beside the pod), Tab the next
     // one (the tower ahead); the pulse laser in the first bay brings it down.
-    {"terall60", "40 key T\n50 key TAB\n60 key 1\n80 keydown SPACE\n", "The relay tower is down."},
+    {"terall60", "40 key T\n50 key TAB\n60 key 1\n80 keydown SPACE\n", "The relay tower is down.",
+     "PRIMARY_END_GAME=1\r\n"},
+    // Shift held across the Q: the pod is destroyed and the mission lost.
+    {"terall61", "60 keydown SHIFT\n62 key Q\n80 keyup SHIFT\n", "Your pod is down.",
+     "PRIMARY_END_GAME=2\r\n"},
 };
 
-TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
+TEST(DirectMissionsE2e, EachSampleMissionIsWonOrLostByPlayingIt) {
   test_support::TempDir dir;
   // The city's streets: the road north, the crossing and the ridge.
   ASSERT_TRUE(e2e::buildCityWorld(dir));
@@ -49,7 +55,12 @@ TEST(DirectMissionsE2e, EachSampleMissionIsWonByPlayingIt) {
     const std::string log = test_support::readText(dir / "bug.lst");
     EXPECT_NE(log.find(m.ending), std::string::npos) << log;
     const std::string results = test_support::readText(dir / "GamesOut.cfg");
-    EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
+    EXPECT_NE(results.find(m.result), std::string::npos) << results;
+    if (std::string(m.name) == "terall60") {
+      // The player's own shots brought the tower down, not the wingman's.
+      EXPECT_NE(results.find("no_destroyed_towers_player 1\r\n"), std::string::npos) << results;
+      EXPECT_EQ(results.find("shots_fired_by_player 0\r\n"), std::string::npos) << results;
+    }
   }
 }
 
