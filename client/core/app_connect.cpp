@@ -396,10 +396,11 @@ void AppMissionOver(int32_t endCode) {
     gGame.script->PostTick();
     gGame.script->SetPrimaryEndGameOnce(endCode);
   }
+  // Only the results: the team inventory file is written on request (the
+  // console's "inv"). Written here it would take the name of the campaign's
+  // own mission file, and the front end, which reads loose files before its
+  // libraries, would start that mission from it next time.
   InventoryLink::WriteGamesOut(gGame.scriptName);
-  // The team's inventory file goes with the results, with the lines the
-  // script added for it during the mission.
-  InventoryLink::WriteFile(gGame.scriptName);
   setEndTickOnce(480);
 }
 

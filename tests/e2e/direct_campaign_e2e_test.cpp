@@ -61,6 +61,9 @@ TEST(DirectCampaignE2e, TheNorthRidgesSquadFileArmsThePods) {
   // finds the relay tower's record still there to take out.
   EXPECT_EQ(log.find("Failed to locate texture ''"), std::string::npos) << log;
   EXPECT_EQ(log.find("FAILED TO LOCATE A TOWER"), std::string::npos) << log;
+  // The mission's own inventory file is the campaign's: the end of the
+  // mission leaves it as it was.
+  EXPECT_EQ(test_support::readText(dir / "terall60.inv"), inventory);
 }
 
 }  // namespace

@@ -472,7 +472,12 @@ int32_t PodClass(const Robot* pod) {
 
 void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   if (!pod) return;
-  for (int32_t bay = 0; bay < kBayCount; ++bay) EmptyBay(*pod, bay);
+  // Through the removal step, so no status bit or capability of a module
+  // carried before stays with the pod.
+  for (int32_t bay = 0; bay < kBayCount; ++bay) {
+    RemoveBayModule(*pod, bay);
+    EmptyBay(*pod, bay);
+  }
   pod->speedLimit = gValues.maxspeed;
   pod->SetEnergyFactor(256);
   pod->load = 0;

@@ -4,6 +4,7 @@
 
 #include "client/sim/inventory.h"
 #include "client/sim/pods/pod_equipment.h"
+#include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
 #include "client/sim/world.h"
 #include "tests/client/sim/pods/pods_fixture.h"
@@ -284,6 +285,23 @@ TEST_F(PodBaysTest, AReusedSlotPodAndASpentModuleLeaveNoStaleBits) {
   EXPECT_EQ(ace->bays[0].type, 0);
   EXPECT_EQ(flags->utility, 0u);
   ace->ai.reset();
+}
+
+// A pod put back into play (a drop-in after its death) starts with empty
+// bays and none of the effects of what it carried.
+TEST_F(PodBaysTest, APodPlacedAgainKeepsNothingOfItsOldModules) {
+  player();
+  Robot* r = pod(1, E_POD_MK2, "Ace");
+  r->SetEnergy(1000000);
+  for (int32_t type : {M_STEALTH, M_ROCKEYE, M_TRISHOT})
+    ASSERT_EQ(PodUseItem(*r, type, 3, -1, 0), 1);
+  ActivateBayModule(*r, 1);
+  ActivateBayModule(*r, 2);
+  ASSERT_NE(r->status & (S_STEALTH | S_ROCKEYE | S_TRISHOT), 0u);
+  PlacePod(r, 100, 0, 100);
+  for (const TypeDesc& bay : r->bays) EXPECT_EQ(bay.type, 0);
+  EXPECT_EQ(r->status & (S_STEALTH | S_ROCKEYE | S_TRISHOT), 0u);
+  EXPECT_EQ(r->shotType, E_BULLET);
 }
 
 TEST_F(PodBaysTest, RemoveByType) {
