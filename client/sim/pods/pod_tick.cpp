@@ -229,7 +229,7 @@ bool PodTick(Robot* pod) {
   // The gun goes where the pod has walked: shots leave from it, not from
   // where the pod was placed.
   p.muzzle = PodMuzzlePoint(p, true, p.altModel != 0);
-  p.aim = p.position;
+  PodAimPoint(p);
   if (p.ai && p.ai->Think()) p.FlipWalkPhase();
   // Every shot of a charged weapon, the player's and the AI's, spends one
   // of its charges; the last one puts the weapon down.

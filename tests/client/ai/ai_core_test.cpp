@@ -246,6 +246,8 @@ TEST_F(AICoreTest, CompletionsReachTheScriptOnceOnTheNextTick) {
 TEST_F(AICoreTest, ScriptEventsAreRecordedAndActedOn) {
   PhysicalObject* pod = Make(1, E_VORANPOD, 1);
   auto core = Core(pod);
+  // The ages count from the game clock, wherever earlier tests left it.
+  const int32_t now = static_cast<int32_t>(GetGameTicks(nullptr));
   EXPECT_STREQ(core->LastScriptCommandText(0), "NO LAST SCRIPT CMD");
   const auto event = [&](MsgWord command, MsgWord a, MsgWord b, MsgWord c) {
     MsgArgs args{};
@@ -259,13 +261,13 @@ TEST_F(AICoreTest, ScriptEventsAreRecordedAndActedOn) {
   };
   event(20, 6, 666, 0);
   EXPECT_EQ(core->Trait(6), 666);
-  EXPECT_STREQ(core->LastScriptCommandText(5), "ET_PERS: PT_SNEAK to 666 (5)");
+  EXPECT_STREQ(core->LastScriptCommandText(now + 5), "ET_PERS: PT_SNEAK to 666 (5)");
   event(23, 0x100, 0, 0);
   const uint32_t enemies = EnemySearchFlags(1);
   EXPECT_EQ(core->primary()->FireFlags(), 0x100u | enemies);
   EXPECT_EQ(core->secondary()->FireFlags(), 0x100u | enemies);
   event(18, BT_STAND, -1, 0);
-  EXPECT_STREQ(core->LastScriptCommandText(0), "ET_BEHAVE: BT_STAND  ID: -1  (0)");
+  EXPECT_STREQ(core->LastScriptCommandText(now), "ET_BEHAVE: BT_STAND  ID: -1  (0)");
   // The widest numbers still fit the line.
   event(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN);
   const char* text = core->LastScriptCommandText(INT32_MAX);
@@ -279,9 +281,9 @@ TEST_F(AICoreTest, ScriptEventsAreRecordedAndActedOn) {
   MsgArgs fc{};
   fc[0] = 23;
   noFire->OnMessage(MSG_SCRIPTEVENT, fc);
-  EXPECT_STREQ(noFire->LastScriptCommandText(0), "ET_SETFCONTROL, but no FCONTROL class! (0)");
+  EXPECT_STREQ(noFire->LastScriptCommandText(now), "ET_SETFCONTROL, but no FCONTROL class! (0)");
   small->OnMessage(MSG_SCRIPTEVENT, fc);
-  EXPECT_STREQ(small->LastScriptCommandText(0), "ET_SETFCONTROL: flags: 0 (0)");
+  EXPECT_STREQ(small->LastScriptCommandText(now), "ET_SETFCONTROL: flags: 0 (0)");
 }
 
 TEST_F(AICoreTest, FireFlagsKeepTheHalfTheArgumentLeavesOut) {

@@ -328,6 +328,8 @@ TEST_F(OverlayTest, ArrowsTurnWithTheBearing) {
 }
 
 TEST_F(OverlayTest, MarkersLeaveTheListWhenDestroyed) {
+  // The waypoint arrow, once made, stays in the list for the program's life.
+  DirectionMarker* const earlier = DirectionMarker::First();
   DirectionMarker a;
   a.Init(7, 0xFF000044u);
   {
@@ -338,7 +340,7 @@ TEST_F(OverlayTest, MarkersLeaveTheListWhenDestroyed) {
     EXPECT_EQ(b.Next(), &a);
   }
   EXPECT_EQ(DirectionMarker::First(), &a);
-  EXPECT_EQ(a.Next(), nullptr);
+  EXPECT_EQ(a.Next(), earlier);
   CockpitOverlay::DrawMarkers(0xFFFFFF00u);
   EXPECT_EQ(markerLines(), 4u);
 }
