@@ -17,6 +17,7 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/core/settings.h"
 #include "client/sim/ground/observer_list.h"
+#include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/sim_state.h"
@@ -179,9 +180,8 @@ MsgWord RobotMessageHandler(void* object, int32_t kind, const MsgArgs& a) {
       }
       break;
     case MSG_ADDMOD: {
-      const bool free = std::any_of(std::begin(pod->bays), std::end(pod->bays),
-                                    [](const TypeDesc& b) { return b.type == 0; });
-      if (!free) return 0;
+      // A free bay among those the pod has, as fitting the module needs.
+      if (FirstFreeBay(*pod) < 0) return 0;
       s.UseItem(*pod, -1, word(a[0]), word(a[1]), word(a[2]));
       return 1;
     }

@@ -368,12 +368,8 @@ int32_t CollectSquadPods(SquadEntry* entries, int32_t max) {
 }
 
 void RandomLoadout(Robot& pod, int32_t level) {
-  for (int32_t bay = 0; bay < kBayCount; ++bay)
-    if (pod.bays[bay].type != 0) {
-      const int32_t type = pod.bays[bay].type;
-      EmptyBay(pod, bay);
-      RemoveModuleEffects(pod, type);
-    }
+  // The removal step also puts down a weapon an emptied bay had selected.
+  for (int32_t bay = 0; bay < kBayCount; ++bay) RemoveBayModule(pod, bay);
   static constexpr int32_t kCounts[5] = {4, 6, 8, 10, 10};
   if (level < 0 || level > 4) return;
   const int32_t wanted = std::min(kCounts[level], std::clamp(pod.bayCount, 0, kBayCount));
