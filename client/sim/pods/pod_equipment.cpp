@@ -224,14 +224,15 @@ void SpendShot(Robot& pod) {
   // paid from the energy pool alone.
   if (pod.bays[bay].count <= 0) return;
   UseCharge(pod, bay);
-  if (!bayEmpty(pod, bay)) return;
-  pod.selectedBay = -1;
-  pod.shotType = E_BULLET;
-  const int32_t previous = pod.previousBay;
-  if (BayIndexValid(pod, previous) && !bayEmpty(pod, previous))
-    ActivateBayModule(pod, previous);
-  else
-    pod.previousBay = -1;
+  if (bayEmpty(pod, bay)) {
+    pod.selectedBay = -1;
+    pod.shotType = E_BULLET;
+    const int32_t previous = pod.previousBay;
+    if (BayIndexValid(pod, previous) && !bayEmpty(pod, previous))
+      ActivateBayModule(pod, previous);
+    else
+      pod.previousBay = -1;
+  }
   RefreshWeapon(pod);
 }
 
