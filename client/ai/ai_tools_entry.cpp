@@ -77,10 +77,10 @@ bool editorActive() {
   return PathEditor::IsActive();
 }
 
-constexpr AiToolExports kEntries{&pathCommand,     &pathDraw,           &drawCircles,   &setViewer,
-                                 &toolCommand,     &zoomStep,           &zoomSetTarget, &addPoint,
-                                 &removeLastPoint, &adjustNearestPoint, &editorActive,
-                                 &AiPoints::ToggleDisplay};
+constexpr AiToolExports kEntries{&pathCommand,        &pathDraw,     &drawCircles,
+                                 &setViewer,          &toolCommand,  &zoomStep,
+                                 &zoomSetTarget,      &addPoint,     &removeLastPoint,
+                                 &adjustNearestPoint, &editorActive, &AiPoints::ToggleDisplay};
 
 }  // namespace
 

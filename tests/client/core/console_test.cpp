@@ -152,7 +152,7 @@ bool noEditor() { return false; }
 
 TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
   const AiToolExports tools{&noPathCommand, &nothing,  &nothing, &noViewer, &recordTool, &noZoom,
-                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor, &nothing};
+                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor,   &nothing};
   InstallAiTools(&tools);
   gToolWords.clear();
   ConsoleEnable();
@@ -172,13 +172,16 @@ TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
 }
 
 int gLinkToggles = 0;
-void toggleLinks() { ++gLinkToggles; }
+void toggleLinks() {
+  ++gLinkToggles;
+}
 
 // Every line that switches the circle drawing switches the circles' links
 // with it: typed in cheat mode, from a script, from the server.
 TEST_F(ConsoleTest, CirclesSwitchTheDrawingAndTheLinksTogether) {
-  const AiToolExports tools{&noPathCommand, &nothing,  &nothing, &noViewer, &recordTool, &noZoom,
-                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor, &toggleLinks};
+  const AiToolExports tools{&noPathCommand, &nothing,  &nothing,  &noViewer,
+                            &recordTool,    &noZoom,   &noTarget, &noViewer,
+                            &nothing,       &noViewer, &noEditor, &toggleLinks};
   InstallAiTools(&tools);
   gLinkToggles = 0;
   ConsoleEnable();
@@ -211,8 +214,7 @@ bool recordPathCommand(const char* line) {
 TEST_F(ConsoleTest, ServerLinesNeverTouchFiles) {
   const AiToolExports tools{&recordPathCommand, &nothing,  &nothing,  &noViewer,
                             &recordTool,        &noZoom,   &noTarget, &noViewer,
-                            &nothing,           &noViewer, &noEditor,
-                            &nothing};
+                            &nothing,           &noViewer, &noEditor, &nothing};
   InstallAiTools(&tools);
   gPathLines.clear();
   gToolWords.clear();

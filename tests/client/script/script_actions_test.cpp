@@ -120,10 +120,10 @@ TEST_F(ScriptTest, SpawnPathPlacesEachAnnouncedObjectOnTheNextPoint) {
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{500, 3});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{13, 19});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{12, 3});
-  EXPECT_EQ(describe(messages), (std::vector<std::string>{"10 MSG_SCRIPTEVENT 21 100 0 1 0 0",
-                                                          "11 MSG_SCRIPTEVENT 21 200 0 2 0 0",
-                                                          "500 MSG_SCRIPTEVENT 21 300 0 3 0 0",
-                                                          "13 MSG_SCRIPTEVENT 21 400 0 4 0 0"}));
+  EXPECT_EQ(describe(messages),
+            (std::vector<std::string>{
+                "10 MSG_SCRIPTEVENT 21 100 0 1 0 0", "11 MSG_SCRIPTEVENT 21 200 0 2 0 0",
+                "500 MSG_SCRIPTEVENT 21 300 0 3 0 0", "13 MSG_SCRIPTEVENT 21 400 0 4 0 0"}));
   EXPECT_TRUE(script->Remembered(11));
   EXPECT_TRUE(script->Remembered(12));
   EXPECT_EQ(script->Special(kSpecialPlayer), 10);

@@ -98,7 +98,6 @@ TEST_F(ScriptUnitTest, PathPointHandlerGivingItsOwnUnitANewPath) {
   EXPECT_EQ(tank->id, smem(300));
 }
 
-
 // Hover tanks the world built, announced to the script as the simulation
 // announces its objects: each joins the script's hover-tanks group and
 // stands on the next point of the spawn path.
@@ -141,13 +140,14 @@ TEST_F(ScriptWorldTest, AnnouncedTanksJoinTheirGroupAndTakeTheSpawnPoints) {
     id = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1);
     ASSERT_NE(objectOf(id), nullptr);
   }
-  start(".memory 512\n.tanks 310\n"
-        "PUSH 2\nNEWPATH -1\n"
-        "PUSH 1600\nPUSH -320\nPUSH 4800\nPATHPOINT\n"
-        "PUSH -3200\nPUSH 0\nPUSH 9600\nPATHPOINT\nDROP\nSPAWNPATH\n"
-        "HANDLER end, count, 0x80000002\nPUSH 1\nHALT\n"
-        "count: PUSH 310\nLOAD\nGROUPSIZE\nPUSH 300\nSTORE\nHALT\n"
-        "end: HALT\n");
+  start(
+      ".memory 512\n.tanks 310\n"
+      "PUSH 2\nNEWPATH -1\n"
+      "PUSH 1600\nPUSH -320\nPUSH 4800\nPATHPOINT\n"
+      "PUSH -3200\nPUSH 0\nPUSH 9600\nPATHPOINT\nDROP\nSPAWNPATH\n"
+      "HANDLER end, count, 0x80000002\nPUSH 1\nHALT\n"
+      "count: PUSH 310\nLOAD\nGROUPSIZE\nPUSH 300\nSTORE\nHALT\n"
+      "end: HALT\n");
   const WorldPoint third = objectOf(tanks[2])->position;
   for (int32_t id : tanks) MessageSystem::Send(script->handle(), MSG_ADDBUDDY, id, E_HTANK);
   script->PostTick();
