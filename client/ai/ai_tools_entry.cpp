@@ -44,11 +44,6 @@ bool toolCommand(const char* word) {
     AiPoints::Connect();
   } else if (std::strcmp(word, "pvs") == 0) {
     Pvs::BuildAll();
-  } else if (std::strcmp(word, "circles") == 0) {
-    // The circle display shows every circle's links while it is on; the
-    // console switches the drawing itself, so the line goes on to it.
-    AiPoints::ToggleDisplay();
-    return false;
   } else if (std::strcmp(word, "mkpath") == 0) {
     // The route executors' search failures and the search queue.
     toggleSwitch(RouteDebug, "Route debug");
@@ -82,9 +77,10 @@ bool editorActive() {
   return PathEditor::IsActive();
 }
 
-constexpr AiToolExports kEntries{&pathCommand,     &pathDraw,           &drawCircles,   &setViewer,
-                                 &toolCommand,     &zoomStep,           &zoomSetTarget, &addPoint,
-                                 &removeLastPoint, &adjustNearestPoint, &editorActive};
+constexpr AiToolExports kEntries{&pathCommand,        &pathDraw,     &drawCircles,
+                                 &setViewer,          &toolCommand,  &zoomStep,
+                                 &zoomSetTarget,      &addPoint,     &removeLastPoint,
+                                 &adjustNearestPoint, &editorActive, &AiPoints::ToggleDisplay};
 
 }  // namespace
 

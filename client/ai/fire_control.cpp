@@ -72,18 +72,19 @@ ShotReport ReportedShot(int32_t kind, const MsgArgs& a) {
   return report;
 }
 
-// The target's velocity as the lead takes it. A target standing on the
-// ground goes nowhere up or down: its velocity keeps the fall the ground
-// never lets it make, and leading by that aims far under it.
+// How far the target went in its last step: the distance it actually
+// moved, not the speed it is driven at. A unit pushing into a wall, or one
+// standing on the ground with a fall its velocity still keeps, goes nowhere
+// and is not led.
 struct Motion {
   int32_t d[3];
   int32_t amount;  // the largest of the three
 };
 Motion MotionOf(const PhysicalObject& target) {
   Motion m{};
-  m.d[0] = target.velocity[0];
-  m.d[1] = target.groundState == 1 ? 0 : target.velocity[1];
-  m.d[2] = target.velocity[2];
+  m.d[0] = clampToInt32(int64_t{target.position.x} - target.saved.x);
+  m.d[1] = clampToInt32(int64_t{target.position.y} - target.saved.y);
+  m.d[2] = clampToInt32(int64_t{target.position.z} - target.saved.z);
   for (int32_t v : m.d) m.amount = std::max(m.amount, clampToInt32(std::llabs(int64_t{v})));
   return m;
 }

@@ -49,17 +49,30 @@ EditorPath* Find(const std::string& name) {
   return nullptr;
 }
 
-void SelectOrCreate(std::string_view typed) {
+// A new path at the end of the list, or none when the list is full.
+EditorPath* NewPath() {
+  if (List().count() >= PathEditor::kMaxPaths) {
+    DebugFormat("Path list full (%d paths).", PathEditor::kMaxPaths);
+    return nullptr;
+  }
+  return List().NewNode();
+}
+
+// False when the path does not exist and there is no room for it; the
+// selection then stays as it was.
+bool SelectOrCreate(std::string_view typed) {
   const std::string name = Upper(typed);
   if (EditorPath* p = Find(name)) {
     gEd.selected = p;
     DebugFormat("%s selected as current path.", name.c_str());
-    return;
+    return true;
   }
-  EditorPath* p = List().NewNode();
+  EditorPath* p = NewPath();
+  if (!p) return false;
   p->name = name;
   gEd.selected = p;
   DebugFormat("New path %s created.", name.c_str());
+  return true;
 }
 
 // A cursor over file text with the conversions of the reader's formats:
@@ -179,7 +192,7 @@ void Circle(const std::string& name, const char* radiusText) {
     GameMessage("Invalid radius.");
     return;
   }
-  SelectOrCreate(name);
+  if (!SelectOrCreate(name)) return;
   AiGround& ground = CurrentAiGround();
   for (int32_t a = 0; a < 4096; a += 341) {
     const int64_t x = gEd.viewer.x + std::llround(double(TableSin(a)) * radius);
@@ -336,7 +349,8 @@ int32_t LoadText(std::string_view text) {
   Scanner in(text);
   int32_t blocks = 0;
   for (;;) {
-    EditorPath* p = List().NewNode();
+    EditorPath* p = NewPath();
+    if (!p) break;
     // The point line only feeds the debug line.
     int32_t start[3] = {0, 0, 0};
     std::string pointName;

@@ -28,6 +28,9 @@ namespace PathEditor {
 inline constexpr int32_t kListId = 14;
 // File and path names are words of at most this many characters.
 inline constexpr size_t kMaxName = 63;
+// The list holds at most this many paths: lines from a mission script can
+// make them in a loop, and every path is drawn each frame.
+inline constexpr int32_t kMaxPaths = 1024;
 
 // A console line: true when its first word is one of the editor's commands
 // (also when only its usage text was shown).

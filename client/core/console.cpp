@@ -343,6 +343,7 @@ void runCommand(int32_t index, const TokenFile& tokens) {
       break;
     case 20:
       toggle(gConsole.circles);
+      AiToolsLink::ToggleCircles();
       break;
     case 22:
       toggle(gConsole.rays);

@@ -322,7 +322,7 @@ void ScriptMachine::doNewPath(uint32_t immAddress, int32_t count) {
   }
   const uint64_t old = paths_[slot] ? uint64_t(paths_[slot]->Count()) : 0;
   if (pathPoints_ - old + uint64_t(count) > kMaxPathPoints) {
-    ScriptError("Invalid Path Index");
+    LimitError("path points", kMaxPathPoints);
     return;
   }
   if (!Charge(uint64_t(count))) return;

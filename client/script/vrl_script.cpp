@@ -245,11 +245,10 @@ MsgWord VRLScript::OnMessage(int32_t kind, const MsgArgs& a) {
       remembered_->Remove(a1);
       break;
     case MSG_ADDBUDDY:
-      // Announced (and stepped along the spawn path) before it is
-      // remembered: the spawn step's placing reaches only objects the
-      // script already knew.
-      announceObject(a1, a2);
+      // Known before it is announced, as the player is: the spawn step
+      // places the object through its handle.
       remember(a1);
+      announceObject(a1, a2);
       break;
     case MSG_ACTIVATEMOD:
       HandleEvent(kEventModActivated, a1, a2);

@@ -12,7 +12,7 @@ int32_t gCityNumber = 0;
 bool gEasterEgg = false;
 int32_t gWeatherState = 0;
 bool gSquadSingleFile = false;
-bool gSquadRequestsTowers = true;
+bool gSquadRequestsTowers = false;
 
 void resetSimState() {
   gPlayerIsObserver = false;
@@ -24,7 +24,7 @@ void resetSimState() {
   gEasterEgg = false;
   gWeatherState = 0;
   gSquadSingleFile = false;
-  gSquadRequestsTowers = true;
+  gSquadRequestsTowers = false;
 }
 
 namespace {

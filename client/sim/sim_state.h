@@ -28,7 +28,8 @@ extern bool gEasterEgg;
 extern int32_t gWeatherState;
 // The squad's orders from the player's radio menu, which its pods follow:
 // a single file rather than a V ("Single file formation set."), and towers
-// requested as needed ("Requesting towers as needed.", the first state).
+// requested as needed ("Requesting towers as needed."). Both start off: the
+// squad drops no towers from the team's stock until the player asks.
 extern bool gSquadSingleFile;
 extern bool gSquadRequestsTowers;
 

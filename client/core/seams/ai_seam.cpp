@@ -57,6 +57,9 @@ void DrawCircles() {
   if (gAiTools) return gAiTools->drawCircles();
   probeCall("AiPoints::DrawCircles");
 }
+void ToggleCircles() {
+  if (gAiTools && gAiTools->toggleCircles) gAiTools->toggleCircles();
+}
 void SetViewer(int32_t x, int32_t y, int32_t z) {
   if (gAiTools) gAiTools->setViewer(x, y, z);
 }

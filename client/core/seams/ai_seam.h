@@ -52,6 +52,8 @@ struct AiToolExports {
   void (*removeLastPoint)();
   void (*adjustNearestPoint)(int32_t x, int32_t y, int32_t z);
   bool (*editorActive)();
+  // "circles": the circle display's links flag, switched with the drawing.
+  void (*toggleCircles)();
 };
 // Null puts the do-nothing tools back.
 void InstallAiTools(const AiToolExports* tools);
@@ -61,6 +63,7 @@ namespace AiToolsLink {
 bool PathCommand(const char* line);
 void PathDraw();
 void DrawCircles();
+void ToggleCircles();
 void SetViewer(int32_t x, int32_t y, int32_t z);
 bool ToolCommand(const char* word);
 // The zoom ramp's step; true while zoomed (without the tools: false).

@@ -121,6 +121,7 @@ class AiWorldTest : public ::testing::Test {
     object->type = type;
     object->team = team;
     object->position = at;
+    object->saved = at;  // as a newly placed object stands
     object->motionFlags = motionFlags;
     object->searchFlags = SearchFlags::For(type, team);
     object->handle = MessageSystem::Register(MSG_ENTITY, object.get());

@@ -100,10 +100,10 @@ TEST_F(FireControlTest, AUnitsShotsCarryItsModuleFlagWord) {
   EXPECT_EQ(shots_.Last()->extra, kModuleFlagLongShots);
 }
 
-// The aim is at the target's middle, its height offset above its feet, and
-// a target standing on the ground is led along the ground: the fall its
-// velocity keeps is no motion.
-TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetLedAlongTheGround) {
+// The aim is at the target's middle, its height offset above its feet; a
+// target whose velocity goes nowhere (standing on the ground with a fall
+// it never makes) is not led.
+TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetThatDoesNotMove) {
   turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
   enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000});
   enemy_->heightOffset = -500;
@@ -120,21 +120,32 @@ TEST_F(FireControlTest, TheAimIsAtTheMiddleOfATargetLedAlongTheGround) {
 }
 
 // A target crossing the line of fire is led by the shot's flight time: 8000
-// away at 800 a tick, ten ticks of its 100 a tick sideways.
-TEST_F(FireControlTest, ACrossingTargetIsLedByTheShotsFlightTime) {
+// away at 800 a tick, ten ticks of its 100 a tick sideways. Once it stops
+// it is aimed at where it stands, not where it was going.
+TEST_F(FireControlTest, ACrossingTargetIsLedByTheShotsFlightTimeUntilItStops) {
   const GameValues saved = gValues;
   gValues.mass_v = 800;
   turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
-  enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000});
+  enemy_ = Make(20, E_VORANPOD, 0, {0, 0, 8000}, 0x8);
+  enemy_->moving = 1;
   enemy_->velocity[0] = 100;
   core_ = Core(turret_);
   fc_ = core_->primary();
   See(core_, turret_, enemy_);
   ConfirmLine();
-  Step(core_, 20);
-  const double led = std::atan2(1000.0, 8000.0) * 4096 / (2 * M_PI);
-  EXPECT_NEAR(fc_->AimHeading(), led, 2);
-  EXPECT_EQ(fc_->AimedPoint().x, 1000);
+  const auto run = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      enemy_->Move(-1);
+      Step(core_);
+    }
+  };
+  run(20);
+  const int32_t x = enemy_->position.x;
+  EXPECT_EQ(fc_->AimedPoint().x, x + 1000);
+  enemy_->velocity[0] = 0;
+  run(20);
+  EXPECT_EQ(fc_->AimedPoint().x, x);
+  EXPECT_NEAR(fc_->AimHeading(), std::atan2(double(x), 8000.0) * 4096 / (2 * M_PI), 2);
   gValues = saved;
 }
 

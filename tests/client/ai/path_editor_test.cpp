@@ -128,6 +128,26 @@ TEST_F(PathEditorTest, CircleNeedsARadiusAbove1000) {
   EXPECT_EQ(PathEditor::Selected()->points[3].y, p.points[3].y);
 }
 
+// Lines from a mission script can make paths in a loop: the list stops
+// growing at its limit, and a refused path takes no points from the
+// selected one.
+TEST_F(PathEditorTest, TheListStopsAtItsLimit) {
+  for (int32_t i = 0; i < PathEditor::kMaxPaths; ++i)
+    ASSERT_TRUE(PathEditor::Command(("path p" + std::to_string(i)).c_str()));
+  const EditorPath* last = PathEditor::Selected();
+  PathEditor::Command("path extra");
+  EXPECT_EQ(messages.Last(), "Path list full (1024 paths).");
+  PathEditor::Command("pcircle extra 2000");
+  EXPECT_EQ(PathCount(), PathEditor::kMaxPaths);
+  EXPECT_EQ(PathEditor::Selected(), last);
+  EXPECT_EQ(last->Count(), 0);
+  EXPECT_EQ(PathEditor::LoadText("path PATH_MORE = // 1\n    (1,2,3)\n"), 0);
+  EXPECT_EQ(PathCount(), PathEditor::kMaxPaths);
+  // An existing path is still selected by name.
+  PathEditor::Command("path p0");
+  EXPECT_EQ(messages.Last(), "P0 selected as current path.");
+}
+
 TEST_F(PathEditorTest, SaveAndLoadRoundTrip) {
   PathEditor::Command("path alpha");
   PathEditor::AddPoint(1, -2, 3);

@@ -277,6 +277,7 @@ const AiToolExports kTools{
     [] { gToolCalls.push_back("remove"); },
     [](int32_t, int32_t, int32_t) { gToolCalls.push_back("adjust"); },
     [] { return gEditorActive; },
+    [] {},
 };
 
 // With the path editor active the brackets and n enter points (the

@@ -152,7 +152,7 @@ bool noEditor() { return false; }
 
 TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
   const AiToolExports tools{&noPathCommand, &nothing,  &nothing, &noViewer, &recordTool, &noZoom,
-                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor};
+                            &noTarget,      &noViewer, &nothing, &noViewer, &noEditor,   &nothing};
   InstallAiTools(&tools);
   gToolWords.clear();
   ConsoleEnable();
@@ -171,6 +171,36 @@ TEST_F(ConsoleTest, GeneratorsRunOnlyFromLinesTypedInCheatMode) {
   InstallAiTools(nullptr);
 }
 
+int gLinkToggles = 0;
+void toggleLinks() {
+  ++gLinkToggles;
+}
+
+// Every line that switches the circle drawing switches the circles' links
+// with it: typed in cheat mode, from a script, from the server.
+TEST_F(ConsoleTest, CirclesSwitchTheDrawingAndTheLinksTogether) {
+  const AiToolExports tools{&noPathCommand, &nothing,  &nothing,  &noViewer,
+                            &recordTool,    &noZoom,   &noTarget, &noViewer,
+                            &nothing,       &noViewer, &noEditor, &toggleLinks};
+  InstallAiTools(&tools);
+  gLinkToggles = 0;
+  ConsoleEnable();
+  ConsoleCommand("circles", false);  // no cheat mode: neither
+  EXPECT_EQ(gConsole.circles, 0);
+  EXPECT_EQ(gLinkToggles, 0);
+  ConsoleCommand("circles", true);
+  EXPECT_EQ(gConsole.circles, 1);
+  EXPECT_EQ(gLinkToggles, 1);
+  ConsoleServerLine("circles");
+  EXPECT_EQ(gConsole.circles, 0);
+  EXPECT_EQ(gLinkToggles, 2);
+  gConsole.cheat = 1;
+  ConsoleCommand("circles", false);
+  EXPECT_EQ(gConsole.circles, 1);
+  EXPECT_EQ(gLinkToggles, 3);
+  InstallAiTools(nullptr);
+}
+
 std::vector<std::string> gPathLines;
 bool recordPathCommand(const char* line) {
   const std::string word = std::string(line).substr(0, std::string(line).find(' '));
@@ -184,7 +214,7 @@ bool recordPathCommand(const char* line) {
 TEST_F(ConsoleTest, ServerLinesNeverTouchFiles) {
   const AiToolExports tools{&recordPathCommand, &nothing,  &nothing,  &noViewer,
                             &recordTool,        &noZoom,   &noTarget, &noViewer,
-                            &nothing,           &noViewer, &noEditor};
+                            &nothing,           &noViewer, &noEditor, &nothing};
   InstallAiTools(&tools);
   gPathLines.clear();
   gToolWords.clear();

@@ -104,10 +104,10 @@ TEST_F(ScriptTest, InventoryForThePlayersTeamWaitsTenTicks) {
             (std::vector<std::string>{"inventory 61 2 3 2", "inventory 62 1 3 2"}));
 }
 
-// Every announcement takes the next spawn point; the point places the
-// object when the script knew it already (the player, an object it made),
-// and an object is known from its announcement on.
-TEST_F(ScriptTest, SpawnPathStepsForEachAnnouncementAndPlacesKnownObjects) {
+// Every announcement, the player's or another object's, takes the next
+// spawn point and is placed on it; announcements past the last point are
+// not moved.
+TEST_F(ScriptTest, SpawnPathPlacesEachAnnouncedObjectOnTheNextPoint) {
   for (int id : {10, 11, 12, 13, 500}) addObject(id);
   start(
       ".memory 512\nPUSH 4\nNEWPATH -1\n"
@@ -119,16 +119,20 @@ TEST_F(ScriptTest, SpawnPathStepsForEachAnnouncementAndPlacesKnownObjects) {
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{11, 19});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{500, 3});
   script->OnMessage(MSG_ADDBUDDY, MsgArgs{13, 19});
-  EXPECT_EQ(describe(messages), (std::vector<std::string>{"10 MSG_SCRIPTEVENT 21 100 0 1 0 0",
-                                                          "500 MSG_SCRIPTEVENT 21 300 0 3 0 0"}));
+  script->OnMessage(MSG_ADDBUDDY, MsgArgs{12, 3});
+  EXPECT_EQ(describe(messages),
+            (std::vector<std::string>{
+                "10 MSG_SCRIPTEVENT 21 100 0 1 0 0", "11 MSG_SCRIPTEVENT 21 200 0 2 0 0",
+                "500 MSG_SCRIPTEVENT 21 300 0 3 0 0", "13 MSG_SCRIPTEVENT 21 400 0 4 0 0"}));
   EXPECT_TRUE(script->Remembered(11));
-  EXPECT_TRUE(script->Remembered(13));
+  EXPECT_TRUE(script->Remembered(12));
   EXPECT_EQ(script->Special(kSpecialPlayer), 10);
   // Each announced object got a fresh variable in its group.
   const uint32_t image = script->imageWords();
-  EXPECT_EQ(smem(image - 3), 11);
-  EXPECT_EQ(smem(image - 2), 500);
-  EXPECT_EQ(smem(image - 1), 13);
+  EXPECT_EQ(smem(image - 4), 11);
+  EXPECT_EQ(smem(image - 3), 500);
+  EXPECT_EQ(smem(image - 2), 13);
+  EXPECT_EQ(smem(image - 1), 12);
 }
 
 TEST_F(ScriptTest, AnnouncementWithoutGroupOrRoomTakesWhatThereIs) {

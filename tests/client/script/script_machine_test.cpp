@@ -205,6 +205,8 @@ const ErrorCase kGrowthCases[] = {
      "Script Limit: voice queue (1024)"},
     {"pathSlots", "l: PUSH 0\nn: NEWPATH -1\nDROP\nDROP\nPUSH -1\nPUSH n+1\nSTORE\nJMP l\n",
      "Script Limit: path slots (65536)"},
+    {"pathPoints", "l: PUSH 60000\nn: NEWPATH -1\nDROP\nDROP\nPUSH -1\nPUSH n+1\nSTORE\nJMP l\n",
+     "Script Limit: path points (1048576)"},
     {"timers", ".memory 512\nl: PUSH -1\nPUSH 300\nSTORE\nPUSH 5\nPUSH 300\nSTARTTIMER\nJMP l\n",
      "Script Limit: timers (4096)"},
     // A new three-character name each round: i mod 94, (i / 94) mod 94 and

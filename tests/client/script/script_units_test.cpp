@@ -4,10 +4,15 @@
 
 #include "client/ai/ai_core.h"
 #include "client/ai/ai_motion.h"
+#include "client/core/client_services.h"
 #include "client/core/game.h"
+#include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
+#include "client/sim/world.h"
+#include "client/util/game_values.h"
 #include "script_fixture.h"
 
 namespace {
@@ -91,6 +96,69 @@ TEST_F(ScriptUnitTest, PathPointHandlerGivingItsOwnUnitANewPath) {
   core_->Tick(false, nullptr, 1);
   EXPECT_EQ(smem(302), 2);
   EXPECT_EQ(tank->id, smem(300));
+}
+
+// Hover tanks the world built, announced to the script as the simulation
+// announces its objects: each joins the script's hover-tanks group and
+// stands on the next point of the spawn path.
+class ScriptWorldTest : public ScriptTest {
+ protected:
+  struct Clock : ClientServices {
+    uint32_t GameTicks() override { return GetGameTicks(nullptr); }
+  };
+  void SetUp() override {
+    ScriptTest::SetUp();
+    setClientServices(&clock_);
+    resetSimState();
+    gGame.multiplayer = false;
+    ResetGameValues();
+    SinCosTables::Build();
+    World::Init();
+    InstallWorld(&World::Exports());
+    ObjectGridLink::Init();
+  }
+  void TearDown() override {
+    World::Shutdown();
+    ObjectGridLink::Free();
+    InstallWorld(nullptr);
+    ScriptTest::TearDown();
+    resetSimState();
+    setClientServices(nullptr);
+  }
+  static const PhysicalObject* objectOf(int32_t id) {
+    const IdEntry* e = IdRegistry::Find(id);
+    return e ? static_cast<const PhysicalObject*>(MessageSystem::objectOf(e->handle)) : nullptr;
+  }
+  Clock clock_;
+};
+
+// Two spawn points for three tanks; the tick handler counts the members of
+// the hover-tanks group into 300.
+TEST_F(ScriptWorldTest, AnnouncedTanksJoinTheirGroupAndTakeTheSpawnPoints) {
+  int32_t tanks[3];
+  for (int32_t& id : tanks) {
+    id = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1);
+    ASSERT_NE(objectOf(id), nullptr);
+  }
+  start(
+      ".memory 512\n.tanks 310\n"
+      "PUSH 2\nNEWPATH -1\n"
+      "PUSH 1600\nPUSH -320\nPUSH 4800\nPATHPOINT\n"
+      "PUSH -3200\nPUSH 0\nPUSH 9600\nPATHPOINT\nDROP\nSPAWNPATH\n"
+      "HANDLER end, count, 0x80000002\nPUSH 1\nHALT\n"
+      "count: PUSH 310\nLOAD\nGROUPSIZE\nPUSH 300\nSTORE\nHALT\n"
+      "end: HALT\n");
+  const WorldPoint third = objectOf(tanks[2])->position;
+  for (int32_t id : tanks) MessageSystem::Send(script->handle(), MSG_ADDBUDDY, id, E_HTANK);
+  script->PostTick();
+  EXPECT_EQ(smem(300), 3);
+  const auto at = [](int32_t id) {
+    const WorldPoint p = objectOf(id)->position;
+    return std::vector<int32_t>{p.x, p.y, p.z};
+  };
+  EXPECT_EQ(at(tanks[0]), (std::vector<int32_t>{1600, -320, 4800}));
+  EXPECT_EQ(at(tanks[1]), (std::vector<int32_t>{-3200, 0, 9600}));
+  EXPECT_EQ(at(tanks[2]), (std::vector<int32_t>{third.x, third.y, third.z}));
 }
 
 }  // namespace
