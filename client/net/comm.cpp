@@ -98,6 +98,7 @@ bool CommSend(int unreliable) {
   // only a closed connection or a refused reliable message ends the game.
   if (unreliable && conn->State() != CONN::kStateClosed) {
     ++C().dropped;
+    DebugPrint("CommSend: unreliable packet %u dropped: %s\n", C().dropped, CONN::ErrorText());
     return true;
   }
   endGame("Lost Connection To Client Server", "Failed send", kFailedSendLine);
