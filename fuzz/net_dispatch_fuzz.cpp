@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     net::SetPacketSendHook([](const uint8_t*, size_t, bool) { return true; });
     net::SetMultiplayer(true);
-    net::SetDebugFlag(true);
+    static const int32_t kDebug = 1;
+    net::SetDebugFlag(&kDebug);
     return true;
   }();
   (void)once;

@@ -613,6 +613,10 @@ bool touchesFiles(const char* line) {
   return false;
 }
 
+enum class LineSource { Player, Script, Server };
+
+bool runLine(const char* line, LineSource source);
+
 }  // namespace
 
 bool ConsoleServerLine(const char* line) {
@@ -621,17 +625,27 @@ bool ConsoleServerLine(const char* line) {
     DebugPrint("Refused server console line: %s\n", line);
     return true;
   }
-  return ConsoleCommand(line, true);
+  return runLine(line, LineSource::Server);
 }
 
 bool ConsoleCommand(const char* line, bool privileged) {
+  return runLine(line, privileged ? LineSource::Script : LineSource::Player);
+}
+
+namespace {
+
+bool runLine(const char* line, LineSource source) {
   if (!line) return false;
+  const bool privileged = source != LineSource::Player;
   for (const Trigger& trigger : kTriggers)
     if (containsNoCase(line, trigger.phrase)) GameMessage(trigger.reply);
 
   if (privileged) {
     if (SetValueLine(line)) return true;
-    if (SetConfigLine(line)) return true;
+    // The server's settings last for this game; the player's file keeps
+    // the player's own.
+    if (source == LineSource::Server ? SetSessionConfigLine(line) : SetConfigLine(line))
+      return true;
   }
   if (!gConsole.enabled) return false;
   const bool mayCheat = gConsole.cheat || privileged;
@@ -660,6 +674,8 @@ bool ConsoleCommand(const char* line, bool privileged) {
   runCommand(index, tokens);
   return true;
 }
+
+}  // namespace
 
 void RunConsoleScript(const char* fileName) {
   if (!fileName) return;

@@ -31,7 +31,8 @@ extern ConsoleState gConsole;
 // True when the line was handled.
 bool ConsoleCommand(const char* line, bool privileged);
 // A line from the game server: privileged, except that a command or setting
-// that reads or writes a file is refused (and counts as handled).
+// that reads or writes a file is refused (and counts as handled), and a
+// setting it changes lasts for this game without reaching VR.CFG.
 bool ConsoleServerLine(const char* line);
 // Runs every line of the player's own options file with the rights of the
 // player's configuration: setting lines take effect as they do from the

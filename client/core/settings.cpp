@@ -1,7 +1,12 @@
 #include "client/core/settings.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #define SETTING(name, variable, value) int32_t variable = value;
 #define SETTING_EXTERN(name, variable, value)
@@ -34,6 +39,35 @@ static_assert(std::size(kSettingRows) == kSettingCount + 1);
 
 std::unique_ptr<ValueTable> gSettingTable;
 SettingsRenderer* gRenderer = nullptr;
+
+// What one row holds, integer or text.
+struct RowValue {
+  int32_t number = 0;
+  std::string text;
+  bool operator==(const RowValue&) const = default;
+};
+
+RowValue valueOf(const ValueRow& row) {
+  RowValue value;
+  if (row.intValue) value.number = *row.intValue;
+  if (row.textValue) value.text.assign(row.textValue, strnlen(row.textValue, row.textSize));
+  return value;
+}
+
+void putValue(const ValueRow& row, const RowValue& value) {
+  if (row.intValue) *row.intValue = value.number;
+  if (row.textValue && row.textSize > 0)
+    std::snprintf(row.textValue, row.textSize, "%s", value.text.c_str());
+}
+
+// A setting the game server changed for this game, with the player's own
+// value that VR.CFG keeps.
+struct SessionSetting {
+  const ValueRow* row;
+  RowValue player;
+  RowValue session;
+};
+std::vector<SessionSetting> gSessionSettings;
 
 }  // namespace
 
@@ -70,7 +104,14 @@ void ApplySettings() {
 }
 
 void SavePlayerConfig() {
-  if (gSettingTable) gSettingTable->Save("VR.CFG");
+  if (!gSettingTable) return;
+  // Settings the server changed are written as the player had them; one the
+  // player has changed since is the player's again.
+  std::erase_if(gSessionSettings,
+                [](const SessionSetting& s) { return valueOf(*s.row) != s.session; });
+  for (const SessionSetting& s : gSessionSettings) putValue(*s.row, s.player);
+  gSettingTable->Save("VR.CFG");
+  for (const SessionSetting& s : gSessionSettings) putValue(*s.row, s.session);
 }
 
 bool SetConfigLine(const char* line) {
@@ -79,7 +120,31 @@ bool SetConfigLine(const char* line) {
   return true;
 }
 
+bool SetSessionConfigLine(const char* line) {
+  if (!gSettingTable) return false;
+  std::vector<RowValue> before;
+  before.reserve(kSettingCount);
+  for (int32_t i = 0; i < kSettingCount; ++i) before.push_back(valueOf(kSettingRows[i]));
+  if (!SetConfigLine(line)) return false;
+  for (int32_t i = 0; i < kSettingCount; ++i) {
+    const ValueRow* row = &kSettingRows[i];
+    RowValue now = valueOf(*row);
+    if (now == before[size_t(i)]) continue;
+    auto it = std::find_if(gSessionSettings.begin(), gSessionSettings.end(),
+                           [row](const SessionSetting& s) { return s.row == row; });
+    if (it == gSessionSettings.end()) {
+      gSessionSettings.push_back({row, before[size_t(i)], std::move(now)});
+    } else {
+      // The player changed it after the server did: that is the value to keep.
+      if (before[size_t(i)] != it->session) it->player = before[size_t(i)];
+      it->session = std::move(now);
+    }
+  }
+  return true;
+}
+
 void ResetSettings() {
+  gSessionSettings.clear();
   gSettingTable.reset();
   ValueTable defaults;
   defaults.Setup(kSettingRows, nullptr, true, false);

@@ -54,6 +54,10 @@ void ApplySettings();
 void SavePlayerConfig();
 // One "name value" line; false without a table or for an invalid line.
 bool SetConfigLine(const char* line);
+// The same for a line from the game server: the setting takes effect for
+// this game, but VR.CFG keeps the player's own value unless the player
+// changes the setting afterwards.
+bool SetSessionConfigLine(const char* line);
 
 // Forgets the table and restores the defaults (tests start clean).
 void ResetSettings();

@@ -15,6 +15,9 @@ namespace {
 struct Comm {
   CommHooks hooks;
   CONN* conn = nullptr;
+  // A connection the game ended on: no longer used, but still the
+  // shutdown's to destroy, so its transport logs its figures.
+  CONN* ended = nullptr;
   bool ownsLibrary = false;
   int timeout = 20;
   bool stamped = false;
@@ -36,7 +39,9 @@ constexpr int kTimeoutLine = 39;
 constexpr int kFailedReceiveLine = 48;
 
 void endGame(const char* reason, const char* detail, int line) {
-  C().conn = nullptr;  // nothing runs on the connection after the game ended
+  // Nothing runs on the connection after the game ended.
+  if (C().conn) C().ended = C().conn;
+  C().conn = nullptr;
   if (C().hooks.shutdown) C().hooks.shutdown(reason, detail, line);
 }
 
@@ -93,6 +98,7 @@ bool CommSend(int unreliable) {
   // only a closed connection or a refused reliable message ends the game.
   if (unreliable && conn->State() != CONN::kStateClosed) {
     ++C().dropped;
+    DebugPrint("CommSend: unreliable packet %u dropped: %s\n", C().dropped, CONN::ErrorText());
     return true;
   }
   endGame("Lost Connection To Client Server", "Failed send", kFailedSendLine);
@@ -174,7 +180,9 @@ bool NetPollWithQuality() {
 int CommShutdown() {
   Comm& c = C();
   if (c.conn) CONN::Destroy(c.conn);
+  if (c.ended && c.ended != c.conn) CONN::Destroy(c.ended);
   c.conn = nullptr;
+  c.ended = nullptr;
   if (c.ownsLibrary) NetLibraryShutdown();
   c.ownsLibrary = false;
   SetPacketSendHook(nullptr);

@@ -19,11 +19,40 @@ constexpr const char* kSourceName = "GameClient\\vrshare\\cevent";
 // What a pod counter pairs packet leaves in the server state word.
 constexpr int32_t kServerStatePairs = 5;
 
+// Every report names the line of the event module it has always carried,
+// so that reports read the same in every build and log. A check of our own
+// on a packet that has a report takes that report's line; the others,
+// which no report covered before, name line 0.
+namespace report_line {
+constexpr int kRobot = 643;
+constexpr int kRobotObserver = 648;
+constexpr int kShortRobot = 593;
+constexpr int kShortRobotObserver = 598;
+constexpr int kNewBot = 855;
+constexpr int kDrop = 809;
+constexpr int kDropObserver = 814;
+constexpr int kAction = 691;
+constexpr int kDestroy = 753;
+constexpr int kCreate = 942;
+constexpr int kCreateSelf = 948;
+constexpr int kBullet = 1044;
+constexpr int kBulletSelf = 1050;
+constexpr int kUpdate = 1132;
+constexpr int kGuppy = 731;
+constexpr int kLogout = 788;
+constexpr int kChat = 908;
+constexpr int kJump = 712;
+constexpr int kJumpObserver = 717;
+constexpr int kTurret = 1159;
+constexpr int kInvalidAck = 394;
+constexpr int kOwnCheck = 0;
+}  // namespace report_line
+
 struct State {
   PacketSendHook send;
   std::function<void()> flush;
   bool multiplayer = false;
-  bool debug = false;
+  const int32_t* debug = nullptr;
   bool packetLog = false;
   bool statusPending = false;
   int ownId = -1;
@@ -53,6 +82,10 @@ void sendRecord(Record r, bool reliable) {
   send(reliable);
 }
 
+bool debugOn() {
+  return S().debug && *S().debug != 0;
+}
+
 bool joined() {
   return S().multiplayer && S().ownId >= 0;
 }
@@ -68,14 +101,14 @@ void SetPacketFlushHook(std::function<void()> hook) {
 void SetMultiplayer(bool on) {
   S().multiplayer = on;
 }
-void SetDebugFlag(bool on) {
-  S().debug = on;
+void SetDebugFlag(const int32_t* flag) {
+  S().debug = flag;
 }
 bool StatusPending() {
   return S().statusPending;
 }
 int NetGetPlayerId() {
-  S().packetLog = S().debug;
+  S().packetLog = debugOn();
   return S().ownId;
 }
 void NetSetPlayerId(int id) {
@@ -207,9 +240,9 @@ void AckServer(int ackId, int value) {
   if (S().packetLog) DebugPrint("Acknowleding Server: ackid %d value: %d\n", ackId, value);
   if (S().ownId < 0) return;
   if (ackId == -1) {
-    if (S().debug)
-      DebugPrint("CEVENT: Unexpected packet: %s : %s %d\n", "Invalid ACKID -1 passed??", kSourceName,
-                 __LINE__);
+    if (debugOn())
+      DebugPrint("CEVENT: Unexpected packet: %s : %s %d\n", "Invalid ACKID -1 passed??",
+                 kSourceName, report_line::kInvalidAck);
     return;
   }
   sendRecord(AckPacket{uint8_t(ackId), uint32_t(value)}, true);
@@ -252,30 +285,30 @@ struct Dispatch {
 
   bool log() const { return S().packetLog; }
   void fail(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  bool playerId(uint32_t id) {
+  bool playerId(int line, uint32_t id) {
     if (id < kPlayerIdLimit) return true;
-    fail(__LINE__, "player id %u out of range", id);
+    fail(line, "player id %u out of range", id);
     return false;
   }
   // Player ids name pods, 0..32; the simulation reads -1 as the player's
   // own pod, so nothing outside the range reaches it.
   static bool podRange(int64_t id) { return id >= 0 && id < int64_t(kPlayerIdLimit); }
   // A known pod that is not an observer; reports otherwise.
-  bool pod(int line, int id, const char* missing, const char* observer) {
+  bool pod(int line, int observerLine, int id, const char* missing, const char* observer) {
     switch (game.KnownPlayer(id)) {
       case GameActions::Player::Pod:
         return true;
       case GameActions::Player::Observer:
-        fail(line, "%s", observer);
+        fail(observerLine, "%s", observer);
         return false;
       default:
         fail(line, missing, id);
         return false;
     }
   }
-  void sendToId(int id, int kind, std::initializer_list<int32_t> words) {
+  void sendToId(int line, int id, int kind, std::initializer_list<int32_t> words) {
     if (!game.AcceptsUntrustedWords(kind, *words.begin())) {
-      fail(__LINE__, "message kind %d refused from the network", kind);
+      fail(line, "message kind %d refused from the network", kind);
       return;
     }
     int32_t args[10];
@@ -286,9 +319,11 @@ struct Dispatch {
   }
 
   template <typename Robot>
-  void robot(const Robot& p, int32_t x, int32_t y, int32_t z, const char* observer) {
-    if (!playerId(p.id)) return;
-    if (!pod(__LINE__, p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n", observer))
+  void robot(const Robot& p, int32_t x, int32_t y, int32_t z, int line, int observerLine,
+             const char* observer) {
+    if (!playerId(line, p.id)) return;
+    if (!pod(line, observerLine, p.id, "Got E_ROBOT packet for robot %d not in my simulation!!!\n",
+             observer))
       return;
     const auto& b = p.status;
     int32_t status[8] = {b[0] * 16, b[1] * 16, b[3] * 16, b[5] * 16,
@@ -298,19 +333,22 @@ struct Dispatch {
   }
 
   void operator()(const RobotLongPacket& p) {
-    robot(p, int32_t(p.x), int32_t(p.y), int32_t(p.z), "Got robot packet for observer!?");
+    robot(p, int32_t(p.x), int32_t(p.y), int32_t(p.z), report_line::kRobot,
+          report_line::kRobotObserver, "Got robot packet for observer!?");
   }
   void operator()(const RobotShortPacket& p) {
     robot(p, FromShortPosition(p.x), FromShortPosition(p.y), FromShortPosition(p.z),
+          report_line::kShortRobot, report_line::kShortRobotObserver,
           "Got robot packet for an observer!?");
   }
   void operator()(const NewBotPacket& p) {
     if (log())
       DebugPrint("RECEIVED NEWBOT: %u %s team: %d podtype: %d flagimage %s\n ", p.id,
                  p.name.c_str(), p.team, p.podClass, p.flagImage.c_str());
-    if (!playerId(p.id)) return;
+    if (!playerId(report_line::kNewBot, p.id)) return;
     if (game.KnownPlayer(int(p.id)) != GameActions::Player::None)
-      fail(__LINE__, "Tried to create robot %u (%s) that already exists in my simulation!", p.id,
+      fail(report_line::kNewBot,
+           "Tried to create robot %u (%s) that already exists in my simulation!", p.id,
            p.name.c_str());
     int type = p.team == 4 ? 195 : podTypeForClass(p.podClass);
     if (type == 0) {
@@ -322,11 +360,12 @@ struct Dispatch {
   }
   void operator()(const DropRobotPacket& p) {
     if (!podRange(int32_t(p.id))) {
-      fail(__LINE__, "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
-           int(p.id));
+      fail(report_line::kDrop,
+           "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!", int(p.id));
       return;
     }
-    if (!pod(__LINE__, int(p.id), "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
+    if (!pod(report_line::kDrop, report_line::kDropObserver, int(p.id),
+             "Got E_DROP_ROBOT [%d] drop robot packet for robot not in my simulation!!!",
              "Got dropin packet for observer!?"))
       return;
     game.HandleDropIn(int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z));
@@ -340,7 +379,8 @@ struct Dispatch {
                    id, action, type);
         ok = false;
       } else {
-        fail(__LINE__, "Got E_ACTION packet for robot %d *not* in my simulation!! Action: %d type %d", id,
+        fail(report_line::kAction,
+             "Got E_ACTION packet for robot %d *not* in my simulation!! Action: %d type %d", id,
              action, type);
       }
       return;
@@ -353,9 +393,10 @@ struct Dispatch {
     if (log()) DebugPrint("RECEIVED DESTROY: %d %d", id, argument);
     if (game.ObjectKnown(id)) {
       DebugPrint("Transmitting destroy message...\n");
-      sendToId(id, 10, {argument, p.ackId});
+      sendToId(report_line::kDestroy, id, 10, {argument, p.ackId});
     } else {
-      fail(__LINE__, "Got destroy message for object %d that is not in my simulation!", id);
+      fail(report_line::kDestroy, "Got destroy message for object %d that is not in my simulation!",
+           id);
     }
     if (id < int(kPlayerIdLimit)) {
       if (id == S().ownId) return;  // the own pod acknowledges on its own
@@ -365,19 +406,20 @@ struct Dispatch {
     }
     AckServer(p.ackId, 0);
   }
-  bool creator(int line, int id, const char* missing, const char* self) {
+  bool creator(int line, int selfLine, int id, const char* missing, const char* self) {
     if (id < 0 || !game.ObjectKnown(id)) {
       fail(line, missing, id);
       return false;
     }
     if (id == S().ownId) {
-      fail(line, self, id);
+      fail(selfLine, self, id);
       return false;
     }
     return true;
   }
   void operator()(const CreatePacket& p) {
-    bool good = creator(__LINE__, int(p.creator), "Got create packet from something (%d) that no longer exists!",
+    bool good = creator(report_line::kCreate, report_line::kCreateSelf, int(p.creator),
+                        "Got create packet from something (%d) that no longer exists!",
                         "Got create object packet for *myself*!? [%d]");
     if ((log() || !good) && p.type == kBulletType)
       DebugPrint("RECEVIED CREATE(BULLET): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,V:%s(%d)\n",
@@ -391,12 +433,12 @@ struct Dispatch {
           p.heading, p.pitch, int(p.creator), TypeDisplayName(p.secondType), int32_t(p.value));
     if (!good) return;
     if (p.type >= kTypeTableSize) {
-      fail(__LINE__, "object type %d out of range", p.type);
+      fail(report_line::kCreate, "object type %d out of range", p.type);
       return;
     }
     if (p.type == kBulletType) {
       if (!game.ShotTypeKnown(p.secondType)) {
-        fail(__LINE__, "shot type %d unknown", p.secondType);
+        fail(report_line::kCreate, "shot type %d unknown", p.secondType);
         return;
       }
       game.FireProjectile(int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z), p.heading, p.pitch,
@@ -407,11 +449,12 @@ struct Dispatch {
     }
   }
   void operator()(const CreateBulletPacket& p) {
-    if (!creator(__LINE__, p.owner, "Got create packet from something (%d) that no longer exists!",
+    if (!creator(report_line::kBullet, report_line::kBulletSelf, p.owner,
+                 "Got create packet from something (%d) that no longer exists!",
                  "Got create object packet for *myself*!? [%d]"))
       return;
     if (!game.ShotTypeKnown(p.projectileType)) {
-      fail(__LINE__, "shot type %d unknown", p.projectileType);
+      fail(report_line::kBullet, "shot type %d unknown", p.projectileType);
       return;
     }
     int heading = UnpackHeading(p.headingPitch), pitch = UnpackPitch(p.headingPitch);
@@ -430,17 +473,18 @@ struct Dispatch {
       DebugPrint("RECEIVED UPDATE: %u (%d,%d,%d,%d,%d,%d) v: %u\n", p.id, int32_t(p.x), int32_t(p.y),
                  int32_t(p.z), p.speed, p.heading, p.pitch, p.value);
     if (!game.ObjectKnown(int(p.id))) {
-      fail(__LINE__, "Got update packet for object %d that is not in my simulation.", int(p.id));
+      fail(report_line::kUpdate, "Got update packet for object %d that is not in my simulation.",
+           int(p.id));
       return;
     }
-    sendToId(int(p.id), 12,
-             {int32_t(p.x), int32_t(p.y), int32_t(p.z), p.speed, p.heading, p.pitch,
-              int32_t(p.value)});
+    sendToId(
+        report_line::kUpdate, int(p.id), 12,
+        {int32_t(p.x), int32_t(p.y), int32_t(p.z), p.speed, p.heading, p.pitch, int32_t(p.value)});
   }
   void operator()(const AssignPacket& p) {
-    if (!playerId(p.ownId)) return;
+    if (!playerId(report_line::kOwnCheck, p.ownId)) return;
     if (p.first > p.last) {
-      fail(__LINE__, "id range %u..%u out of order", p.first, p.last);
+      fail(report_line::kOwnCheck, "id range %u..%u out of order", p.first, p.last);
       return;
     }
     S().ownId = int(p.ownId);
@@ -463,16 +507,18 @@ struct Dispatch {
   }
   void operator()(const GuppyDestPacket& p) {
     if (!game.ObjectKnown(int(p.carrier))) {
-      fail(__LINE__, "Got guppy dest packet for guppy %d I am not aware of.\n", int(p.carrier));
+      fail(report_line::kGuppy, "Got guppy dest packet for guppy %d I am not aware of.\n",
+           int(p.carrier));
       return;
     }
-    sendToId(int(p.carrier), 16, {int32_t(p.x), int32_t(p.y), int32_t(p.z), p.value});
+    sendToId(report_line::kGuppy, int(p.carrier), 16,
+             {int32_t(p.x), int32_t(p.y), int32_t(p.z), p.value});
   }
   void operator()(const LogoutPacket& p) {
     if (p.id < kPlayerIdLimit && game.KnownPlayer(p.id) != GameActions::Player::None)
       game.HandleLogout(p.id);
     else
-      fail(__LINE__, "Got E_LOGOUT for robot %d that is not in my simulation!\n", p.id);
+      fail(report_line::kLogout, "Got E_LOGOUT for robot %d that is not in my simulation!\n", p.id);
     DebugPrint("Logout ackid is %d\n", p.ackId);
     ok = true;
     AckServer(p.ackId, 0);
@@ -487,17 +533,18 @@ struct Dispatch {
     } else if (podRange(sender) && game.KnownPlayer(sender) != GameActions::Player::None) {
       game.ReceiveChatText(sender, p.text);
     } else {
-      fail(__LINE__, "Got E_CHAT message from robot %d I am not aware of!", sender);
+      fail(report_line::kChat, "Got E_CHAT message from robot %d I am not aware of!", sender);
     }
   }
   void operator()(const WeatherPacket& p) { game.ApplyWeather(p.value * 60); }
   void operator()(const TurretHintPacket& p) {
     if (log()) DebugPrint("Got turret hint for %d (%d:%d)\n", int(p.turret), p.first, p.second);
     if (!game.ObjectKnown(int(p.turret))) {
-      fail(__LINE__, "Got turret hint for turret %d I don't know about.", int(p.turret));
+      fail(report_line::kTurret, "Got turret hint for turret %d I don't know about.",
+           int(p.turret));
       return;
     }
-    sendToId(int(p.turret), 2, {p.first, p.second});
+    sendToId(report_line::kTurret, int(p.turret), 2, {p.first, p.second});
   }
   void operator()(const ConfigValuePacket& p) {
     DebugPrint("Parsing config value %s\n", p.name.c_str());
@@ -546,14 +593,15 @@ struct Dispatch {
   void operator()(const Unused31Packet&) {}
   void operator()(const TimeLeftPacket& p) { game.SetTimeLeft(int(p.seconds)); }
   void operator()(const JumpPacket& p) {
-    if (!playerId(p.id)) return;
-    if (!pod(__LINE__, p.id, "Got E_JUMP packet for robot %d not in my simulation!", "Got jump for observer?"))
+    if (!playerId(report_line::kJump, p.id)) return;
+    if (!pod(report_line::kJump, report_line::kJumpObserver, p.id,
+             "Got E_JUMP packet for robot %d not in my simulation!", "Got jump for observer?"))
       return;
     game.OnRemotePodMove(p.id, int(p.age), int32_t(p.x), int32_t(p.y), int32_t(p.z), int(p.heading));
   }
   void operator()(const PodStatusPacket& p) {
     if (!podRange(int32_t(p.pod))) {
-      fail(__LINE__, "Got pod status for robot %d not in my simulation!", int(p.pod));
+      fail(report_line::kOwnCheck, "Got pod status for robot %d not in my simulation!", int(p.pod));
       return;
     }
     if (int(p.pod) == game.WatchedPodId()) S().statusPending = false;
@@ -572,7 +620,8 @@ struct Dispatch {
   }
   void operator()(const ClassChangePacket& p) {
     if (!podRange(int32_t(p.pod))) {
-      fail(__LINE__, "Got class change for robot %d not in my simulation!", int(p.pod));
+      fail(report_line::kOwnCheck, "Got class change for robot %d not in my simulation!",
+           int(p.pod));
       return;
     }
     int type = podTypeForClass(p.podClass);
@@ -582,7 +631,7 @@ struct Dispatch {
 
 void Dispatch::fail(int line, const char* format, ...) {
   ok = false;
-  if (!S().debug) return;
+  if (!debugOn()) return;
   char text[512];
   va_list args;
   va_start(args, format);
@@ -605,7 +654,8 @@ bool DispatchPacket(GameActions& game, const uint8_t* bytes, size_t length) {
   uint8_t type = b.Type();
   if (!VisitServerPacket(b, d)) {
     // Types the client ignores read nothing; a short packet is dropped whole.
-    if (b.Bad()) d.fail(__LINE__, "packet of type %d too short (%zu bytes)", type, length);
+    if (b.Bad())
+      d.fail(report_line::kOwnCheck, "packet of type %d too short (%zu bytes)", type, length);
     return false;
   }
   return d.ok;

@@ -22,7 +22,9 @@ void SetPacketFlushHook(std::function<void()> hook);
 
 // The flags the senders and the dispatcher test.
 void SetMultiplayer(bool on);
-void SetDebugFlag(bool on);  // NetGetPlayerId copies it into the packet-log flag
+// The client's debug flag, read where it is needed: reports follow it at
+// once, and each NetGetPlayerId copies it into the packet-log flag.
+void SetDebugFlag(const int32_t* flag);
 bool StatusPending();
 
 int NetGetPlayerId();

@@ -193,7 +193,7 @@ int32_t connect(const char* host, int32_t port, const char* key) {
   CommSetHooks(std::move(hooks));
   ResetGameEvents();
   SetMultiplayer(true);
-  SetDebugFlag(gLogFile != 0);
+  SetDebugFlag(&gLogFile);
   gRates = Rates{};
   return NetConnect(host, port, key);
 }

@@ -17,7 +17,7 @@ namespace {
 
 struct NetRun {
   test_support::RunResult client, server;
-  std::string serverLog, clientLog, results;
+  std::string serverLog, clientLog, results, settings;
   // Files of the game's folder that the run made or changed.
   std::vector<std::string> touched;
 };
@@ -57,6 +57,7 @@ NetRun play(const std::string& script, int portOffset, const std::string& keys =
   run.serverLog = test_support::readText(dir / "server.log");
   run.clientLog = test_support::readText(dir / "bug.lst");
   run.results = test_support::readText(dir / "gamesout.cfg");
+  run.settings = test_support::readText(dir / "VR.CFG");
   return run;
 }
 
@@ -129,11 +130,13 @@ TEST(DirectNetE2e, AHostileServerCrashesNothing) {
 
 // Console lines from the server that would save or load a path file, write
 // the inventory file or start a log are refused; the folder keeps only
-// what any run writes.
+// what any run writes, and the player's settings file keeps the player's
+// settings whatever the server set for the game.
 TEST(DirectNetE2e, ServerConsoleLinesLeaveTheGamesFolderAlone) {
   const NetRun run = play(std::string(kJoin) +
                               "config psave x\nconfig pload x\nconfig psave ../x\n"
                               "config inv 1\nconfig recordsession 1\nconfig logfile 0\n"
+                              "config skydome 0\nconfig modfkey evil\nconfig bay1a 99\n"
                               "chat -1 0 Lines sent.\nconfig play_timeout 2\nsilent\n",
                           21);
   EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
@@ -143,6 +146,8 @@ TEST(DirectNetE2e, ServerConsoleLinesLeaveTheGamesFolderAlone) {
   const std::set<std::string> expected = {"bug.lst", "gamesout.cfg", "server.log", "VR.CFG",
                                           "city7.OCT"};
   for (const std::string& name : run.touched) EXPECT_TRUE(expected.count(name)) << name;
+  for (const char* kept : {"\nskydome 1\r\n", "\nmodfkey \r\n", "\nbay1a 0\r\n"})
+    EXPECT_NE(run.settings.find(kept), std::string::npos) << kept << run.settings;
 }
 
 // Packets up to the longest a datagram holds (484 bytes) arrive whole;

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "client/core/hud_flash.h"
+#include "client/core/module_package.h"
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/settings.h"
+#include "client/core/type_codes.h"
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
@@ -239,6 +242,55 @@ TEST_F(ConsoleTest, ServerLinesNeverTouchFiles) {
   EXPECT_TRUE(ConsoleCommand("psave x", true));
   EXPECT_EQ(gPathLines.back(), "psave x");
   InstallAiTools(nullptr);
+}
+
+struct OnePod : ModulePackageServices {
+  bool GetPodStatus(int32_t podId, PackageBay out[10]) override {
+    for (int i = 0; i < 10; ++i) out[i] = bays[i];
+    return podId == 7;
+  }
+  bool PodCanAct() override { return true; }
+  bool FindPod(int32_t podId) override { return podId == 7; }
+  bool BayHasModule(int32_t, int32_t) override { return false; }
+  int32_t RequestDelivery(int32_t, int32_t) override { return 0; }
+  void GameMessage(const char*) override {}
+  PackageBay bays[10] = {};
+};
+
+// A server may change the player's settings for the game it runs, but
+// what is saved in VR.CFG stays the player's own choice. A setting the
+// player saves after the server changed it is the player's again.
+TEST_F(ConsoleTest, ServerSettingsLastForTheGameAndStayOutOfThePlayersFile) {
+  ResetSettings();
+  dir_.write("VR.CFG", "FullScreen 1\r\nmodfkey abc\r\nbay1a 40\r\nbay2b 41\r\n");
+  SLAPI::Init(20, 1);
+  SLAPI::LogCurrentDirectory();
+  LoadSettings(false);
+  ASSERT_EQ(gModulePackages[0][0], 40);
+  ConsoleEnable();
+  for (const char* line : {"FullScreen 0", "MODFKEY evil", "bay1a 99", "bay2b 98", "bay2b 97"})
+    EXPECT_TRUE(ConsoleServerLine(line)) << line;
+  OnePod pod;
+  pod.bays[1] = {M_CLOAK, false};
+  SetModulePackageServices(&pod);
+  SaveModulePackage(7, 1);  // writes VR.CFG at once
+  SetModulePackageServices(nullptr);
+  const std::string packageSave = test_support::readText(dir_ / "VR.CFG");
+  SavePlayerConfig();  // as at shutdown
+  const std::string saved = test_support::readText(dir_ / "VR.CFG");
+  EXPECT_EQ(saved, packageSave);
+  for (const std::string& kept :
+       {std::string("FullScreen 1"), std::string("modfkey abc"), std::string("bay1a 40"),
+        std::string("bay1b 0"), "bay2b " + std::to_string(M_CLOAK)})
+    EXPECT_NE(saved.find("\n" + kept + "\r\n"), std::string::npos) << kept << "\n" << saved;
+  // The game goes on with what the server set.
+  EXPECT_EQ(gFullScreen, 0);
+  EXPECT_STREQ(gModFKey, "evil");
+  EXPECT_EQ(gModulePackages[0][0], 99);
+  // The mission script's setting lines are saved as before.
+  EXPECT_TRUE(ConsoleCommand("skydome 0", true));
+  SavePlayerConfig();
+  EXPECT_NE(test_support::readText(dir_ / "VR.CFG").find("\nskydome 0\r\n"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, EasterAndItsReset) {

@@ -65,6 +65,11 @@ TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
             (std::vector<std::string>{"Lost Connection to Client Server / Network timeout / 39"}));
   EXPECT_FALSE(CommReceive());  // the connection is no longer used
   EXPECT_EQ(ended.size(), 1u);
+  // The shutdown that follows still closes it: its transport's figures go
+  // to the log.
+  testing::internal::CaptureStderr();
+  CommShutdown();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NetStats:"), std::string::npos);
 }
 
 TEST_F(CommTest, LinkQualityGauge) {

@@ -23,6 +23,7 @@ using namespace net;
 
 struct GameEvents : ::testing::Test {
   RecordingGame game;
+  int32_t debug = 1;
   std::vector<std::pair<std::vector<uint8_t>, bool>> sent;
   void SetUp() override {
     SetPacketSendHook([this](const uint8_t* b, size_t n, bool reliable) {
@@ -31,7 +32,7 @@ struct GameEvents : ::testing::Test {
     });
     ResetGameEvents();
     SetMultiplayer(true);
-    SetDebugFlag(true);
+    SetDebugFlag(&debug);
     NetSetPlayerId(3);
   }
   void TearDown() override {
@@ -247,25 +248,109 @@ TEST_F(GameEvents, SessionLogAndStall) {
   EXPECT_TRUE(NetReceiveStalled(1200));
 }
 
-TEST_F(GameEvents, ReportsNameTheSourceFileAndLine) {
+template <typename Record>
+std::vector<uint8_t> encode(Record r) {
+  PacketBuffer b;
+  WritePacket(b, r);
+  return {b.Data(), b.Data() + b.Length()};
+}
+
+// The line numbers every CEVENT report has at the end, in order.
+std::vector<int> reportLines(const std::string& log) {
+  const std::string head = " : GameClient\\vrshare\\cevent ";
+  std::vector<int> lines;
+  for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+    lines.push_back(std::atoi(log.c_str() + at + head.size()));
+  return lines;
+}
+
+// Each report carries its own fixed line, whatever the build.
+TEST_F(GameEvents, ReportsNameTheirLines) {
+  game.pods = {3, 5};
+  game.observers = {6};
+  const std::vector<uint8_t> robot = {1, 9, 1, 0, 0,    0, 1, 0, 0, 0, 2, 0, 0, 0, 3,   0,
+                                      0, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4};
+  const std::vector<uint8_t> shortRobot = {2, 9,    1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 2, 0,   1,
+                                           2, 0xFD, 4, 5, 6, 7, 8, 9, 0,    0,    0, 0xE4};
+  const std::vector<uint8_t> bullet = {9, 1, 0, 0,    0,    77,   2, 1, 0, 2,
+                                       0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0};
+  auto with = [](std::vector<uint8_t> bytes, size_t at, uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+  };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {robot, 643},
+      {with(robot, 1, 6), 648},
+      {shortRobot, 593},
+      {with(shortRobot, 1, 6), 598},
+      {{3, 5, 0, 0, 0, 1, 'x', 0, 2, 0}, 855},
+      {{4, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, 809},
+      {{4, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, 814},
+      {{5, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 691},
+      {encode(DestroyPacket{500, 1, 4}), 753},
+      {encode(CreatePacket{1, 77, 50, 0, 0, 0, 0, 0, 0, 0, 0}), 942},
+      {encode(CreatePacket{1, 3, 50, 0, 0, 0, 0, 0, 0, 0, 0}), 948},
+      {bullet, 1044},
+      {with(bullet, 5, 3), 1050},
+      {encode(UpdatePacket{500, 0, 0, 0, 0, 0, 0, 0}), 1132},
+      {encode(GuppyDestPacket{500, 0, 0, 0, 0}), 731},
+      {encode(LogoutPacket{9, 1}), 788},
+      {encode(ChatPacket{0xFFFFFFFEu, 0, "x"}), 908},
+      {encode(TurretHintPacket{500, 0, 0}), 1159},
+      {encode(JumpPacket{9, 0, 0, 0, 0, 0}), 712},
+      {encode(JumpPacket{6, 0, 0, 0, 0, 0}), 717},
+  };
   test_support::TempDir dir;
   auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   debugLogReset();
   gLogFile = 1;
-  EXPECT_FALSE(dispatch(std::vector<uint8_t>{4, 1}));
+  std::vector<int> expected;
+  for (const Case& c : cases) {
+    dispatch(c.bytes);
+    expected.push_back(c.line);
+  }
   AckServer(-1, 0);
+  expected.push_back(394);
   gLogFile = 0;
   debugLogShutdown();
   const std::string log = test_support::readText(dir / "bug.lst");
   std::filesystem::current_path(old);
-  for (const char* message : {"packet of type 4 too short (2 bytes)", "Invalid ACKID -1 passed??"}) {
-    const std::string head = std::string("CEVENT: Unexpected packet: ") + message +
-                             " : GameClient\\vrshare\\cevent ";
-    const size_t at = log.find(head);
-    ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_GT(std::atoi(log.c_str() + at + head.size()), 0) << log;
-  }
+  EXPECT_EQ(reportLines(log), expected) << log;
+}
+
+// Reports follow the client's debug flag as it is now; the packet log takes
+// it up at the next NetGetPlayerId.
+TEST_F(GameEvents, ReportsAndPacketLogFollowTheClientsDebugFlag) {
+  SetDebugFlag(&gLogFile);
+  test_support::TempDir dir;
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  debugLogReset();
+  gLogFile = 0;
+  NetGetPlayerId();
+  const std::vector<uint8_t> unknownDrop = {4, 9, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  dispatch(unknownDrop);
+  EXPECT_TRUE(take().empty());
+  gLogFile = 1;  // switched on in the middle of the game
+  dispatch(unknownDrop);
+  dispatch(AssignPacket{4, 100, 200});
+  NetGetPlayerId();
+  dispatch(AssignPacket{4, 100, 201});
+  gLogFile = 0;
+  debugLogShutdown();
+  const std::string log = test_support::readText(dir / "bug.lst");
+  std::filesystem::current_path(old);
+  EXPECT_EQ(take(), (Calls{"report Got E_DROP_ROBOT [9] drop robot packet for robot not in my "
+                           "simulation!!!",
+                           "range 100 200", "range 100 201"}));
+  EXPECT_EQ(reportLines(log), std::vector<int>{809}) << log;
+  EXPECT_EQ(log.find("RECEIVED ASSIGN: 4 (100,200)"), std::string::npos) << log;
+  EXPECT_NE(log.find("RECEIVED ASSIGN: 4 (100,201)"), std::string::npos) << log;
 }
 
 // The packet log names object types, and a destroy of a negative id counts
