@@ -135,6 +135,11 @@ std::vector<aw::Tx3Texture> cityTextures(int32_t scale) {
     for (int32_t v = 0; v < 5; ++v)
       t.push_back(draw(std::string(name) + "V" + std::to_string(v + 1), kind, scale, kSkyTints[v]));
   }
+  // The environment maps the cities' environments name: the sky as a
+  // surface would mirror it.
+  t.push_back(draw("1env", Kind::Sky1, scale));
+  for (int32_t e = 2; e <= 5; ++e)
+    t.push_back(draw(std::to_string(e) + "env", Kind::Sky1, scale, kSkyTints[e - 2]));
   return t;
 }
 
