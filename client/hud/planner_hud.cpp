@@ -122,8 +122,9 @@ void PlannerHud::FillMap(const uint8_t* map, int32_t mapSize, int64_t centreU, i
     const double v = cv + texelsPerPixel * (c * x - s * y);
     // The fill rounds its texel coordinates to the nearest; half a texel
     // less makes every pixel show the texel it lies in.
-    quad[i] = PolyVertex{kCentre + x, kCentre + y, 0, int32_t(std::lround(u * 65536.0)) - 0x8000,
-                         int32_t(std::lround(v * 65536.0)) - 0x8000, 0};
+    const int32_t tu = int32_t(std::lround(u * 65536.0)) - 0x8000;
+    const int32_t tv = int32_t(std::lround(v * 65536.0)) - 0x8000;
+    quad[i] = PolyVertex{kCentre + x, kCentre + y, 0, tu, tv, 0};
   }
   RasterBitmap picture{const_cast<uint8_t*>(map), mapSize - 1, mapSize - 1, 0, 0};
   PolyFillTextured(view, 4, quad, picture, 0);
@@ -329,9 +330,8 @@ void PlannerHud::Update() {
   const int32_t heading = pod.heading & 4095;
   if ((pod.x != lastX_ || pod.z != lastZ_ || heading != lastHeading_) && skip_ == 0) {
     if (mode_ == 0 && map_) {
-      FillMap(map_.get(), mapSize_, WorldToMap(pod.x, mapSize_),
-              WorldToMap(pod.z, mapSize_), heading + 1024,
-              double(mapSize_) * double(zoom_) / 96.0, work_);
+      FillMap(map_.get(), mapSize_, WorldToMap(pod.x, mapSize_), WorldToMap(pod.z, mapSize_),
+              heading + 1024, double(mapSize_) * double(zoom_) / 96.0, work_);
     } else {
       std::memset(work_, 0, sizeof work_);
     }

@@ -124,9 +124,9 @@ aw::Tx3Texture draw(const std::string& name, Kind kind, int32_t scale, Rgb tint 
 
 std::vector<aw::Tx3Texture> cityTextures(int32_t scale) {
   std::vector<aw::Tx3Texture> t = {
-      draw("PLAZA", Kind::Plaza, scale),     draw("CITYROAD", Kind::Road, scale),
-      draw("BRICK", Kind::Brick, scale),     draw("CONCRETE", Kind::Concrete, scale),
-      draw("GLASS", Kind::Glass, scale),     draw("CITYROOF", Kind::Roof, scale),
+      draw("PLAZA", Kind::Plaza, scale), draw("CITYROAD", Kind::Road, scale),
+      draw("BRICK", Kind::Brick, scale), draw("CONCRETE", Kind::Concrete, scale),
+      draw("GLASS", Kind::Glass, scale), draw("CITYROOF", Kind::Roof, scale),
       draw("STONE", Kind::Stone, scale)};
   // Each sky is followed by its variants, which the sky draw reaches by
   // counting on from it.

@@ -104,8 +104,8 @@ TEST(PlannerTables, FillMapKeepsTheTurnAndScaleAtAnyAngle) {
     int32_t angle;
     double scale;
   };
-  for (const Case& k : {Case{1024, 1.0}, Case{1536, 0.5}, Case{300, 0.25}, Case{3072, 0.125},
-                        Case{2900, 2.0}}) {
+  for (const Case& k :
+       {Case{1024, 1.0}, Case{1536, 0.5}, Case{300, 0.25}, Case{3072, 0.125}, Case{2900, 2.0}}) {
     SCOPED_TRACE(k.angle);
     std::vector<uint8_t> out(128 * 128, 200);
     const double cu = 6.5, cv = 6.5;

@@ -215,8 +215,10 @@ TEST_F(CityEnvironmentTest, TheSkyIsDrawnInItsVariant) {
   int32_t v[8];
   for (int i = 0; i < 8; ++i) v[i] = sky.addVertex(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
   for (const auto& f : {std::initializer_list<int32_t>{v[0], v[1], v[3], v[2]},
-                        {v[4], v[6], v[7], v[5]}, {v[0], v[4], v[5], v[1]},
-                        {v[2], v[3], v[7], v[6]}, {v[0], v[2], v[6], v[4]},
+                        {v[4], v[6], v[7], v[5]},
+                        {v[0], v[4], v[5], v[1]},
+                        {v[2], v[3], v[7], v[6]},
+                        {v[0], v[2], v[6], v[4]},
                         {v[1], v[5], v[7], v[3]}})
     sky.addFace(200, f);
   sky.fitBounds();
