@@ -121,9 +121,11 @@ void PlannerHud::FillMap(const uint8_t* map, int32_t mapSize, int64_t centreU, i
     const double u = cu + texelsPerPixel * (s * x + c * y);
     const double v = cv + texelsPerPixel * (c * x - s * y);
     // The fill rounds its texel coordinates to the nearest; half a texel
-    // less makes every pixel show the texel it lies in.
-    const int32_t tu = int32_t(std::lround(u * 65536.0)) - 0x8000;
-    const int32_t tv = int32_t(std::lround(v * 65536.0)) - 0x8000;
+    // less makes every pixel show the texel it lies in. It holds its reads
+    // to the picture, so the coordinates only have to stay in 16.16 range.
+    const double limit = 32767.0;
+    const int32_t tu = int32_t(std::lround(std::clamp(u, -limit, limit) * 65536.0)) - 0x8000;
+    const int32_t tv = int32_t(std::lround(std::clamp(v, -limit, limit) * 65536.0)) - 0x8000;
     quad[i] = PolyVertex{kCentre + x, kCentre + y, 0, tu, tv, 0};
   }
   RasterBitmap picture{const_cast<uint8_t*>(map), mapSize - 1, mapSize - 1, 0, 0};
