@@ -365,7 +365,7 @@ bool SetupEnvMaps(const Hooks& hooks) {
 }
 
 void SetSkyVariant(int32_t variant) {
-  if (variant >= 0 && variant < kSkyVariants) gGlobals.skyVariant = variant;
+  gGlobals.skyVariant = std::max(variant, 0);
 }
 
 void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,

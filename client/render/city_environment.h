@@ -100,9 +100,9 @@ Point PointAt(int32_t i);
 // Takes the point list from the loaded city mesh.
 void CollectPoints();
 
-// The sky's variant (0..5; others are ignored), drawn from the next frame:
-// the city's own from SetupEnvMaps, or the environment-map mode set later.
-inline constexpr int32_t kSkyVariants = 6;
+// The sky's variant, drawn from the next frame: the city's own (0..5) from
+// SetupEnvMaps, or the environment-map mode set later. A negative one is 0;
+// one whose textures the databases do not hold draws the sky plain.
 void SetSkyVariant(int32_t variant);
 
 // Loads "city<n>" and what belongs to it; the result of SetupEnvMaps.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -234,8 +235,9 @@ TEST_F(CityEnvironmentTest, TheSkyIsDrawnInItsVariant) {
   ASSERT_TRUE(TextureDb::Load("city", 1, 1));
   ASSERT_TRUE(CityEnvironment::Load(7, recordingHooks()));  // environment 8: variant 2
 
+  constexpr int32_t kAsLoaded = INT32_MIN;
   auto drawnSizes = [&](int32_t variant) {
-    if (variant >= 0) CityEnvironment::SetSkyVariant(variant);
+    if (variant != kAsLoaded) CityEnvironment::SetSkyVariant(variant);
     TextureDb::FreeAll();
     TextureDb::Init();
     TextureDb::Load("city", 1, 1);
@@ -253,11 +255,11 @@ TEST_F(CityEnvironmentTest, TheSkyIsDrawnInItsVariant) {
     return sizes;
   };
   struct Case {
-    int32_t variant;  // -1: as the city left it
+    int32_t variant;
     const char* sky;
   };
-  for (const Case& c : {Case{-1, "8x16"}, Case{3, "16x16"}, Case{9, "16x16"}, Case{0, "8x8"},
-                        Case{1, "16x8"}, Case{5, "8x8"}}) {
+  for (const Case& c : {Case{kAsLoaded, "8x16"}, Case{3, "16x16"}, Case{0, "8x8"},
+                        Case{1, "16x8"}, Case{5, "8x8"}, Case{2, "8x16"}, Case{-7, "8x8"}}) {
     SCOPED_TRACE(c.variant);
     EXPECT_EQ(drawnSizes(c.variant), (std::vector<std::string>{c.sky, "32x32"}));
   }
