@@ -258,8 +258,8 @@ TEST_F(CityEnvironmentTest, TheSkyIsDrawnInItsVariant) {
     int32_t variant;
     const char* sky;
   };
-  for (const Case& c : {Case{kAsLoaded, "8x16"}, Case{3, "16x16"}, Case{0, "8x8"},
-                        Case{1, "16x8"}, Case{5, "8x8"}, Case{2, "8x16"}, Case{-7, "8x8"}}) {
+  for (const Case& c : {Case{kAsLoaded, "8x16"}, Case{3, "16x16"}, Case{0, "8x8"}, Case{1, "16x8"},
+                        Case{5, "8x8"}, Case{2, "8x16"}, Case{-7, "8x8"}}) {
     SCOPED_TRACE(c.variant);
     EXPECT_EQ(drawnSizes(c.variant), (std::vector<std::string>{c.sky, "32x32"}));
   }
