@@ -34,10 +34,11 @@ int32_t grain(int32_t x, int32_t y) {
 
 enum class Kind { Plaza, Road, Brick, Concrete, Glass, Roof, Stone, Sky1, Sky2 };
 
-// The sky's look in each of its variants after the first: haze, dust,
-// storm, night and dusk, as tints of its own colours.
+// The sky's look in each of its variants after the first: haze, a clear
+// day (the sample city's own), storm, night and dusk, as tints of its own
+// colours.
 constexpr Rgb kSkyTints[5] = {{0.55f, 0.85f, 0.55f},
-                              {0.85f, 0.72f, 0.72f},
+                              {0.92f, 0.96f, 1.00f},
                               {0.40f, 0.40f, 0.52f},
                               {0.15f, 0.15f, 0.25f},
                               {0.65f, 0.45f, 0.35f}};
