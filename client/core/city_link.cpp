@@ -9,6 +9,7 @@
 #include "client/core/app_frame.h"
 #include "client/core/city_link.h"
 #include "client/core/console.h"
+#include "client/core/env_map_mode.h"
 #include "client/core/game.h"
 #include "client/core/id_registry.h"
 #include "client/core/render_services.h"
@@ -124,6 +125,8 @@ void Load(int32_t cityNumber) {
   } else {
     CityEnvironment::Load(cityNumber, cityHooks());
   }
+  // The city's sky is the environment-map mode clear weather returns to.
+  SetConfiguredEnvMapMode(CityEnvironment::State().skyVariant);
 }
 
 void Draw(const Transform& camera, bool) {

@@ -6,8 +6,8 @@
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/hud_seam.h"
 #include "client/core/settings.h"
+#include "client/render/city_environment.h"
 #include "client/util/call_probe.h"
-#include "client/util/stand_ins.h"
 
 bool gGlideActive = false;
 
@@ -29,6 +29,6 @@ bool LodRampStep() {
   return probeCall("LodRampStep", 0) != 0;
 }
 
-void AppSetEnvMapMode(int32_t) {
-  standIn(StandIn::EnvMapMode);
+void AppSetEnvMapMode(int32_t mode) {
+  CityEnvironment::SetSkyVariant(mode);
 }

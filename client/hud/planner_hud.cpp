@@ -9,6 +9,8 @@
 #include "client/hud/command_menu.h"
 #include "client/hud/panel_draw.h"
 #include "client/render/kit/hud_bitmap.h"
+#include "client/render/kit/poly_fill.h"
+#include "client/render/kit/raster_kit.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/util/random.h"
 
@@ -92,31 +94,47 @@ bool PlannerHud::WorldToRadar(int32_t playerX, int32_t playerZ, int32_t heading,
   return false;
 }
 
-void PlannerHud::FillMap(const uint8_t* map, int32_t mapSize, int32_t pitch, int64_t centreU,
-                         int64_t centreV, int32_t angle, double texelsPerPixel, uint8_t* out) {
+void PlannerHud::FillMap(const uint8_t* map, int32_t mapSize, int64_t centreU, int64_t centreV,
+                         int32_t angle, double texelsPerPixel, uint8_t* out) {
+  RasterBitmap panel;
+  RasterView view;
+  RasterView::SetSurface(&panel, out, kSize, kSize);
+  RasterView::SetViewport(&view, &panel, kSize, kSize);
+  RasterClear(view, 0);
+  if (!map || mapSize <= 0 || !(texelsPerPixel > 0)) return;
   const int32_t a = angle & 4095;
   const double c = TableCos(a), s = TableSin(a);
-  // Texel steps (16.16) for one pixel to the right and one row down.
-  const int64_t uX = std::llround(texelsPerPixel * s * 65536.0);
-  const int64_t vX = std::llround(texelsPerPixel * c * 65536.0);
-  const int64_t uY = std::llround(texelsPerPixel * c * 65536.0);
-  const int64_t vY = std::llround(-texelsPerPixel * s * 65536.0);
-  int64_t rowU = centreU - kCentre * uX - kCentre * uY;
-  int64_t rowV = centreV - kCentre * vX - kCentre * vY;
-  const uint64_t limit = uint64_t(std::max(mapSize, 0));
-  for (int32_t y = 0; y < kSize; ++y, rowU += uY, rowV += vY) {
-    int64_t u = rowU, v = rowV;
-    uint8_t* row = out + size_t(y) * kSize;
-    for (int32_t x = 0; x < kSize; ++x, u += uX, v += vX) {
-      const uint64_t tu = uint64_t(u >> 16), tv = uint64_t(v >> 16);
-      row[x] = (tu < limit && tv < limit) ? map[tv * uint64_t(pitch) + tu] : 0;
-    }
+  // One pixel right steps the picture by (s, c) texels times the scale, one
+  // row down by (c, -s): a turn with a mirror, so the way back is the same
+  // matrix over the scale squared.
+  const double cu = double(centreU) / 65536.0, cv = double(centreV) / 65536.0;
+  const double far = double(1 << 24);
+  const int32_t cornerU[4] = {0, mapSize, mapSize, 0}, cornerV[4] = {0, 0, mapSize, mapSize};
+  PolyVertex quad[4];
+  for (int i = 0; i < 4; ++i) {
+    const double du = cornerU[i] - cu, dv = cornerV[i] - cv;
+    const double px = std::clamp((s * du + c * dv) / texelsPerPixel, -far, far);
+    const double py = std::clamp((c * du - s * dv) / texelsPerPixel, -far, far);
+    const int32_t x = int32_t(std::lround(px)), y = int32_t(std::lround(py));
+    // The texel under the rounded corner, so the fill's own stepping keeps
+    // the picture's scale and turn exactly.
+    const double u = cu + texelsPerPixel * (s * x + c * y);
+    const double v = cv + texelsPerPixel * (c * x - s * y);
+    // The fill rounds its texel coordinates to the nearest; half a texel
+    // less makes every pixel show the texel it lies in. It holds its reads
+    // to the picture, so the coordinates only have to stay in 16.16 range.
+    const double limit = 32767.0;
+    const int32_t tu = int32_t(std::lround(std::clamp(u, -limit, limit) * 65536.0)) - 0x8000;
+    const int32_t tv = int32_t(std::lround(std::clamp(v, -limit, limit) * 65536.0)) - 0x8000;
+    quad[i] = PolyVertex{kCentre + x, kCentre + y, 0, tu, tv, 0};
   }
+  RasterBitmap picture{const_cast<uint8_t*>(map), mapSize - 1, mapSize - 1, 0, 0};
+  PolyFillTextured(view, 4, quad, picture, 0);
 }
 
 void PlannerHud::SetMap(const uint8_t* pixels, int32_t width, int32_t height) {
   map_.reset();
-  mapSize_ = mapPitch_ = 0;
+  mapSize_ = 0;
   mode_ = 1;
   if (!pixels || width <= 0 || height <= 0) {
     mapSize_ = kEmptyMap;
@@ -130,7 +148,7 @@ void PlannerHud::SetMap(const uint8_t* pixels, int32_t width, int32_t height) {
       const uint8_t v = pixels[size_t(y) * size_t(width) + size_t(x)];
       map_[size_t(y) * size_t(side) + size_t(x)] = v ? v : 1;
     }
-  mapSize_ = mapPitch_ = side;
+  mapSize_ = side;
   mode_ = 0;
 }
 
@@ -314,9 +332,8 @@ void PlannerHud::Update() {
   const int32_t heading = pod.heading & 4095;
   if ((pod.x != lastX_ || pod.z != lastZ_ || heading != lastHeading_) && skip_ == 0) {
     if (mode_ == 0 && map_) {
-      FillMap(map_.get(), mapSize_, mapPitch_, WorldToMap(pod.x, mapSize_),
-              WorldToMap(pod.z, mapSize_), heading + 1024,
-              double(mapSize_) * double(zoom_) / 96.0, work_);
+      FillMap(map_.get(), mapSize_, WorldToMap(pod.x, mapSize_), WorldToMap(pod.z, mapSize_),
+              heading + 1024, double(mapSize_) * double(zoom_) / 96.0, work_);
     } else {
       std::memset(work_, 0, sizeof work_);
     }

@@ -40,11 +40,11 @@ class PlannerHud : public HudSurface {
   static bool WorldToRadar(int32_t playerX, int32_t playerZ, int32_t heading, int32_t x,
                            int32_t z, float zoom, int32_t mapSize, bool force, int32_t* outX,
                            int32_t* outY);
-  // The map turned by the 12-bit angle and scaled (map texels per panel
-  // pixel) around the 16.16 picture point, into a 128 x 128 buffer; texels
-  // outside the map are 0.
-  static void FillMap(const uint8_t* map, int32_t mapSize, int32_t pitch, int64_t centreU,
-                      int64_t centreV, int32_t angle, double texelsPerPixel, uint8_t* out);
+  // The square map picture turned by the 12-bit angle and scaled (map
+  // texels per panel pixel) around the 16.16 picture point, filled as one
+  // textured quad into a 128 x 128 buffer; pixels off the map are 0.
+  static void FillMap(const uint8_t* map, int32_t mapSize, int64_t centreU, int64_t centreV,
+                      int32_t angle, double texelsPerPixel, uint8_t* out);
 
   float zoom() const { return zoom_; }
   void setZoom(float zoom) { zoom_ = zoom; }
@@ -68,7 +68,7 @@ class PlannerHud : public HudSurface {
   void dot(int32_t x, int32_t y, uint8_t colour);
 
   std::unique_ptr<uint8_t[]> map_;
-  int32_t mapSize_ = 0, mapPitch_ = 0;
+  int32_t mapSize_ = 0;
   std::unique_ptr<uint8_t[]> frame_;
   int32_t frameWidth_ = 0, frameHeight_ = 0;
   uint8_t work_[kSize * kSize] = {};

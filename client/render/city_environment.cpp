@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "client/render/obj3d/mesh.h"
 #include "client/render/obj3d/object3d.h"
+#include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/render_pipe.h"
 
 namespace CityEnvironment {
 
@@ -84,6 +87,17 @@ Object3D* skyToDraw() {
                       ? gLoaded.altSky.get()
                       : gLoaded.sky.get();
   return sky != nullptr && sky->LevelMesh(0) != nullptr ? sky : nullptr;
+}
+
+// The databases keep each sky texture followed by its variants, so variant
+// n draws every sky texture n places on. A variant that would reach past
+// the loaded textures leaves the sky plain rather than draw whatever lies
+// there.
+int32_t skyTextureOffset(const Object3D& sky, int32_t variant) {
+  if (variant <= 0) return 0;
+  int32_t highest = -1;
+  for (const MeshPoly& p : sky.LevelMesh(0)->polygons) highest = std::max(highest, p.texture);
+  return highest >= 0 && highest + variant < TextureDb::Count() ? variant : 0;
 }
 
 }  // namespace
@@ -350,6 +364,10 @@ bool SetupEnvMaps(const Hooks& hooks) {
   return true;
 }
 
+void SetSkyVariant(int32_t variant) {
+  gGlobals.skyVariant = std::max(variant, 0);
+}
+
 void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
           const DrawOptions& options) {
   if (options.viewedObject != gLoaded.lastViewed) {
@@ -363,7 +381,9 @@ void Draw(const Transform& parent, int32_t camX, int32_t camY, int32_t camZ,
       t.SetPosition(camX, camY, camZ);
       t.SetRotation(0, 0, 0);
       t.Compose(parent);
+      RenderPipe::SetTextureOffset(skyTextureOffset(*sky, gGlobals.skyVariant));
       sky->DrawSky(t);
+      RenderPipe::SetTextureOffset(0);
     }
   }
   if (options.multiplayerBeforeDropIn || !gLoaded.city) return;

@@ -100,6 +100,11 @@ Point PointAt(int32_t i);
 // Takes the point list from the loaded city mesh.
 void CollectPoints();
 
+// The sky's variant, drawn from the next frame: the city's own (0..5) from
+// SetupEnvMaps, or the environment-map mode set later. A negative one is 0;
+// one whose textures the databases do not hold draws the sky plain.
+void SetSkyVariant(int32_t variant);
+
 // Loads "city<n>" and what belongs to it; the result of SetupEnvMaps.
 bool Load(int32_t city, const Hooks& hooks);
 // Applies the environment's row; true when the fog call was made.

@@ -1,15 +1,13 @@
 #include "client/util/stand_ins.h"
 
+#include <array>
 #include <cstddef>
 
 #include "client/util/call_probe.h"
 
 namespace {
-constexpr const char* kNames[] = {
-    "AppSetEnvMapMode",
-};
-static_assert(sizeof kNames / sizeof kNames[0] == static_cast<std::size_t>(StandIn::Count),
-              "one name for every stand-in");
+// One name for every stand-in, in the enumeration's order.
+constexpr std::array<const char*, static_cast<std::size_t>(StandIn::Count)> kNames{};
 }  // namespace
 
 const char* standInName(StandIn which) {

@@ -7,8 +7,7 @@
 #include <cstdint>
 
 enum class StandIn : int32_t {
-  // The scene's environment-map mode ("setsky", the storms).
-  EnvMapMode,
+  // None left: every behaviour the game calls is built.
   Count
 };
 

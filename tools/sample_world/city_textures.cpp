@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace sample_world {
 
@@ -33,7 +34,20 @@ int32_t grain(int32_t x, int32_t y) {
 
 enum class Kind { Plaza, Road, Brick, Concrete, Glass, Roof, Stone, Sky1, Sky2 };
 
-aw::Tx3Texture draw(const char* name, Kind kind, int32_t scale) {
+// The sky's look in each of its variants after the first: haze, a clear
+// day (the sample city's own), storm, night and dusk, as tints of its own
+// colours.
+constexpr Rgb kSkyTints[5] = {{0.55f, 0.85f, 0.55f},
+                              {0.92f, 0.96f, 1.00f},
+                              {0.40f, 0.40f, 0.52f},
+                              {0.15f, 0.15f, 0.25f},
+                              {0.65f, 0.45f, 0.35f}};
+
+Rgb tinted(Rgb c, Rgb tint) {
+  return {c.r * tint.r, c.g * tint.g, c.b * tint.b};
+}
+
+aw::Tx3Texture draw(const std::string& name, Kind kind, int32_t scale, Rgb tint = {1, 1, 1}) {
   constexpr int32_t kSize = 64;
   image_writers::Picture p;
   p.width = p.height = kSize / scale;
@@ -46,8 +60,12 @@ aw::Tx3Texture draw(const char* name, Kind kind, int32_t scale) {
     case Kind::Glass: p.palette = ramp({0.08f, 0.16f, 0.30f}, {0.75f, 0.88f, 1.00f}); break;
     case Kind::Roof: p.palette = ramp({0.20f, 0.18f, 0.16f}, {0.60f, 0.50f, 0.40f}); break;
     case Kind::Stone: p.palette = ramp({0.30f, 0.28f, 0.24f}, {0.80f, 0.76f, 0.66f}); break;
-    case Kind::Sky1: p.palette = ramp({0.30f, 0.45f, 0.75f}, {0.95f, 0.95f, 1.00f}); break;
-    case Kind::Sky2: p.palette = ramp({0.35f, 0.30f, 0.55f}, {1.00f, 0.80f, 0.60f}); break;
+    case Kind::Sky1:
+      p.palette = ramp(tinted({0.30f, 0.45f, 0.75f}, tint), tinted({0.95f, 0.95f, 1.00f}, tint));
+      break;
+    case Kind::Sky2:
+      p.palette = ramp(tinted({0.35f, 0.30f, 0.55f}, tint), tinted({1.00f, 0.80f, 0.60f}, tint));
+      break;
   }
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
@@ -106,11 +124,24 @@ aw::Tx3Texture draw(const char* name, Kind kind, int32_t scale) {
 }  // namespace
 
 std::vector<aw::Tx3Texture> cityTextures(int32_t scale) {
-  return {draw("PLAZA", Kind::Plaza, scale),       draw("CITYROAD", Kind::Road, scale),
-          draw("BRICK", Kind::Brick, scale),       draw("CONCRETE", Kind::Concrete, scale),
-          draw("GLASS", Kind::Glass, scale),       draw("CITYROOF", Kind::Roof, scale),
-          draw("STONE", Kind::Stone, scale),       draw("SKY1", Kind::Sky1, scale),
-          draw("SKY2", Kind::Sky2, scale)};
+  std::vector<aw::Tx3Texture> t = {
+      draw("PLAZA", Kind::Plaza, scale), draw("CITYROAD", Kind::Road, scale),
+      draw("BRICK", Kind::Brick, scale), draw("CONCRETE", Kind::Concrete, scale),
+      draw("GLASS", Kind::Glass, scale), draw("CITYROOF", Kind::Roof, scale),
+      draw("STONE", Kind::Stone, scale)};
+  // Each sky is followed by its variants, which the sky draw reaches by
+  // counting on from it.
+  for (const auto& [name, kind] : {std::pair{"SKY1", Kind::Sky1}, std::pair{"SKY2", Kind::Sky2}}) {
+    t.push_back(draw(name, kind, scale));
+    for (int32_t v = 0; v < 5; ++v)
+      t.push_back(draw(std::string(name) + "V" + std::to_string(v + 1), kind, scale, kSkyTints[v]));
+  }
+  // The environment maps the cities' environments name: the sky as a
+  // surface would mirror it.
+  t.push_back(draw("1env", Kind::Sky1, scale));
+  for (int32_t e = 2; e <= 5; ++e)
+    t.push_back(draw(std::to_string(e) + "env", Kind::Sky1, scale, kSkyTints[e - 2]));
+  return t;
 }
 
 }  // namespace sample_world

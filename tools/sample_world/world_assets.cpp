@@ -185,6 +185,11 @@ std::vector<uint8_t> database(const std::string& name, int32_t scale) {
     // texts into them at their full size in either set, so they keep it.
     for (int32_t i = 1; i <= 32; ++i)
       t.push_back(tex("info" + std::to_string(i), sheet(64, 64, 32, i - 1, Ramp::Green, true, 1)));
+    // The team skins: SKIN000 (plain) and one frame after it for each of
+    // the red, green and blue teams' skin numbers.
+    const Ramp skins[4] = {Ramp::Stone, Ramp::Fire, Ramp::Green, Ramp::Blue};
+    for (int32_t i = 0; i < 4; ++i)
+      t.push_back(tex("SKIN00" + std::to_string(i), sheet(32, 32, 1, 0, skins[i], true, scale)));
   } else if (name == "anim") {
     for (const Anim& a : kAnims)
       for (int32_t i = 1; i <= a.frames; ++i)

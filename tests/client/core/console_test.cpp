@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "client/core/env_map_mode.h"
 #include "client/core/hud_flash.h"
 #include "client/core/module_package.h"
 #include "client/core/seams/ai_seam.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/settings.h"
 #include "client/core/type_codes.h"
+#include "client/render/city_environment.h"
 #include "client/render/pipe/render_pipe.h"
 #include "tests/client/core/client_fixture.h"
 #include "tests/client/core/fake_services.h"
@@ -132,6 +134,13 @@ TEST_F(ConsoleTest, TogglesAndCheatMode) {
   EXPECT_EQ(gDynamicLighting, 0);
   EXPECT_TRUE(ConsoleCommand("spyder", false));
   EXPECT_EQ(gBayWatch, 8);
+  // The sky's variant, drawn from the next frame; clear weather comes back
+  // to it.
+  EXPECT_TRUE(ConsoleCommand("setsky 4", false));
+  EXPECT_EQ(CityEnvironment::State().skyVariant, 4);
+  EXPECT_EQ(ConfiguredEnvMapMode(), 4);
+  CityEnvironment::SetSkyVariant(0);
+  SetConfiguredEnvMapMode(0);
   EXPECT_TRUE(ConsoleCommand("wobbin", false));
   EXPECT_EQ(gConsole.cheat, 0);
   EXPECT_TRUE(ConsoleCommand("world", false));  // handled, but gated again

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -83,13 +84,61 @@ TEST(PlannerTables, FillMapTurnsAndStaysInside) {
   std::vector<uint8_t> map(16);
   for (int i = 0; i < 16; ++i) map[size_t(i)] = uint8_t(1 + i);
   std::vector<uint8_t> out(128 * 128, 99);
-  PlannerHud::FillMap(map.data(), 4, 4, int64_t(2) << 16, int64_t(2) << 16, 1024, 1.0, out.data());
+  PlannerHud::FillMap(map.data(), 4, int64_t(2) << 16, int64_t(2) << 16, 1024, 1.0, out.data());
   // Angle 1024 (heading 0): screen right is +u, screen down is -v.
   EXPECT_EQ(out[64 * 128 + 64], 1 + 2 + 4 * 2);
   EXPECT_EQ(out[64 * 128 + 65], 1 + 3 + 4 * 2);
   EXPECT_EQ(out[63 * 128 + 64], 1 + 2 + 4 * 3);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), 99), 0);
+}
+
+TEST(PlannerTables, FillMapKeepsTheTurnAndScaleAtAnyAngle) {
+  // A 12 x 12 map of distinct texels seen from its middle, turned and
+  // scaled both ways: every pixel shows the texel the radar's turn puts
+  // under it or under a neighbouring pixel, and pixels off the map are 0.
+  constexpr int32_t kMap = 12;
+  std::vector<uint8_t> map(kMap * kMap);
+  for (int i = 0; i < kMap * kMap; ++i) map[size_t(i)] = uint8_t(1 + i);
+  struct Case {
+    int32_t angle;
+    double scale;
+  };
+  for (const Case& k :
+       {Case{1024, 1.0}, Case{1536, 0.5}, Case{300, 0.25}, Case{3072, 0.125}, Case{2900, 2.0}}) {
+    SCOPED_TRACE(k.angle);
+    std::vector<uint8_t> out(128 * 128, 200);
+    const double cu = 6.5, cv = 6.5;
+    PlannerHud::FillMap(map.data(), kMap, int64_t(cu * 65536), int64_t(cv * 65536), k.angle,
+                        k.scale, out.data());
+    const double c = TableCos(k.angle), s = TableSin(k.angle);
+    // Where the turn puts pixel (x, y) on the map, in texels.
+    auto at = [&](int x, int y, double* u, double* v) {
+      *u = cu + k.scale * (s * (x - 64) + c * (y - 64));
+      *v = cv + k.scale * (c * (x - 64) - s * (y - 64));
+    };
+    // The fill may place an edge or a step a pixel over: a pixel shows a
+    // texel within a pixel's reach of where it lies, or 0 near or beyond
+    // the map's edge.
+    const double reach = k.scale + 1;
+    int inside = 0, wrong = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        double u, v;
+        at(x, y, &u, &v);
+        const int got = out[size_t(y) * 128 + size_t(x)];
+        inside += u >= 0 && u < kMap && v >= 0 && v < kMap;
+        if (got == 0) {
+          wrong += u > reach && u < kMap - reach && v > reach && v < kMap - reach;
+        } else {
+          const double gu = (got - 1) % kMap + 0.5, gv = (got - 1) / kMap + 0.5;
+          wrong += std::abs(gu - u) > reach || std::abs(gv - v) > reach;
+        }
+      }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 200), 0);
+  }
 }
 
 TEST_F(PlannerTest, AMissingMapStillDrawsRingAndBlips) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "client/render/obj3d/texture_db.h"
 #include "client/render/pipe/render_pipe.h"
 #include "client/render/sin_cos_tables.h"
 #include "tests/client/render/obj3d/obj3d_fixtures.h"
@@ -189,6 +191,79 @@ TEST_F(CityEnvironmentTest, DrawAsksForTheCamerasRowAndResetsOnAnotherView) {
   CityEnvironment::Draw(camera, 12, -640, 20, options);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"reset", "row 10 -640 20", "row 11 -640 20", "reset",
                                               "row 12 -640 20"}));
+}
+
+// The sky is drawn in its current variant: the sky texture that many places
+// on in the databases, as long as that many follow it; the city after it
+// keeps its own textures.
+TEST_F(CityEnvironmentTest, TheSkyIsDrawnInItsVariant) {
+  // Each texture its own size, so the upload names the one drawn.
+  auto texture = [](const char* name, int32_t w, int32_t h) {
+    aw::Tx3Texture t;
+    t.name = name;
+    t.format = aw::ImageFormat::Pcx;
+    t.picture = aw::patternPicture(w, h, 1);
+    return t;
+  };
+  dir.write("CITY.TX3", obj3d_test::text(aw::writeTx3(
+                            {texture("SKY", 8, 8), texture("SKYV1", 16, 8), texture("SKYV2", 8, 16),
+                             texture("SKYV3", 16, 16), texture("WALL", 32, 32)})));
+  // A sky box seen from inside: every face turned inwards.
+  // Polygons numbered from 200 are drawn; the number names the material.
+  aw::Mesh3db sky;
+  sky.names.assign(200, "SKY");
+  const float h = 5000;
+  int32_t v[8];
+  for (int i = 0; i < 8; ++i) v[i] = sky.addVertex(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
+  for (const auto& f : {std::initializer_list<int32_t>{v[0], v[1], v[3], v[2]},
+                        {v[4], v[6], v[7], v[5]},
+                        {v[0], v[4], v[5], v[1]},
+                        {v[2], v[3], v[7], v[6]},
+                        {v[0], v[2], v[6], v[4]},
+                        {v[1], v[5], v[7], v[3]}})
+    sky.addFace(200, f);
+  sky.fitBounds();
+  // Environment 8 draws the alternative sky.
+  dir.write("newsky.3DB", obj3d_test::text(aw::write3db(sky)));
+  writeBox("skydome", 100);
+  aw::Mesh3db city =
+      aw::boxMesh(-100, -100, 300, 100, 100, 500, 200, std::vector<std::string>(200, "WALL"));
+  dir.write("city7.3DB", obj3d_test::text(aw::write3db(city)));
+  slb_writer::ScopedResources resources(dir.str());
+  TextureDb::FreeAll();
+  TextureDb::Init();
+  ASSERT_TRUE(TextureDb::Load("city", 1, 1));
+  ASSERT_TRUE(CityEnvironment::Load(7, recordingHooks()));  // environment 8: variant 2
+
+  constexpr int32_t kAsLoaded = INT32_MIN;
+  auto drawnSizes = [&](int32_t variant) {
+    if (variant != kAsLoaded) CityEnvironment::SetSkyVariant(variant);
+    TextureDb::FreeAll();
+    TextureDb::Init();
+    TextureDb::Load("city", 1, 1);
+    renderer.calls.clear();
+    Transform camera;
+    camera.Invert();
+    RenderPipe::SetCameraPos(0, 0, 0);
+    CityEnvironment::DrawOptions options;
+    RenderPipe::BeginFrame();
+    CityEnvironment::Draw(camera, 0, 0, 0, options);
+    RenderPipe::EndFrame(false, 0);
+    std::vector<std::string> sizes;
+    for (const std::string& c : renderer.calls)
+      if (c.rfind("CreateTexture", 0) == 0) sizes.push_back(c.substr(14, c.find(' ', 14) - 14));
+    return sizes;
+  };
+  struct Case {
+    int32_t variant;
+    const char* sky;
+  };
+  for (const Case& c : {Case{kAsLoaded, "8x16"}, Case{3, "16x16"}, Case{0, "8x8"}, Case{1, "16x8"},
+                        Case{5, "8x8"}, Case{2, "8x16"}, Case{-7, "8x8"}}) {
+    SCOPED_TRACE(c.variant);
+    EXPECT_EQ(drawnSizes(c.variant), (std::vector<std::string>{c.sky, "32x32"}));
+  }
+  TextureDb::FreeAll();
 }
 
 }  // namespace
