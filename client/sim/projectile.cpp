@@ -464,8 +464,10 @@ void Projectile::burst() {
       for (int32_t i = 0; i < gValues.mmortar_count; ++i) {
         const int32_t h = rng.next() % 4096;
         rng.next();
+        // The mines belong to the shooter's side: an enemy's shell lays mines
+        // that wait for the player.
         World::CreateEntity(E_MINE2, 0, -1, position.x, position.y, position.z, h, 0, 40, owner,
-                            0, gPlayerTeam);
+                            0, team);
       }
       break;
     }

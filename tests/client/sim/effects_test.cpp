@@ -143,8 +143,10 @@ TEST_F(EffectsTest, AMortarComesDownWhereItsArcSays) {
 }
 
 // Cluster and mine mortars burst at the top of their arc, where they stop;
-// one whose life ends while it still rises makes nothing.
+// one whose life ends while it still rises makes nothing. The shells here
+// are an enemy's (team 1): its mines are its own, not the player's.
 TEST_F(EffectsTest, MortarsBurstOnlyWhileFallingAndMineMortarsLayMinesAtSpeed40) {
+  gPlayerTeam = 0;
   struct Case {
     int32_t kind;
     bool endsRising;
@@ -177,6 +179,7 @@ TEST_F(EffectsTest, MortarsBurstOnlyWhileFallingAndMineMortarsLayMinesAtSpeed40)
     EXPECT_EQ(World::Mines()->count(), c.mines) << c.kind << " " << c.endsRising;
     for (MineUnit* m = World::Mines()->head(); m; m = PooledList<MineUnit>::after(m)) {
       EXPECT_EQ(m->speed, 40);
+      EXPECT_EQ(m->team, 1);
     }
     World::Shutdown();
     World::Init();
