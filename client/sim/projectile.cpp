@@ -11,6 +11,7 @@
 #include "client/core/message_system.h"
 #include "client/core/sfx.h"
 #include "client/render/pipe/dynamic_light.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
 #include "client/sim/ground/height_grid.h"
@@ -215,11 +216,9 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   }
   Reset(push, flags + kMotionBase, 0, 0);
   if (kind == E_TROCKET) {
-    // A tracking rocket homes from launch on the target its shooter named
-    // in the shot's word; the world adds the volley's lead bit and a
-    // phantom's word carries the copy bit.
-    const int32_t target = static_cast<int32_t>(status & ~(kShotNetworkCopy | kShotAnnounce));
-    if (target != id && IdRegistry::SendToId(target, MSG_RPHYSICS)) StartTracking(target);
+    const int32_t target = homingTarget();
+    if (target != id && IdRegistry::Find(target) && IdRegistry::SendToId(target, MSG_RPHYSICS))
+      StartTracking(target);
   }
 
   if (!copy) {
@@ -418,6 +417,20 @@ void Projectile::Detonate() {
   IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
+}
+
+int32_t Projectile::homingTarget() const {
+  // A tracking rocket homes from launch on its shooter's target. A pod's
+  // shot carries the pod's own word, so the pod's core names the target
+  // (the one the pilot selected, for the player). Any other shooter names
+  // it in the shot's word; the world adds the volley's lead bit and a
+  // phantom's word carries the copy bit.
+  const IdEntry* shooter = IdRegistry::Find(owner);
+  if (shooter && shooter->type == E_VORANPOD) {
+    const MsgWord core = IdRegistry::SendToId(owner, MSG_GETAICORE);
+    return AICoreLink::CurrentTarget(reinterpret_cast<const AICORE*>(core));
+  }
+  return static_cast<int32_t>(status & ~(kShotNetworkCopy | kShotAnnounce));
 }
 
 bool Projectile::blasts() const {
