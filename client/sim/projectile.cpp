@@ -479,8 +479,8 @@ void Projectile::burst() {
         rng.next();
         // The mines belong to the shooter's side: an enemy's shell lays mines
         // that wait for the player.
-        World::CreateEntity(E_MINE2, 0, -1, position.x, position.y, position.z, h, 0, 40, owner,
-                            0, team);
+        World::CreateEntity(E_MINE2, 0, -1, position.x, position.y, position.z, h, 0, 40, owner, 0,
+                            team);
       }
       break;
     }

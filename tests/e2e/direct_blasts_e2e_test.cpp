@@ -32,7 +32,8 @@ std::string mission(const std::string& place) {
 
         PUSHSTR "create_voranpod"
         CONFIG
-)" + place + R"(
+)" + place +
+         R"(
         PUSH 3                  ; report its damage
         PUSH watched
         LOAD
@@ -115,8 +116,8 @@ TEST(DirectBlastsE2e, AMineAndAMortarShellHurtAnEnemyTheyNeverHit) {
   for (const Blast& b : blasts) {
     SCOPED_TRACE(b.name);
     std::filesystem::remove(dir / "GamesOut.cfg");
-    ASSERT_TRUE(slb_writer::writeLibrary((dir / "TEST.SLB").string(),
-                                         {{"TEST.VRX", vrxasm::assembleOrThrow(mission(b.place))}}));
+    ASSERT_TRUE(slb_writer::writeLibrary(
+        (dir / "TEST.SLB").string(), {{"TEST.VRX", vrxasm::assembleOrThrow(mission(b.place))}}));
     // The pilot's pod slot: the player's pod carries the one module.
     mission_files::PilotSlot pilot;
     pilot.name = "Vale";
@@ -130,8 +131,8 @@ TEST(DirectBlastsE2e, AMineAndAMortarShellHurtAnEnemyTheyNeverHit) {
     dir.write("TEST.CFG", mission_files::podSlotFile(slots));
     // Nothing needs drawing: the run is the simulation's. The close only
     // stops a run that never ends.
-    dir.write("keys.txt", e2e::console(10, "/wobbin") + e2e::console(20, "/world") + b.keys +
-                              "1500 close\n");
+    dir.write("keys.txt",
+              e2e::console(10, "/wobbin") + e2e::console(20, "/world") + b.keys + "1500 close\n");
     const auto run =
         test_support::runProgram(test_support::binDir() / "direct", {"notimer", "script", "TEST"},
                                  dir.path(), {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});

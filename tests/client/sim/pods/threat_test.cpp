@@ -133,8 +133,10 @@ TEST_F(ThreatTest, ScansSetOffArmedEnemyMines) {
     uint32_t status = 0;
   };
   const Case cases[] = {
-      {"armed enemy", 2, 55999, 151, false, true}, {"own team", 1, 0, 151, false, false},
-      {"too high", 2, 56000, 151, false, false},   {"not armed yet", 2, 0, 150, false, false},
+      {"armed enemy", 2, 55999, 151, false, true},
+      {"own team", 1, 0, 151, false, false},
+      {"too high", 2, 56000, 151, false, false},
+      {"not armed yet", 2, 0, 150, false, false},
       {"networked game", 2, 0, 151, true, false},
       // A pod lays its mines with the word 300, which holds the stealth bit.
       {"laid by a pod", 2, 0, 151, false, true, 300},
