@@ -57,6 +57,11 @@ bool fireIdle(const AICORE* core) {
   return core->IsFireControlIdle();
 }
 
+int32_t currentTarget(const AICORE* core) {
+  const Awareness* awareness = core->awareness();
+  return awareness ? awareness->CurrentTarget() : -1;
+}
+
 bool randomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, WorldPoint* out) {
   const NavGraph& graph = NavGraph::Instance();
   if (graph.NodeCount() == 0) return false;
@@ -101,6 +106,7 @@ void Install() {
   calls.cancelGoal = &cancelGoal;
   calls.trait = &trait;
   calls.fireIdle = &fireIdle;
+  calls.currentTarget = &currentTarget;
   calls.randomNodeNear = &randomNodeNear;
   AICoreLink::RegisterUnitCalls(calls);
   setRailPathLoader(&loadRail);

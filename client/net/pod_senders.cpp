@@ -86,8 +86,7 @@ void InstallPodSenders() {
          uint32_t status) {
         SendUpdate(id, x, y, z, speed, heading, pitch, static_cast<int>(status));
       },
-      [](int32_t ackId, int32_t value) { AckServer(ackId, value); },
-      [](int32_t kind, int32_t x, int32_t y, int32_t z) { SendExplosion(kind, x, y, z); }};
+      [](int32_t ackId, int32_t value) { AckServer(ackId, value); }};
   InstallNetAnnounce(&world);
 }
 

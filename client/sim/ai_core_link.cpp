@@ -51,4 +51,7 @@ bool RandomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, 
 bool FireIdle(const AICORE* core) {
   return core && gUnitCalls.fireIdle ? gUnitCalls.fireIdle(core) : true;
 }
+int32_t CurrentTarget(const AICORE* core) {
+  return core && gUnitCalls.currentTarget ? gUnitCalls.currentTarget(core) : -1;
+}
 }  // namespace AICoreLink

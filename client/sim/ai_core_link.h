@@ -41,6 +41,9 @@ struct UnitCalls {
   int32_t (*trait)(const AICORE* core, int32_t trait) = nullptr;
   // The core's fire control has nothing to aim at.
   bool (*fireIdle)(const AICORE* core) = nullptr;
+  // The id of the core's current target (for the player's pod the target
+  // the pilot selected); -1 for none.
+  int32_t (*currentTarget)(const AICORE* core) = nullptr;
   // A random navigation node between the two distances from the point;
   // false when there is none.
   bool (*randomNodeNear)(const WorldPoint& point, int32_t nearest, int32_t farthest,
@@ -61,6 +64,8 @@ void CancelGoal(AICORE* core);
 int32_t Trait(const AICORE* core, int32_t trait);
 // True without a core.
 bool FireIdle(const AICORE* core);
+// -1 without a core.
+int32_t CurrentTarget(const AICORE* core);
 // False without a navigation graph.
 bool RandomNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest, WorldPoint* node);
 }  // namespace AICoreLink

@@ -1,5 +1,6 @@
 // What the world tells the server in a network game: new local objects,
-// a unit's halt, a unit's arrival and the player's own explosions. The
+// a unit's halt and a unit's arrival (the player's own explosions go from
+// the pods, PodExplosionForce). The
 // network layer sits above the simulation and installs its senders here at
 // start-up; until then (and in tests) the calls report themselves through
 // the call probe and send nothing. Every sender keeps its own
@@ -14,13 +15,7 @@ struct NetAnnounceExports {
   void (*update)(int32_t id, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t heading,
                  int32_t pitch, uint32_t status);
   void (*ackServer)(int32_t ackId, int32_t value);
-  void (*explosion)(int32_t kind, int32_t x, int32_t y, int32_t z);
 };
 // Null puts the reporting stand-ins back. The caller keeps the calls alive.
 void InstallNetAnnounce(const NetAnnounceExports* calls);
 bool NetAnnounceConnected();
-
-namespace Net {
-// The player's own area force (an explosion) for the server.
-void ReportAreaForce(int32_t kind, int32_t x, int32_t y, int32_t z);
-}  // namespace Net

@@ -11,6 +11,7 @@
 #include "client/core/message_system.h"
 #include "client/core/sfx.h"
 #include "client/render/pipe/dynamic_light.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
 #include "client/sim/ground/height_grid.h"
@@ -215,11 +216,9 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
   }
   Reset(push, flags + kMotionBase, 0, 0);
   if (kind == E_TROCKET) {
-    // A tracking rocket homes from launch on the target its shooter named
-    // in the shot's word; the world adds the volley's lead bit and a
-    // phantom's word carries the copy bit.
-    const int32_t target = static_cast<int32_t>(status & ~(kShotNetworkCopy | kShotAnnounce));
-    if (target != id && IdRegistry::SendToId(target, MSG_RPHYSICS)) StartTracking(target);
+    const int32_t target = homingTarget();
+    if (target != id && IdRegistry::Find(target) && IdRegistry::SendToId(target, MSG_RPHYSICS))
+      StartTracking(target);
   }
 
   if (!copy) {
@@ -420,6 +419,20 @@ void Projectile::Detonate() {
   handle = 0;
 }
 
+int32_t Projectile::homingTarget() const {
+  // A tracking rocket homes from launch on its shooter's target. A pod's
+  // shot carries the pod's own word, so the pod's core names the target
+  // (the one the pilot selected, for the player). Any other shooter names
+  // it in the shot's word; the world adds the volley's lead bit and a
+  // phantom's word carries the copy bit.
+  const IdEntry* shooter = IdRegistry::Find(owner);
+  if (shooter && shooter->type == E_VORANPOD) {
+    const MsgWord core = IdRegistry::SendToId(owner, MSG_GETAICORE);
+    return AICoreLink::CurrentTarget(reinterpret_cast<const AICORE*>(core));
+  }
+  return static_cast<int32_t>(status & ~(kShotNetworkCopy | kShotAnnounce));
+}
+
 bool Projectile::blasts() const {
   // Shells and bomblets burst where they end, and so does any shot of the
   // explosive module, which deals no damage where it hits. Other shots do
@@ -464,8 +477,10 @@ void Projectile::burst() {
       for (int32_t i = 0; i < gValues.mmortar_count; ++i) {
         const int32_t h = rng.next() % 4096;
         rng.next();
-        World::CreateEntity(E_MINE2, 0, -1, position.x, position.y, position.z, h, 0, 40, owner,
-                            0, gPlayerTeam);
+        // The mines belong to the shooter's side: an enemy's shell lays mines
+        // that wait for the player.
+        World::CreateEntity(E_MINE2, 0, -1, position.x, position.y, position.z, h, 0, 40, owner, 0,
+                            team);
       }
       break;
     }

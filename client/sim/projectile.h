@@ -78,6 +78,8 @@ class Projectile : public PhysicalObject {
   void burst();
   // Whether the shot's end is a blast that hurts what stands around it.
   bool blasts() const;
+  // The id a tracking rocket homes on; -1 for none.
+  int32_t homingTarget() const;
   void tellBuilding();
   void freeParts();
 };

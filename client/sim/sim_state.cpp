@@ -53,10 +53,6 @@ void AckServer(int32_t goal, int32_t height) {
   if (gNet) return gNet->ackServer(goal, height);
   probeObjectCall("AckServer", nullptr);
 }
-void ReportAreaForce(int32_t kind, int32_t x, int32_t y, int32_t z) {
-  if (gNet) return gNet->explosion(kind, x, y, z);
-  probeObjectCall("Net::ReportAreaForce", nullptr);
-}
 }  // namespace Net
 
 void DumpAICore(PhysicalObject* object) {

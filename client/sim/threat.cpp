@@ -239,13 +239,15 @@ SightingCheck* Threat::FindSighting(int32_t objectId) const {
 }
 
 void Threat::InRange(PhysicalObject* object, int64_t dsq) {
-  if (!object || !owner_ || (object->status & 0x20)) return;
+  if (!object || !owner_) return;
   // A scan knows its game kind and the owner's team from its start; an
   // alert from elsewhere asks afresh.
   if (!scanning_) CacheScan();
   const bool friendly = teamIndex(object->team) == ownerTeam_;
-  if (multiplayer_ && owner_ == gPlayerPod && object->type == E_VORANPOD && friendly) return;
   if (object->type == E_MINE1 || object->type == E_MINE2) {
+    // A pod lays its mines hidden (their word carries the stealth bit):
+    // hidden from being sighted, but an enemy that comes near still sets
+    // them off.
     const int64_t dy = std::llabs(int64_t{object->position.y} - owner_->position.y);
     if (!multiplayer_ && dsq < g.mineAlertSquare && !friendly &&
         dy < int64_t{gValues.mine_vertical} * 28 &&
@@ -253,6 +255,8 @@ void Threat::InRange(PhysicalObject* object, int64_t dsq) {
       IdRegistry::SendToId(object->id, MSG_DESTROY, object->id);
     }
   }
+  if (object->status & 0x20) return;
+  if (multiplayer_ && owner_ == gPlayerPod && object->type == E_VORANPOD && friendly) return;
   if (object->type == E_MARKER || object->type == E_ELEVATOR || isShieldTower(object)) return;
   if (friendly) {
     AwarenessLink::Notice(awareness_, kSeen, object, dsq, PriorityOf(object));

@@ -462,19 +462,16 @@ TEST_F(GameEvents, WorldAnnouncementsReachTheServerOnceInstalled) {
   Net::AnnounceCreate(40, 60, 1, 2, 3, 4, 5, 6, 7, 0x80000001u);
   Net::AnnounceUpdate(40, 1, 2, 3, 4, 5, 6, 8);
   Net::AckServer(9, 800);
-  Net::ReportAreaForce(12, 100, -200, 300);
-  ASSERT_EQ(sent.size(), 4u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].first[0], 8);
   EXPECT_EQ(sent[1].first[0], 10);
   EXPECT_EQ(sent[2].first, (std::vector<uint8_t>{37, 9, 0x20, 3, 0, 0}));
-  EXPECT_EQ(sent[3].first[0], 16);
   for (const auto& packet : sent) EXPECT_TRUE(packet.second);
 
   // Single player: the guards hold.
   sent.clear();
   SetMultiplayer(false);
   Net::AnnounceCreate(40, 60, 1, 2, 3, 4, 5, 6, 7, 0);
-  Net::ReportAreaForce(12, 100, -200, 300);
   EXPECT_TRUE(sent.empty());
 
   InstallNetAnnounce(nullptr);

@@ -11,6 +11,7 @@
 #include "client/core/console.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/render/sin_cos_tables.h"
+#include "client/sim/ai_core_link.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
 #include "client/sim/ground/ground_hash.h"
@@ -143,8 +144,10 @@ TEST_F(EffectsTest, AMortarComesDownWhereItsArcSays) {
 }
 
 // Cluster and mine mortars burst at the top of their arc, where they stop;
-// one whose life ends while it still rises makes nothing.
+// one whose life ends while it still rises makes nothing. The shells here
+// are an enemy's (team 1): its mines are its own, not the player's.
 TEST_F(EffectsTest, MortarsBurstOnlyWhileFallingAndMineMortarsLayMinesAtSpeed40) {
+  gPlayerTeam = 0;
   struct Case {
     int32_t kind;
     bool endsRising;
@@ -177,6 +180,7 @@ TEST_F(EffectsTest, MortarsBurstOnlyWhileFallingAndMineMortarsLayMinesAtSpeed40)
     EXPECT_EQ(World::Mines()->count(), c.mines) << c.kind << " " << c.endsRising;
     for (MineUnit* m = World::Mines()->head(); m; m = PooledList<MineUnit>::after(m)) {
       EXPECT_EQ(m->speed, 40);
+      EXPECT_EQ(m->team, 1);
     }
     World::Shutdown();
     World::Init();
@@ -198,6 +202,45 @@ TEST_F(EffectsTest, ATrackingRocketHomesOnItsTarget) {
   const int32_t toTarget = static_cast<int32_t>(std::lround(bearing * 651.8984)) & 4095;
   EXPECT_LT(std::abs(AngleDelta(rocket->heading, toTarget)), 60);
   EXPECT_GT(rocket->position.x, 0) << "it flew toward the target";
+}
+
+// A pod's shots carry the pod's own word: its tracking rocket homes on the
+// target the pod's core names (none: it flies straight), never on whatever
+// object the word's bits happen to number.
+TEST_F(EffectsTest, APodsTrackingRocketHomesOnItsCoresTarget) {
+  const int32_t tank = make(E_HTANK, 0, 2, 5000);
+  const int32_t decoy = make(E_HTANK, 0, 2, -5000);
+  ASSERT_TRUE(object(tank) && object(decoy));
+  object(tank)->moving = 0;
+  object(decoy)->moving = 0;
+  static int32_t named = -1;
+  static int coreStandIn = 0;
+  const AICoreLink::UnitCalls saved = AICoreLink::unitCalls();
+  AICoreLink::UnitCalls calls = saved;
+  calls.currentTarget = [](const AICORE*) { return named; };
+  AICoreLink::RegisterUnitCalls(calls);
+  MessageSystem::setHandler(MSG_SKIRMISH, [](void*, int32_t kind, const MsgArgs&) -> MsgWord {
+    return kind == MSG_GETAICORE ? reinterpret_cast<MsgWord>(&coreStandIn) : 0;
+  });
+  int podStandIn = 0;
+  const int32_t handle = MessageSystem::Register(MSG_SKIRMISH, &podStandIn);
+  const int32_t pod = IdRegistry::Add(0, handle, E_VORANPOD);
+  for (const int32_t target : {tank, -1}) {
+    named = target;
+    Projectile* rocket = fire(E_TROCKET, pod, static_cast<uint32_t>(decoy), {0, 0, -5000}, 20);
+    ASSERT_NE(rocket, nullptr);
+    for (int i = 0; i < 30; ++i) World::UpdateAll();
+    if (target == tank) {
+      EXPECT_GT(rocket->position.x, 0) << "it turned toward the named target";
+    } else {
+      EXPECT_EQ(rocket->position.x, 0) << "without a target it flies straight";
+    }
+    rocket->Cancel();
+    World::UpdateAll();
+  }
+  IdRegistry::Remove(pod);
+  MessageSystem::Release(handle);
+  AICoreLink::RegisterUnitCalls(saved);
 }
 
 TEST_F(EffectsTest, LaunchRayHitSetsTheLifetimeBySpeed) {

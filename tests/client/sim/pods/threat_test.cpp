@@ -130,11 +130,16 @@ TEST_F(ThreatTest, ScansSetOffArmedEnemyMines) {
     int32_t age;
     bool multiplayer;
     bool explodes;
+    uint32_t status = 0;
   };
   const Case cases[] = {
-      {"armed enemy", 2, 55999, 151, false, true}, {"own team", 1, 0, 151, false, false},
-      {"too high", 2, 56000, 151, false, false},   {"not armed yet", 2, 0, 150, false, false},
+      {"armed enemy", 2, 55999, 151, false, true},
+      {"own team", 1, 0, 151, false, false},
+      {"too high", 2, 56000, 151, false, false},
+      {"not armed yet", 2, 0, 150, false, false},
       {"networked game", 2, 0, 151, true, false},
+      // A pod lays its mines with the word 300, which holds the stealth bit.
+      {"laid by a pod", 2, 0, 151, false, true, 300},
   };
   scanner(owner);
   for (const Case& c : cases) {
@@ -142,6 +147,7 @@ TEST_F(ThreatTest, ScansSetOffArmedEnemyMines) {
     mine.type = E_MINE1;
     mine.team = c.team;
     mine.age = c.age;
+    mine.status = c.status;
     mine.position = {16000, c.height, 0};
     mine.handle = MessageSystem::Register(MSG_GLOW, &mine);
     mine.id = IdRegistry::Add(0, mine.handle, E_MINE1);
