@@ -728,6 +728,21 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "SET_STORAGE_END\n"
       "ADD_PILOT_TO_STORAGE=Tomas Reed,1.200000,50,50,0,50,0,0,0\n"
       "ADD_PILOT_TO_STORAGE=Juno Farrow,1.000000,64,48,2,57,3,0,0\n";
+  // What command issues for a later mission: the pods and modules its slots
+  // take from storage, a full rack of rockets being four. The block keeps
+  // the market and storage the squad brought (salvage included): a file
+  // whose first slot comes before any stock line gets a fresh default stock
+  // instead. Issued and taken cancel out, so reading the file again (the
+  // hub's briefing buttons) neither costs nor gains anything.
+  const std::string issue =
+      "ADD_STORAGE_BEGIN\n"
+      "E_POD_MK2,1\n"
+      "E_POD_MK1,1\n"
+      "M_PULSE,1\n"
+      "M_HSHIELD,1\n"
+      "M_REPAIR,1\n"
+      "M_TROCKET,1\n"
+      "ADD_STORAGE_END\n";
   const std::string slots =
       "MAX_TANKS=2\n"
       "POD_SLOT_BEGIN\n"
@@ -743,6 +758,9 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "PILOT=Kell Ingram,1.000000,58,61,1,55,2,0,0\n"
       "MODEL=1\n"
       "M_REPAIR,0\n"
+      "M_TROCKET,0\n"
+      "M_TROCKET,0\n"
+      "M_TROCKET,0\n"
       "M_TROCKET,0\n"
       "POD_SLOT_END\n"
       "POD_SLOT_BEGIN\n"
@@ -777,11 +795,11 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
     const std::string n = std::to_string(m.number);
     MissionLibrary library{m.number, {}};
     // Each mission names its own script and briefing; the first one also
-    // opens the campaign's market and storage, the later ones keep them.
+    // opens the campaign's market and storage, the later ones add to them.
     const std::string own = head + "SCRIPTFILE=terall" + n + ".vrx\n" + "EVENTSFILE=terallbr" + n +
                             ".txt\n";
     const std::string inventory =
-        campaign_files::crlf(own + (m.number == 24 ? stock : "") + slots);
+        campaign_files::crlf(own + (m.number == 24 ? stock : issue) + slots);
     library.files.push_back({"terall" + n + ".inv", {inventory.begin(), inventory.end()}});
     const std::string events = campaign_files::crlf(m.events);
     library.files.push_back({"terallbr" + n + ".txt", {events.begin(), events.end()}});
