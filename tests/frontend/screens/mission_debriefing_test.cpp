@@ -174,6 +174,36 @@ TEST_F(DebriefingTest, SkirmishRewardIsClampedAtZero) {
   }
 }
 
+// A skirmish set up from mission control: its client reports only that it
+// is over. Leaving its debriefing either way keeps the campaign as it is;
+// the save of the last mission's launch is not read back over it.
+TEST_F(DebriefingTest, AHubSkirmishLeavesTheCampaignAsItWas) {
+  dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
+  campaign->SetMoney(4321);
+  ASSERT_TRUE(campaign->WriteCampaignSave("tempsave.sav", "Temp save"));
+  for (const char* button : {"exit", "replay"}) {
+    SCOPED_TRACE(button);
+    campaign->SetMission(5);
+    campaign->SetMoney(777);
+    switcher->GoToScreen(9);
+    clickOn(switcher->Slot(ScreenKind::MissionControl), "skirmish");
+    ASSERT_EQ(switcher->state, 21);
+    clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
+    ASSERT_TRUE(fe->IsSkirmish());
+    ASSERT_EQ(fe->returnScreen, 26);
+    switcher->fading = 0;
+    dir.write("gamesout.cfg", "Skirmish Complete\r\n");
+    switcher->GoToScreen(fe->returnScreen);
+    MissionDebriefing* d = static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
+    ASSERT_NE(d, nullptr);
+    clickOn(d, button);
+    EXPECT_EQ(switcher->state, 9);
+    EXPECT_EQ(campaign->Money(), 777);
+    EXPECT_EQ(campaign->mission, 5);
+    FlushDestroyedGadgets();
+  }
+}
+
 TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
   // The next mission's library, so that a won mission advances.
   dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
