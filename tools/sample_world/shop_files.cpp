@@ -776,7 +776,7 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       {24,
        briefingEvents24() +
            debriefing("24", "The landing zone is ours and the road north is open.",
-                      "What the raiders left on the road is yours: check your storage.",
+                      "The squad is back at the hub; the river and the ridge wait.",
                       "The raiders held the road and the squad fell back to the drop zone."),
        200, "RUKARA VALLEY - LANDING ZONE"},
       {61,
@@ -785,9 +785,10 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
                                        "The raiders hold the crossing and the convoy turned back."),
        300, "RUKARA VALLEY - RIVER CROSSING"},
       {60,
-       briefingEvents60() + debriefing("60", "The relay tower is down and the ridge is quiet.",
-                                       "The valley is ours, commander. Well fought.",
-                                       "The relay tower still stands on the ridge road."),
+       briefingEvents60() +
+           debriefing("60", "The relay tower is down and the ridge is quiet.",
+                      "What the raiders left on the ridge is yours: check your storage.",
+                      "The relay tower still stands on the ridge road."),
        420, "RUKARA VALLEY - NORTH RIDGE"},
   };
   std::vector<MissionLibrary> out;
