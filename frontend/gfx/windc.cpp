@@ -637,6 +637,10 @@ void ZVG_dibStartFullScreen(ZVGDC* dc) {
   if (!window) return;
   ZVG_state.fullScreenWindow = window;
   dc->hdc = handleOf(platform::getDc(asWindow(window)));
+  // The DC draws into the full-screen window, so that is its window too
+  // when it was made without one: its palette is realized while that
+  // window is active, and its GDI DC is released from it.
+  if (!dc->hwnd) dc->hwnd = window;
   if (ZVG_dibSetDisplayMode(dc)) {
     platform::Dc screen = platform::getDc(nullptr);
     uint32_t red = 0;

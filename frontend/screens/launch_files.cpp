@@ -1,10 +1,8 @@
 #include "frontend/screens/launch_files.h"
 
 #include "frontend/screens/message_boxes.h"
-#include "platform/os/file.h"
 
 void ReportLaunchFileFailure(const std::string& file, int32_t nextState) {
-  if (!file.empty()) platform::deleteFile(file);
   const std::string what = file.empty() ? "the squad's file" : "'" + file + "'";
   const std::string text = "Unable to write " + what +
                            ", so the game cannot start. Check that the game's folder can be "

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 
-// Removes what an earlier launch left under that name (best effort) and
-// opens a message box naming the file; nextState 0 leaves the screen as it
-// is when the box closes.
+// Opens a message box naming the file; nextState 0 leaves the screen as it
+// is when the box closes. The file itself is left alone: the writes go
+// through a temporary and a rename, so a failed one leaves the earlier file
+// whole, and some of these files (skirmish.cfg) are the player's own
+// settings.
 void ReportLaunchFileFailure(const std::string& file, int32_t nextState);
 
 // The client loadout's name for a mission script ("terall61.vrx" gives

@@ -394,11 +394,23 @@ void MissionDebriefing::tidySalvage(bool endOfMission) {
   campaign->ClearSalvage();
 }
 
+bool MissionDebriefing::afterHubSkirmish() const {
+  // A skirmish set up from mission control is no campaign mission: the
+  // campaign goes on as it was (its reward aside), and neither its
+  // outcome nor the save of the last mission's launch may touch it.
+  const FrontEndApp* fe = GetFrontEnd();
+  return fe && fe->IsSkirmish() && gCampaign && !gCampaign->MissionLaunched();
+}
+
 void MissionDebriefing::replay() {
   CampaignState* campaign = gCampaign;
   ScreenSwitcher* switcher = GetSwitcher();
   if (!campaign) return;
   tidySalvage(false);
+  if (afterHubSkirmish()) {
+    if (switcher) switcher->GoToScreen(9);
+    return;
+  }
   if (!campaign->MissionLaunched()) {
     if (!saveReadable("tempsave.sav")) return;
     campaign->ResetSquad();
@@ -417,7 +429,9 @@ void MissionDebriefing::replay() {
 void MissionDebriefing::exit() {
   CampaignState* campaign = gCampaign;
   if (!campaign) return;
-  if (!campaign->MissionLaunched()) {
+  if (afterHubSkirmish()) {
+    tidySalvage(false);
+  } else if (!campaign->MissionLaunched()) {
     if (!success) {
       tidySalvage(false);
       if (saveReadable("tempsave.sav")) {

@@ -80,6 +80,7 @@ class MissionDebriefing : public StaticBitmap {
   void startBlock(const DebriefingBlock* b);
   void showText(const std::string& shown);
   void tidySalvage(bool endOfMission);
+  bool afterHubSkirmish() const;
   void replay();
   void exit();
 

@@ -728,6 +728,21 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "SET_STORAGE_END\n"
       "ADD_PILOT_TO_STORAGE=Tomas Reed,1.200000,50,50,0,50,0,0,0\n"
       "ADD_PILOT_TO_STORAGE=Juno Farrow,1.000000,64,48,2,57,3,0,0\n";
+  // What command issues for a later mission: the pods and modules its slots
+  // take from storage, a full rack of rockets being four. The block keeps
+  // the market and storage the squad brought (salvage included): a file
+  // whose first slot comes before any stock line gets a fresh default stock
+  // instead. Issued and taken cancel out, so reading the file again (the
+  // hub's briefing buttons) neither costs nor gains anything.
+  const std::string issue =
+      "ADD_STORAGE_BEGIN\n"
+      "E_POD_MK2,1\n"
+      "E_POD_MK1,1\n"
+      "M_PULSE,1\n"
+      "M_HSHIELD,1\n"
+      "M_REPAIR,1\n"
+      "M_TROCKET,1\n"
+      "ADD_STORAGE_END\n";
   const std::string slots =
       "MAX_TANKS=2\n"
       "POD_SLOT_BEGIN\n"
@@ -744,6 +759,9 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       "MODEL=1\n"
       "M_REPAIR,0\n"
       "M_TROCKET,0\n"
+      "M_TROCKET,0\n"
+      "M_TROCKET,0\n"
+      "M_TROCKET,0\n"
       "POD_SLOT_END\n"
       "POD_SLOT_BEGIN\n"
       "EMPTY\n"
@@ -758,7 +776,7 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
       {24,
        briefingEvents24() +
            debriefing("24", "The landing zone is ours and the road north is open.",
-                      "What the raiders left on the road is yours: check your storage.",
+                      "The squad is back at the hub; the river and the ridge wait.",
                       "The raiders held the road and the squad fell back to the drop zone."),
        200, "RUKARA VALLEY - LANDING ZONE"},
       {61,
@@ -767,9 +785,10 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
                                        "The raiders hold the crossing and the convoy turned back."),
        300, "RUKARA VALLEY - RIVER CROSSING"},
       {60,
-       briefingEvents60() + debriefing("60", "The relay tower is down and the ridge is quiet.",
-                                       "The valley is ours, commander. Well fought.",
-                                       "The relay tower still stands on the ridge road."),
+       briefingEvents60() +
+           debriefing("60", "The relay tower is down and the ridge is quiet.",
+                      "What the raiders left on the ridge is yours: check your storage.",
+                      "The relay tower still stands on the ridge road."),
        420, "RUKARA VALLEY - NORTH RIDGE"},
   };
   std::vector<MissionLibrary> out;
@@ -777,11 +796,11 @@ std::vector<MissionLibrary> campaignMissions(std::string* error) {
     const std::string n = std::to_string(m.number);
     MissionLibrary library{m.number, {}};
     // Each mission names its own script and briefing; the first one also
-    // opens the campaign's market and storage, the later ones keep them.
+    // opens the campaign's market and storage, the later ones add to them.
     const std::string own = head + "SCRIPTFILE=terall" + n + ".vrx\n" + "EVENTSFILE=terallbr" + n +
                             ".txt\n";
     const std::string inventory =
-        campaign_files::crlf(own + (m.number == 24 ? stock : "") + slots);
+        campaign_files::crlf(own + (m.number == 24 ? stock : issue) + slots);
     library.files.push_back({"terall" + n + ".inv", {inventory.begin(), inventory.end()}});
     const std::string events = campaign_files::crlf(m.events);
     library.files.push_back({"terallbr" + n + ".txt", {events.begin(), events.end()}});

@@ -1,6 +1,7 @@
 #include "frontend/gfx/drivers/raster_blit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -99,6 +100,7 @@ Conv chooseConv(const ZVGDC* dst, const ZVGDC* src, int32_t sameColors) {
   }
 }
 
+// x is the dither column of the destination pixel (see ditherColumn).
 template <Conv C>
 inline uint32_t convertRgb(const uint8_t* s, int32_t x, int32_t y) {
   uint32_t b0 = s[0], b1 = s[1], b2 = s[2];
@@ -109,8 +111,21 @@ inline uint32_t convertRgb(const uint8_t* s, int32_t x, int32_t y) {
   if constexpr (C == Conv::To565) return (b0 >> 3) | ((b1 << 3) & 0x7E0) | ((b2 << 8) & 0xF800);
   if constexpr (C == Conv::To555) return (b0 >> 3) | ((b1 << 2) & 0x3E0) | ((b2 << 7) & 0x7C00);
   if constexpr (C == Conv::Swap24) return b2 | b1 << 8 | b0 << 16;
-  if constexpr (C == Conv::ToHalftone) return ZVG_halftoneIndex(b2 << 16 | b1 << 8 | b0, x, y);
+  if constexpr (C == Conv::ToHalftone) return ZVG_halftoneIndex(b2 << 16 | b1 << 8 | b0, y, x);
   return 0;
+}
+
+// Where a converted pixel is dithered. These portable stretches read the
+// threshold table by the low bits of the destination byte's address first
+// and the destination row second, the other way round from the optimised
+// routines; the other conversions do not look at the position.
+template <Conv C>
+inline int32_t ditherColumn(const uint8_t* d, int32_t x) {
+  if constexpr (C == Conv::ToHalftone) {
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(d) & 7);
+  } else {
+    return x;
+  }
 }
 
 template <int DB, Conv C>
@@ -144,7 +159,8 @@ void convertRow(uint8_t* d, const uint8_t* s, int32_t n, int32_t x, int32_t y) {
     }
     for (; i < n; i++, s += 3, d += 4) store<4>(d, fetch<4, C>(s, x + i, y));
   } else {
-    for (int32_t i = 0; i < n; i++, s += 3, d += DB) store<DB>(d, fetch<DB, C>(s, x + i, y));
+    for (int32_t i = 0; i < n; i++, s += 3, d += DB)
+      store<DB>(d, fetch<DB, C>(s, ditherColumn<C>(d, x + i), y));
   }
 }
 
@@ -173,8 +189,10 @@ void doubleRow(uint8_t* d, const uint8_t* s, int32_t n, int32_t x, int32_t y) {
     }
   } else {
     for (int32_t i = 0; i < n; i++, s += SB, d += 2 * DB) {
-      store<DB>(d, fetch<DB, C>(s, x + 2 * i, y));
-      store<DB>(d + DB, C == Conv::ToHalftone ? fetch<DB, C>(s, x + 2 * i + 1, y) : load<DB>(d));
+      store<DB>(d, fetch<DB, C>(s, ditherColumn<C>(d, x + 2 * i), y));
+      store<DB>(d + DB, C == Conv::ToHalftone
+                            ? fetch<DB, C>(s, ditherColumn<C>(d + DB, x + 2 * i + 1), y)
+                            : load<DB>(d));
     }
   }
 }
@@ -186,9 +204,9 @@ void expandRow(uint8_t* d, const uint8_t* s, int32_t n, const Count* counts, int
   for (int32_t i = 0; i < n; i++, s += SB) {
     int32_t c = static_cast<int32_t>(counts[i]);
     if (c <= 0) continue;
-    uint32_t v = fetch<DB, C>(s, x, y);
+    uint32_t v = fetch<DB, C>(s, ditherColumn<C>(d, x), y);
     for (int32_t k = 0; k < c; k++, d += DB, x++) {
-      if constexpr (C == Conv::ToHalftone) v = fetch<DB, C>(s, x, y);
+      if constexpr (C == Conv::ToHalftone) v = fetch<DB, C>(s, ditherColumn<C>(d, x), y);
       store<DB>(d, v);
     }
   }
@@ -210,7 +228,8 @@ void gatherRow(uint8_t* d, const uint8_t* s, int32_t n, const uint32_t* columns,
   } else if constexpr (C == Conv::Copy && DB == 4) {
     for (int32_t k = 0; k < n; k++) std::memcpy(d + 4 * k, s + columns[k], 4);
   } else {
-    for (int32_t k = 0; k < n; k++, d += DB) store<DB>(d, fetch<DB, C>(s + columns[k], x + k, y));
+    for (int32_t k = 0; k < n; k++, d += DB)
+      store<DB>(d, fetch<DB, C>(s + columns[k], ditherColumn<C>(d, x + k), y));
   }
 }
 

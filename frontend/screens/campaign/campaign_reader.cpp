@@ -438,6 +438,10 @@ bool CampaignState::LoadSavedCampaign(const char* fileName, int32_t newClan) {
   // into another campaign.
   salvage->DetachList();
   ClearSalvage();
+  // Nor is a launch in flight: the random skirmish left behind must not
+  // send the loaded campaign's next debriefing down the skirmish's road
+  // (another campaign's skirmsave.sav, no advance after a win).
+  missionLaunched = false;
   ReadCampaignText(reinterpret_cast<const char*>(bytes.get()), size_t(std::max(size, 0)), false);
   return true;
 }

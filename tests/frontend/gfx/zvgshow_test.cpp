@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,7 +206,8 @@ TEST(ZvgShow, AcceleratedDriversMatchTheirReferences) {
 }
 
 // The DirectDraw and full-screen DIB drivers, whose mode numbers the
-// linear and accelerated drivers also offer: each is shown in its own modes.
+// linear and accelerated drivers also offer: each is shown in its own modes,
+// the 8-bit ones in the palette the program sets.
 TEST(ZvgShow, DirectDrawAndDibDriversMatchTheirReferences) {
   test_support::TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
@@ -213,7 +215,8 @@ TEST(ZvgShow, DirectDrawAndDibDriversMatchTheirReferences) {
       {"--driver", "DDRAW16", "--mode", "50"},
       {"--driver", "DDRAW8", "--mode", "19"},
       {"--driver", "DDRAW32", "--mode", "79"},
-      {"--driver", "FDIB32", "--mode", "79"}};
+      {"--driver", "FDIB32", "--mode", "79"},
+      {"--driver", "FDIB8", "--mode", "19"}};
   for (const auto& c : cases) {
     const std::string name = c[1] + "-" + c[3];
     SCOPED_TRACE(name);
@@ -230,14 +233,21 @@ TEST(ZvgShow, DirectDrawAndDibDriversMatchTheirReferences) {
     for (const auto& e : std::filesystem::directory_iterator(capture)) frames.push_back(e.path());
     std::sort(frames.begin(), frames.end());
     ASSERT_FALSE(frames.empty());
-    EXPECT_TRUE(test_support::readPngRgb(frames.back()).bytes ==
-                test_support::readPngRgb(ref).bytes);
+    const auto shown = test_support::readPngRgb(frames.back());
+    const auto want = test_support::readPngRgb(ref);
+    if (c[1] != "FDIB8") {
+      EXPECT_TRUE(shown.bytes == want.bytes);
+      continue;
+    }
+    // Through GDI each colour of the 8-bit back buffer lands on the nearest
+    // one the screen's palette holds, and the desktop keeps its own static
+    // entries there: close to the program's colours, not always equal.
+    ASSERT_EQ(shown.bytes.size(), want.bytes.size());
+    size_t far = 0;
+    for (size_t i = 0; i < shown.bytes.size(); i++)
+      far += std::abs(shown.bytes[i] - want.bytes[i]) > 24;
+    EXPECT_EQ(far, 0u);
   }
-  // The 8-bit full-screen DIB driver is selected and shows its frames too.
-  auto r = test_support::runProgram(test_support::binDir() / "zvgshow",
-                                    {"--driver", "FDIB8", "--mode", "19", "--frames", "1"},
-                                    dir.path(), {"VORANTIS_HEADLESS=1"});
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
 }
 
 // The linear drivers over the emulated VBE card, beside a driver file that

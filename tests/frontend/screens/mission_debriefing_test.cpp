@@ -2,7 +2,9 @@
 // reward and what Exit and Replay do to the campaign.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "frontend/screens/campaign/campaign_log.h"
 #include "frontend/screens/mission_debriefing.h"
@@ -13,6 +15,7 @@
 #include "platform/os/system.h"
 #include "tests/frontend/screens/screens_fixture.h"
 #include "tests/frontend/ui/widget_fixture.h"
+#include "tools/sample_world/shop_files.h"
 
 namespace {
 
@@ -171,6 +174,36 @@ TEST_F(DebriefingTest, SkirmishRewardIsClampedAtZero) {
   }
 }
 
+// A skirmish set up from mission control: its client reports only that it
+// is over. Leaving its debriefing either way keeps the campaign as it is;
+// the save of the last mission's launch is not read back over it.
+TEST_F(DebriefingTest, AHubSkirmishLeavesTheCampaignAsItWas) {
+  dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
+  campaign->SetMoney(4321);
+  ASSERT_TRUE(campaign->WriteCampaignSave("tempsave.sav", "Temp save"));
+  for (const char* button : {"exit", "replay"}) {
+    SCOPED_TRACE(button);
+    campaign->SetMission(5);
+    campaign->SetMoney(777);
+    switcher->GoToScreen(9);
+    clickOn(switcher->Slot(ScreenKind::MissionControl), "skirmish");
+    ASSERT_EQ(switcher->state, 21);
+    clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
+    ASSERT_TRUE(fe->IsSkirmish());
+    ASSERT_EQ(fe->returnScreen, 26);
+    switcher->fading = 0;
+    dir.write("gamesout.cfg", "Skirmish Complete\r\n");
+    switcher->GoToScreen(fe->returnScreen);
+    MissionDebriefing* d = static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
+    ASSERT_NE(d, nullptr);
+    clickOn(d, button);
+    EXPECT_EQ(switcher->state, 9);
+    EXPECT_EQ(campaign->Money(), 777);
+    EXPECT_EQ(campaign->mission, 5);
+    FlushDestroyedGadgets();
+  }
+}
+
 TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
   // The next mission's library, so that a won mission advances.
   dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
@@ -228,6 +261,76 @@ TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
     switcher->GoToScreen(8);
     FlushDestroyedGadgets();
   }
+}
+
+// The sample campaign's own missions: New Game, the hub's second briefing
+// (the north ridge), the mission won with salvage, the debriefing's Exit.
+// The next mission's inventory (the river crossing) must keep the market
+// and storage the squad brought home, the salvage with them, arm its pods
+// from what it issues without buying any, and read again from the hub it
+// must cost and give nothing.
+TEST_F(ScreensTest, TheSalvageOfAWonMissionReachesTheNextMissionsStorage) {
+  std::string error;
+  const auto missions = sample_world::campaignMissions(&error);
+  ASSERT_FALSE(missions.empty()) << error;
+  for (const auto& mission : missions) {
+    std::vector<slb_writer::Member> members;
+    for (const auto& file : mission.files) members.push_back({file.name, file.bytes});
+    ASSERT_TRUE(slb_writer::writeLibrary(
+        (dir / ("terall" + std::to_string(mission.number) + ".slb")).string(), members));
+  }
+  auto storageUnits = [this] {
+    std::map<std::string, int32_t> units;
+    for (const auto& item : campaign->Storage().Items()) units[item->name] += item->GetCount();
+    return units;
+  };
+  switcher->GoToScreen(8);
+  clickOn(switcher->Slot(ScreenKind::Main), "singleplay");
+  ASSERT_EQ(switcher->state, 9);
+  clickOn(switcher->Slot(ScreenKind::MissionControl), "briefing2");
+  ASSERT_EQ(switcher->state, 14);
+  ASSERT_EQ(campaign->InventoryFileName(), "terall60.inv");
+  FlushDestroyedGadgets();
+  const int32_t mission = campaign->mission;
+  std::map<std::string, int32_t> before = storageUnits();
+  EXPECT_EQ(before.count("Voran Pod Mark III"), 0u);
+  EXPECT_EQ(before.count("Plasma Cannon"), 0u);
+
+  // The client's results: won, a Mark III pod and two plasma cannons found.
+  dir.write("gamesout.cfg",
+            "PRIMARY_END_GAME=1\r\nSECONDARY_END_GAME=0\r\nADD_SALVAGE_BEGIN\r\n"
+            "E_POD_MK3,1\r\nM_PLASMA,2\r\nADD_SALVAGE_END\r\nEND_GAMESOUT.CFG\r\n");
+  switcher->GoToScreen(6);
+  ASSERT_EQ(switcher->state, 26);
+  trace.clear();
+  clickOn(switcher->Slot(ScreenKind::Debriefing), "exit");
+  EXPECT_EQ(switcher->state, 9);
+  FlushDestroyedGadgets();
+  ASSERT_EQ(campaign->mission, mission + 1);
+  EXPECT_EQ(campaign->InventoryFileName(), "terall61.inv");
+  std::map<std::string, int32_t> after = storageUnits();
+  EXPECT_EQ(after["Voran Pod Mark III"], 1);
+  EXPECT_EQ(after["Plasma Cannon"], 2);
+  // What the first mission stocked is still there, on both sides.
+  EXPECT_EQ(after["Tomas Reed"], 1);
+  EXPECT_NE(campaign->Market().Find("Rhea Calloway"), nullptr);
+  after.erase("Voran Pod Mark III");
+  after.erase("Plasma Cannon");
+  EXPECT_EQ(after, before) << "the new mission issued what its pods took";
+  ASSERT_NE(campaign->PodSlot(0).Vehicle(), nullptr);
+  EXPECT_EQ(campaign->PodSlot(0).Vehicle()->etype, "E_POD_MK2");
+  ASSERT_NE(campaign->PodSlot(1).Vehicle(), nullptr);
+  EXPECT_FALSE(traced("Purchasing"));
+
+  // The hub's briefing reads the same inventory again.
+  const int64_t money = campaign->Money();
+  after = storageUnits();
+  clickOn(switcher->Slot(ScreenKind::MissionControl), "briefing1");
+  EXPECT_EQ(switcher->state, 14);
+  EXPECT_EQ(campaign->InventoryFileName(), "terall61.inv");
+  EXPECT_EQ(storageUnits(), after);
+  EXPECT_EQ(campaign->Money(), money);
+  EXPECT_FALSE(traced("Purchasing"));
 }
 
 }  // namespace

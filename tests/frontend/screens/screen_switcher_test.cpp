@@ -344,17 +344,20 @@ TEST_F(SwitcherTest, AFailedLoadLeavesTheCampaignUntouched) {
   fe->RemoveModal(box);
 
   // A readable one replaces it, and the salvage the last mission left (its
-  // debriefing left through "load") does not follow into it.
+  // debriefing left through "load") does not follow into it, nor does the
+  // mark of the random skirmish that mission was.
   ASSERT_TRUE(campaign->WriteCampaignSave("disc3.sav", "mine"));
   campaign->SetMoney(5);
   auto bomb = CloneItem(*campaign->catalogue.Prototype(campaign->catalogue.IdOf("M_BOMB") - 1));
   campaign->Salvage().Add(*bomb);
+  campaign->MarkMissionLaunched();
   switcher->SetLoadFileName("disc3.sav");
   switcher->GoToScreen(31);
   EXPECT_EQ(switcher->state, 9);
   EXPECT_EQ(campaign->clan, 0) << "the save carries its own clan";
   EXPECT_NE(campaign->Money(), 5);
   EXPECT_TRUE(campaign->Salvage().Empty());
+  EXPECT_FALSE(campaign->MissionLaunched());
 
   // Nor does it pass into a later mission's results and then into storage.
   campaign->Salvage().Add(*bomb);

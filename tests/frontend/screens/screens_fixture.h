@@ -77,9 +77,12 @@ class ScreensTest : public uitest::WidgetTest {
     fe->appFlags |= APP_ACTIVE;
     fe->root = fe->CreateRootGadget();
     switcher = static_cast<ScreenSwitcher*>(fe->root);
-    // The front end's libraries, all but the music.
+    // The front end's libraries, all but the music; each with a member of
+    // its own name, so that a mission library logged beside them finds no
+    // duplicates.
     for (const char* lib : {"fonts.slb", "over.slb", "over2.slb", "vropt.slb", "missions.slb"}) {
-      ASSERT_TRUE(slb_writer::writeLibrary((dir / lib).string(), {{"note.txt", {'x'}}}));
+      ASSERT_TRUE(
+          slb_writer::writeLibrary((dir / lib).string(), {{std::string(lib) + ".txt", {'x'}}}));
     }
     fe->LogLibraries();
   }

@@ -1,10 +1,15 @@
 // The skirmish set-up: defaults from the last skirmish.cfg, the clan lock,
 // the written file, the report's wrapping and short data files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "frontend/screens/skirmish_screen.h"
 #include "frontend/ui/gfx_facade.h"
@@ -104,6 +109,36 @@ TEST_F(SkirmishTest, AnUnwritableFileStartsNoClient) {
   EXPECT_EQ(fe->skirmishMode, 0);
   ASSERT_EQ(modalCount(), 1);
   fe->RemoveModal(fe->modalStack.back());
+}
+
+// The set-up the player chose last lives in skirmish.cfg. A write that
+// fails part way (the disk full: here a file size limit the new text does
+// not fit) stops the launch and leaves the earlier file as it was.
+TEST_F(SkirmishTest, AFailedWriteKeepsTheSavedSettings) {
+  dir.write("skirmish.dat", campaign_files::skirmishDat());
+  const std::string saved = "TIME_OF_DAY 03\r\nMAP_NAME 00\r\n";
+  dir.write("skirmish.cfg", saved);
+  Skirmish* s = open();
+  ASSERT_EQ(s->combos[0]->GetSelectedText(), "03 Night");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  clickOn(s, "launch");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(switcher->IsFading()) << "no client";
+  EXPECT_EQ(fe->skirmishMode, 0);
+  EXPECT_EQ(written(), saved);
+  ASSERT_EQ(modalCount(), 1);
+  fe->RemoveModal(fe->modalStack.back());
+  std::vector<std::string> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind(".skirmish.cfg", 0) == 0)
+      leftovers.push_back(entry.path().filename().string());
+  EXPECT_EQ(leftovers, std::vector<std::string>{}) << "no temporary left behind";
 }
 
 TEST_F(SkirmishTest, ReportWordsWrapBeforeTheRightMargin) {

@@ -161,7 +161,15 @@ TEST_F(BlitCrcTest, RandomOperationsMatchTheModel) {
           for (int32_t i = 0; i < sw; i++) {
             for (int64_t col = extent(i, xs); col < extent(i + 1, xs); col++) {
               int32_t px = x + int32_t(col), py = y + int32_t(row);
-              w.set(di, px, py, convert(src, dst, w.get(si, l + i, t + j), px, py));
+              const uint32_t p = w.get(si, l + i, t + j);
+              if (dst.fmt->bits == 8 && src.fmt->bits == 24 && src.fmt->pf.redPos == 16) {
+                // The stretch's own dither: the table read by the destination
+                // byte's address first, then by its row.
+                const auto a = int32_t(reinterpret_cast<uintptr_t>(dst.row(py) + px) & 7);
+                w.set(di, px, py, uint32_t(dither(unpack(src.fmt->pf, p), py, a)));
+              } else {
+                w.set(di, px, py, convert(src, dst, p, px, py));
+              }
             }
           }
         }

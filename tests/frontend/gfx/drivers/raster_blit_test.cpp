@@ -115,6 +115,41 @@ TEST_F(RasterBlitTest, DitherOfWhiteAndBlackIsTheSameEverywhere) {
   EXPECT_EQ(pal[20 + 5 + 6 * 5 + 36 * 5].red, 255);
 }
 
+// The stretches of a 24-bit RGB source to 8 bits dither every destination
+// pixel at the threshold table's entry [address & 7][row & 7]. Grey 30 on
+// row 1 tells it from the other reading: where address & 7 is 0 the entry
+// is 38 (30 stays at level 0, index 20), read the other way it would be
+// 25 (level 1 on all three channels, index 63).
+TEST_F(RasterBlitTest, RgbStretchesToEightBitsDitherByAddressThenRow) {
+  static const int kTable[8][8] = {
+      {0, 38, 9, 47, 2, 40, 11, 50},  {25, 12, 35, 22, 27, 15, 37, 24},
+      {6, 44, 3, 41, 8, 47, 5, 43},   {31, 19, 28, 15, 34, 21, 31, 18},
+      {1, 39, 11, 49, 0, 39, 10, 48}, {27, 14, 36, 23, 26, 13, 35, 23},
+      {7, 46, 4, 43, 7, 45, 3, 42},   {33, 20, 30, 17, 32, 19, 29, 16},
+  };
+  struct Case {
+    const char* what;
+    int32_t sourceWidth;  // stretched to 16 x 2
+  } cases[] = {{"one across, two down", 16}, {"two by two", 8}, {"by factors", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface& src = surface("rgb24", c.sourceWidth, 1);
+    for (int32_t x = 0; x < c.sourceWidth; x++) src.set(x, 0, 0x1E1E1E);
+    Surface& dst = surface("8", 16, 2);
+    ZVG_stretchBlt(dst.dc, src.dc, 0, 0, c.sourceWidth, 1, 0, 0, 16, 2);
+    bool sawZero = false;
+    for (int32_t y = 0; y < 2; y++) {
+      for (int32_t x = 0; x < 16; x++) {
+        const auto a = int32_t(reinterpret_cast<uintptr_t>(dst.row(y) + x) & 7);
+        EXPECT_EQ(dst.get(x, y), 30 > kTable[a][y] ? 63u : 20u) << x << "," << y;
+        sawZero |= y == 1 && a == 0;
+      }
+    }
+    EXPECT_TRUE(sawZero);
+    EXPECT_TRUE(dst.guardsIntact());
+  }
+}
+
 TEST_F(RasterBlitTest, SaveAreaRowsAreWidenedButNeverPastTheRow) {
   ZVGDC* dc = ZVG_createMemoryDC(16, 2, 8, nullptr);
   ASSERT_NE(dc, nullptr);

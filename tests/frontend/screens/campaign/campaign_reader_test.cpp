@@ -79,7 +79,7 @@ TEST_F(CampaignTest, QuietReadsKeepMoneyAndStock) {
 
 TEST_F(CampaignTest, MarketAndStorageLines) {
   ASSERT_TRUE(read("s.txt",
-                   "SET_MARKET_BEGIN\n7,2,3500\nE_POD_MK1,1,21000\nSET_MARKET_END\n"
+                   "SET_MARKET_BEGIN\n7,2,3500\nE_POD_MK1,1,21000\nE_NOPE,1,5\nSET_MARKET_END\n"
                    "SET_STORAGE_BEGIN\n0,3\n9,1,700\n9,1\nE_NOPE,4\n99,1\nSET_STORAGE_END\n"));
   // Missile racks: two copies of the prototype, four missiles each.
   EXPECT_EQ(units(state->Market(), "Missile Rack"), 8);
@@ -89,8 +89,15 @@ TEST_F(CampaignTest, MarketAndStorageLines) {
   // Three fields change the catalogue's price for every later copy.
   EXPECT_EQ(state->catalogue.Prototype(9)->price, 700);
   EXPECT_EQ(units(state->Storage(), "Repair Kit"), 2);
+  EXPECT_TRUE(has(playerDbg, "Bad EType In script. - E_NOPE,1,5"));
   EXPECT_TRUE(has(playerDbg, "Bad EType In script. - E_NOPE,4"));
-  EXPECT_EQ(playerDbg.size(), 2u);
+  EXPECT_EQ(playerDbg.size(), 3u);
+  // A name the catalogue does not know stands for no other type: nothing
+  // joins, and no type takes its price.
+  EXPECT_EQ(state->Market().Size(), 2u);
+  EXPECT_EQ(state->Storage().Size(), 2u);
+  for (int32_t i = 0; state->catalogue.Prototype(i); i++)
+    EXPECT_NE(state->catalogue.Prototype(i)->price, 5) << state->catalogue.Prototype(i)->name;
   EXPECT_TRUE(state->stockReady);
 }
 
