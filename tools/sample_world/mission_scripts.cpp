@@ -251,7 +251,93 @@ timer:  .word -1
 tower:  .word -1
 )";
 
+// Two missions of their own libraries that show the city's dressing. The
+// barrier: the sample city played as city 11, whose block right of the
+// avenue ahead (building 329) stands behind a shield, under a storm.
+const char* const kBarrierBody = R"(
+.string1 "The Barrier"
+.string2 "Hold the avenue through the storm"
+
+        PUSHSTR "weathermode 1"
+        CONFIG
+        PUSH 100000             ; the barrier's strength
+        PUSH 0
+        PUSH 203                ; E_SHIELDBARRIER
+        PUSH 0
+        PUSH 329                ; the block right of the avenue
+        XMESH
+        DROP
+        PUSHSTR "A storm is coming in. The barrier holds the block ahead."
+        TEXTSTR
+        SHOWTEXT
+        PUSH 60
+        PUSH timer
+        STARTTIMER
+        HANDLER held_end, held, 0x100
+        PUSH timer
+        ISTIMER
+        HALT
+held:   PUSHSTR "The avenue is held. Well done."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+held_end:
+        HALT
+)";
+
+// The demolition, in city 7: the same block is condemned and weakened so
+// that a few shots bring it down.
+const char* const kDemolitionBody = R"(
+.string1 "Demolition"
+.string2 "Bring down the condemned block"
+
+        PUSH 400                ; the block's strength
+        PUSH 0
+        PUSH 198                ; E_XMESH: it stays a building of the city
+        PUSH 0
+        PUSH 329                ; the block right of the avenue
+        XMESH
+        PUSH block
+        STORE
+        PUSHSTR "The block right of the avenue is condemned. Bring it down."
+        TEXTSTR
+        SHOWTEXT
+        HANDLER down_end, down, 4
+        PUSH block
+        LOAD
+        PUSH 0x80000000
+        ISDESTROYED
+        HALT
+down:   PUSHSTR "The block is down."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+down_end:
+        HALT
+)";
+
+const char* const kDressingVariables = R"(
+timer:  .word -1
+block:  .word -1
+)";
+
+std::string header(int city) {
+  std::string text = kHeader;
+  text.replace(text.find(".city 7"), 7, ".city " + std::to_string(city));
+  return text;
+}
+
 }  // namespace
+
+std::string barrierScript() {
+  return header(11) + kBarrierBody + kDressingVariables + kSpecialVariables;
+}
+
+std::string demolitionScript() {
+  return header(7) + kDemolitionBody + kDressingVariables + kSpecialVariables;
+}
 
 std::string cityScript() {
   return std::string(kHeader) + kCityBody + kSpecialVariables;
