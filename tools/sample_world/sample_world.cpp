@@ -258,8 +258,8 @@ bool buildInto(const std::filesystem::path& dir) {
   }
   // Two missions of their own that show the city's dressing: a shielded
   // block under a storm, and a block to bring down.
-  for (const auto& [name, source] : {std::pair{"barrier", barrierScript()},
-                                     std::pair{"demolish", demolitionScript()}}) {
+  for (const auto& [name, source] :
+       {std::pair{"barrier", barrierScript()}, std::pair{"demolish", demolitionScript()}}) {
     vrxasm::FileImage image;
     std::string problem;
     if (!vrxasm::assemble(source, image, problem)) {

@@ -224,8 +224,8 @@ TEST_F(ModelCompilerTest, NumberedMaterialsNumberTheirFaces) {
   EXPECT_EQ(m.faces[1].surface, 1003u);  // the bogus material became "brick@1003"
   Model back;
   const std::string bytes = test_support::readText(dir_ / "numbered.3DB");
-  ASSERT_TRUE(back.Parse3DB(std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_TRUE(back.Parse3DB(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
   ASSERT_EQ(back.names.size(), 1003u);
   EXPECT_EQ(back.names[199], "BRICK");
   EXPECT_EQ(back.names[200], "ROAD@12");
@@ -235,9 +235,14 @@ TEST_F(ModelCompilerTest, NumberedMaterialsNumberTheirFaces) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->polygons[1].number, 1003);
 
-  for (const auto& [name, number] : std::vector<std::pair<std::string, int32_t>>{
-           {"GLASS@1511", 1511}, {"GLASS@199", 0}, {"GLASS@", 0}, {"GLASS@12x", 0},
-           {"GLASS@123456", 0}, {"GLASS", 0}, {"A@B@2001", 2001}}) {
+  for (const auto& [name, number] :
+       std::vector<std::pair<std::string, int32_t>>{{"GLASS@1511", 1511},
+                                                    {"GLASS@199", 0},
+                                                    {"GLASS@", 0},
+                                                    {"GLASS@12x", 0},
+                                                    {"GLASS@123456", 0},
+                                                    {"GLASS", 0},
+                                                    {"A@B@2001", 2001}}) {
     EXPECT_EQ(MaterialOwnNumber(name), number) << name;
   }
   EXPECT_EQ(MaterialTexture("A@B@2001"), "A@B");
