@@ -251,7 +251,7 @@ timer:  .word -1
 tower:  .word -1
 )";
 
-// Two missions of their own libraries that show the city's dressing. The
+// A mission of its own library that shows the city's dressing, the
 // barrier: the sample city played as city 11, whose block right of the
 // avenue ahead (building 329) stands behind a shield, under a storm.
 const char* const kBarrierBody = R"(
@@ -286,41 +286,8 @@ held_end:
         HALT
 )";
 
-// The demolition, in city 7: the same block is condemned and weakened so
-// that a few shots bring it down.
-const char* const kDemolitionBody = R"(
-.string1 "Demolition"
-.string2 "Bring down the condemned block"
-
-        PUSH 400                ; the block's strength
-        PUSH 0
-        PUSH 198                ; E_XMESH: it stays a building of the city
-        PUSH 0
-        PUSH 329                ; the block right of the avenue
-        XMESH
-        PUSH block
-        STORE
-        PUSHSTR "The block right of the avenue is condemned. Bring it down."
-        TEXTSTR
-        SHOWTEXT
-        HANDLER down_end, down, 4
-        PUSH block
-        LOAD
-        PUSH 0x80000000
-        ISDESTROYED
-        HALT
-down:   PUSHSTR "The block is down."
-        TEXTSTR
-        SHOWTEXT
-        VICTORY
-        HALT
-down_end:
-        HALT
-)";
-
 const char* const kDressingVariables = R"(
 timer:  .word -1
-block:  .word -1
 )";
 
 std::string header(int city) {
@@ -333,10 +300,6 @@ std::string header(int city) {
 
 std::string barrierScript() {
   return header(11) + kBarrierBody + kDressingVariables + kSpecialVariables;
-}
-
-std::string demolitionScript() {
-  return header(7) + kDemolitionBody + kDressingVariables + kSpecialVariables;
 }
 
 std::string cityScript() {

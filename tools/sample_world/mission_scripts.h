@@ -9,11 +9,9 @@ namespace sample_world {
 
 std::string cityScript();
 std::string skirmishScript();
-// Missions of their own libraries (barrier.slb, demolish.slb), played with
-// `direct script barrier` and `direct script demolish`: a shielded block
-// under a storm in city 11, and a condemned block to bring down in city 7.
+// A mission of its own library (barrier.slb), played with `direct script
+// barrier`: a shielded block under a storm in city 11.
 std::string barrierScript();
-std::string demolitionScript();
 // Clan 0's missions 24, 61 and 60; empty for any other number.
 std::string campaignScript(int number);
 

@@ -256,19 +256,18 @@ bool buildInto(const std::filesystem::path& dir) {
     for (NamedFile& file : mission.files) members.push_back({file.name, std::move(file.bytes)});
     if (!writeLibrary(dir, name + ".slb", std::move(members))) return false;
   }
-  // Two missions of their own that show the city's dressing: a shielded
-  // block under a storm, and a block to bring down.
-  for (const auto& [name, source] :
-       {std::pair{"barrier", barrierScript()}, std::pair{"demolish", demolitionScript()}}) {
+  // A mission of its own that shows the city's dressing: a shielded block
+  // under a storm.
+  {
     vrxasm::FileImage image;
     std::string problem;
-    if (!vrxasm::assemble(source, image, problem)) {
-      std::fprintf(stderr, "sample_world: %s.vrx: %s\n", name, problem.c_str());
+    if (!vrxasm::assemble(barrierScript(), image, problem)) {
+      std::fprintf(stderr, "sample_world: barrier.vrx: %s\n", problem.c_str());
       return false;
     }
-    if (!writeLibrary(dir, std::string(name) + ".slb",
-                      {note(std::string("Mission ") + name + " of the sample world"),
-                       {std::string(name) + ".vrx", vrxasm::writeFile(image)}}))
+    if (!writeLibrary(dir, "barrier.slb",
+                      {note("Mission barrier of the sample world"),
+                       {"barrier.vrx", vrxasm::writeFile(image)}}))
       return false;
   }
   for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
