@@ -197,13 +197,11 @@ TEST_F(DirectEffectsE2e, GlowsAndTheirFlareStandWhereTheCameraProjectsThem) {
   ASSERT_EQ(dark.width, 640);
   // GLOWBULB01 and 02 of the scene, placed at the city's load scale: gold
   // dots where the camera projects them; none with the glow setting off.
-  // (The runs are compared point by point only: without glows the game
-  // draws fewer random numbers, so the two runs part ways.)
   for (const Screen bulb : {project(-6000, -2600, 16000), project(6000, -2600, 16000)}) {
     EXPECT_TRUE(goldNear(lit, bulb)) << bulb.x << "," << bulb.y;
     EXPECT_FALSE(goldNear(dark, bulb)) << bulb.x << "," << bulb.y;
   }
-  // The near glow, white and large, and its flare's ghosts half and three
+  // The near glow, bright and large, and its flare's ghosts half and three
   // quarters of the way to the screen centre, each brighter than the
   // picture around it.
   const glo_writer::Bulb near = nearBulb();
