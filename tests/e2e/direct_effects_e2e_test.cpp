@@ -118,9 +118,10 @@ test_support::RunResult start(const fs::path& world, const ClientRun& run) {
   for (const auto& entry : fs::directory_iterator(world)) {
     if (entry.is_regular_file()) fs::create_symlink(entry.path(), dir / entry.path().filename());
   }
-  // Each run writes its own settings and logs.
+  // Each run writes its own logs, and its settings over the world's.
   fs::remove(dir / "GAME.CFG");
-  writeText(dir / "GAME.CFG", "logfile 1\r\n" + run.config);
+  writeText(dir / "GAME.CFG",
+            test_support::readText(world / "GAME.CFG") + "logfile 1\r\n" + run.config);
   writeText(dir / "close.txt", std::to_string(run.closeAt) + " close\n");
   return test_support::runProgram(test_support::binDir() / "direct", run.args, dir,
                                   {"VORANTIS_INPUT=" + (dir / "close.txt").string(),
