@@ -16,6 +16,8 @@ class ClientServices {
   // Start-up state and console.
   virtual uint32_t GameTicks() { return 0; }  // GetGameTicks
   virtual bool Multiplayer() { return false; }
+  // The city the game plays (the command line's, or the mission script's).
+  virtual int32_t CityNumber() { return 0; }
   virtual const char* PlayerName() { return ""; }
   virtual bool MenuOpen() { return false; }  // the open-menu flag
   virtual void ConsoleCommand(const char* /*line*/, bool /*privileged*/) {}

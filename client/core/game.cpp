@@ -54,6 +54,7 @@ class GameServices : public ClientServices {
  public:
   uint32_t GameTicks() override { return GetGameTicks(nullptr); }
   bool Multiplayer() override { return gGame.multiplayer; }
+  int32_t CityNumber() override { return gGame.city; }
   const char* PlayerName() override { return gGame.loginKey; }
   bool MenuOpen() override { return gAppState.menuOpen; }
   void ConsoleCommand(const char* line, bool privileged) override {

@@ -203,6 +203,9 @@ namespace World {
 void Init() {
   if (state().initialised) Shutdown();
   WorldState& s = state();
+  // Everything the world does by city (its sprites and models, the city's
+  // own buildings and special units) follows the city the game plays.
+  gCityNumber = clientServices().CityNumber();
   s.projectiles.create(kProjectileCapacity, kProjectileListId);
   s.debris.create(kDebrisCapacity, kDebrisListId);
   s.effects.create(kEffectCapacity, kEffectListId);

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!tx3.empty()) {
-    for (const std::string& name : model.names) model.AddMaterialTexture(name.c_str());
+    for (const std::string& name : model.names)
+      model.AddMaterialTexture(MaterialTexture(name).c_str());
     if (!model.WriteTextureDb(tx3.c_str())) {
       std::fprintf(stderr, "asecompile: cannot write %s\n", tx3.c_str());
       return 1;

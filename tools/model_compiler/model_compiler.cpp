@@ -278,8 +278,11 @@ class AseReader {
         std::printf("Replacing with zero.\n");
         material = 0;
       }
+      int64_t own = 0;
       if (material < names) {
-        const std::string& texture = model_.names[static_cast<size_t>(material)];
+        const std::string& name = model_.names[static_cast<size_t>(material)];
+        own = MaterialOwnNumber(name);
+        const std::string texture = MaterialTexture(name);
         if (texture == "INVALID") std::printf("Referenced bogus texture.\n");
         if (strcasecmp(texture.c_str(), "NIL") == 0) std::printf("Referenced null texture.\n");
       }
@@ -291,7 +294,7 @@ class AseReader {
       // Polygon numbers 1..199 are markers, which are never drawn: a face's
       // number is 200 + its material, and the written name list puts the
       // material names from entry 200 on (numbers count names from 1).
-      f.surface = static_cast<uint32_t>(kFirstFaceNumber + material);
+      f.surface = static_cast<uint32_t>(own != 0 ? own : kFirstFaceNumber + material);
     } else if (strcasecmp(key, "*MESH_TVERT") == 0) {
       float u, v;
       if (!index(o.uvs.size() / 2, i)) return bad("texture vertex index out of range");
@@ -698,13 +701,39 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
   return static_cast<int32_t>(objects.size());
 }
 
+int32_t MaterialOwnNumber(std::string_view name) {
+  const size_t at = name.rfind('@');
+  if (at == std::string_view::npos || at + 1 >= name.size() || name.size() - at > 6) return 0;
+  int32_t n = 0;
+  for (const char c : name.substr(at + 1)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  // Numbers below 200 are markers; a number's name entry is kept below
+  // 65536 so the name list stays small.
+  return n >= kFirstFaceNumber && n <= 0xFFFF ? n : 0;
+}
+
+std::string MaterialTexture(std::string_view name) {
+  if (MaterialOwnNumber(name) == 0) return std::string(name);
+  return std::string(name.substr(0, name.rfind('@')));
+}
+
 std::vector<uint8_t> ModelCompiler::Encode3DB() const {
   std::vector<uint8_t> out;
   put32(out, k3dbVersion);
   for (float b : bounds) putF(out, b);
   // Entries 1..199 of the list stand for the marker numbers: empty names.
+  // A material with a number of its own also names entry N; entries no
+  // material names stay empty.
   std::vector<std::string> listed(names.empty() ? 0 : kFirstFaceNumber - 1);
-  listed.insert(listed.end(), names.begin(), names.end());
+  for (const std::string& n : names) listed.push_back(MaterialTexture(n));
+  for (const std::string& n : names) {
+    const size_t own = static_cast<size_t>(MaterialOwnNumber(n));
+    if (own == 0) continue;
+    if (listed.size() < own) listed.resize(own);
+    listed[own - 1] = MaterialTexture(n);
+  }
   uint32_t length = 0;
   for (const std::string& n : listed) length += static_cast<uint32_t>(n.size() + 1);
   put32(out, static_cast<uint32_t>(listed.size()));

@@ -31,6 +31,13 @@ inline constexpr int32_t kModelMaxObjects = 5000;
 inline constexpr int32_t kModelMaxNames = 1000;
 inline constexpr int32_t kModelMaxNormals = 40000;
 
+// A material name may end in "@N": its faces get polygon number N (200 or
+// more) in place of 200 + the material's index, and the texture is the
+// name before the "@". A city's buildings are numbered this way (1000 + the
+// building). 0 when the name gives no number.
+int32_t MaterialOwnNumber(std::string_view name);
+std::string MaterialTexture(std::string_view name);
+
 // A model record filled by compiling a scene, with what the compile met on
 // the way.
 class ModelCompiler : public Model {

@@ -251,7 +251,56 @@ timer:  .word -1
 tower:  .word -1
 )";
 
+// A mission of its own library that shows the city's dressing, the
+// barrier: the sample city played as city 11, whose block right of the
+// avenue ahead (building 329) stands behind a shield, under a storm.
+const char* const kBarrierBody = R"(
+.string1 "The Barrier"
+.string2 "Hold the avenue through the storm"
+
+        PUSHSTR "weathermode 1"
+        CONFIG
+        PUSH 100000             ; the barrier's strength
+        PUSH 0
+        PUSH 203                ; E_SHIELDBARRIER
+        PUSH 0
+        PUSH 329                ; the block right of the avenue
+        XMESH
+        DROP
+        PUSHSTR "A storm is coming in. The barrier holds the block ahead."
+        TEXTSTR
+        SHOWTEXT
+        PUSH 60
+        PUSH timer
+        STARTTIMER
+        HANDLER held_end, held, 0x100
+        PUSH timer
+        ISTIMER
+        HALT
+held:   PUSHSTR "The avenue is held. Well done."
+        TEXTSTR
+        SHOWTEXT
+        VICTORY
+        HALT
+held_end:
+        HALT
+)";
+
+const char* const kDressingVariables = R"(
+timer:  .word -1
+)";
+
+std::string header(int city) {
+  std::string text = kHeader;
+  text.replace(text.find(".city 7"), 7, ".city " + std::to_string(city));
+  return text;
+}
+
 }  // namespace
+
+std::string barrierScript() {
+  return header(11) + kBarrierBody + kDressingVariables + kSpecialVariables;
+}
 
 std::string cityScript() {
   return std::string(kHeader) + kCityBody + kSpecialVariables;

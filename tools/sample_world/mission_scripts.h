@@ -9,6 +9,9 @@ namespace sample_world {
 
 std::string cityScript();
 std::string skirmishScript();
+// A mission of its own library (barrier.slb), played with `direct script
+// barrier`: a shielded block under a storm in city 11.
+std::string barrierScript();
 // Clan 0's missions 24, 61 and 60; empty for any other number.
 std::string campaignScript(int number);
 

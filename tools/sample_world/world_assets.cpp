@@ -430,6 +430,11 @@ std::vector<slb_writer::Member> modelFiles() {
       "chunk6",  "marker",  "cluster",  "bomblet", "shock",  "mshock",   "debris1", "debris2",
       "debris3", "debris4", "jammer2a"};
   for (const char* name : models) mesh(name, box(200, 300, {{150, 0, 300, 0}}));
+  // The models a city of its own loads (its elevators, platforms and rail
+  // car): every city plays the sample city's streets.
+  for (const char* name : {"lgolosa", "lgolosb", "elevate", "libplat", "lshielda", "lshieldb",
+                           "frailcar", "lgesloa", "lgeslob", "lgesloc", "lchima", "lchimb"})
+    mesh(name, box(200, 300, {{150, 0, 300, 0}}));
   // Detail-level twins of a few: the same box with fewer faces further off.
   for (const char* name : {"fight", "ufo"}) {
     aw::Mesh3db far = box(200, 300, {});

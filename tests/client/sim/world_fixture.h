@@ -44,8 +44,10 @@ class Recorder : public ObjectCallProbe {
 struct TestClock : ClientServices {
   uint32_t GameTicks() override { return ticks; }
   bool Multiplayer() override { return multiplayer; }
+  int32_t CityNumber() override { return city; }
   uint32_t ticks = 0;
   bool multiplayer = false;
+  int32_t city = 0;
 };
 
 class WorldTest : public ::testing::Test {

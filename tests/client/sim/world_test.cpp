@@ -294,6 +294,19 @@ TEST_F(WorldTest, BulkOperations) {
   EXPECT_EQ(World::AttachToXMesh(E_MODULE, E_SHIELDBARRIER, 1, 5, 0), -1);
 }
 
+// The world plays the game's city: a barrier may stand in city 11 only
+// when the game says it plays city 11.
+TEST_F(WorldTest, TheWorldTakesTheCityTheGamePlays) {
+  TestClock game;
+  setClientServices(&game);
+  for (const int32_t city : {11, 7}) {
+    game.city = city;
+    World::Init();
+    EXPECT_EQ(World::TypeAllowedInCity(E_SHIELDBARRIER), city == 11) << city;
+  }
+  setClientServices(nullptr);
+}
+
 TEST_F(WorldTest, VehiclesOfACornerTeamArriveByDropship) {
   SetTeamCornerFlag(2, true);
   SetTeamCornerFlag(3, true);

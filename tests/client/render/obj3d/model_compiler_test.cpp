@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/render/obj3d/mesh.h"
 #include "client/render/obj3d/model.h"
@@ -202,6 +204,49 @@ TEST_F(ModelCompilerTest, MiniSceneCompilesToExactMeshAndGlowFile) {
   EXPECT_EQ(mesh->polygons.size(), 2u);
   EXPECT_EQ(mesh->polygons[0].number, 201);
   EXPECT_EQ(mesh->polygons[0].flags & kPolyMarker, 0u);
+}
+
+// A material named "NAME@N" numbers its faces N (a city's building is
+// 1000 + its index) and names entry N with its texture; names that only
+// look numbered keep the usual 200 + material.
+TEST_F(ModelCompilerTest, NumberedMaterialsNumberTheirFaces) {
+  std::string scene = kScene;
+  scene.replace(scene.find("\"brick\""), 7, "\"brick@1003\"");
+  scene.replace(scene.find("\"road\""), 6, "\"road@12\"");
+  dir_.write("numbered.ASE", scene);
+  ModelCompiler m;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(m.ImportASE("numbered", 0, 100.0f, false, nullptr), 1);
+  ASSERT_TRUE(m.Write3DB("numbered"));
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(m.faces.size(), 2u);
+  EXPECT_EQ(m.faces[0].surface, 201u);   // "road@12": below 200, no number of its own
+  EXPECT_EQ(m.faces[1].surface, 1003u);  // the bogus material became "brick@1003"
+  Model back;
+  const std::string bytes = test_support::readText(dir_ / "numbered.3DB");
+  ASSERT_TRUE(back.Parse3DB(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_EQ(back.names.size(), 1003u);
+  EXPECT_EQ(back.names[199], "BRICK");
+  EXPECT_EQ(back.names[200], "ROAD@12");
+  EXPECT_EQ(back.names[201], "");
+  EXPECT_EQ(back.names[1002], "BRICK");
+  const auto mesh = Mesh::FromModel(back);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->polygons[1].number, 1003);
+
+  for (const auto& [name, number] :
+       std::vector<std::pair<std::string, int32_t>>{{"GLASS@1511", 1511},
+                                                    {"GLASS@199", 0},
+                                                    {"GLASS@", 0},
+                                                    {"GLASS@12x", 0},
+                                                    {"GLASS@123456", 0},
+                                                    {"GLASS", 0},
+                                                    {"A@B@2001", 2001}}) {
+    EXPECT_EQ(MaterialOwnNumber(name), number) << name;
+  }
+  EXPECT_EQ(MaterialTexture("A@B@2001"), "A@B");
+  EXPECT_EQ(MaterialTexture("GLASS@199"), "GLASS@199");
 }
 
 TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {
