@@ -104,8 +104,8 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
       input += std::to_string(pass + 12) + " keydown " + key + "\n" + std::to_string(pass + 20) +
                " keyup " + key + "\n";
   }
-  // The battle mostly ends by itself well before; should it not, the
-  // victory ends it here. The client is gone long before the close.
+  // The battle ends by itself well before; should it not, the victory here
+  // still writes the results. The client is gone long before the close.
   input += console(where.passes, "/victory");
   input += std::to_string(where.passes + 1500) + " close\n";
   dir.write("keys.txt", input);
@@ -126,6 +126,8 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   EXPECT_GT(destroyed, 0) << results;
   const std::string log = test_support::readText(dir / "bug.lst");
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+  EXPECT_NE(log.find("Enemy forces defeated!!"), std::string::npos)
+      << "the battle was ended by the console, not by the enemy's last pod falling";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cities, DirectSkirmishE2e,

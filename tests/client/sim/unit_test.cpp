@@ -508,7 +508,8 @@ TEST_F(AircraftTest, ADropshipFliesItsCargoHomeAndSetsItDownThere) {
     step();
     ++ticks;
   }
-  ASSERT_LE(flatDistance(ship->position, 60000, 0), 400) << "the ship never reached the tank's place";
+  ASSERT_LE(flatDistance(ship->position, 60000, 0), 400)
+      << "the ship never reached the tank's place";
   for (int i = 0; i < 300; ++i) step();
   EXPECT_LE(flatDistance(ship->position, 60000, 0), 400) << "a ship with cargo aboard waits there";
   EXPECT_NE(tank->status & kStatusOnDropship, 0u) << "nothing lets the cargo go before it is told";
