@@ -135,6 +135,7 @@ class PodAiAdapter final : public PodAiCore {
     if (FireControl* primary = core_.primary()) primary->SetWeaponType(projectileType);
   }
   bool Holding() const override { return core_.BehaviorType() == BT_STAND; }
+  bool Attacking() const override { return core_.BehaviorType() == BT_ATTACK; }
   void SetFormationSlot(int32_t code) override { core_.SetFormationSlot(code); }
   // The player reached the marked point: the path's waypoint counts as
   // reached and the core moves on to the next.

@@ -184,13 +184,22 @@ bool AircraftUnit::TakeCargo(PhysicalObject* unit) {
   }
   for (CargoSlot& c : cargo) {
     if (c.id == -1) {
+      // The cargo is bound for the place it stood when it came aboard: a
+      // unit carried in from the team's corner is flown back to where it
+      // was put into the world.
       c = CargoSlot{};
       c.id = unit->id;
       c.attached = 1;
+      c.destination = unit->position;
       return true;
     }
   }
   return false;
+}
+
+WorldPoint AircraftUnit::CargoStop(const CargoSlot& slot) const {
+  const WorldPoint& d = slot.destination;
+  return {d.x, ClearanceAt(d.x, d.z, modelSize), d.z};
 }
 
 void AircraftUnit::GoTo(const WorldPoint& point, int32_t newGoal) {
@@ -230,7 +239,7 @@ void AircraftUnit::Arrive() {
   } else if (type == E_DROPSHIP) {
     for (const CargoSlot& c : cargo) {
       if (c.id != -1) {
-        GoTo(c.destination, -1);
+        GoTo(CargoStop(c), -1);
         return;
       }
     }
@@ -540,12 +549,13 @@ bool AircraftUnit::Update() {
         }
       }
     }
+    // Without a goal of its own the ship heads for the first cargo's
+    // destination; once there it hovers until that cargo is let go.
     if (!hasGoal) {
       for (const CargoSlot& c : cargo) {
-        if (c.id != -1 && (c.destination.x != 0 || c.destination.z != 0)) {
-          target = c.destination;
-          break;
-        }
+        if (c.id == -1) continue;
+        if (target.x != c.destination.x || target.z != c.destination.z) GoTo(CargoStop(c), -1);
+        break;
       }
     }
   }

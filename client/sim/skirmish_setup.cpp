@@ -83,13 +83,8 @@ void SkirmishWorld::ApplyArmament(int32_t id, int32_t level) {
 void SkirmishWorld::AddInventory(int32_t team, int32_t type, int32_t count) {
   if (Inventory* inventory = TheInventory()) inventory->Add(type, team, count, 0, 0);
 }
-bool SkirmishWorld::SendOneToAttack(int32_t playerTeam) {
-  for (Robot* pod = FirstPod(); pod; pod = NextPod(pod)) {
-    if (pod->team == playerTeam || !pod->ai || !pod->ai->ReadyForAttackOrder()) continue;
-    AttackOrderMessage(pod, true);
-    return true;
-  }
-  return false;
+bool SkirmishWorld::SendOneToAttack(int32_t) {
+  return SendIdleAttacker();
 }
 int32_t SkirmishWorld::Register() {
   if (!MessageSystem::initialised()) return -1;

@@ -262,6 +262,8 @@ class AircraftUnit : public Unit {
   void GoTo(const WorldPoint& target, int32_t goal);
   void Wander();
   void Arrive();
+  // Where the ship flies to drop a cargo: above the ground at its destination.
+  WorldPoint CargoStop(const CargoSlot& slot) const;
 
   // The game values the flight divides by, at least 1.
   static int32_t TurnRate();

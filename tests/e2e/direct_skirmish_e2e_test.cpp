@@ -47,14 +47,28 @@ std::map<std::string, int> performance(const std::string& results) {
 // The front end's campaign skirmish: the player and a squad of three come
 // with their pod slots, against the fewest pods the director places (two,
 // unarmed) and two hover tanks with them. The squad's slots make the
-// results the full campaign kind, with the performance block.
-TEST(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
+// results the full campaign kind, with the performance block. It is fought
+// in a city where the forces start where the director places them, and in
+// the front end's default city, where every pod and tank but the player's
+// is flown in from its team's corner and set down by the script's dropships.
+struct SkirmishCity {
+  const char* map;
+  const char* city;
+  // The pass by which the fight is over: the dropships take a minute of
+  // game time to bring the forces in.
+  int passes;
+};
+
+class DirectSkirmishE2e : public ::testing::TestWithParam<SkirmishCity> {};
+
+TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
+  const SkirmishCity where = GetParam();
   test_support::TempDir dir;
   ASSERT_TRUE(e2e::buildCityWorld(dir));
-  // City 9 has the sample city's streets, as `make world` lays them.
+  // The city has the sample city's streets, as `make world` lays them.
   for (const char* ext : {".3DB", ".ALT", ".PVZ", ".glo"})
     std::filesystem::copy_file(dir / (std::string("city7") + ext),
-                               dir / (std::string("city9") + ext));
+                               dir / (std::string(where.city) + ext));
   // Keys aim the gun; the lowest difficulty keeps the player's side standing.
   dir.write("GAME.CFG",
             "logfile 1\r\ndifficulty 0\r\nMouse_Enable 0\r\nAutoHeadTracking 0\r\n");
@@ -63,7 +77,7 @@ TEST(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   for (const char* name : {"Hawk", "Kite", "Wren"})
     squad.slots.push_back(pilot(name, {"M_GRENADES", "M_GAUSS", "M_PLASMA"}));
   dir.write("skirmish.cfg", mission_files::podSlotFile(squad) +
-                                mission_files::skirmishCfg({{"MAP_NAME", "9"},
+                                mission_files::skirmishCfg({{"MAP_NAME", where.map},
                                                             {"PLAYER_CLAN", "1"},
                                                             {"ENEMY_CLAN", "2"},
                                                             {"ENEMY_FORCE", "0"},
@@ -80,20 +94,20 @@ TEST(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   // nearest enemy and the next one by turns are the target, and each turn
   // of the pod the gun is raised, level or lowered (centred, then moved).
   input += "50 key 1\n100 keydown SPACE\n100 keydown LEFT\n";
-  for (int pass = 120; pass < 1500; pass += 60)
+  for (int pass = 120; pass < where.passes; pass += 60)
     input += std::to_string(pass) + ((pass / 60) % 2 ? " key E\n" : " key TAB\n");
   const char* const nod[] = {"A", nullptr, "Z"};
-  for (int pass = 370, turn = 0; pass < 1500; pass += 90, ++turn) {
+  for (int pass = 370, turn = 0; pass < where.passes; pass += 90, ++turn) {
     input += std::to_string(pass) + " keydown MULTIPLY\n" + std::to_string(pass + 3) +
              " keyup MULTIPLY\n";
     if (const char* key = nod[turn % 3])
       input += std::to_string(pass + 12) + " keydown " + key + "\n" + std::to_string(pass + 20) +
                " keyup " + key + "\n";
   }
-  // The battle mostly ends by itself well before; should it not, the
-  // victory ends it here. The client is gone long before the close.
-  input += console(1500, "/victory");
-  input += "3000 close\n";
+  // The battle ends by itself well before; should it not, the victory here
+  // still writes the results. The client is gone long before the close.
+  input += console(where.passes, "/victory");
+  input += std::to_string(where.passes + 1500) + " close\n";
   dir.write("keys.txt", input);
   const auto run = test_support::runProgram(test_support::binDir() / "direct",
                                             {"notimer", "skirmish"}, dir.path(),
@@ -112,6 +126,13 @@ TEST(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   EXPECT_GT(destroyed, 0) << results;
   const std::string log = test_support::readText(dir / "bug.lst");
   EXPECT_EQ(log.find("Shutdown reason"), std::string::npos) << log;
+  EXPECT_NE(log.find("Enemy forces defeated!!"), std::string::npos)
+      << "the battle was ended by the console, not by the enemy's last pod falling";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cities, DirectSkirmishE2e,
+                         ::testing::Values(SkirmishCity{"9", "city9", 1500},
+                                           SkirmishCity{"119", "city19", 4000}),
+                         [](const auto& info) { return std::string(info.param.city); });
 
 }  // namespace

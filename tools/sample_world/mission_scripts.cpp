@@ -77,15 +77,86 @@ won_end:
 // A skirmish: the pilot's pod joins the battle, and every enemy hover tank
 // destroyed is counted on screen. The battle ends when the enemy's last pod
 // falls, or with the pilot's own pod (the lost handler below).
+//
+// Each team has its dropship waiting at its corner of the map before the
+// battle is set up, so that in the cities where the forces arrive by air
+// they board these ships. The ships fly their cargo in, and a minute on,
+// time enough to cross the map from a corner, they set it down.
 const char* const kSkirmishBody = R"(
 .string1 "Skirmish"
 .string2 "Destroy the enemy forces"
 
+        PUSH -100000
+        PUSH -20000
+        PUSH -100000
+        PUSH 0
+        PUSH 0
+        PUSH 18                 ; E_DROPSHIP
+        CREATE
+        PUSH ship0
+        STORE
+        PUSH 100000
+        PUSH -20000
+        PUSH -100000
+        PUSH 0
+        PUSH 1
+        PUSH 18                 ; E_DROPSHIP
+        CREATE
+        PUSH ship1
+        STORE
+        PUSH 100000
+        PUSH -20000
+        PUSH 100000
+        PUSH 0
+        PUSH 2
+        PUSH 18                 ; E_DROPSHIP
+        CREATE
+        PUSH ship2
+        STORE
+        PUSH -100000
+        PUSH -20000
+        PUSH 100000
+        PUSH 0
+        PUSH 3
+        PUSH 18                 ; E_DROPSHIP
+        CREATE
+        PUSH ship3
+        STORE
         PUSHSTR "create_voranpod"
         CONFIG
         PUSHSTR "Skirmish started: destroy the enemy forces."
         TEXTSTR
         SHOWTEXT
+        PUSH 60
+        PUSH landing
+        STARTTIMER
+        HANDLER land_end, land, 0x100
+        PUSH landing
+        ISTIMER
+        HALT
+land:
+        PUSH ship0
+        LOAD
+        PUSH ship0
+        LOAD
+        DETACH
+        PUSH ship1
+        LOAD
+        PUSH ship1
+        LOAD
+        DETACH
+        PUSH ship2
+        LOAD
+        PUSH ship2
+        LOAD
+        DETACH
+        PUSH ship3
+        LOAD
+        PUSH ship3
+        LOAD
+        DETACH
+        HALT
+land_end:
         HANDLER kill_end, kill, 0x80000004
         PUSH tanks
         LOAD
@@ -109,8 +180,12 @@ kill_end:
 
 const char* const kSkirmishVariables = R"(
 kills:  .word 0
+landing: .word -1
+ship0:  .word -1
+ship1:  .word -1
+ship2:  .word -1
+ship3:  .word -1
 )";
-
 
 // The campaign of clan 0. Every mission asks for the player's pod first
 // and ends in the pilot's death when that pod is destroyed.

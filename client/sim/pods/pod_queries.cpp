@@ -516,14 +516,13 @@ void PodMotionNotify(Robot& pod, int32_t value) {
   if (pod.ai) pod.ai->MotionNotify(value);
 }
 
-void SendIdleAttacker() {
+bool SendIdleAttacker() {
   for (Robot* p = FirstPod(); p; p = NextPod(p)) {
-    if (p->IsPlayerTeam() || !p->ai || !p->ai->ReadyForAttackOrder()) continue;
-    DebugPrint("Found a guy not attacking, sending him to attack.\n");
+    if (p->IsPlayerTeam() || !p->ai || p->ai->Attacking()) continue;
     AttackOrderMessage(p, true);
-    return;
+    return true;
   }
-  DebugPrint("Skirmish found nobody who wasn't already attacking.\n");
+  return false;
 }
 
 void SetPodInfoDistance(int32_t id, int32_t distance) {

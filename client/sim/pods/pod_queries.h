@@ -95,9 +95,9 @@ void MarkRemoteAdjust(Robot& pod, int32_t a, int32_t b);
 void PodExplosionForce(int32_t ownerId, int32_t kind, int32_t x, int32_t y, int32_t z);
 void PodSetFormationSlot(Robot& pod, int32_t slot);
 void PodMotionNotify(Robot& pod, int32_t event);
-// Skirmish: the first pod of another team that is not attacking is sent to
-// attack.
-void SendIdleAttacker();
+// Skirmish: the first pod of another team whose AI is not attacking is sent
+// to attack, busy guns or not; false when every such pod already attacks.
+bool SendIdleAttacker();
 
 // With the info boxes on, the pod's distance band (distance / 960); a new
 // band refetches the box's text and colour.

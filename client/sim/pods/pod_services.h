@@ -32,6 +32,8 @@ class PodAiCore {
   virtual int32_t EjectAnswer() { return 0; }
   virtual void Release() {}
   virtual bool ReadyForAttackOrder() const { return false; }
+  // Whether the core's behaviour is attacking.
+  virtual bool Attacking() const { return false; }
   virtual void Attack(int32_t /*targetId*/) {}
   // The number of waypoints of the AI's path, one of them, and the index of
   // the one it heads for (-1 for none).

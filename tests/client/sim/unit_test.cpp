@@ -491,6 +491,36 @@ TEST_F(AircraftTest, ACarriedVehicleWhoseCarrierDiesIsLetGo) {
   EXPECT_EQ(tank->status & kStatusOnDropship, 0u);
 }
 
+// Cargo is flown to where it stood when it came aboard, and the ship hovers
+// there until the cargo is let go.
+TEST_F(AircraftTest, ADropshipFliesItsCargoHomeAndSetsItDownThere) {
+  AircraftUnit* ship = craft(E_DROPSHIP);
+  const int32_t shipId = ship->id;
+  const int32_t tankId = make(E_HTANK, 0, 1, 60000);
+  auto* tank = unit<VehicleUnit>(tankId);
+  IdRegistry::SendToId(shipId, MSG_SCRIPTEVENT, 54, tankId);
+  ASSERT_EQ(tank->carrierId, shipId);
+  auto flatDistance = [](const WorldPoint& a, int32_t x, int32_t z) {
+    return std::hypot(double(a.x) - x, double(a.z) - z);
+  };
+  int ticks = 0;
+  while (ticks < 20000 && flatDistance(ship->position, 60000, 0) > 400) {
+    step();
+    ++ticks;
+  }
+  ASSERT_LE(flatDistance(ship->position, 60000, 0), 400)
+      << "the ship never reached the tank's place";
+  for (int i = 0; i < 300; ++i) step();
+  EXPECT_LE(flatDistance(ship->position, 60000, 0), 400) << "a ship with cargo aboard waits there";
+  EXPECT_NE(tank->status & kStatusOnDropship, 0u) << "nothing lets the cargo go before it is told";
+  IdRegistry::SendToId(shipId, MSG_SCRIPTEVENT, 55, shipId);
+  for (int i = 0; i < 130; ++i) step();
+  EXPECT_EQ(tank->status & kStatusOnDropship, 0u);
+  EXPECT_EQ(tank->carrierId, -1);
+  EXPECT_EQ(ship->cargo[0].id, -1);
+  EXPECT_LE(flatDistance(ship->position, 60000, 0), 400) << "it was let go over its place";
+}
+
 // The engine's channel as the sound services see it.
 class EngineSounds : public PodServices {
  public:

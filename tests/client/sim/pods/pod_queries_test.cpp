@@ -1,5 +1,8 @@
 #include "client/sim/pods/pod_queries.h"
 
+#include <memory>
+#include <vector>
+
 #include "client/core/id_registry.h"
 #include "client/core/settings.h"
 #include "client/sim/effect.h"
@@ -298,6 +301,41 @@ TEST_F(PodQueriesTest, PickUpTakesTheModuleOnlyWhenInstalled) {
   me->bayCount = 1;
   PickUpModule(me->id);
   EXPECT_EQ(countLine("Module bays are full"), 1);
+}
+
+// The skirmish's re-tasking: an enemy whose AI is attacking is passed over,
+// one that is not is sent even while its guns are busy, and the player's
+// own side is never sent.
+class OrderedAi : public PodAiCore {
+ public:
+  explicit OrderedAi(bool attacking) : attacking(attacking) {}
+  bool Attacking() const override { return attacking; }
+  bool ReadyForAttackOrder() const override { return false; }
+  void Attack(int32_t target) override { orders.push_back(target); }
+  bool attacking;
+  std::vector<int32_t> orders;
+};
+
+TEST_F(PodQueriesTest, TheSkirmishSendsTheFirstEnemyThatIsNotAttacking) {
+  Robot* me = player(0);
+  Robot* friendly = pod(0);
+  Robot* busy = pod(1);
+  Robot* idle = pod(1);
+  auto give = [](Robot* r, bool attacking) {
+    auto ai = std::make_unique<OrderedAi>(attacking);
+    OrderedAi* raw = ai.get();
+    r->ai = std::move(ai);
+    return raw;
+  };
+  OrderedAi* friendlyAi = give(friendly, false);
+  OrderedAi* busyAi = give(busy, true);
+  OrderedAi* idleAi = give(idle, false);
+  EXPECT_TRUE(SendIdleAttacker());
+  EXPECT_TRUE(friendlyAi->orders.empty());
+  EXPECT_TRUE(busyAi->orders.empty());
+  EXPECT_EQ(idleAi->orders, std::vector<int32_t>{me->id}) << "toward the player, its only foe yet";
+  idleAi->attacking = true;
+  EXPECT_FALSE(SendIdleAttacker());
 }
 
 TEST_F(PodQueriesTest, TeamCornerFlags) {
