@@ -56,6 +56,9 @@ TEST(DirectMissionsE2e, EachSampleMissionIsWonOrLostByPlayingIt) {
     EXPECT_NE(log.find(m.ending), std::string::npos) << log;
     const std::string results = test_support::readText(dir / "GamesOut.cfg");
     EXPECT_NE(results.find(m.result), std::string::npos) << results;
+    // The ridge's tower is brought down with the pilot's own gun too.
+    if (std::string(m.name) == "terall60")
+      EXPECT_EQ(results.find("damage_inflicted_by_player 0\r\n"), std::string::npos) << results;
   }
 }
 

@@ -140,6 +140,8 @@ int32_t sampleValue(const ValueRow& row) {
   // Pods keep their sections in the power record; 0 would end them at the first hit.
   if (name == "pod_health") return 8000;
   if (name == "shield_health") return 4000;
+  // A tower at 0 falls to the first hit of anything.
+  if (name == "tower_health") return 10000;
   for (const auto& d : kDrive) {
     if (name.rfind(d.prefix, 0) != 0) continue;
     const std::string cls = name.substr(std::strlen(d.prefix));
