@@ -270,7 +270,8 @@ TEST_F(DirectEffectsE2e, TheDemolishedBlockFallsToPiecesAndLeavesTheViewBehindIt
   // the rest of the view (the sky and the street) is the same.
   EXPECT_GT(changedIn(standing, gone, kBlock), area / 2);
   const std::array<int, 4> sky{300, 20, 500, 120}, street{300, 300, 440, 340};
-  for (const auto& box : {sky, street}) EXPECT_EQ(changedIn(standing, gone, box.data()), 0) << box[1];
+  for (const auto& box : {sky, street})
+    EXPECT_EQ(changedIn(standing, gone, box.data()), 0) << box[1];
   // Between, some frame shows its pieces: grey fragments of its concrete
   // in its box, where neither the standing block nor the view behind it
   // has those pixels. The blast's fire is not grey and does not count.
@@ -287,8 +288,8 @@ TEST_F(DirectEffectsE2e, TheDemolishedBlockFallsToPiecesAndLeavesTheViewBehindIt
       for (int x = kBlock[0]; x < kBlock[2]; ++x) {
         const uint8_t* p = now.at(x, y);
         const int sum = p[0] + p[1] + p[2];
-        const bool grey = std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25 && sum > 150 &&
-                          sum < 600;
+        const bool grey =
+            std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25 && sum > 150 && sum < 600;
         if (grey && differs(p, standing.at(x, y)) && differs(p, gone.at(x, y))) ++pieces;
       }
     if (pieces > most) {

@@ -258,8 +258,9 @@ bool buildInto(const std::filesystem::path& dir) {
   }
   // Missions of their own that show the city's dressing: a shielded block
   // under a storm, and a block brought down.
-  for (const auto& [name, script] : {std::pair<std::string, std::string>{"barrier", barrierScript()},
-                                     {"demolish", demolishScript()}}) {
+  for (const auto& [name, script] :
+       {std::pair<std::string, std::string>{"barrier", barrierScript()},
+        {"demolish", demolishScript()}}) {
     vrxasm::FileImage image;
     std::string problem;
     if (!vrxasm::assemble(script, image, problem)) {
