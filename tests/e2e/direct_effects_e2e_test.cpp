@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -163,6 +164,9 @@ glo_writer::Bulb nearBulb() {
 const ClientRun kPlain{"plain", {"notimer"}, ""};
 const ClientRun kNoGlow{"noglow", {"notimer"}, "glow 0\r\n"};
 const ClientRun kBarrier{"barrier", {"notimer", "script", "barrier"}, ""};
+// The block's charges go off a few seconds in; its pieces fall for a few
+// dozen passes, so the frames are close together.
+const ClientRun kDemolish{"demolish", {"notimer", "script", "demolish"}, "", kLanded, 10};
 
 // One world and its runs for the whole suite: the runs take minutes each
 // and go side by side.
@@ -178,7 +182,7 @@ class DirectEffectsE2e : public ::testing::Test {
     // City 11 has the sample city's streets, as the installed world has.
     for (const char* ext : {".3DB", ".ALT", ".PVZ", ".glo"})
       fs::copy_file(dir / (std::string("city7") + ext), dir / (std::string("city11") + ext));
-    runAll(dir.path(), {kPlain, kNoGlow, kBarrier});
+    runAll(dir.path(), {kPlain, kNoGlow, kBarrier, kDemolish});
   }
   static void TearDownTestSuite() {
     delete world_;
@@ -243,6 +247,57 @@ TEST_F(DirectEffectsE2e, TheBarrierMissionsBlockShowsItsShieldUnderAStorm) {
               mean(plain, box[0], box[1], box[2], box[3]).sum() - 60)
         << box[1];
   }
+}
+
+// Pixels that differ by more than 60 in r + g + b.
+bool differs(const uint8_t* a, const uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+}
+int changedIn(const test_support::RgbImage& a, const test_support::RgbImage& b, const int box[4]) {
+  int n = 0;
+  for (int y = box[1]; y < box[3]; ++y)
+    for (int x = box[0]; x < box[2]; ++x) n += differs(a.at(x, y), b.at(x, y)) ? 1 : 0;
+  return n;
+}
+
+TEST_F(DirectEffectsE2e, TheDemolishedBlockFallsToPiecesAndLeavesTheViewBehindIt) {
+  const test_support::RgbImage standing = at(kPlain, kLanded);
+  const test_support::RgbImage gone = at(kDemolish, kLanded);
+  ASSERT_EQ(standing.width, 640);
+  ASSERT_EQ(gone.width, 640);
+  const int area = (kBlock[2] - kBlock[0]) * (kBlock[3] - kBlock[1]);
+  // Once it is down, most of the block's box shows what stood behind it;
+  // the rest of the view (the sky and the street) is the same.
+  EXPECT_GT(changedIn(standing, gone, kBlock), area / 2);
+  const std::array<int, 4> sky{300, 20, 500, 120}, street{300, 300, 440, 340};
+  for (const auto& box : {sky, street})
+    EXPECT_EQ(changedIn(standing, gone, box.data()), 0) << box[1];
+  // Between, some frame shows its pieces: grey fragments of its concrete
+  // in its box, where neither the standing block nor the view behind it
+  // has those pixels. The blast's fire is not grey and does not count.
+  // Only frames from a settled view count (the pod still falling sees
+  // other blocks through the box).
+  int most = 0, seenAt = -1;
+  for (int pass = kDemolish.every; pass < kLanded; pass += kDemolish.every) {
+    const test_support::RgbImage now = at(kDemolish, pass);
+    if (now.width != 640 || changedIn(now, gone, sky.data()) != 0 ||
+        changedIn(now, gone, street.data()) != 0)
+      continue;
+    int pieces = 0;
+    for (int y = kBlock[1]; y < kBlock[3]; ++y)
+      for (int x = kBlock[0]; x < kBlock[2]; ++x) {
+        const uint8_t* p = now.at(x, y);
+        const int sum = p[0] + p[1] + p[2];
+        const bool grey =
+            std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25 && sum > 150 && sum < 600;
+        if (grey && differs(p, standing.at(x, y)) && differs(p, gone.at(x, y))) ++pieces;
+      }
+    if (pieces > most) {
+      most = pieces;
+      seenAt = pass;
+    }
+  }
+  EXPECT_GT(most, 500) << "most fragment pixels at pass " << seenAt;
 }
 
 }  // namespace

@@ -365,6 +365,47 @@ const char* const kDressingVariables = R"(
 timer:  .word -1
 )";
 
+// demolish: the sample city as itself (city 7). The block right of the
+// avenue (building 329) is condemned; its charges go off a few seconds in
+// and it comes down where the pilot can see it.
+const char* const kDemolishBody = R"(
+.string1 "Demolition"
+.string2 "Watch the condemned block come down"
+
+        PUSH 400                ; the block's strength
+        PUSH 0
+        PUSH 198                ; E_XMESH: it stays a building of the city
+        PUSH 0
+        PUSH 329                ; the block right of the avenue
+        XMESH
+        PUSH block
+        STORE
+        PUSHSTR "The block right of the avenue is condemned. Stand clear."
+        TEXTSTR
+        SHOWTEXT
+        PUSH 5
+        PUSH timer
+        STARTTIMER
+        HANDLER fire_end, fire, 0x100
+        PUSH timer
+        ISTIMER
+        HALT
+fire:   PUSH block
+        LOAD
+        EXPLODE
+        PUSHSTR "The block is down."
+        TEXTSTR
+        SHOWTEXT
+        HALT
+fire_end:
+        HALT
+)";
+
+const char* const kDemolishVariables = R"(
+timer:  .word -1
+block:  .word -1
+)";
+
 std::string header(int city) {
   std::string text = kHeader;
   text.replace(text.find(".city 7"), 7, ".city " + std::to_string(city));
@@ -375,6 +416,10 @@ std::string header(int city) {
 
 std::string barrierScript() {
   return header(11) + kBarrierBody + kDressingVariables + kSpecialVariables;
+}
+
+std::string demolishScript() {
+  return std::string(kHeader) + kDemolishBody + kDemolishVariables + kSpecialVariables;
 }
 
 std::string cityScript() {

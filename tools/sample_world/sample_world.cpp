@@ -258,18 +258,20 @@ bool buildInto(const std::filesystem::path& dir) {
     for (NamedFile& file : mission.files) members.push_back({file.name, std::move(file.bytes)});
     if (!writeLibrary(dir, name + ".slb", std::move(members))) return false;
   }
-  // A mission of its own that shows the city's dressing: a shielded block
-  // under a storm.
-  {
+  // Missions of their own that show the city's dressing: a shielded block
+  // under a storm, and a block brought down.
+  for (const auto& [name, script] :
+       {std::pair<std::string, std::string>{"barrier", barrierScript()},
+        {"demolish", demolishScript()}}) {
     vrxasm::FileImage image;
     std::string problem;
-    if (!vrxasm::assemble(barrierScript(), image, problem)) {
-      std::fprintf(stderr, "sample_world: barrier.vrx: %s\n", problem.c_str());
+    if (!vrxasm::assemble(script, image, problem)) {
+      std::fprintf(stderr, "sample_world: %s.vrx: %s\n", name.c_str(), problem.c_str());
       return false;
     }
-    if (!writeLibrary(dir, "barrier.slb",
-                      {note("Mission barrier of the sample world"),
-                       {"barrier.vrx", vrxasm::writeFile(image)}}))
+    if (!writeLibrary(dir, name + ".slb",
+                      {note("Mission " + name + " of the sample world"),
+                       {name + ".vrx", vrxasm::writeFile(image)}}))
       return false;
   }
   for (NamedFile& file : musicFiles()) music.push_back({file.name, std::move(file.bytes)});
