@@ -17,7 +17,7 @@ space := $(empty) $(empty)
 .PHONY: all deps test test-default fuzz bench play world install-world clean
 .PHONY: tsan tsan-build test-build
 
-all:
+all: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 

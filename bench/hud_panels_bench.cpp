@@ -35,7 +35,7 @@ void BM_PlannerMapOurs(benchmark::State& state) {
   const std::vector<uint8_t> map = mapPicture();
   std::vector<uint8_t> out(size_t(kOut) * kOut);
   for (auto _ : state) {
-    PlannerHud::FillMap(map.data(), kMap, kMap, int64_t(250) << 16, int64_t(260) << 16, kAngle,
+    PlannerHud::FillMap(map.data(), kMap, int64_t(250) << 16, int64_t(260) << 16, kAngle,
                         kTexelsPerPixel, out.data());
     benchmark::DoNotOptimize(out.data());
   }

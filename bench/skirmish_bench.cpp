@@ -114,7 +114,7 @@ class Skirmish {
     units_ = countUnits();
     for (int32_t i = 0; units_ < kUnits && i < 400; ++i) {
       static constexpr int32_t kKinds[] = {E_HTANK, E_BASED, E_MONOD, E_TOWER};
-      SpawnByType(kKinds[i % 4], (i % 10) * 9000, -100, (i / 10) * 9000, i % 2);
+      PodLink::SpawnByType(kKinds[i % 4], (i % 10) * 9000, -100, (i / 10) * 9000, i % 2);
       units_ = countUnits();
     }
     pods_ = countPods() - 1;

@@ -91,7 +91,17 @@ void readCaptureSettings() {
   Screen& s = screen();
   if (s.captureRead) return;
   s.captureRead = true;
-  if (auto dir = getEnv("VORANTIS_CAPTURE")) s.captureDir = *dir;
+  if (auto dir = getEnv("VORANTIS_CAPTURE"); dir && !dir->empty()) {
+    s.captureDir = *dir;
+    // A folder that is not there yet is made; one that cannot be is said once.
+    std::error_code ec;
+    std::filesystem::create_directories(s.captureDir, ec);
+    if (ec) {
+      std::fprintf(stderr, "display: cannot make the capture folder %s: %s\n", dir->c_str(),
+                   ec.message().c_str());
+      s.captureFailed = true;
+    }
+  }
   if (auto every = getEnv("VORANTIS_CAPTURE_EVERY")) {
     char* end = nullptr;
     const unsigned long n = std::strtoul(every->c_str(), &end, 10);

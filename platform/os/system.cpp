@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -75,13 +76,44 @@ uint32_t tickCountMs() {
 
 namespace {
 LocalTime (*gLocalTimeSource)() = nullptr;
+
+// VORANTIS_LOCAL_TIME="YYYY-MM-DD HH:MM:SS": the clock stands still at that
+// moment, so a run that draws its randomness from the date replays.
+std::optional<struct tm> fixedLocalTime() {
+  const char* v = std::getenv("VORANTIS_LOCAL_TIME");
+  if (!v || !*v) return std::nullopt;
+  struct tm t{};
+  int consumed = 0;
+  if (std::sscanf(v, "%4d-%2d-%2d %2d:%2d:%2d%n", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                  &t.tm_min, &t.tm_sec, &consumed) != 6 ||
+      v[consumed] != '\0' || t.tm_year < 1970 || t.tm_year > 2099 || t.tm_mon < 1 ||
+      t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 ||
+      t.tm_sec > 59 || t.tm_hour < 0 || t.tm_min < 0 || t.tm_sec < 0) {
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "VORANTIS_LOCAL_TIME: not a time (YYYY-MM-DD HH:MM:SS): %s\n", v);
+    said = true;
+    return std::nullopt;
+  }
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_isdst = 0;
+  // Weekday and day of the year, with the day carried over where the month
+  // is shorter than the day given.
+  const time_t at = ::timegm(&t);
+  ::gmtime_r(&at, &t);
+  return t;
+}
 }  // namespace
 
 LocalTime localTimeNow() {
   if (gLocalTimeSource) return gLocalTimeSource();
-  const time_t now = ::time(nullptr);
   struct tm t{};
-  ::localtime_r(&now, &t);
+  if (const auto fixed = fixedLocalTime()) {
+    t = *fixed;
+  } else {
+    const time_t now = ::time(nullptr);
+    ::localtime_r(&now, &t);
+  }
   return LocalTime{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
                    t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }

@@ -25,6 +25,8 @@ uint32_t tickCountMs();
 struct LocalTime {
   int32_t second, minute, hour, day, month, year, weekday, yearDay, dst;
 };
+// VORANTIS_LOCAL_TIME="YYYY-MM-DD HH:MM:SS" holds it at that moment (tests
+// that replay a run whose random draws are seeded from the date).
 LocalTime localTimeNow();
 // Tests fix the clock; null puts the system's back.
 void setLocalTimeSource(LocalTime (*source)());

@@ -59,6 +59,10 @@ struct SkirmishCity {
   int passes;
 };
 
+// The director draws where the sides start from the date: held still, the
+// same fight is fought on every run.
+constexpr const char* kClock = "2026-12-14 12:00:00";
+
 class DirectSkirmishE2e : public ::testing::TestWithParam<SkirmishCity> {};
 
 TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
@@ -111,7 +115,8 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   dir.write("keys.txt", input);
   const auto run = test_support::runProgram(test_support::binDir() / "direct",
                                             {"notimer", "skirmish"}, dir.path(),
-                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string(),
+                                             "VORANTIS_LOCAL_TIME=" + std::string(kClock)});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
   ASSERT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;

@@ -170,7 +170,7 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   const auto r = run("frontend.fun", {"/W", "/NI"},
                      "frontend: 20 click left 680 270\n"  // main screen: skirmish
                      "frontend: 50 click left 475 559\n"  // skirmish: launch
-                     "direct: @6000 close\n"
+                     "direct: 40 close\n"  // after a few frames of its own
                      "frontend: 600 close\n",
                      10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;

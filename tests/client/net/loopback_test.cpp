@@ -32,6 +32,18 @@ uint16_t freePort() {
   return port;
 }
 
+// Runs step until done() holds or a generous ceiling of wall time passes: a
+// loaded machine may need many more turns than an idle one.
+template <typename Step, typename Done>
+bool until(Step step, Done done, uint32_t ceilingMs = 30000) {
+  const uint32_t start = platform::net::monotonicMilliseconds();
+  while (!done()) {
+    if (platform::net::monotonicMilliseconds() - start > ceilingMs) return false;
+    step();
+  }
+  return true;
+}
+
 // poll() as usual, but 2 s after the start the accepting side opens on the
 // port and takes part in every wait from then on.
 class LateServerWait : public NetWait {
@@ -79,15 +91,17 @@ TEST(ConnLoopback, AcceptingSideHoldsWhatItSendsUntilAsked) {
   CONN* client = CONN::Create(address.c_str(), "alpha");
   ASSERT_NE(client, nullptr) << CONN::ErrorText();
   std::string got;
-  for (int i = 0; i < 200 && got.empty(); ++i) {
-    CONN* list[2] = {client, nullptr};
-    CONN::PollAll(10, list);
-    NetRunTimers();
-    uint8_t buffer[64];
-    int32_t channel = 0;
-    const int32_t n = client->RecieveNext(&channel, buffer, sizeof buffer);
-    if (n > 0) got.assign(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
-  }
+  until(
+      [&] {
+        CONN* list[2] = {client, nullptr};
+        CONN::PollAll(10, list);
+        NetRunTimers();
+        uint8_t buffer[64];
+        int32_t channel = 0;
+        const int32_t n = client->RecieveNext(&channel, buffer, sizeof buffer);
+        if (n > 0) got.assign(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+      },
+      [&] { return !got.empty(); });
   EXPECT_EQ(got, "early");
   NetLibraryShutdown();
 }
@@ -139,11 +153,13 @@ TEST(ConnLoopback, ServerStartedTwoSecondsLateIsReached) {
   const uint8_t hello[5] = {'h', 'e', 'l', 'l', 'o'};
   ASSERT_EQ(client->SendReliable(0, hello, 5), 0);
   client->Flush();
-  for (int i = 0; i < 200 && wait.got.empty(); ++i) {
-    CONN* list[2] = {client, nullptr};
-    CONN::PollAll(10, list);
-    NetRunTimers();
-  }
+  until(
+      [&] {
+        CONN* list[2] = {client, nullptr};
+        CONN::PollAll(10, list);
+        NetRunTimers();
+      },
+      [&] { return !wait.got.empty(); });
   EXPECT_EQ(wait.got, std::vector<std::string>{"hello"});
   CONN::DestroyAll();
   NetLibraryShutdown();
@@ -315,12 +331,15 @@ TEST(CommLoopback, StatsAgeFromTheLastEchoOnTheRealClock) {
   // The peer flushes its echo at the next datagram it takes in after 151 ms
   // (nothing flushes by the clock alone): the client keeps sending.
   const auto echo = [] {
-    for (int i = 0; i < 300; ++i) {
-      if (i % 30 == 0) net::SendLogon("alpha");
-      if (net::CommReceive()) return true;
-      usleep(10000);
-    }
-    return false;
+    int turn = 0;
+    bool got = false;
+    return until(
+        [&] {
+          if (turn++ % 30 == 0) net::SendLogon("alpha");
+          got = net::CommReceive();
+          if (!got) usleep(10000);
+        },
+        [&] { return got; });
   };
   ASSERT_TRUE(echo());
   uint32_t since = 0;

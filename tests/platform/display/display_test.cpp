@@ -226,6 +226,19 @@ TEST_F(DisplayTest, CaptureWritesNamedPngFrames) {
   }
 }
 
+TEST_F(DisplayTest, CaptureMakesAFolderThatIsNotThereYet) {
+  test_support::TempDir dir;
+  const auto folder = dir / "new" / "frames";
+  test_support::ScopedEnv capture("VORANTIS_CAPTURE", folder.string());
+  platform::resetDisplay();
+  ASSERT_TRUE(platform::setDisplayMode({2, 2, platform::formatForDepth(16)}));
+  platform::presentDisplay();
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  char name[32];
+  std::snprintf(name, sizeof name, "-%06u.png", platform::pumpPass());
+  EXPECT_TRUE(std::filesystem::exists(folder / (program + name)));
+}
+
 // VORANTIS_FRAME_TIMES: a line per presentation, shown at once or left
 // for later (headless without capture), timed from the first.
 TEST_F(DisplayTest, FrameTimesListEveryPresentation) {

@@ -109,3 +109,29 @@ TEST(ExitSeam, ThrowsWhileScoped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock held still from the environment: weekday and day of the year are
+// worked out, and what is not a time leaves the real clock running.
+TEST(LocalClock, HeldAtTheMomentTheEnvironmentGives) {
+  {
+    test_support::ScopedEnv at("VORANTIS_LOCAL_TIME", "2024-02-29 23:59:58");
+    const platform::LocalTime t = platform::localTimeNow();
+    EXPECT_EQ(t.year, 124);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 23);
+    EXPECT_EQ(t.minute, 59);
+    EXPECT_EQ(t.second, 58);
+    EXPECT_EQ(t.weekday, 4);  // a Thursday
+    EXPECT_EQ(t.yearDay, 59);
+  }
+  for (const char* bad : {"2024-13-01 00:00:00", "yesterday", "2024-01-01 00:00:00x",
+                          "2024-01-01 24:00:00"}) {
+    test_support::ScopedEnv at("VORANTIS_LOCAL_TIME", bad);
+    EXPECT_GT(platform::localTimeNow().year, 124) << bad;  // the real clock
+  }
+}
+
+}  // namespace
