@@ -1,11 +1,10 @@
 #include "client/core/client_services.h"
 
-#include <ctime>
-
 #include "client/core/render_services.h"
 #include "client/core/seams/hud_seam.h"
 #include "client/core/seams/net_seam.h"
 #include "client/core/sfx.h"
+#include "platform/os/system.h"
 
 namespace {
 ClientServices gUnlinkedServices;
@@ -13,11 +12,9 @@ ClientServices* gServices = &gUnlinkedServices;
 }  // namespace
 
 void ClientServices::LocalDate(int32_t* month, int32_t* day) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  *month = local.tm_mon + 1;
-  *day = local.tm_mday;
+  const platform::LocalTime local = platform::localTimeNow();
+  *month = local.month + 1;
+  *day = local.day;
 }
 
 void ClientServices::SfxPlay2D(int32_t index, int32_t volume) {

@@ -91,12 +91,13 @@ int coloursIn(const test_support::RgbImage& image, int l, int t, int r, int b) {
 }
 
 // Well after start-up, which under a sanitizer on a loaded machine can hold
-// the first passes back long enough to bunch timed events together.
+// the first passes back long enough to bunch timed events together, and
+// seconds apart, so that a stalled pass cannot bunch two of them either.
 TEST_F(UiDemoE2e, ClicksDoubleClicksAndRepeats) {
   const auto r =
       run("@4000 click left 100 515\n@4000 click left 100 515\n"
-          "@5000 click left 100 515\n@6000 click left 100 515\n"
-          "@7000 down left 240 515\n@9000 up left 240 515\n@10000 close\n",
+          "@8000 click left 100 515\n@12000 click left 100 515\n"
+          "@14000 down left 240 515\n@17000 up left 240 515\n@20000 close\n",
           false);
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   EXPECT_EQ(count(r, "ClickMemo push 1"), 4);

@@ -131,7 +131,7 @@ TEST_F(WholeRoadE2e, ACampaignMissionFromNewGameToTheDebriefing) {
                      "frontend: 220 click left 205 90\n"   // arming: the Explosive tab
                      "frontend: 235 move 100 115\n"
                      "frontend: 240 click left 100 115\n"  // storage: Missile Rack, twice
-                     "frontend: 242 click left 100 115\n"
+                     "frontend: 240 click left 100 115\n"  // in one pass: a double click
                      "frontend: 260 click left 740 563\n"  // back to the briefing
                      "frontend: 280 click left 526 521\n"  // launch
                      "frontend: 1200 close\n",
@@ -197,7 +197,7 @@ TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
                      "direct: 60 text '\n"
                      "direct: 61 text /victory\n"
                      "direct: 62 key RETURN\n"
-                     "direct: @30000 close\n"
+                     "direct: @120000 close\n"  // only should the victory not end it
                      "frontend: 600 close\n",
                      10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;

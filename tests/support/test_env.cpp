@@ -1,5 +1,6 @@
-// Linked into every test program: tests run headless, whatever the shell
-// that started them has set, unless a variable is already given.
+// Linked into every test program: tests run headless, on a fixed date,
+// whatever the shell that started them has set, unless a variable is
+// already given.
 #include <cstdlib>
 
 namespace {
@@ -12,6 +13,9 @@ struct TestEnvironment {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
+    // The clock of the day stands still: what the programs draw from the
+    // date (a skirmish's start, a holiday's pods) is the same on every run.
+    ::setenv("VORANTIS_LOCAL_TIME", "2026-12-14 12:00:00", 0);
   }
 } gTestEnvironment;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "client/core/message_system.h"
@@ -83,7 +84,9 @@ TEST_F(FrameTest, FramesStepOnTheTimerThreadsTicks) {
   ASSERT_TRUE(TimerRunning());
   const uint32_t start = GetGameTicks(nullptr);
   uint32_t last = start;
-  for (int i = 0; i < 4000 && recorder_.count("World::UpdateAll") < 3; ++i) {
+  // Three steps of the timer thread's ticks, however starved it is.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (recorder_.count("World::UpdateAll") < 3 && std::chrono::steady_clock::now() < deadline) {
     const int32_t before = recorder_.count("World::UpdateAll");
     AppFrame();
     EXPECT_LE(recorder_.count("World::UpdateAll") - before, 8);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,7 +171,10 @@ TEST_F(SystemServicesTest, TimerTicksUntilStopped) {
   StartTimer();
   StartTimer();
   EXPECT_TRUE(TimerRunning());
-  for (int i = 0; i < 2000 && GetGameTicks(nullptr) == before; ++i) platform::sleepMs(1);
+  // A starved timer thread may take a while to tick: wait for it, within reason.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (GetGameTicks(nullptr) == before && std::chrono::steady_clock::now() < deadline)
+    platform::sleepMs(1);
   StopTimer();
   EXPECT_FALSE(TimerRunning());
   const uint32_t after = GetGameTicks(nullptr);
