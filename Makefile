@@ -32,7 +32,10 @@ test-build: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-test-default: all
+# CI builds build/ without its tests; they are switched back on here.
+test-default: deps
+	cmake --preset default -DVORANTIS_TESTS=ON
+	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
 
 fuzz: deps

@@ -99,7 +99,7 @@ void readCaptureSettings() {
     if (ec) {
       std::fprintf(stderr, "display: cannot make the capture folder %s: %s\n", dir->c_str(),
                    ec.message().c_str());
-      s.captureFailed = true;
+      s.captureDir.clear();
     }
   }
   if (auto every = getEnv("VORANTIS_CAPTURE_EVERY")) {

@@ -89,9 +89,9 @@ std::optional<struct tm> fixedLocalTime() {
       v[consumed] != '\0' || t.tm_year < 1970 || t.tm_year > 2099 || t.tm_mon < 1 ||
       t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 ||
       t.tm_sec > 59 || t.tm_hour < 0 || t.tm_min < 0 || t.tm_sec < 0) {
-    static bool said = false;
-    if (!said) std::fprintf(stderr, "VORANTIS_LOCAL_TIME: not a time (YYYY-MM-DD HH:MM:SS): %s\n", v);
-    said = true;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      std::fprintf(stderr, "VORANTIS_LOCAL_TIME: not a time (YYYY-MM-DD HH:MM:SS): %s\n", v);
     return std::nullopt;
   }
   t.tm_year -= 1900;

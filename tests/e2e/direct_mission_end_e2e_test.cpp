@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/console_input.h"
+#include "tests/e2e/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mission_files/mission_files.h"
 #include "tools/sample_world/sample_world.h"
@@ -92,15 +93,12 @@ TEST(DirectMissionEndE2e, ASkirmishStartsInTheSampleWorld) {
   dir.write("keys.txt", input);
   const auto run = test_support::runProgram(test_support::binDir() / "direct",
                                             {"notimer", "skirmish"}, dir.path(),
-                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
-  const std::string results = test_support::readText(dir / "GamesOut.cfg");
-  const bool complete = results == "Skirmish Complete\r\n";
-  const bool noGraph =
-      results.find("Shutdown reason No circle database to work from.") != std::string::npos;
-  EXPECT_TRUE(complete || noGraph) << results << run.stderrText;
-  if (complete) {
-    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-  }
+                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string(),
+                                             e2e::kFixedClock});
+  // On this date the director finds a node near the centre it draws.
+  EXPECT_EQ(test_support::readText(dir / "GamesOut.cfg"), "Skirmish Complete\r\n")
+      << run.stderrText;
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 }
 
 // The campaign's random skirmish: skirmish.cfg brings the squad's pod
@@ -121,7 +119,8 @@ TEST(DirectMissionEndE2e, ACampaignSkirmishWithItsSquadWritesFullResults) {
   dir.write("keys.txt", input);
   const auto run = test_support::runProgram(test_support::binDir() / "direct",
                                             {"notimer", "skirmish"}, dir.path(),
-                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+                                            {"VORANTIS_INPUT=" + (dir / "keys.txt").string(),
+                                             e2e::kFixedClock});
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/city_world.h"
 #include "tests/e2e/console_input.h"
+#include "tests/e2e/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mission_files/mission_files.h"
 
@@ -58,10 +59,6 @@ struct SkirmishCity {
   // game time to bring the forces in.
   int passes;
 };
-
-// The director draws where the sides start from the date: held still, the
-// same fight is fought on every run.
-constexpr const char* kClock = "2026-12-14 12:00:00";
 
 class DirectSkirmishE2e : public ::testing::TestWithParam<SkirmishCity> {};
 
@@ -116,7 +113,7 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   const auto run = test_support::runProgram(test_support::binDir() / "direct",
                                             {"notimer", "skirmish"}, dir.path(),
                                             {"VORANTIS_INPUT=" + (dir / "keys.txt").string(),
-                                             "VORANTIS_LOCAL_TIME=" + std::string(kClock)});
+                                             e2e::kFixedClock});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
   ASSERT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;

@@ -77,6 +77,36 @@ class WholeRoadE2e : public ::testing::Test {
          "VORANTIS_CAPTURE=" + (dir / "frames").string(),
          "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)});
   }
+  // The front end driven by input that launches the client: it runs until
+  // it is back from the client and has shown a screenful of passes since
+  // (its frames after the client's last one), then is closed as the
+  // system closes it. A launch waits out the music's fade by the clock, so
+  // no pass number can say when the client is over.
+  test_support::RunResult runUntilBack(const std::string& input, int every) {
+    dir.write("input.txt", input);
+    test_support::Child child(dir / "frontend.fun", {"/W", "/NI"}, dir.path(),
+                              {"VORANTIS_INPUT=" + (dir / "input.txt").string(),
+                               "VORANTIS_CAPTURE=" + (dir / "frames").string(),
+                               "VORANTIS_CAPTURE_EVERY=" + std::to_string(every)});
+    test_support::RunResult r;
+    if (!child.started()) return r;
+    const bool back = child.waitFor(
+        [&] {
+          const auto client = framesOf(dir / "frames", "direct");
+          if (client.empty()) return false;
+          std::error_code ec;
+          const auto end = fs::last_write_time(client.back(), ec);
+          int after = 0;
+          for (const auto& f : framesOf(dir / "frames", "frontend"))
+            after += !ec && fs::last_write_time(f, ec) > end;
+          return !ec && after >= 20;
+        },
+        600000);
+    EXPECT_TRUE(back) << "the front end came back from the client";
+    r.exitCode = child.close(120000);
+    r.stderrText = child.stderrText();
+    return r;
+  }
   // The main screen as the front end shows it when started without videos
   // (args hold "/Q": Escape ends it).
   test_support::RgbImage mainScreen(const std::vector<std::string>& args) {
@@ -124,18 +154,16 @@ TEST_F(WholeRoadE2e, LaunchStartsTheFrontEndWhichQuitsFromItsMainScreen) {
 // no input of its own until its script ends the mission 20 s in; the
 // front end reads the results and shows the debriefing.
 TEST_F(WholeRoadE2e, ACampaignMissionFromNewGameToTheDebriefing) {
-  const auto r = run("frontend.fun", {"/W", "/NI"},
-                     "frontend: 20 click left 400 350\n"   // main screen: new game
-                     "frontend: 40 click left 430 120\n"   // mission control: first briefing
-                     "frontend: 200 click left 526 461\n"  // briefing: arm
-                     "frontend: 220 click left 205 90\n"   // arming: the Explosive tab
-                     "frontend: 235 move 100 115\n"
-                     "frontend: 240 click left 100 115\n"  // storage: Missile Rack, twice
-                     "frontend: 240 click left 100 115\n"  // in one pass: a double click
-                     "frontend: 260 click left 740 563\n"  // back to the briefing
-                     "frontend: 280 click left 526 521\n"  // launch
-                     "frontend: 1200 close\n",
-                     10);
+  const auto r = runUntilBack("frontend: 20 click left 400 350\n"   // main screen: new game
+                              "frontend: 40 click left 430 120\n"   // mission control: first briefing
+                              "frontend: 200 click left 526 461\n"  // briefing: arm
+                              "frontend: 220 click left 205 90\n"   // arming: the Explosive tab
+                              "frontend: 235 move 100 115\n"
+                              "frontend: 240 click left 100 115\n"  // storage: Missile Rack, twice
+                              "frontend: 240 click left 100 115\n"  // in one pass: a double click
+                              "frontend: 260 click left 740 563\n"  // back to the briefing
+                              "frontend: 280 click left 526 521\n",  // launch
+                              10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   // The client played the mission to its end, and its frames are its own.
   // (The mission ends by its clock: how many frames fill its 20 s is the
@@ -167,12 +195,10 @@ TEST_F(WholeRoadE2e, ACampaignMissionFromNewGameToTheDebriefing) {
 // A skirmish from the main menu: the real client plays it until its own
 // input closes it, and the front end comes back to its main screen.
 TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
-  const auto r = run("frontend.fun", {"/W", "/NI"},
-                     "frontend: 20 click left 680 270\n"  // main screen: skirmish
-                     "frontend: 50 click left 475 559\n"  // skirmish: launch
-                     "direct: 40 close\n"  // after a few frames of its own
-                     "frontend: 600 close\n",
-                     10);
+  const auto r = runUntilBack("frontend: 20 click left 680 270\n"  // main screen: skirmish
+                              "frontend: 50 click left 475 559\n"  // skirmish: launch
+                              "direct: 40 close\n",  // after a few frames of its own
+                              10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(framesOf(dir / "frames", "direct").empty());
   const auto frontend = framesOf(dir / "frames", "frontend");
@@ -188,18 +214,16 @@ TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
   dir.write("game.cfg", config + "MusicOn 0\r\n");
   // The client's console ends the battle as won, so that it writes its
   // results before it goes.
-  const auto r = run("frontend.fun", {"/W", "/NI"},
-                     "frontend: 20 click left 680 270\n"  // main screen: skirmish
-                     "frontend: 50 click left 475 559\n"  // skirmish: launch
-                     "direct: 40 text '\n"
-                     "direct: 41 text /wobbin\n"
-                     "direct: 42 key RETURN\n"
-                     "direct: 60 text '\n"
-                     "direct: 61 text /victory\n"
-                     "direct: 62 key RETURN\n"
-                     "direct: @120000 close\n"  // only should the victory not end it
-                     "frontend: 600 close\n",
-                     10);
+  const auto r = runUntilBack("frontend: 20 click left 680 270\n"  // main screen: skirmish
+                              "frontend: 50 click left 475 559\n"  // skirmish: launch
+                              "direct: 40 text '\n"
+                              "direct: 41 text /wobbin\n"
+                              "direct: 42 key RETURN\n"
+                              "direct: 60 text '\n"
+                              "direct: 61 text /victory\n"
+                              "direct: 62 key RETURN\n"
+                              "direct: @120000 close\n",  // only should the victory not end it
+                              10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(framesOf(dir / "frames", "direct").empty()) << "the client was started";
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
