@@ -75,8 +75,14 @@ int32_t lastId() {
 MsgWord SendToId(int32_t id, int32_t kind, MsgWord a1, MsgWord a2, MsgWord a3, MsgWord a4,
                  MsgWord a5, MsgWord a6, MsgWord a7, MsgWord a8, MsgWord a9, MsgWord a10) {
   ClientServices& services = clientServices();
-  if (kind == MSG_DESTROY && !services.Multiplayer()) {
-    services.PerfStatsCountKill(id, static_cast<int32_t>(a1));
+  if (!services.Multiplayer()) {
+    if (kind == MSG_DESTROY) services.PerfStatsCountKill(id, static_cast<int32_t>(a1));
+    // Blast damage travels as its own kind (attacker, damage kind, amount)
+    // and counts as any other hit does.
+    if (kind == MSG_EDAMAGE) {
+      services.PerfStatsCountDamage(id, static_cast<int32_t>(a1), static_cast<int32_t>(a2),
+                                    static_cast<int32_t>(a3));
+    }
   }
   const IdEntry* entry = Find(id);
   if (!entry) {

@@ -70,7 +70,6 @@ constexpr int32_t kCentreRadius = 300;
 constexpr int32_t kSoundComplete = 35;  // MSG_SOUNDCOMPLETE's timed-event value
 constexpr int32_t kVoiceDuck = 32;      // of 256, while a voice speaks
 constexpr int32_t kMaxWaveVolume = 127;
-constexpr int32_t kWaveScale = 255;
 constexpr double kHeadingScale = 651.8984;
 
 struct State {
@@ -209,9 +208,9 @@ void Play2D(int32_t index, int32_t volume) {
 void PlayWave(const char* name, bool voice, int32_t volume) {
   State& s = state();
   if (!safeWaveName(name)) return;
-  // Wave volumes run 0..255 (a queued voice plays at 255); the platform's
-  // run 0..127.
-  volume = std::clamp(volume, 0, kWaveScale) * kMaxWaveVolume / kWaveScale;
+  // Wave volumes are the platform's 0..127, the scale the radio, warning
+  // and acknowledgement callers use; the voice queue's 255 plays at full.
+  volume = std::clamp(volume, 0, kMaxWaveVolume);
   if (voice) {
     if (s.waveTrace) {
       char line[96];

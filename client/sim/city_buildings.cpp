@@ -14,6 +14,7 @@
 #include "client/sim/glows.h"
 #include "client/sim/handg.h"
 #include "client/sim/particle_system.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/rules.h"
@@ -329,7 +330,10 @@ void CityBuildings::OnHit(const PhysicalObject& building, int32_t projectileType
                           int32_t attacker) {
   if (!services_ || !known(building)) return;
   const int32_t damage = services_->TypeValue(projectileType);
-  if (damage != 0) MessageSystem::Send(building.handle, MSG_DAMAGE, attacker, projectileType, damage);
+  if (damage == 0) return;
+  // The hit bypasses the id registry's damage path, so it is counted here.
+  PerfStats::CountDamage(building.id, attacker, projectileType, damage);
+  MessageSystem::Send(building.handle, MSG_DAMAGE, attacker, projectileType, damage);
 }
 
 void CityBuildings::OnHitBuilding(int32_t building, int32_t projectileType, int32_t attacker) {

@@ -140,7 +140,7 @@ void ObjectFx::SpawnEffect(int32_t type) {
 
 void ObjectFx::Burst(int32_t fragments, int32_t effect, int32_t sound, bool puff) {
   if (sound) PlaySound(sound);
-  if (!owner || !owner->alive) return;
+  if (!owner) return;
   if (effect) SpawnEffect(effect);
   const WorldPoint& p = owner->position;
   for (int32_t i = 0, n = std::min(fragments, 16); i < n; ++i) {

@@ -24,8 +24,9 @@ class ObjectFx {
   void OnHit(bool hit, bool destroyed, uint8_t extra);
   void PlaySound(int32_t index);
   void SpawnEffect(int32_t type);
-  // The sound (0: none); while the owner lives the effect (0: none), up to
-  // 16 fragments and, with the flag, one random puff.
+  // The sound (0: none), the effect (0: none), up to 16 fragments and, with
+  // the flag, one random puff. A destroyed unit is already marked dead when
+  // its destruction effect runs: only a missing owner stops the burst.
   void Burst(int32_t fragments, int32_t effect, int32_t sound, bool puff);
   void Chunks(int32_t n);
   void Bodies(int32_t n);

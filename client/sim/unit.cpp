@@ -276,7 +276,13 @@ bool Unit::Spawn(int32_t newType, int32_t newSubtype, int32_t newId, int32_t x, 
     age = -gModuleStagger;
     gModuleStagger += 8;
   }
+  if (type == E_HTANK) AnnounceToScript(id, type);
   return true;
+}
+
+void AnnounceToScript(int32_t id, int32_t type) {
+  if (clientServices().Multiplayer()) return;
+  MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_ADDBUDDY, id, type);
 }
 
 bool Unit::Update() {

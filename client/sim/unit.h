@@ -76,6 +76,10 @@ ObjectGrid<GridEntry>& UnitGrid();
 // The motion flags a unit of the type spawns with.
 uint32_t UnitMotionFlags(int32_t type);
 
+// Tells the mission script of a pod or hover tank that joined a
+// single-player game, so that the script's pod and tank groups hold it.
+void AnnounceToScript(int32_t id, int32_t type);
+
 // Reached by a mover that accepts contact reactions from a cylinder with
 // one (an elevator's floor); the motion code installs it.
 using ContactReaction = void (*)(PhysicalObject& mover, int32_t reaction, PhysicalObject* owner,

@@ -4,6 +4,7 @@
 // and says when the player hurts it; only the blast can reach it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -143,8 +144,13 @@ TEST(DirectBlastsE2e, AMineAndAMortarShellHurtAnEnemyTheyNeverHit) {
     EXPECT_NE(log.find("GameMessage: The player's blast hurt the watched enemy."),
               std::string::npos)
         << log;
-    EXPECT_NE(test_support::readText(dir / "GamesOut.cfg").find("PRIMARY_END_GAME=1\r\n"),
-              std::string::npos);
+    const std::string results = test_support::readText(dir / "GamesOut.cfg");
+    EXPECT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos);
+    // The blast's damage is the player's in the performance block.
+    const std::string key = "damage_inflicted_by_player ";
+    const size_t at = results.find(key);
+    ASSERT_NE(at, std::string::npos) << results;
+    EXPECT_GT(std::atoi(results.c_str() + at + key.size()), 0) << results;
   }
 }
 

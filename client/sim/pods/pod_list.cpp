@@ -396,6 +396,7 @@ int32_t CreatePod(int32_t id, const char* name, int32_t team, const WorldPoint* 
   if (!pod) return -1;
   const int32_t newId = initPod(*pod, id, name, team, position, podType, local);
   gState.index[newId] = pod;
+  if (!isLocal) AnnounceToScript(newId, E_VORANPOD);
   if (position && TeamCornerFlag(team)) World::DropshipToTeamCorner(pod);
   return newId;
 }

@@ -60,18 +60,21 @@ TEST_F(IdRegistryTest, ServerRangesIncludingEmptyAndTopOfRangeOnes) {
   EXPECT_EQ(IdRegistry::Find(INT32_MAX)->handle, 1);
 }
 
-TEST_F(IdRegistryTest, SendToIdCountsDestroysAndDropsUnknownIds) {
+TEST_F(IdRegistryTest, SendToIdCountsDestroysAndBlastsAndDropsUnknownIds) {
   Target t;
   int32_t id = IdRegistry::Add(-1, MessageSystem::Register(MSG_ROBOT, &t), 19);
   EXPECT_EQ(IdRegistry::SendToId(id, MSG_DESTROY, 77), 1);
+  // A blast: attacker, damage kind, amount, section, strength.
+  IdRegistry::SendToId(id, MSG_EDAMAGE, 77, 25, 900, 6, 0);
   EXPECT_EQ(IdRegistry::SendToId(999, MSG_UPDATE), 0);
   IdRegistry::Add(500, 0, 19);
   EXPECT_EQ(IdRegistry::SendToId(500, MSG_UPDATE), 0);
-  EXPECT_EQ(services_.calls, std::vector<std::string>{"kill 100 77"});
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"kill 100 77", "stat damage 100 77 25 900"}));
 
   services_.multiplayer = true;
   services_.calls.clear();
   IdRegistry::SendToId(id, MSG_DESTROY, 77);
+  IdRegistry::SendToId(id, MSG_EDAMAGE, 77, 25, 900, 6, 0);
   EXPECT_TRUE(services_.calls.empty());
 }
 

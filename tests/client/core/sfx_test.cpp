@@ -224,7 +224,7 @@ TEST_F(SfxTest, VoicesPlayInTurnDuckTheRestAndTellTheScript) {
   audio_.lengthMs = {{"one.wav", 400}, {"two.wav", 240}, {"three.wav", 80}};
   services_.ticks = 1000;
   gSoundEffectsOn = 0;  // voices ignore the effects switch
-  Sfx::PlayWave("one.wav", true, 255);
+  Sfx::PlayWave("one.wav", true, 127);
   Sfx::PlayWave("two.wav", true, 127);
   Sfx::PlayWave("three.wav", true, 127);
   EXPECT_EQ(Sfx::Voices().Count(), 2);
@@ -234,8 +234,8 @@ TEST_F(SfxTest, VoicesPlayInTurnDuckTheRestAndTellTheScript) {
   EXPECT_EQ(audio_.started[0].tick, 1000u);
   EXPECT_EQ(audio_.started[1].tick, 1050u);
   EXPECT_EQ(audio_.started[2].tick, 1080u);
-  // Wave volumes of 0..255 on the platform's 0..127: the queued voices
-  // play at the queue's 255, full.
+  // A voice asked for at 127 plays at full volume, started at once or
+  // from the queue (whose 255 is full as well).
   EXPECT_EQ(audio_.started[0].volume, 127);
   EXPECT_EQ(audio_.started[1].volume, 127);
   EXPECT_EQ(audio_.scales, (std::vector<int32_t>{32, 32, 32}));
@@ -258,7 +258,7 @@ TEST_F(SfxTest, EffectsAreQuarteredWhileAVoiceSpeaks) {
 TEST_F(SfxTest, PlainWavesAndBadNames) {
   Sfx::PlayWave("bless.wav", false, 127);
   ASSERT_EQ(audio_.started.size(), 1u);
-  EXPECT_EQ(audio_.started[0].volume, 63) << "127 of 255 is half the platform's";
+  EXPECT_EQ(audio_.started[0].volume, 127) << "127 is the platform's full volume";
   EXPECT_FALSE(Sfx::IsVoicePlaying());
   EXPECT_TRUE(script_.received.empty());
   Sfx::PlayWave("..\\..\\etc\\passwd", true, 127);

@@ -98,13 +98,14 @@ TEST_F(ScriptUnitTest, PathPointHandlerGivingItsOwnUnitANewPath) {
   EXPECT_EQ(tank->id, smem(300));
 }
 
-// Hover tanks the world built, announced to the script as the simulation
-// announces its objects: each joins the script's hover-tanks group and
-// stands on the next point of the spawn path.
+// Hover tanks the world builds are announced to the script: each joins the
+// script's hover-tanks group and stands on the next point of the spawn path.
 class ScriptWorldTest : public ScriptTest {
  protected:
   struct Clock : ClientServices {
     uint32_t GameTicks() override { return GetGameTicks(nullptr); }
+    bool Multiplayer() override { return multiplayer; }
+    bool multiplayer = false;
   };
   void SetUp() override {
     ScriptTest::SetUp();
@@ -134,12 +135,7 @@ class ScriptWorldTest : public ScriptTest {
 
 // Two spawn points for three tanks; the tick handler counts the members of
 // the hover-tanks group into 300.
-TEST_F(ScriptWorldTest, AnnouncedTanksJoinTheirGroupAndTakeTheSpawnPoints) {
-  int32_t tanks[3];
-  for (int32_t& id : tanks) {
-    id = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1);
-    ASSERT_NE(objectOf(id), nullptr);
-  }
+TEST_F(ScriptWorldTest, NewTanksJoinTheirGroupAndTakeTheSpawnPoints) {
   start(
       ".memory 512\n.tanks 310\n"
       "PUSH 2\nNEWPATH -1\n"
@@ -148,8 +144,14 @@ TEST_F(ScriptWorldTest, AnnouncedTanksJoinTheirGroupAndTakeTheSpawnPoints) {
       "HANDLER end, count, 0x80000002\nPUSH 1\nHALT\n"
       "count: PUSH 310\nLOAD\nGROUPSIZE\nPUSH 300\nSTORE\nHALT\n"
       "end: HALT\n");
-  const WorldPoint third = objectOf(tanks[2])->position;
-  for (int32_t id : tanks) MessageSystem::Send(script->handle(), MSG_ADDBUDDY, id, E_HTANK);
+  // The world announces each tank as it makes it.
+  int32_t tanks[3];
+  for (int32_t& id : tanks) {
+    id = World::CreateEntity(E_HTANK, 0, -1, 640, 0, 640, 0, 0, 0, -1, 1, 1);
+    ASSERT_NE(objectOf(id), nullptr);
+  }
+  // A module is no tank: it joins no group.
+  World::CreateEntity(E_MODULE, 40, -1, 0, 0, 0, 0, 0, 0, -1, 0, 1);
   script->PostTick();
   EXPECT_EQ(smem(300), 3);
   const auto at = [](int32_t id) {
@@ -158,7 +160,13 @@ TEST_F(ScriptWorldTest, AnnouncedTanksJoinTheirGroupAndTakeTheSpawnPoints) {
   };
   EXPECT_EQ(at(tanks[0]), (std::vector<int32_t>{1600, -320, 4800}));
   EXPECT_EQ(at(tanks[1]), (std::vector<int32_t>{-3200, 0, 9600}));
-  EXPECT_EQ(at(tanks[2]), (std::vector<int32_t>{third.x, third.y, third.z}));
+  EXPECT_EQ(at(tanks[2]), (std::vector<int32_t>{640, 0, 640}));
+
+  // In a network game the server's objects are not the script's.
+  clock_.multiplayer = true;
+  World::CreateEntity(E_HTANK, 0, -1, 0, 0, 0, 0, 0, 0, -1, 1, 1);
+  script->PostTick();
+  EXPECT_EQ(smem(300), 3);
 }
 
 }  // namespace

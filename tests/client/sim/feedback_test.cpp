@@ -11,6 +11,7 @@
 #include "client/sim/city_buildings.h"
 #include "client/sim/cockpit_overlay.h"
 #include "client/sim/info_box.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/ray_display.h"
 
@@ -188,8 +189,28 @@ TEST_F(CityBuildingsTest, HitsAndValues) {
   stranger.value = 1;
   EXPECT_EQ(city_.Value(stranger), 0u);
   EXPECT_EQ(city_.Value(fake_.objects[0]), 1u);
-  city_.OnHit(fake_.objects[0], 3, 7);  // no damage: nothing sent
+  // The player's pod (7) shooting a building of no team of its own.
+  struct Roster : PerfWorld {
+    bool Multiplayer() override { return false; }
+    int32_t PlayerId() override { return 7; }
+    int32_t PlayerTeam() override { return 0; }
+    bool Object(int32_t id, int32_t* type, int32_t* team) override {
+      if (id != 7 && id != building) return false;
+      *type = id == 7 ? E_VORANPOD : E_XMESH;
+      *team = id == 7 ? 0 : 5;
+      return true;
+    }
+    int32_t building = 0;
+  } roster;
+  roster.building = fake_.objects[0].id;
+  PerfStats::Reset();
+  PerfStats::SetWorld(&roster);
+  city_.OnHit(fake_.objects[0], 3, 7);  // no damage: nothing sent or counted
+  EXPECT_EQ(PerfStats::Current().player.damageInflicted, 0);
   city_.OnHit(fake_.objects[0], 4, 7);  // to the null handle, answered 0
+  EXPECT_EQ(PerfStats::Current().player.damageInflicted, 25);
+  PerfStats::SetWorld(nullptr);
+  PerfStats::Reset();
 }
 
 TEST_F(CityBuildingsTest, ShieldAndArcEffects) {

@@ -16,9 +16,11 @@
 #include "client/sim/city_buildings.h"
 #include "client/sim/city_buildings_entry.h"
 #include "client/sim/city_world_entry.h"
+#include "client/sim/effect.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/handg.h"
 #include "client/sim/pods/pod_services.h"
+#include "client/sim/projectile.h"
 #include "client/sim/tower_list.h"
 #include "client/sim/unit.h"
 #include "tests/support/temp_dir.h"
@@ -104,6 +106,28 @@ TEST_F(UnitTest, DestroyWithMinusTwoRemovesQuietly) {
   World::UpdateAll();
   EXPECT_EQ(object(a), nullptr);
   EXPECT_EQ(object(b), nullptr);
+}
+
+// A destroyed unit is already marked dead when its destruction effect runs;
+// its shockwave and flash fragments show all the same.
+TEST_F(UnitTest, DestroyedUnitsBurst) {
+  const auto count = [](int32_t type) {
+    int32_t n = 0;
+    for (Effect* e = World::Effects()->head(); e; e = PooledList<Effect>::after(e)) n += e->type == type;
+    for (Debris* d = World::DebrisList()->head(); d; d = PooledList<Debris>::after(d))
+      n += d->type == type;
+    return n;
+  };
+  struct Case {
+    int32_t type, subtype, shockwave, fragments;
+  };
+  for (const Case c : {Case{E_HTANK, 0, E_SMALLSHOCKWAVE, 4}, Case{E_MINE1, 0, E_SMALLSHOCKWAVE, 4},
+                       Case{E_MODULE, M_BOMB, E_SHOCKWAVE, 12}}) {
+    const int32_t shocks = count(c.shockwave), fragments = count(E_FLASHFRAG);
+    IdRegistry::SendToId(make(c.type, c.subtype), MSG_DESTROY, 7);
+    EXPECT_EQ(count(c.shockwave) - shocks, 1) << c.type;
+    EXPECT_EQ(count(E_FLASHFRAG) - fragments, c.fragments) << c.type;
+  }
 }
 
 TEST_F(UnitTest, OnlyUnitsLaunchedMovingReportWhereTheyStop) {

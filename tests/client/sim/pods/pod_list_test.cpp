@@ -1,5 +1,7 @@
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/core/app_connect.h"
 #include "client/core/seams/sim_seam.h"
@@ -47,6 +49,29 @@ TEST_F(PodTest, ANonLocalObserverGetsNoRecord) {
   bool observer = false;
   EXPECT_TRUE(IsKnownPlayer(501, &observer));
   EXPECT_TRUE(observer);
+}
+
+// The mission script hears of every pod that joins the game but the
+// player's own (which it is handed on asking) and the observers.
+TEST_F(PodTest, NewPodsAreAnnouncedToTheScript) {
+  static std::vector<std::pair<int32_t, int32_t>> heard;
+  heard.clear();
+  MessageSystem::setHandler(MSG_SCRIPT, [](void*, int32_t kind, const MsgArgs& a) -> MsgWord {
+    if (kind == MSG_ADDBUDDY) heard.emplace_back(static_cast<int32_t>(a[0]), static_cast<int32_t>(a[1]));
+    return 0;
+  });
+  const int32_t script = MessageSystem::Register(MSG_SCRIPT, &heard);
+  player();
+  const WorldPoint at{0, 0, 0};
+  CreatePod(500, "Watcher", kObserverTeam, &at, E_POD_MK2, false);
+  const Robot* squad = pod(0);
+  const Robot* enemy = pod(1, E_POD_MK3);
+  EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{squad->id, E_VORANPOD},
+                                                              {enemy->id, E_VORANPOD}}));
+  client.multiplayer = true;
+  pod(1);
+  EXPECT_EQ(heard.size(), 2u) << "a network game's pods are the server's";
+  MessageSystem::Release(script);
 }
 
 TEST_F(PodTest, SetPodTypeChoosesModelSetAndTopSpeed) {
