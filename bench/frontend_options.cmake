@@ -5,5 +5,5 @@ if(JPEG_FOUND)
   vorantis_bench(frontend_options_bench
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/frontend_options_bench.cpp
                  DEPS frontend_options frontend_ui frontend_gfx_drivers frontend_gfx gfx_fixtures
-                      slb_writer JPEG::JPEG)
+                      slb_writer vorantis_jpeg)
 endif()

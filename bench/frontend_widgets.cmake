@@ -11,5 +11,5 @@ if(WIDGETS_PIXMAN_FOUND AND JPEG_FOUND)
   vorantis_bench(frontend_widgets_bench
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/frontend_widgets_bench.cpp
                  DEPS frontend_ui frontend_gfx_drivers frontend_gfx gfx_fixtures slb_writer
-                      PkgConfig::WIDGETS_PIXMAN JPEG::JPEG)
+                      PkgConfig::WIDGETS_PIXMAN vorantis_jpeg)
 endif()

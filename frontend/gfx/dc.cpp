@@ -9,6 +9,7 @@
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/platform_layer.h"
 #include "frontend/gfx/startup.h"
+#include "frontend/gfx/windc.h"
 
 ZVGDC ZVG_dc;
 ZVGDC* ZVG_currentDC;
@@ -279,6 +280,20 @@ ZVGDC* ZVG_createDisplayDCEx(int32_t virtualX, int32_t virtualY, int32_t numBuff
   if (head == ZVG_currentDC) *head = ZVG_dc;
   *dc = *head;
   dc->palette = palette;
+  // The copy shares the device record, not what the head made for itself.
+  if (!ZVG_separateDisplayCopy(dc)) {
+    ZVG_free(palette);
+    ZVG_freeListed(dc);
+    ZVG_setResult(ZVG_RESULT_NO_MEMORY);
+    return nullptr;
+  }
+  dc->zbuffer = nullptr;
+  dc->flags &= ~ZVG_FLAG_ZBUFFER_NOT_OWNED;
+  {
+    ZVGRenderVector blank;
+    ZVG_resetRenderVector(&blank);
+    dc->r.zActive = blank.zActive;
+  }
   ZVG_defaultAttributes(dc);
   if (dc->v) dc->v->useCount++;
   ZVG_setDefaultPalette(dc);

@@ -1,12 +1,14 @@
-// JPEG pictures through the system's JPEG library, with a data source that
-// reads through the file hooks and never past the picture's length, and an
-// error exit that returns to the loader.
+// JPEG pictures through the JPEG library, with a data source that reads
+// through the file hooks and never past the picture's length, an error exit
+// that returns to the loader, and the library's memory back end, which takes
+// every block the decoder uses from the allocator hooks.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -23,6 +25,42 @@
 #include "frontend/gfx/image.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/startup.h"
+
+// ---- the JPEG library's memory back end ----
+//
+// The library is linked in statically and these definitions take the place
+// of its own back end, so the pools of its memory manager (the manager
+// itself included) are filled and emptied through the allocator hooks.
+// Every picture is decoded in memory: the space available is always all
+// that is asked for, and there is no backing store.
+struct backing_store_struct;
+
+extern "C" {
+
+void* jpeg_get_small(j_common_ptr, size_t size) {
+  return ZVG_malloc(size);
+}
+void jpeg_free_small(j_common_ptr, void* object, size_t) {
+  ZVG_free(object);
+}
+void* jpeg_get_large(j_common_ptr, size_t size) {
+  return ZVG_malloc(size);
+}
+void jpeg_free_large(j_common_ptr, void* object, size_t) {
+  ZVG_free(object);
+}
+size_t jpeg_mem_available(j_common_ptr, size_t, size_t maxBytesNeeded, size_t) {
+  return maxBytesNeeded;
+}
+void jpeg_open_backing_store(j_common_ptr cinfo, backing_store_struct*, long) {
+  ERREXIT(cinfo, JERR_NO_BACKING_STORE);
+}
+long jpeg_mem_init(j_common_ptr) {
+  return 0;
+}
+void jpeg_mem_term(j_common_ptr) {}
+
+}  // extern "C"
 
 namespace {
 
@@ -120,6 +158,13 @@ struct Job {
   ZVGBitmap* bitmap;
   int32_t failCode;
 };
+static_assert(std::is_trivially_destructible_v<Job>);
+
+// A zeroed job from the allocator hooks, like the decoder's own memory.
+Job* newJob() {
+  void* p = ZVG_calloc(1, sizeof(Job));
+  return p ? new (p) Job{} : nullptr;
+}
 
 // Header stage of both calls: false (with the result set) on a bad file.
 bool openPicture(Job* job, void* file, long offset, long length) {
@@ -306,7 +351,7 @@ void decode(Job* job, void* file, long offset, long length, int32_t numColors,
 int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, int32_t* height,
                         int32_t* bitsPerPixel, ZVGPixelFormat* pf) {
   ZVG_setResult(ZVG_RESULT_OK);
-  auto* job = new (std::nothrow) Job{};
+  Job* job = newJob();
   if (!job) {
     ZVG_setResult(ZVG_RESULT_NO_MEMORY);
     return 0;
@@ -327,7 +372,7 @@ int32_t ZVG_getJPEGInfo(void* file, long offset, long length, int32_t* width, in
     }
   }
   jpeg_destroy_decompress(&job->cinfo);
-  delete job;
+  ZVG_free(job);
   if (!ok) ZVG_setResult(ZVG_RESULT_INVALID_BITMAP);
   return ok;
 }
@@ -338,7 +383,7 @@ namespace {
 // a DC) and the result code, which is also left as the library's result.
 std::pair<ZVGBitmap*, int32_t> runDecode(void* file, long offset, long length, int32_t numColors,
                                          const Target* into) {
-  auto* job = new (std::nothrow) Job{};
+  Job* job = newJob();
   if (!job) {
     ZVG_setResult(ZVG_RESULT_NO_MEMORY);
     return {nullptr, ZVG_RESULT_NO_MEMORY};
@@ -355,7 +400,7 @@ std::pair<ZVGBitmap*, int32_t> runDecode(void* file, long offset, long length, i
   jpeg_destroy_decompress(&job->cinfo);
   ZVGBitmap* bmp = job->bitmap;
   const int32_t code = job->failCode;
-  delete job;
+  ZVG_free(job);
   if (code != ZVG_RESULT_OK || into) {
     ZVG_free(bmp);
     bmp = nullptr;

@@ -10,6 +10,7 @@
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/driver.h"
 #include "frontend/gfx/events.h"
+#include "frontend/gfx/gl_binding.h"
 #include "frontend/gfx/memory.h"
 #include "frontend/gfx/platform_layer.h"
 #include "frontend/gfx/startup.h"
@@ -79,11 +80,13 @@ void winClose(ZVGDC* dc) {
   dc->zbuffer = nullptr;
   if (dc->v != &gWinRecord) ZVG_fatalError("Internal error: dc->v != g_state!\n");
   if (--gWinRecord.useCount == 0) gWinRecordLive = false;
-  if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
-  dc->hpal = 0;
+  // The palette is selected into the GDI DC, and a selected palette cannot
+  // be deleted: the DC goes first.
   if (!ZVG_platformState.isWin32s && dc->hdc)
     platform::releaseDc(asWindow(dc->hwnd), asDc(dc->hdc));
   dc->hdc = 0;
+  if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
+  dc->hpal = 0;
 }
 
 ZVGHandle winGetDC(ZVGDC* dc) {
@@ -393,6 +396,8 @@ uint32_t ZVG_createDIBSurface(ZVGDC* dc, const ZVGBitmapInfo* in) {
   platform::Bitmap bmp =
       mem ? platform::createDibSection(mem, info, platform::DIB_RGB_COLORS, &bits) : nullptr;
   if (!bmp || !bits) {
+    // A section the system made without pixels is of no use and is not kept.
+    if (bmp) platform::deleteBitmap(bmp);
     if (mem) platform::deleteDc(mem);
     if (fullScreen && in->bitCount >= 24 && in->compression == ZVG_BI_BITFIELDS) {
       bits = in->sizeImage ? ZVG_calloc(1, in->sizeImage) : nullptr;
@@ -550,6 +555,20 @@ void ZVG_deleteDIBDriverDC(ZVGDC* dc) {
   if (!dc->deviceWords99[0]) return;
   platform::deleteDc(asDc(dc->deviceWords99[0]));
   dc->deviceWords99[0] = 0;
+}
+
+bool ZVG_separateDisplayCopy(ZVGDC* dc) {
+  dc->hpal = 0;
+  dc->deviceWords99[0] = 0;
+  if (dc->type == ZVG_DC_DISPLAY_GL || dc->type == ZVG_DC_DISPLAY_FSGL) {
+    ZVG_glContextOf(dc) = 0;
+    ZVG_glSgiContextOf(dc) = 0;
+    ZVG_glSgiSurfaceOf(dc) = 0;
+    ZVG_glSetBackDC(dc, nullptr);
+  }
+  if (!dc->hdc) return true;
+  dc->hdc = handleOf(platform::getDc(asWindow(dc->hwnd)));
+  return dc->hdc != 0;
 }
 
 // ---- desktop modes of full-screen DIB output ----

@@ -40,6 +40,12 @@ void ZVG_setWindowCopyEntries(ZVGDC* dc, bool palette);
 
 ZVGHandle ZVG_createDIBDriverDC(ZVGDC* dc);
 void ZVG_deleteDIBDriverDC(ZVGDC* dc);
+// A display DC made as a copy of another one of its device gives up the
+// system objects the original owns (its GDI DC on the window, palette,
+// DIB-driver DC and OpenGL context and back buffer): it draws through a GDI
+// DC of its own and makes the rest on demand, so destroying either DC
+// releases only what that DC made. False when no GDI DC can be had.
+bool ZVG_separateDisplayCopy(ZVGDC* dc);
 
 // Desktop modes of the full-screen DIB driver: at most this many.
 inline constexpr int32_t ZVG_MAX_DESKTOP_MODES = 70;

@@ -9,6 +9,7 @@
 #include "frontend/gfx/draw_state.h"
 #include "frontend/gfx/driver.h"
 #include "frontend/gfx/drivers/register.h"
+#include "frontend/gfx/gl_binding.h"
 #include "frontend/gfx/region.h"
 #include "frontend/gfx/win_platform.h"
 #include "frontend/gfx/windc.h"
@@ -156,9 +157,12 @@ void buildPass(bool retry) {
           noBigger && fits) {
         addEntry(-1, x, y, gState.desktopBits, 0, true, 0);
       }
+    } else if (ZVG_detectOpenGL() && !hasEntryAt(x, y, 0x800) && !offeredAt(x, y, -1, 0x800) &&
+               fits) {
+      // An OpenGL window of this size, drawn in the desktop's depth, where no
+      // OpenGL mode of the library already offers it.
+      addEntry(-1, x, y, gState.desktopBits, 0, true, 0x800);
     }
-    // OpenGL detection belongs to the OpenGL drivers, which this build does
-    // not carry: no OpenGL windowed entries.
   }
   if (gState.fullScreenCount == 0 && !retry) {
     const int32_t saved = gState.options.words[10];

@@ -373,7 +373,7 @@ Bitmap createDibSection(Dc dc, const BitmapInfo& info, uint32_t usage, void** bi
   b->format = f;
   b->colorCount = dibColorCount(info.header);
   copyColors(b->colors, info.colors, b->colorCount);
-  if (bits) *bits = b->storage.data();
+  if (bits) *bits = gdi().sectionsWithoutBits ? nullptr : b->storage.data();
   Bitmap p = b.get();
   gdi().bitmaps.push_back(std::move(b));
   return p;
@@ -468,8 +468,18 @@ void resetGdi() {
   g.palettes.clear();
   g.realized = nullptr;
   g.paletteUse = SYSPAL_STATIC;
+  g.sectionsWithoutBits = false;
   initialise();
   setDisplayFullScreen(false);
+}
+
+GdiObjectCounts gdiObjectCounts() {
+  const GdiState& g = gdi();
+  return {g.dcs.size(), g.bitmaps.size(), g.palettes.size()};
+}
+
+void setDibSectionsWithoutBits(bool on) {
+  gdi().sectionsWithoutBits = on;
 }
 
 }  // namespace platform

@@ -227,4 +227,18 @@ int changeDisplaySettings(const DisplaySettings* mode, uint32_t flags);
 // system palette.
 void resetGdi();
 
+// Tests: the objects alive, so a test can see that every handle taken was
+// given back.
+struct GdiObjectCounts {
+  size_t dcs = 0;
+  size_t bitmaps = 0;
+  size_t palettes = 0;
+  bool operator==(const GdiObjectCounts&) const = default;
+};
+GdiObjectCounts gdiObjectCounts();
+// Tests: while on, createDibSection makes the section but hands back no
+// pixel address, as a system does whose view of the section failed to map.
+// resetGdi turns it off.
+void setDibSectionsWithoutBits(bool on);
+
 }  // namespace platform

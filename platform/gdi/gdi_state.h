@@ -75,6 +75,7 @@ struct GdiState {
   int paletteUse = SYSPAL_STATIC;
   Palette realized = nullptr;
   int realizedSlot[256] = {};  // logical entry -> system entry it owns, -1 when shared
+  bool sectionsWithoutBits = false;
 };
 
 GdiState& gdi();

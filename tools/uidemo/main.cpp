@@ -23,6 +23,9 @@
 #include "frontend/ui/tab_bar.h"
 #include "frontend/ui/text_input.h"
 #include "frontend/ui/two_state_button.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gl/gl.h"
+#include "platform/os/path.h"
 #include "platform/os/system.h"
 
 namespace {
@@ -101,6 +104,22 @@ class UiDemoApp : public GameApp {
     SLAPI::Shutdown();
   }
 
+  // "/OPENGL": the OpenGL drivers and OpenGL windows, in a window of a size
+  // that no full-screen OpenGL mode has (so the framework opens one of the
+  // mode list's OpenGL windowed entries).
+  void HandleOption(const char* name, const char* value) override {
+    if (!platform::equalsIgnoreCase(name, "/OPENGL")) return GameApp::HandleOption(name, value);
+    platform::gl::registerGlLibraries();
+    frameworkOptions.words[8] = 1;
+    frameworkOptions.words[10] = 0xF | GF_REQUIRE_800 | GF_WINDOWED_ENTRIES;
+    width = 400;
+    height = 300;
+    platform::Dc screen = platform::getDc(nullptr);
+    bitsPerPixel = platform::getDeviceCaps(screen, platform::BITSPIXEL);
+    platform::releaseDc(nullptr, screen);
+    windowed = 1;
+  }
+
   void Init() override {
     SLAPI::Init(10, 1, SLAPI::Variant::FrontEnd);
     for (const char* name : {"fonts.slb", "over.slb"}) {
@@ -111,6 +130,9 @@ class UiDemoApp : public GameApp {
     }
     SLAPI::LogCurrentDirectory();
     GameApp::Init();
+    std::printf("mode %s %dx%dx%d flags 0x%x\n", mode.name, mode.xRes, mode.yRes, mode.bits,
+                unsigned(mode.flags));
+    std::fflush(stdout);
     soundAvailable = 1;
     effectsEnabled = 1;
     StartSound();

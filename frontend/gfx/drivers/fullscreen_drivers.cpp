@@ -142,13 +142,15 @@ void dibStopFullScreen(ZVGDC*) {
 template <int K>
 void dibClose(ZVGDC* dc) {
   detach(dc, 4 + K);
-  if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
-  dc->hpal = 0;
+  // The palette is selected into the GDI DC, and a selected palette cannot
+  // be deleted: the DC goes first.
   if (dc->hdc) {
     platform::releaseDc(reinterpret_cast<platform::Window>(dc->hwnd),
                         reinterpret_cast<platform::Dc>(dc->hdc));
   }
   dc->hdc = 0;
+  if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
+  dc->hpal = 0;
 }
 
 template <int K>

@@ -75,6 +75,10 @@ void destroy(ZVGDC* dc) {
                         reinterpret_cast<platform::Dc>(dc->hdc));
   }
   dc->hdc = 0;
+  // An 8-bit window realizes its own palette into the DC; it goes after the
+  // DC, which holds it selected.
+  if (dc->hpal) platform::deletePalette(reinterpret_cast<platform::Palette>(dc->hpal));
+  dc->hpal = 0;
 }
 
 // ---- OPENGL ----

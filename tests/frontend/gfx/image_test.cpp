@@ -447,6 +447,68 @@ TEST_F(ImageTest, JpegLoadsAsTheJpegLibraryDecodesIt) {
   for (int i = 0; i < w * h; i++) ASSERT_EQ(bitmapPixel(g, i % w, i / w), greyRef[size_t(i)]);
 }
 
+// Allocator hooks that count, and can refuse the nth request.
+struct CountingHooks {
+  static inline int allocs = 0, frees = 0, failAt = 0;
+  static inline int requests = 0;
+  static void* alloc(size_t n) {
+    if (++requests == failAt) return nullptr;
+    void* p = std::malloc(n);
+    if (p) allocs++;
+    return p;
+  }
+  static void release(void* p) {
+    if (p) frees++;
+    std::free(p);
+  }
+  explicit CountingHooks(int fail = 0) {
+    requests = allocs = frees = 0;
+    failAt = fail;
+    ZVG_setMemoryHooks(alloc, release);
+  }
+  ~CountingHooks() { ZVG_resetMemoryHooks(); }
+};
+
+// The decoder's memory comes from the allocator hooks and goes back to them,
+// whether the decode succeeds or an allocation fails at any point.
+TEST_F(ImageTest, JpegMemoryGoesThroughTheAllocatorHooks) {
+  const int w = 40, h = 24;
+  const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
+  gfxfix::ScopedMemoryFileHooks files;
+  gfxfix::MemoryFile mf{colour.data(), long(colour.size()), 0};
+  int decodeAllocs = 0;
+  for (int32_t colours : {0, 16}) {
+    CountingHooks hooks;
+    mf.pos = 0;
+    ZVGBitmap* b = ZVG_loadJPEG(&mf, 0, long(colour.size()), colours);
+    ASSERT_NE(b, nullptr) << colours;
+    // The bitmap and the decoder's pools, and the pools are all given back.
+    EXPECT_GT(CountingHooks::allocs, 3) << colours;
+    EXPECT_EQ(CountingHooks::allocs - CountingHooks::frees, 1) << colours;
+    ZVG_free(b);
+    EXPECT_EQ(CountingHooks::allocs, CountingHooks::frees) << colours;
+    if (colours == 0) decodeAllocs = CountingHooks::requests;
+  }
+  // A refused request either fails the decode or is one the decoder's
+  // memory manager retries smaller; either way nothing is left allocated.
+  int failures = 0;
+  for (int fail = 1; fail <= decodeAllocs; fail++) {
+    CountingHooks hooks(fail);
+    mf.pos = 0;
+    ZVGBitmap* b = ZVG_loadJPEG(&mf, 0, long(colour.size()), 0);
+    if (b) {
+      ZVG_free(b);
+    } else {
+      failures++;
+      const int32_t result = ZVG_result();
+      EXPECT_TRUE(result == ZVG_RESULT_INVALID_BITMAP || result == ZVG_RESULT_NO_MEMORY)
+          << "allocation " << fail << ": " << result;
+    }
+    EXPECT_EQ(CountingHooks::allocs, CountingHooks::frees) << "allocation " << fail;
+  }
+  EXPECT_GT(failures, decodeAllocs / 2);
+}
+
 TEST_F(ImageTest, JpegSourceStopsAtTheGivenLength) {
   const int w = 64, h = 48;
   const Bytes colour = gfxfix::jpegFile(w, h, 3, gfxfix::testPictureRGB(w, h));
@@ -529,6 +591,17 @@ TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating
       {"26000 x 26000", 26000, 26000, false},
   };
   gfxfix::ScopedMemoryFileHooks hooks;
+  // What reading a header takes: the decoder's own first pools.
+  size_t headerAllocs = 0;
+  {
+    gfxfix::MemoryFile mf{small.data(), n, 0};
+    gLargestAlloc = 0;
+    ZVG_setMemoryHooks(countingAlloc, std::free);
+    int32_t w = 0, h = 0, bits = 0;
+    EXPECT_EQ(ZVG_getJPEGInfo(&mf, 0, n, &w, &h, &bits, nullptr), 1);
+    ZVG_resetMemoryHooks();
+    headerAllocs = gLargestAlloc;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes bytes = gfxfix::withJpegFrame(small, c.width, c.height);
@@ -554,7 +627,7 @@ TEST_F(ImageTest, JpegFrameLargerThanTheFileCanDescribeIsRefusedBeforeAllocating
     } else {
       EXPECT_EQ(b, nullptr);
       EXPECT_EQ(loadResult, ZVG_RESULT_INVALID_BITMAP);
-      EXPECT_EQ(gLargestAlloc, 0u);  // refused from the header alone
+      EXPECT_LE(gLargestAlloc, headerAllocs);  // refused from the header alone
       EXPECT_EQ(known, 0);
       EXPECT_EQ(ZVG_result(), ZVG_RESULT_INVALID_BITMAP);
     }

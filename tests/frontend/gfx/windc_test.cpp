@@ -288,3 +288,39 @@ TEST_F(WinDCTest, TheScreenSaverSwitchFollowsTheDIBDisplayMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DIB section the system hands out without pixels cannot carry a memory
+// DC: the DC is refused and every object made on the way is given back.
+TEST_F(WinDCTest, ASectionWithoutPixelsLeavesNothingBehind) {
+  const platform::GdiObjectCounts before = platform::gdiObjectCounts();
+  platform::setDibSectionsWithoutBits(true);
+  for (int32_t bits : {8, 16, 32}) {
+    EXPECT_EQ(ZVG_createMemoryDC(32, 16, bits, nullptr), nullptr) << bits;
+    EXPECT_EQ(ZVG_result(), ZVG_RESULT_NO_MEMORY) << bits;
+    EXPECT_EQ(platform::gdiObjectCounts(), before) << bits;
+  }
+  EXPECT_EQ(ZVG_memoryList(), nullptr);
+  platform::setDibSectionsWithoutBits(false);
+  ZVGDC* dc = ZVG_createMemoryDC(32, 16, 32, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(platform::gdiObjectCounts().bitmaps, before.bitmaps + 1);
+  ZVG_destroyDC(dc);
+  EXPECT_EQ(platform::gdiObjectCounts(), before);
+}
+
+// A windowed DC on a palette desktop gives back its palette with its GDI DC.
+TEST_F(WinDCTest, AWindowedDCGivesBackItsPalette) {
+  platform::setDesktop(desktop(8, 0, 0, 0));
+  const platform::GdiObjectCounts before = platform::gdiObjectCounts();
+  ZVGDC* dc = ZVG_createWindowedDC(handle());
+  ASSERT_NE(dc, nullptr);
+  ZVG_realizePalette(dc, 256, 0, 0);
+  EXPECT_NE(dc->hpal, 0);
+  EXPECT_EQ(platform::gdiObjectCounts().palettes, before.palettes + 1);
+  ZVG_destroyDC(dc);
+  EXPECT_EQ(platform::gdiObjectCounts(), before);
+}
+
+}  // namespace

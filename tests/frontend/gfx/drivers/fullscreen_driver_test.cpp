@@ -546,6 +546,48 @@ TEST_F(FullScreenTest, TwoDisplayDCsShareOneRecord) {
   EXPECT_EQ(first->v, rec);
 }
 
+// Each of two display DCs of one device draws through system objects of
+// its own: whichever goes first, the other still shows what is copied to
+// it, and when both are gone every object is given back.
+TEST_F(FullScreenTest, TwoDisplayDCsEachReleaseOnlyTheirOwnObjects) {
+  ZVG_registerHardwareDrivers(0, 0, 0, 0, 0, 0, 0, 1);
+  int32_t driver = -1, mode = -1;
+  ASSERT_TRUE(ZVG_init(&driver, &mode, nullptr));
+  const GdiObjectCounts before = gdiObjectCounts();
+  for (const bool firstGoesFirst : {true, false}) {
+    for (const int32_t displayMode : {79, 19}) {
+      SCOPED_TRACE(testing::Message() << "mode " << displayMode << (firstGoesFirst ? " first" : " second"));
+      ZVGDC* first = open(displayMode, 1);
+      ASSERT_NE(first, nullptr) << ZVG_result();
+      ZVGDC* second = ZVG_createDisplayDC(1);
+      ASSERT_NE(second, nullptr) << ZVG_result();
+      EXPECT_EQ(first->v, second->v);
+      EXPECT_NE(first->hdc, second->hdc);
+      for (ZVGDC* dc : {first, second}) ZVG_realizePalette(dc, ZVG_getPaletteSize(dc), 0, 0);
+      ZVG_destroyDC(firstGoesFirst ? first : second);
+      ZVGDC* left = firstGoesFirst ? second : first;
+      if (displayMode == 79) {
+        ZVGDC* back = ZVG_createMemoryDC(640, 480, 32, &left->pf);
+        ASSERT_NE(back, nullptr);
+        ZVG_makeCurrentDC(back);
+        ZVG_setColor(ZVG_rgbColor(back, 0, 0, 255));
+        ZVG_fillRectClipped(0, 0, 640, 480);
+        ZVG_bitBlt(left, back, 0, 0, 640, 480, 0, 0, 0);
+        ZVG_destroyDC(back);
+        ASSERT_NE(displayFrame(), nullptr);
+        uint32_t px;
+        std::memcpy(&px, displayFrame() + 100 * displayPitch() + 100 * 4, 4);
+        EXPECT_EQ(px & 0xFFFFFF, 0x0000FFu) << "the DC left shows its copies";
+      } else {
+        ZVG_realizePalette(left, ZVG_getPaletteSize(left), 0, 0);
+      }
+      ZVG_destroyDC(left);
+      EXPECT_EQ(ZVG_displayList(), nullptr);
+      EXPECT_EQ(gdiObjectCounts(), before);
+    }
+  }
+}
+
 TEST_F(FullScreenTest, AFullScreenDibShowsMemoryDCsCopiedToIt) {
   // Without DirectDraw drivers the DIB ones hold the modes.
   ZVG_registerHardwareDrivers(0, 0, 0, 0, 0, 0, 0, 1);
