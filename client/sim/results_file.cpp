@@ -151,15 +151,28 @@ void Inventory::AddSalvage(const SalvageObject& o, std::string* pilotLines) {
 
 bool Inventory::WriteGamesOut(const char* scriptName) {
   const int32_t skirmish = world_->SkirmishFlag();
-  if (skirmish == 1) return world_->WriteWhole(kResultsFile, crlf("Skirmish Complete\n"));
-  resultsPass = true;
   std::string text;
   int32_t primary = 0;
   uint32_t secondary = 0;
-  if (world_->ScriptEndGame(&primary, &secondary)) {
+  const bool ended = world_->ScriptEndGame(&primary, &secondary);
+  const auto outcome = [&] {
+    if (!ended) return;
     text += "PRIMARY_END_GAME=" + std::to_string(primary) + "\n";
     text += "SECONDARY_END_GAME=" + std::to_string(secondary) + "\n";
+  };
+  if (skirmish == 1) {
+    // A skirmish takes nothing home, but the front end's debriefing tells a
+    // won one from a lost one and shows its statistics: after the first
+    // line, the end-game codes and the performance block, and the end line
+    // the front end waits for.
+    text += "Skirmish Complete\n";
+    outcome();
+    PerfStats::Write(&text);
+    text += "END_GAMESOUT.CFG\n";
+    return world_->WriteWhole(kResultsFile, crlf(text));
   }
+  resultsPass = true;
+  outcome();
   PerfStats::Write(&text);
   world_->SalvageSweep(*this, &text);
   for (const EjectedPilot& p : gEjected) text += SalvagePilotLine(p.name.c_str(), p.values, p.modulesKept);

@@ -60,9 +60,12 @@ void GameOptions::SetConfig(GameConfig* cfg) {
     difficulty->Clear();
     for (const Level& level : kLevels) difficulty->AddItem(level.item);
   }
-  // A stored level outside the list selects nothing and stays stored.
+  // A stored level outside the list selects nothing, stays stored and is
+  // shown as it is.
   if (config->Difficulty >= 0 && config->Difficulty < kLevelCount) {
     difficulty->Select(kLevels[config->Difficulty].item, true);
+  } else {
+    difficulty->ShowValue(ListCode(config->Difficulty), false);
   }
   SetSwitch(autoHead, config->AutoHeadTracking);
 }

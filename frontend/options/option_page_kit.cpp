@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "frontend/ui/frame.h"
 #include "frontend/ui/scroll_bar.h"
 #include "frontend/ui/static_text.h"
@@ -53,6 +55,12 @@ ScrollBar* Slider(Frame* page, const char* name, int32_t x, int32_t y, int32_t l
 void SetSwitch(CheckBox* box, bool on) {
   box->SetState(on);
   box->InvalidateOnce(true);
+}
+
+std::string ListCode(int32_t value) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%02d", static_cast<int>(value));
+  return code;
 }
 
 }  // namespace optionkit

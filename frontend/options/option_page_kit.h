@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/ui/gadget.h"
 #include "frontend/ui/two_state_button.h"
@@ -50,5 +51,8 @@ ScrollBar* Slider(Frame* page, const char* name, int32_t x, int32_t y, int32_t l
                   int32_t maximum);
 // A check box's state, shown at once.
 void SetSwitch(CheckBox* box, bool on);
+// A stored number as the lists code their items: at least two digits
+// ("04" for 4), for a value no item stands for.
+std::string ListCode(int32_t value);
 
 }  // namespace optionkit

@@ -18,6 +18,22 @@ constexpr uint32_t kGreen = 0x00FF00;      // 0, 255, 0 (red in the low byte)
 constexpr uint32_t kDarkGreen = 0x007F00;  // 0, 127, 0
 constexpr uint32_t kPageFill = 0x05190C;   // 12, 25, 5
 
+// The message of the last failed save: the program ends once the player has
+// read it and dismissed it, not before it was ever drawn.
+class QuitWhenDismissed : public GadgetMessageBox {
+ public:
+  using GadgetMessageBox::GadgetMessageBox;
+  bool OnMemo(GadgetMemo& memo) override {
+    const bool dismissed =
+        memo.IsA(ClickMemo::kClassName) && okButton && memo.sender == okButton;
+    const bool handled = GadgetMessageBox::OnMemo(memo);
+    if (dismissed) {
+      if (GameApp* app = GetFrontEndApp()) app->Quit();
+    }
+    return handled;
+  }
+};
+
 }  // namespace
 
 OptionsScreen::OptionsScreen(const char* name, const char* image) : StaticBitmap(name) {
@@ -167,10 +183,17 @@ bool OptionsScreen::SelectPage(TabSelectMemo& memo) {
 
 // ---- leaving ----
 
-void OptionsScreen::ShowMessage(const char* text) {
+void OptionsScreen::ShowMessage(const char* text, bool quitWhenDismissed) {
   Gadget* root = GetRootGadget();
-  if (!root) return;
-  auto* box = new GadgetMessageBox("msgbox", "dialog.jpg", false);
+  if (!root) {
+    if (quitWhenDismissed) {
+      if (GameApp* app = GetFrontEndApp()) app->Quit();
+    }
+    return;
+  }
+  GadgetMessageBox* box = quitWhenDismissed
+                              ? new QuitWhenDismissed("msgbox", "dialog.jpg", false)
+                              : new GadgetMessageBox("msgbox", "dialog.jpg", false);
   root->AddChildFront(box);
   box->SetText(text);
 }
@@ -189,9 +212,6 @@ bool OptionsScreen::OnMemo(GadgetMemo& memo) {
     }
     return true;
   }
-  ShowMessage(kSaveFailedText);
-  if (++SaveFailures >= 2) {
-    if (GameApp* app = GetFrontEndApp()) app->Quit();
-  }
+  ShowMessage(kSaveFailedText, ++SaveFailures >= 2);
   return true;
 }

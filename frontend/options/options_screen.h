@@ -44,7 +44,9 @@ class OptionsScreen : public StaticBitmap {
   void ShowGamePage();
   void ShowHelpPage(const std::string& topic);
   void DestroyPages();
-  void ShowMessage(const char* text);
+  // A modal message box; with quitWhenDismissed the program ends when the
+  // player dismisses it.
+  void ShowMessage(const char* text, bool quitWhenDismissed = false);
 
   GameConfig Config;
   StaticText* Title = nullptr;

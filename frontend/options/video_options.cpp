@@ -6,6 +6,7 @@
 
 #include "frontend/options/game_config.h"
 #include "frontend/options/option_combo.h"
+#include "frontend/options/option_page_kit.h"
 #include "frontend/ui/combo_box.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/static_text.h"
@@ -166,7 +167,12 @@ void VideoOptions::FillVideoCards() {
       found = found || c.GetName() == wanted;
     }
   }
-  if (found) videoCards->Select(wanted, true);
+  if (found) {
+    videoCards->Select(wanted, true);
+  } else if (!config->VideoCard.empty()) {
+    // A card the database does not list stays the player's choice.
+    videoCards->ShowValue(config->VideoCard, false);
+  }
 }
 
 void VideoOptions::Fill3DCards() {
@@ -193,6 +199,8 @@ void VideoOptions::FillCanopy() {
   }
   if (config->JungleCanopy >= 0 && config->JungleCanopy <= 3) {
     canopy->Select(kItems[config->JungleCanopy], true);
+  } else {
+    canopy->ShowValue(optionkit::ListCode(config->JungleCanopy), false);
   }
 }
 

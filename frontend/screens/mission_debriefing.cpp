@@ -254,7 +254,10 @@ void MissionDebriefing::Load() {
   }
   if (code == 0 || code == 2) success = false;
   if (code == 1) success = true;
-  if (code == 2) {
+  // The death screen's replay and exit belong to the campaign (the last
+  // mission's save, its salvage): a skirmish from mission control in which
+  // the pilot fell is a lost skirmish, debriefed here.
+  if (code == 2 && !afterHubSkirmish()) {
     if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(34);
     return;
   }

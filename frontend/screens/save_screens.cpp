@@ -1,6 +1,7 @@
 #include "frontend/screens/save_screens.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,41 @@ StaticText* addLabel(Gadget* parent, const char* name, const char* text, const c
   parent->AddChild(t);
   return t;
 }
+
+// The name field opens on the slot's label ("Empty", or the description of
+// the save it replaces). The label is not part of the new name: the first
+// character typed replaces it, and Backspace or Delete clear it. A caret
+// move takes it as text to edit; Return keeps it as it is.
+class SlotNameInput : public TextInput {
+ public:
+  using TextInput::TextInput;
+  void OnKeyDown(const KeyEvent& key) override {
+    if (labelShown) {
+      const uint32_t ch = key.character;
+      const bool typed = ch < 256 && std::isprint(int(ch));
+      const bool erase = key.virtualKey == kVkBack || key.virtualKey == kVkDelete;
+      const bool move = key.virtualKey >= kVkEnd && key.virtualKey <= kVkDown;
+      if (typed || erase) {
+        labelShown = false;
+        caret = 0;
+        SetText("");
+        if (erase) return;
+      } else if (move) {
+        labelShown = false;
+      }
+    }
+    TextInput::OnKeyDown(key);
+  }
+
+ private:
+  enum : uint32_t {
+    kVkBack = 0x08,
+    kVkEnd = 0x23,  // End, Home, the arrows: 0x23 .. 0x28
+    kVkDown = 0x28,
+    kVkDelete = 0x2E,
+  };
+  bool labelShown = true;
+};
 
 std::string slotLabel(const std::string& slotName) {
   const std::string file = SaveSlotPath(slotName.c_str());
@@ -249,7 +285,7 @@ void SaveScreen::BeginNameInput() {
   }
   prompt->SetText("Press RETURN to save.");
   if (input) input->Destroy();
-  input = new TextInput("input", "helv17.fnt", 256);
+  input = new SlotNameInput("input", "helv17.fnt", 256);
   input->MoveTo(234, 78 + 35 * n);
   input->SetSize(332, 20);
   input->SetTextColor(kGreen);

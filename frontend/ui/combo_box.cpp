@@ -52,6 +52,15 @@ void ComboBox::Select(const std::string& key, bool notify) {
   }
 }
 
+void ComboBox::ShowValue(const std::string& key, bool notify) {
+  if (items.count(key)) {
+    Select(key, notify);
+    return;
+  }
+  selection = items.end();
+  SetText(DisplayText(key).c_str());
+}
+
 void ComboBox::SelectIndex(int32_t index, bool notify) {
   if (index < 0 || index >= ItemCount()) return;
   Select(*std::next(items.begin(), index), notify);

@@ -49,6 +49,10 @@ class ComboBox : public Button {
   // Keys that are not items change nothing.
   void Select(const std::string& key, bool notify);
   void SelectIndex(int32_t index, bool notify);
+  // A stored value: the item when it is one (as Select); otherwise the box
+  // shows the value itself with no item selected, so that a value the list
+  // does not offer is not passed off as its first item.
+  void ShowValue(const std::string& key, bool notify);
   int32_t ItemCount() const { return int32_t(items.size()); }
   std::string GetSelectedText() const;
   // The disabled set stays.

@@ -84,7 +84,7 @@ class GameApp {
 
   // Sound (the service runs from Update). Every call needs soundAllowed;
   // the music calls also soundAvailable and, but for SetMusicEnabled,
-  // musicEnabled.
+  // musicEnabled. The volumes are kept whatever the switches say.
   bool StartSound();
   void ServiceSound();
   void StopSound();

@@ -51,9 +51,10 @@ void GameApp::SetMusicEnabled(bool enabled) {
 }
 
 void GameApp::SetMusicVolume(int32_t volume) {
-  if (!musicAllowed()) return;
+  // Kept while the music is off (game.cfg sets the switch before the
+  // volume, the slider works either way): a track started later plays at it.
   musicVolume = volume < 0 ? 0 : volume;
-  SoundPlayer::SetVolume(musicHandle, musicVolume, kCentre);
+  if (musicAllowed()) SoundPlayer::SetVolume(musicHandle, musicVolume, kCentre);
 }
 
 void GameApp::DuckMusic() {

@@ -1,6 +1,6 @@
 // The end of a mission in a real run: a victory typed on the console writes
 // the results file the front end reads, the pod-slot file goes, and the
-// client ends by itself; a skirmish writes its one line or ends for want of
+// client ends by itself; a skirmish writes its outcome or ends for want of
 // a navigation graph.
 #include <gtest/gtest.h>
 
@@ -95,9 +95,16 @@ TEST(DirectMissionEndE2e, ASkirmishStartsInTheSampleWorld) {
                                             {"notimer", "skirmish"}, dir.path(),
                                             {"VORANTIS_INPUT=" + (dir / "keys.txt").string(),
                                              e2e::kFixedClock});
-  // On this date the director finds a node near the centre it draws.
-  EXPECT_EQ(test_support::readText(dir / "GamesOut.cfg"), "Skirmish Complete\r\n")
-      << run.stderrText;
+  // On this date the director finds a node near the centre it draws. The
+  // results say the skirmish is over and that it was won, and end as the
+  // front end waits for.
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  EXPECT_EQ(results.rfind("Skirmish Complete\r\nPRIMARY_END_GAME=1\r\n", 0), 0u)
+      << results << run.stderrText;
+  EXPECT_NE(results.find("PERF_START\r\n"), std::string::npos) << results;
+  const std::string end = "END_GAMESOUT.CFG\r\n";
+  ASSERT_GE(results.size(), end.size()) << results;
+  EXPECT_EQ(results.substr(results.size() - end.size()), end);
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 }
 

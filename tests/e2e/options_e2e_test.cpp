@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,14 +142,41 @@ TEST_F(OptionsE2e, EveryPageWritesItsChoices) {
   EXPECT_EQ(saved(), settings({}));
 }
 
+// The pass a captured frame was shown at ("frontend-000070.png").
+int passOf(const fs::path& frame) {
+  const std::string name = frame.stem().string();
+  return std::atoi(name.substr(name.rfind('-') + 1).c_str());
+}
+
 TEST_F(OptionsE2e, AnUnwritableFileKeepsThePlayerThereAndTheSecondPressQuits) {
   // Without a readable "game.cfg" the main screen sends the player there.
   fs::create_directory(dir / "game.cfg");
-  const OptionsRun r = runClicks({kFirstRun, kTabJoystick, kExit, kBoxOk, kExit}, "300 close\n");
+  // Presses of the exit button at passes 60 and 100; the message's OK at 80
+  // and 120.
+  const OptionsRun r =
+      runClicks({kFirstRun, kTabJoystick, kExit, kBoxOk, kExit, kBoxOk}, "300 close\n");
   EXPECT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   EXPECT_TRUE(fs::is_directory(dir / "game.cfg"));
   EXPECT_EQ(r.run.stderrText.find("Confirm Exit"), std::string::npos)
       << "the second press quit before the close";
+  // The second failure's message is shown until the player dismisses it,
+  // as the first one was; the program ends with its OK.
+  ASSERT_FALSE(r.frames.empty());
+  const fs::path* firstMessage = nullptr;
+  for (const fs::path& f : r.frames)
+    if (!firstMessage && passOf(f) > 65 && passOf(f) < 80) firstMessage = &f;
+  ASSERT_NE(firstMessage, nullptr);
+  const fs::path& last = r.frames.back();
+  EXPECT_GT(passOf(last), 105) << last;
+  EXPECT_LE(passOf(last), 121) << last;
+  const auto a = test_support::readPngRgb(*firstMessage);
+  const auto b = test_support::readPngRgb(last);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  int same = 0, all = 0;
+  for (int y = 140; y < 390; y += 2)
+    for (int x = 35; x < 425; x += 2, all++) same += a.rgb(x, y) == b.rgb(x, y);
+  EXPECT_GT(same, all * 9 / 10) << "the message box, drawn again for the second failure";
 }
 
 }  // namespace

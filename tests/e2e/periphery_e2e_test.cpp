@@ -134,6 +134,8 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
             "#!/bin/sh\necho \"$@\" > client_args.txt\n"
             "printf 'Skirmish Complete\\r\\nEND_GAMESOUT.CFG\\r\\n' > GamesOut.cfg\nexit 0\n",
             true);
+  // The sample world's last choices: the screen opens on them.
+  const std::string sample = readText(dir / "skirmish.cfg");
   const auto child = start({"/W", "/NI", "/GE=" + (dir / "client.fun").string()},
                            "20 click left 680 270\n"   // main screen: skirmish
                            "50 click left 475 559\n");  // skirmish: launch
@@ -148,11 +150,21 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
   const auto r = finish(*child);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string cfg = readText(dir / "skirmish.cfg");
-  for (const char* key : {"TIME_OF_DAY 0", "MAP_NAME 0", "PLAYER_CLAN 0", "ENEMY_CLAN 0",
-                          "NUMBER_OF_ENEMY_TURRETS 0", "NAME0 Player\r\n"}) {
-    EXPECT_NE(cfg.find(key), std::string::npos) << key << "\n" << cfg;
+  // Every list kept the sample's choice, written back as it was read.
+  int32_t kept = 0;
+  for (size_t at = 0; at < sample.size();) {
+    const size_t end = sample.find('\n', at);
+    const std::string line = sample.substr(at, end - at + 1);
+    at = end == std::string::npos ? sample.size() : end + 1;
+    if (line.rfind("NAME", 0) == 0) continue;
+    EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+    kept++;
   }
-  EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 23) << cfg;
+  EXPECT_EQ(kept, 22);
+  for (const char* line : {"MAP_NAME 09\r\n", "ENEMY_CLAN 02\r\n", "NAME0 Player\r\n"})
+    EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+  // Two squad pods named besides the player.
+  EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 25) << cfg;
   EXPECT_NE(readText(dir / "client_args.txt").find("skirmish"), std::string::npos)
       << r.stderrText;
 }

@@ -206,6 +206,48 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
 }
 
+// Pixels of a colour class in a rectangle of a captured frame.
+int countPixels(const test_support::RgbImage& image, int l, int t, int r, int b,
+                bool (*wanted)(uint32_t)) {
+  int n = 0;
+  for (int y = t; y < b && y < image.height; y++)
+    for (int x = l; x < r && x < image.width; x++) n += wanted(image.rgb(x, y));
+  return n;
+}
+
+// A skirmish set up from mission control and won: New Game, mission
+// control's skirmish console, "Launch"; the real client's console ends the
+// battle as won. Back in the front end the debriefing says so: under
+// "Mission Successful" the reward line (a failure has nothing under its
+// first line), and the statistics the client counted fill the player's
+// and the squad's columns.
+TEST_F(WholeRoadE2e, ASkirmishFromMissionControlWonIsDebriefedAsAWin) {
+  const auto r = runUntilBack("frontend: 20 click left 400 350\n"  // main screen: new game
+                              "frontend: 40 click left 750 375\n"  // mission control: skirmish
+                              "frontend: 60 click left 475 559\n"  // skirmish: launch
+                              "direct: 40 text '\n"
+                              "direct: 41 text /wobbin\n"
+                              "direct: 42 key RETURN\n"
+                              "direct: 60 text '\n"
+                              "direct: 61 text /victory\n"
+                              "direct: 62 key RETURN\n"
+                              "direct: @120000 close\n",  // only should the victory not end it
+                              10);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string results = test_support::readText(dir / "GamesOut.cfg");
+  EXPECT_EQ(results.rfind("Skirmish Complete\r\nPRIMARY_END_GAME=1\r\n", 0), 0u) << results;
+  EXPECT_EQ(results.find("ADD_"), std::string::npos) << "a skirmish takes nothing home";
+  const auto frontend = framesOf(dir / "frames", "frontend");
+  ASSERT_GE(frontend.size(), 2u);
+  const auto debriefing = test_support::readPngRgb(frontend.back());
+  ASSERT_GE(debriefing.width, 800);
+  auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
+  auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+  EXPECT_GT(countPixels(debriefing, 28, 68, 404, 95, green), 100) << "the outcome";
+  EXPECT_GT(countPixels(debriefing, 28, 105, 404, 200, green), 100) << "the reward line";
+  EXPECT_GT(countPixels(debriefing, 600, 300, 758, 482, white), 20) << "the statistics";
+}
+
 // The same with the music switched off in the options: the fade before the
 // launch still ends, the client plays, and its results come back.
 TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
@@ -227,8 +269,8 @@ TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(framesOf(dir / "frames", "direct").empty()) << "the client was started";
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
-  // A skirmish without pod slots reports in one line.
-  EXPECT_NE(results.find("Skirmish Complete"), std::string::npos) << results;
+  // A skirmish without pod slots says so on its first line.
+  EXPECT_EQ(results.rfind("Skirmish Complete\r\n", 0), 0u) << results;
   // The front end came back after the client and read the results: its
   // main screen again.
   const auto frontend = framesOf(dir / "frames", "frontend");

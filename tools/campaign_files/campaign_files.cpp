@@ -186,7 +186,9 @@ std::string skirmishDat(int32_t combos) {
   const std::vector<const char*> few = {"00 no", "01 one", "02 two", "03 three"};
   const Combo table[] = {
       {"TIME_OF_DAY", {"00 Dawn", "01 Noon", "02 Dusk", "03 Night"}},
-      {"MAP_NAME", {"00 Rukara Pass", "01 Tessin Flats", "02 Old Harbour", "03 Vel Crossing"}},
+      {"MAP_NAME",
+       {"00 Rukara Pass", "01 Tessin Flats", "02 Old Harbour", "03 Vel Crossing",
+        "09 Kessa Streets"}},
       {"PLAYER_CLAN", clans},
       {"FRIENDLY_INTEL_LEVEL", intel},
       {"FRIENDLY_ARMAMENT_LEVEL", armament},

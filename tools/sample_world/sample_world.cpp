@@ -84,11 +84,16 @@ slb_writer::Member note(const std::string& text) {
 // The front end's skirmish choices, for `direct skirmish`: the front end's
 // sample, fought in city 9 (the sample city's streets under another
 // number). Not in city 7: there both sides are carried to their corners of
-// the world by dropship, and nothing in a skirmish flies them in.
+// the world by dropship, and nothing in a skirmish flies them in. Written
+// as the skirmish screen writes its lists, each value the two-character
+// code of its item ("09"), which is what the screen matches when it opens
+// on the last choices.
 std::string sampleSkirmishCfg() {
   auto entries = mission_files::sampleSkirmish();
-  for (auto& [key, value] : entries)
+  for (auto& [key, value] : entries) {
     if (key == "MAP_NAME") value = "9";
+    if (key.rfind("NAME", 0) != 0 && value.size() == 1) value = "0" + value;
+  }
   return mission_files::skirmishCfg(entries);
 }
 

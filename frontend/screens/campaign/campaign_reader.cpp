@@ -453,11 +453,15 @@ void CampaignState::ReadCampaignText(const char* text, size_t size, bool quiet, 
     // A crashed client must not leave an earlier outcome standing.
     primaryEndGame = -1;
     secondaryEndGame = 0;
+    shutdownText.clear();
+    shutdownSet = false;
   }
+  userMessage.clear();
   unitsCounts_ = false;
   CampaignReader reader(*this, quiet);
   reader.Run(text, size);
   unitsCounts_ = false;
+  if (shutdownSet && !userMessage.empty()) shutdownText = userMessage;
   PostLoadPass();
 }
 
@@ -481,8 +485,13 @@ int32_t CampaignState::ParseCampaignLine(const char* line, int32_t mode, bool qu
 
   if (key == "FDESCNAME") {
     unitsCounts_ = true;
+  } else if (key == "USERMSG") {
+    const char* text = std::strchr(line, '=');
+    userMessage = text ? text + 1 : "";
   } else if (key == "SHUTDOWN") {
-    shutdownText = value ? value : "";
+    // The client writes the reason first; the lines after it (the command
+    // line it was started with) are for its log, not for the player.
+    if (!shutdownSet) shutdownText = value ? value : "";
     shutdownSet = true;
   } else if (key == "EVENTSFILE" || key == "SCRIPTFILE") {
     if (!bareFileName(value) || (key == "SCRIPTFILE" && !loadoutNameIsFree(value))) {

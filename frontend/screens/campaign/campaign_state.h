@@ -136,8 +136,11 @@ class CampaignState {
   bool savedFlag = false;
   bool missionLaunched = false;
   int32_t launchCount = -1;
+  // Why the client was shut down, for the player: its USERMSG line when the
+  // results have one, else its first SHUTDOWN line.
   std::string shutdownText;
   bool shutdownSet = false;
+  std::string userMessage;
   std::unique_ptr<RavenContainer> ravens;
   std::unique_ptr<TankContainer> tanks;
   std::unique_ptr<ItemContainer> market;

@@ -278,11 +278,26 @@ class ResultsTest : public InventoryTest {
   void TearDown() override { ResetEjectedPilots(); }
 };
 
-TEST_F(ResultsTest, ASkirmishWritesOneLine) {
+// A skirmish reports how it ended and its statistics under its first line,
+// but takes no pilots or salvage home.
+TEST_F(ResultsTest, ASkirmishWritesItsOutcomeButNoSalvage) {
   world_.skirmish = 1;
+  SalvageObject pod = object(E_VORANPOD, E_POD_MK2, 0);
+  pod.podFound = true;
+  world_.sweep = {pod, object(E_MODULE, M_PULSE, 0)};
+  EjectedPilot ejected;
+  ejected.name = "Rook";
+  RecordEjectedPilot(ejected);
   Inventory inv("mission1", &world_);
   ASSERT_TRUE(inv.WriteGamesOut("mission1"));
-  EXPECT_EQ(world_.written["GamesOut.cfg"], "Skirmish Complete\r\n");
+  const std::string& out = world_.written["GamesOut.cfg"];
+  const std::string head =
+      "Skirmish Complete\r\nPRIMARY_END_GAME=1\r\nSECONDARY_END_GAME=4000000000\r\nPERF_START\r\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  const size_t perfEnd = out.find("PERF_END\r\n");
+  ASSERT_NE(perfEnd, std::string::npos);
+  EXPECT_EQ(out.substr(perfEnd), "PERF_END\r\nEND_GAMESOUT.CFG\r\n");
+  EXPECT_EQ(out.find("ADD_"), std::string::npos) << out;
   EXPECT_TRUE(world_.deleted.empty());
 }
 

@@ -237,6 +237,26 @@ TEST_F(SoundPageTest, TracksStartOnlyWhenAnotherIsPicked) {
   EXPECT_FALSE(app->IsMusicEnabled());
 }
 
+// The slider moved while the music is off sets the volume the music plays
+// at once it is ticked on again.
+TEST_F(SoundPageTest, AVolumeChosenWhileTheMusicIsOffIsTheOneItComesBackAt) {
+  app->PlayMusicTrack(0, true);
+  auto* p = page<SoundOptions>("soundoptions");
+  p->music->Click(1);
+  ASSERT_FALSE(app->IsMusicEnabled());
+  p->musicVolume->SetPosition(40);
+  ScrollMemo moved(p->musicVolume);
+  p->OnMemo(moved);
+  EXPECT_EQ(config.MusicVolume, 40);
+  EXPECT_EQ(app->MusicVolume(), 40);
+  const size_t before = audioLog.size();
+  p->music->Click(1);
+  ASSERT_TRUE(app->IsMusicEnabled());
+  ASSERT_GT(audioLog.size(), before);
+  EXPECT_EQ(audioLog.back(), "play " + std::to_string(app->musicHandle) + " loops 0 volume 40");
+  EXPECT_TRUE(SoundPlayer::IsPlaying(app->musicHandle));
+}
+
 TEST_F(SoundPageTest, WithoutSoundOnlyTheMusicControlsAreOff) {
   app->soundAvailable = 0;
   auto* p = page<SoundOptions>("soundoptions");
@@ -266,6 +286,8 @@ TEST_F(PagesTest, DifficultyShowsItsLevelAndKeepsAnUnknownOne) {
   p = page<GameOptions>("gameoptions");
   EXPECT_EQ(config.Difficulty, 9);
   EXPECT_STREQ(p->description->GetText(), "Game Difficulty");
+  EXPECT_STREQ(p->difficulty->GetText(), "09") << "the stored level, not the first item";
+  EXPECT_EQ(p->difficulty->GetSelectedText(), "");
   p->difficulty->Select("05 Impossible", true);
   EXPECT_EQ(config.Difficulty, 5);
   EXPECT_STREQ(p->description->GetText(), "125% of normal damage for your squad.");

@@ -72,8 +72,18 @@ TEST_F(OptionsScreenTest, FailedSavesShowTheMessageAndTheSecondQuits) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(screen->SaveFailures, 1);
   EXPECT_FALSE(app->appFlags & APP_QUIT);
+  box->okButton->Click(1);
+  FlushDestroyedGadgets();
+  EXPECT_EQ(root->FindChild("msgbox"), nullptr);
+  EXPECT_FALSE(app->appFlags & APP_QUIT);
   screen->BackButton->Click(1);
   EXPECT_EQ(screen->SaveFailures, 2);
+  // The message is there to be read: the program ends when it is dismissed.
+  box = static_cast<GadgetMessageBox*>(root->FindChild("msgbox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->label->GetText(), kSaveFailedText);
+  EXPECT_FALSE(app->appFlags & APP_QUIT);
+  box->okButton->Click(1);
   EXPECT_TRUE(app->appFlags & APP_QUIT);
   EXPECT_TRUE(memos.empty());
 }

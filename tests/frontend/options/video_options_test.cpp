@@ -52,7 +52,8 @@ TEST_F(VideoPageTest, EmptyCardTakesTheDefaultAndAStoredCanopySurvives) {
   p->canopy->Select("02 Medium Canopy", true);
   EXPECT_EQ(config.JungleCanopy, 2);
 
-  // A stored card that is not listed writes nothing.
+  // A stored card or canopy that is not listed writes nothing and is shown
+  // as it is stored, not as the list's first item.
   GameConfig other;
   other.VideoCard = "Gone Card";
   other.ChipSet = 9;
@@ -61,6 +62,14 @@ TEST_F(VideoPageTest, EmptyCardTakesTheDefaultAndAStoredCanopySurvives) {
   EXPECT_EQ(other.VideoCard, "Gone Card");
   EXPECT_EQ(other.ChipSet, 9);
   EXPECT_EQ(other.JungleCanopy, 8);
+  EXPECT_STREQ(p->videoCards->GetText(), "Gone Card");
+  EXPECT_EQ(p->videoCards->GetSelectedText(), "");
+  EXPECT_STREQ(p->canopy->GetText(), "08");
+  EXPECT_EQ(p->canopy->GetSelectedText(), "");
+  // Choosing from the list then works as ever.
+  p->videoCards->Select("Budget Card", true);
+  EXPECT_EQ(other.VideoCard, "Budget Card");
+  EXPECT_STREQ(p->videoCards->GetText(), "Budget Card");
 }
 
 TEST_F(VideoPageTest, GlideListsItsFourModesOtherDevicesTheirSupportedOnes) {

@@ -77,6 +77,12 @@ TEST_F(FrontEndAppTest, GameCfgVolumesStayInRange) {
   fe->ReadGameCfg(true);
   EXPECT_EQ(fe->MusicVolume(), 127);
   EXPECT_EQ(fe->effectsVolume, 0);
+  // The file switches the music before it gives its volume: a volume saved
+  // with the music off is kept for when it comes on.
+  dir.write("game.cfg", "MusicOn 0\r\nMusicVolume 40\r\n");
+  fe->ReadGameCfg(true);
+  EXPECT_FALSE(fe->IsMusicEnabled());
+  EXPECT_EQ(fe->MusicVolume(), 40);
 }
 
 TEST_F(FrontEndAppTest, ClientLifeFromStartToReturn) {

@@ -174,15 +174,26 @@ TEST_F(DebriefingTest, SkirmishRewardIsClampedAtZero) {
   }
 }
 
-// A skirmish set up from mission control: its client reports only that it
-// is over. Leaving its debriefing either way keeps the campaign as it is;
-// the save of the last mission's launch is not read back over it.
-TEST_F(DebriefingTest, AHubSkirmishLeavesTheCampaignAsItWas) {
+// A skirmish set up from mission control: the client's results say how it
+// ended under their "Skirmish Complete" line. A win is debriefed as a win
+// and paid; a pilot who fell is a lost skirmish, not the campaign's death
+// screen. Leaving either way keeps the campaign as it is; the save of the
+// last mission's launch is not read back over it.
+TEST_F(DebriefingTest, AHubSkirmishIsDebriefedAndLeavesTheCampaignAsItWas) {
   dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
   campaign->SetMoney(4321);
   ASSERT_TRUE(campaign->WriteCampaignSave("tempsave.sav", "Temp save"));
-  for (const char* button : {"exit", "replay"}) {
-    SCOPED_TRACE(button);
+  struct Case {
+    const char* button;
+    int32_t code;
+    const char* text;
+    int64_t money;
+  } cases[] = {
+      {"exit", 1, "Mission Successful\n\nYou have received 2000 credits for this success.", 2777},
+      {"replay", 2, "Mission Failure\n\n", 777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
     campaign->SetMission(5);
     campaign->SetMoney(777);
     switcher->GoToScreen(9);
@@ -192,13 +203,18 @@ TEST_F(DebriefingTest, AHubSkirmishLeavesTheCampaignAsItWas) {
     ASSERT_TRUE(fe->IsSkirmish());
     ASSERT_EQ(fe->returnScreen, 26);
     switcher->fading = 0;
-    dir.write("gamesout.cfg", "Skirmish Complete\r\n");
+    results("Skirmish Complete\r\nPRIMARY_END_GAME=" + std::to_string(c.code) +
+            "\r\nSECONDARY_END_GAME=0\r\n");
     switcher->GoToScreen(fe->returnScreen);
+    EXPECT_EQ(switcher->state, 26);
     MissionDebriefing* d = static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
     ASSERT_NE(d, nullptr);
-    clickOn(d, button);
+    EXPECT_EQ(shown(d), c.text);
+    EXPECT_EQ(d->playerValues[5], "17");
+    EXPECT_EQ(campaign->Money(), c.money);
+    clickOn(d, c.button);
     EXPECT_EQ(switcher->state, 9);
-    EXPECT_EQ(campaign->Money(), 777);
+    EXPECT_EQ(campaign->Money(), c.money);
     EXPECT_EQ(campaign->mission, 5);
     FlushDestroyedGadgets();
   }

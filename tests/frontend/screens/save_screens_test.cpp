@@ -9,6 +9,7 @@
 #include "frontend/screens/request_cd_dialog.h"
 #include "frontend/screens/save_screens.h"
 #include "frontend/ui/button.h"
+#include "frontend/ui/key_event.h"
 #include "frontend/ui/text_input.h"
 #include "tests/frontend/screens/screens_fixture.h"
 
@@ -84,6 +85,58 @@ TEST_F(SaveScreensTest, FreeSlotTypesAtOnceAndAnExistingOneAsks) {
   s->OnMemo(yes);
   ASSERT_NE(s->input, nullptr);
   EXPECT_EQ(s->input->GetText(), "Beforethe bridge");
+}
+
+// Keys as the player types them, through the application to the focused
+// name field.
+TEST_F(SaveScreensTest, TypingReplacesTheSlotsLabel) {
+  const auto keys = [this](const std::string& text) {
+    for (char c : text) fe->OnKeyDown(KeyEvent{0, uint32_t(uint8_t(c)), 0});
+  };
+  const auto press = [this](uint32_t virtualKey) { fe->OnKeyDown(KeyEvent{virtualKey, 0, 0}); };
+  constexpr uint32_t kReturn = 0x0D, kBack = 0x08, kEnd = 0x23;
+  campaign->clan = 0;
+  switcher->GoToScreen(9);
+  const auto openSlot = [this] {
+    switcher->GoToScreen(13);
+    auto* s = static_cast<SaveScreen*>(switcher->Slot(ScreenKind::Save));
+    clickOn(s, "terall2");
+    if (!s->input) {
+      YesNoMemo yes(nullptr, "Yes");
+      s->OnMemo(yes);
+    }
+    return s;
+  };
+  SaveScreen* s = openSlot();
+  ASSERT_NE(s->input, nullptr);
+  EXPECT_EQ(s->input->GetText(), "Empty");
+  keys("My first save");
+  EXPECT_EQ(s->input->GetText(), "My first save");
+  press(kReturn);
+  EXPECT_EQ(ReadSaveDescription(".\\SaveGames\\terall2.sav"), "My first save");
+  EXPECT_EQ(switcher->state, 9);
+  FlushDestroyedGadgets();
+
+  // A caret move keeps the label to be edited.
+  s = openSlot();
+  ASSERT_NE(s->input, nullptr);
+  EXPECT_EQ(s->input->GetText(), "My first save");
+  press(kEnd);
+  keys(", again");
+  press(kReturn);
+  EXPECT_EQ(ReadSaveDescription(".\\SaveGames\\terall2.sav"), "My first save, again");
+  FlushDestroyedGadgets();
+
+  // Backspace clears the label; an empty name still never saves.
+  s = openSlot();
+  ASSERT_NE(s->input, nullptr);
+  press(kBack);
+  EXPECT_EQ(s->input->GetText(), "");
+  press(kReturn);
+  EXPECT_EQ(switcher->state, 13);
+  keys("Third");
+  press(kReturn);
+  EXPECT_EQ(ReadSaveDescription(".\\SaveGames\\terall2.sav"), "Third");
 }
 
 TEST_F(SaveScreensTest, FailedWriteKeepsTheOldSaveAndTheFlag) {

@@ -115,17 +115,32 @@ TEST_F(SwitcherTest, MissionResultsChooseTheNextPlace) {
   }
   EXPECT_TRUE(traced("didn't have the GAMESOUT.CFG file loaded"));
 
-  // A shutdown text is shown and leads to the main screen when closed.
-  dir.write("gamesout.cfg", "SHUTDOWN=Lost contact\n");
-  campaign->clan = 0;
-  campaign->mission = 3;
-  switcher->GoToScreen(6);
-  EXPECT_EQ(switcher->state, 6);
-  ASSERT_EQ(modalCount(), 1);
-  auto* box = static_cast<VoranMessageBox*>(fe->modalStack.back());
-  EXPECT_EQ(std::string(box->label->GetText()), "Lost contact");
-  EXPECT_EQ(box->nextState, 8);
-  EXPECT_FALSE(campaign->shutdownSet);
+  // A shutdown text is shown and leads to the main screen when closed: the
+  // client's message for the player, or the reason it gives first, never
+  // the command line it lists after it.
+  const std::pair<const char*, const char*> shutdowns[] = {
+      {"USERMSG=Lost contact\n"
+       "SHUTDOWN=Shutdown reason no server, in file GameClient\\game\\app at line 42\n\n"
+       "SHUTDOWN=Command Line Passed: 'script terall61'\n",
+       "Lost contact"},
+      {"SHUTDOWN=Lost contact\nSHUTDOWN=Command Line Passed: 'script terall61'\n",
+       "Lost contact"},
+  };
+  for (const auto& [results, shown] : shutdowns) {
+    SCOPED_TRACE(results);
+    dir.write("gamesout.cfg", results);
+    campaign->clan = 0;
+    campaign->mission = 3;
+    switcher->GoToScreen(6);
+    EXPECT_EQ(switcher->state, 6);
+    ASSERT_EQ(modalCount(), 1);
+    auto* box = static_cast<VoranMessageBox*>(fe->modalStack.back());
+    EXPECT_EQ(std::string(box->label->GetText()), shown);
+    EXPECT_EQ(box->nextState, 8);
+    EXPECT_FALSE(campaign->shutdownSet);
+    clickOn(box, "ok");
+    FlushDestroyedGadgets();
+  }
 }
 
 TEST_F(SwitcherTest, MainScreenVersionFirstRunAndClicks) {

@@ -70,6 +70,20 @@ TEST_F(ComboBoxTest, ItemsInNaturalOrderAndTheFirstIsSelected) {
   EXPECT_EQ(c->GetSelectedText(), "z") << "an emptied box selects its next first key";
 }
 
+// A stored value the list does not offer is shown as it is, with nothing
+// selected; one it offers is selected as by Select.
+TEST_F(ComboBoxTest, AValueOutsideTheListIsShownNotReplaced) {
+  ComboBox* c = combo({40, 40, 240, 60}, {"00 a", "01 b"});
+  memos.clear();
+  c->ShowValue("07", true);
+  EXPECT_STREQ(c->GetText(), "07");
+  EXPECT_EQ(c->GetSelectedText(), "");
+  EXPECT_TRUE(memos.empty());
+  c->ShowValue("01 b", true);
+  EXPECT_EQ(c->GetSelectedText(), "01 b");
+  EXPECT_EQ(memos, std::vector<std::string>{"ComboSelectMemo combo 01 b"});
+}
+
 TEST_F(ComboBoxTest, DisablingTheSelectedAndTheLastEnabledItem) {
   ComboBox* c = combo({40, 40, 240, 60}, {"a", "b", "c"});
   c->Select("b", false);
