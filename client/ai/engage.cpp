@@ -13,6 +13,7 @@
 #include "client/core/message_system.h"
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
+#include "client/sim/angle_math.h"
 #include "client/sim/physical_object.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/weapon_select.h"
@@ -55,6 +56,16 @@ Engage::~Engage() = default;
 int32_t Engage::Id() const { return entity_ ? entity_->id : -1; }
 
 int32_t Engage::TraitOf(int32_t index) const { return behave_ ? behave_->Trait(index) : 0; }
+
+bool Engage::HitsOwnSide(int32_t struckId) const {
+  if (!entity_ || struckId == entity_->id) return false;
+  const PhysicalObject* struck = ObjectById(struckId);
+  if (!struck) return false;
+  // Only the four sides have squad-mates; the city's blocks and neutral
+  // objects carry team codes of their own.
+  const int32_t side = PhysicalObject::TeamIndex(entity_->team);
+  return side >= 0 && side <= 3 && PhysicalObject::TeamIndex(struck->team) == side;
+}
 
 PhysicalObject* Engage::Target() {
   return awareness_ ? awareness_->ObjectOfId(awareness_->CurrentTarget()) : nullptr;
@@ -101,7 +112,15 @@ MsgWord Engage::OnMessage(int32_t kind, const MsgArgs& a) {
         return 0;
       }
       const bool lobbed = record && record->lobbed;
-      if (!lobbed && static_cast<int32_t>(a[1]) != target->id && !(target->motionFlags & kEngaging)) {
+      const int32_t struck = static_cast<int32_t>(a[1]);
+      // A shot that ends in one of our own side never clears the line of
+      // fire, whether or not the target fights back: firing on would go
+      // through the squad-mate.
+      if (struck != target->id && HitsOwnSide(struck)) {
+        Reset(0);
+        return 0;
+      }
+      if (!lobbed && struck != target->id && !(target->motionFlags & kEngaging)) {
         Reset(0);  // the line of fire is blocked
         return 0;
       }
@@ -229,6 +248,9 @@ void Engage::Start() {
   damageSinceStrafe_ = 0;
   damageThreshold_ = Sat((int64_t{100} - evade) * 10);
   const PhysicalObject* target = Target();
+  // The stall watch of the fight counts from its start: a gun that has not
+  // fired since long before must still get its time to turn and shoot.
+  if (fireControl_) fireControl_->SetLastShot(Now());
   const bool engaging = target && (target->motionFlags & kEngaging);
   const bool focus = target && awareness_ && target->id == awareness_->Focus();
   const bool sneaks = TraitOf(PT_SNEAK) == kSneakNever;
@@ -374,9 +396,14 @@ int32_t Engage::Manoeuvre(PhysicalObject* target) {
   const bool visual = entry && entry->state == kAwareVisual;
   const bool tracked = fireControl_ && fireControl_->Tracking();
 
+  // A pod that stops to shoot turns its gun, the hull, on the target
+  // itself: the strafe point steers only a pod on the move, and beside the
+  // target it lies far off the line of fire, which would never come within
+  // the slew the fire control allows.
+  const int32_t onTarget = HeadingTo(entity_->position, target->position);
   if (!(target->motionFlags & kEngaging)) {
     if (visual && tracked) {
-      Turn(heading_);
+      Turn(onTarget);
       SpeedMode(0);
     }
     if (d < 600) {
@@ -433,7 +460,7 @@ int32_t Engage::Manoeuvre(PhysicalObject* target) {
     return 1;
   }
   if (chase_ && tracked) {
-    Turn(heading_);
+    Turn(onTarget);
     SpeedMode(0);
     return 1;
   }

@@ -1,8 +1,8 @@
 // The sample campaign's missions played to their end by keys alone, as a
 // player would: no console victory. The landing is won by walking to its
 // beacon, the crossing by holding it, the north ridge by shooting its relay
-// tower down. Quitting with Shift-Q destroys the player's pod, and the
-// mission is lost.
+// tower down. Standing still in the landing, or quitting with Shift-Q,
+// loses the pod and the mission.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +33,9 @@ const Mission kMissions[] = {
     // Shift held across the Q: the pod is destroyed and the mission lost.
     {"terall61", "60 keydown SHIFT\n62 key Q\n80 keyup SHIFT\n", "Your pod is down.",
      "PRIMARY_END_GAME=2\r\n"},
+    // Standing where the pod lands: the raiders come to it and shoot it
+    // down, though it never fires back.
+    {"terall24", "", "You $5were destroyed by $2Raider", "PRIMARY_END_GAME=2\r\n"},
 };
 
 TEST(DirectMissionsE2e, EachSampleMissionIsWonOrLostByPlayingIt) {

@@ -72,6 +72,33 @@ TEST_F(EngageTest, TheChosenTargetGetsAPhantomPerWeaponThenRealFire) {
   EXPECT_GT(shots_.Real(), 0);
 }
 
+// A pod standing beside its target, turned away from it (as a formation
+// slot leaves it) and long after its gun last fired, turns on the target
+// and shoots: the strafe point off to the side is no heading to shoot
+// along, and the stall watch counts from the start of the fight.
+TEST_F(EngageTest, APodBesideItsTargetTurnsOnItAndFires) {
+  struct Case {
+    WorldPoint at;
+    int32_t heading;
+  } const cases[] = {{{1500, 0, 0}, 0}, {{-900, 0, -300}, 1024}, {{0, 0, -1200}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.z));
+    AddGameTicks(5000);
+    pod_ = Make(1, E_VORANPOD, 1, {0, 0, 0});
+    pod_->heading = c.heading;
+    enemy_ = Make(20, E_VORANPOD, 0, c.at);
+    core_ = Core(pod_);
+    engage_ = core_->engage();
+    See(core_, pod_, enemy_);
+    Confirm();
+    for (int i = 0; i < 600 && shots_.Real() == 0; ++i) Step(core_);
+    EXPECT_GT(shots_.Real(), 0);
+    EXPECT_EQ(events_.Count("1 reset"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(EngageTest, Sneak666NeverManoeuvresOrChases) {
   SetUpDuel(6000, PT_SNEAK, 666);
   Confirm();
@@ -133,6 +160,44 @@ TEST_F(EngageTest, AllyDamageNeverRefocusesAPlayersPodAsksForAnAction) {
   Damage(player->id);
   EXPECT_EQ(core_->awareness()->Focus(), -1);
   EXPECT_EQ(SentTo(pod_, MSG_ACTION, 2), 1);
+}
+
+// A phantom that ends in something other than the target still clears the
+// line while the target fights back, unless what it struck is of the
+// shooter's own side; a real shot into a squad-mate stops the fire too.
+TEST_F(EngageTest, AShotIntoTheOwnSideBlocksTheLineOfFire) {
+  struct Case {
+    const char* what;
+    int32_t team;  // of the object the phantom strikes
+    bool fires;
+  } const cases[] = {{"squad-mate", 1, false}, {"same side, other code", 8, false},
+                     {"another enemy", 0, true},  {"a third side", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpDuel(6000);
+    PhysicalObject* between = Make(60, E_VORANPOD, c.team, {0, 0, 3000});
+    Step(core_);
+    ASSERT_EQ(shots_.Phantoms(), 1);
+    FakeShots::Hit(*shots_.Last(), between->id);
+    EXPECT_EQ(engage_->IsShooting(), c.fires);
+    EXPECT_EQ(core_->primary()->PhantomMode(), !c.fires);
+    Step(core_, 100);
+    EXPECT_EQ(shots_.Real() > 0, c.fires);
+    TearDown();
+    SetUp();
+  }
+  // Real fire under way: the shot that finds a squad-mate ends it.
+  SetUpDuel(6000);
+  PhysicalObject* mate = Make(61, E_VORANPOD, 1, {0, 0, 3000});
+  Confirm();
+  Step(core_, 100);
+  ASSERT_GT(shots_.Real(), 0);
+  FakeShots::Hit(*shots_.Last(), mate->id);
+  EXPECT_FALSE(engage_->IsShooting());
+  EXPECT_TRUE(core_->primary()->PhantomMode());
+  const int real = shots_.Real();
+  Step(core_, 10);
+  EXPECT_EQ(shots_.Real(), real);
 }
 
 TEST_F(EngageTest, ADropshipIsNeverChosen) {
