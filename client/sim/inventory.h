@@ -147,8 +147,9 @@ class Inventory {
   // The file's text, line by line.
   void ReadPodSlotText(std::string_view text);
 
-  // Writes "GamesOut.cfg": a skirmish's one line, or the mission's codes,
-  // performance block, pilots and salvage. The pod-slot file of a campaign
+  // Writes "GamesOut.cfg": a skirmish's "Skirmish Complete" line with how it
+  // ended and its performance block, or the mission's codes, performance
+  // block, pilots and salvage. The pod-slot file of a campaign
   // mission goes once the results are in place.
   bool WriteGamesOut(const char* scriptName);
   // An object's answer to the salvage sweep; a pod's pilot line is appended
