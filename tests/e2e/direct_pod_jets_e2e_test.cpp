@@ -99,14 +99,15 @@ TEST(DirectPodJetsE2e, TheHoverJetLiftsThePodAndLetsItDown) {
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("GAME.CFG", "logfile 1\r\n");
   writeSquad(dir, "M_ROCKETFUEL");
+  // The jet starts only once the legs have done with the drop's landing.
   std::string input;
-  input += console(300, "/pos");
-  input += "310 key 1\n";
-  input += console(340, "/pos");
-  input += console(370, "/pos");
-  input += "380 key 1\n";
-  input += console(600, "/pos");
-  input += "620 close\n";
+  input += console(480, "/pos");
+  input += "490 key 1\n";
+  input += console(520, "/pos");
+  input += console(550, "/pos");
+  input += "560 key 1\n";
+  input += console(800, "/pos");
+  input += "820 close\n";
   const std::vector<Pos> p = play(dir, input);
   ASSERT_EQ(p.size(), 4u);
   EXPECT_LT(p[1].y, p[0].y - 1000) << "the jet lifted the pod";
@@ -122,24 +123,21 @@ TEST(DirectPodJetsE2e, APodWalkedOnOneClientWalksOnTheOther) {
   ASSERT_TRUE(sample_world::build(walker.str()));
   ASSERT_TRUE(sample_world::build(watcher.str()));
   for (const test_support::TempDir* d : {&walker, &watcher}) d->write("GAME.CFG", "logfile 1\r\n");
-  // Both see both pods; once each client plays, twenty seconds of play,
-  // then the server falls silent and the clients end.
-  const char* const kTail = "await robot\nwait 20000\nconfig play_timeout 2\nsilent\n";
+  // Both see both pods. The clients count their own passes (notimer), so
+  // the walk and the end do not hang on how fast the machine is.
   walker.write("server1.txt",
-               std::string("assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
-                           "drop 1 0 0 0\ndrop 2 0 0 -8000\n") +
-                   kTail);
+               "assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
+               "drop 1 0 0 0\ndrop 2 0 0 -8000\n");
   walker.write("server2.txt",
-               std::string("assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
-                           "drop 2 0 0 -8000\ndrop 1 0 0 0\n") +
-                   kTail);
-  // The walker holds Up from its first second on.
-  walker.write("keys.txt", "@1000 keydown UP\n");
+               "assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
+               "drop 2 0 0 -8000\ndrop 1 0 0 0\n");
+  walker.write("keys.txt", "300 keydown UP\n1500 close\n");
+  watcher.write("keys.txt", "1500 close\n");
   const int base = 20000 + (getpid() * 2 + 7) % 29000;
   const std::string port1 = std::to_string(base), port2 = std::to_string(base + 1000);
   const std::string server = (test_support::binDir() / "testserver").string() + " --port " +
                              port1 + " --pair " + port2 +
-                             " --quiet 8 --script server1.txt --script2 server2.txt > server.log 2>&1";
+                             " --quiet 20 --script server1.txt --script2 server2.txt > server.log 2>&1";
   test_support::RunResult serverRun, walkerRun, watcherRun;
   std::atomic<bool> served = false;
   std::thread serving([&] {
@@ -153,12 +151,13 @@ TEST(DirectPodJetsE2e, APodWalkedOnOneClientWalksOnTheOther) {
       },
       120000);
   std::thread watching([&] {
-    watcherRun = test_support::runProgram(test_support::binDir() / "direct",
-                                          {"host", "127.0.0.1", "port", port2, "key", "alpha"},
-                                          watcher.path(), {});
+    watcherRun = test_support::runProgram(
+        test_support::binDir() / "direct",
+        {"notimer", "host", "127.0.0.1", "port", port2, "key", "alpha"}, watcher.path(),
+        {"VORANTIS_INPUT=" + (watcher / "keys.txt").string()});
   });
   walkerRun = test_support::runProgram(
-      test_support::binDir() / "direct", {"host", "127.0.0.1", "port", port1, "key", "alpha"},
+      test_support::binDir() / "direct", {"notimer", "host", "127.0.0.1", "port", port1, "key", "alpha"},
       walker.path(), {"VORANTIS_INPUT=" + (walker / "keys.txt").string()});
   watching.join();
   serving.join();

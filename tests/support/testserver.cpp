@@ -651,14 +651,13 @@ int main(int argc, char** argv) {
 
   const uint32_t quietMs = uint32_t(quiet) * 1000u;
   // Wait for the clients and their logons before the scripts start.
+  // A client that has logged on is serviced on while the other one comes.
   for (;;) {
     bool waiting = false;
-    for (int k = 0; k < count; ++k) {
-      if (sessions[k].server.conn->State() != CONN::kStateWaiting) continue;
-      waiting = true;
-      sessions[k].server.service(paired ? 10 : 20);
-    }
+    for (int k = 0; k < count; ++k)
+      waiting = waiting || sessions[k].server.conn->State() == CONN::kStateWaiting;
     if (!waiting) break;
+    for (int k = 0; k < count; ++k) sessions[k].server.service(paired ? 10 : 20);
   }
   const uint32_t start = NetNow();
   for (int k = 0; k < count; ++k) sessions[k].lastBeat = start;
