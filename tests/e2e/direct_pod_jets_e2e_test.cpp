@@ -123,21 +123,25 @@ TEST(DirectPodJetsE2e, APodWalkedOnOneClientWalksOnTheOther) {
   ASSERT_TRUE(sample_world::build(walker.str()));
   ASSERT_TRUE(sample_world::build(watcher.str()));
   for (const test_support::TempDir* d : {&walker, &watcher}) d->write("GAME.CFG", "logfile 1\r\n");
-  // Both see both pods. The clients count their own passes (notimer), so
-  // the walk and the end do not hang on how fast the machine is.
+  // Both see both pods. Once the walker has sent its pod's state 40 times
+  // (however slowly the machine runs), the server falls silent and the
+  // clients end.
+  const char* const kTail = "config play_timeout 2\nsilent\n";
   walker.write("server1.txt",
-               "assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
-               "drop 1 0 0 0\ndrop 2 0 0 -8000\n");
+               std::string("assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
+                           "drop 1 0 0 0\ndrop 2 0 0 -8000\nawait robot 40\n") +
+                   kTail);
   walker.write("server2.txt",
-               "assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
-               "drop 2 0 0 -8000\ndrop 1 0 0 0\n");
-  walker.write("keys.txt", "300 keydown UP\n1500 close\n");
-  watcher.write("keys.txt", "1500 close\n");
+               std::string("assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
+                           "drop 2 0 0 -8000\ndrop 1 0 0 0\nawait robot 40\n") +
+                   kTail);
+  // The walker holds Up from its first second on.
+  walker.write("keys.txt", "@1000 keydown UP\n");
   const int base = 20000 + (getpid() * 2 + 7) % 29000;
   const std::string port1 = std::to_string(base), port2 = std::to_string(base + 1000);
   const std::string server = (test_support::binDir() / "testserver").string() + " --port " +
                              port1 + " --pair " + port2 +
-                             " --quiet 20 --script server1.txt --script2 server2.txt > server.log 2>&1";
+                             " --quiet 8 --script server1.txt --script2 server2.txt > server.log 2>&1";
   test_support::RunResult serverRun, walkerRun, watcherRun;
   std::atomic<bool> served = false;
   std::thread serving([&] {
@@ -151,13 +155,12 @@ TEST(DirectPodJetsE2e, APodWalkedOnOneClientWalksOnTheOther) {
       },
       120000);
   std::thread watching([&] {
-    watcherRun = test_support::runProgram(
-        test_support::binDir() / "direct",
-        {"notimer", "host", "127.0.0.1", "port", port2, "key", "alpha"}, watcher.path(),
-        {"VORANTIS_INPUT=" + (watcher / "keys.txt").string()});
+    watcherRun = test_support::runProgram(test_support::binDir() / "direct",
+                                          {"host", "127.0.0.1", "port", port2, "key", "alpha"},
+                                          watcher.path(), {});
   });
   walkerRun = test_support::runProgram(
-      test_support::binDir() / "direct", {"notimer", "host", "127.0.0.1", "port", port1, "key", "alpha"},
+      test_support::binDir() / "direct", {"host", "127.0.0.1", "port", port1, "key", "alpha"},
       walker.path(), {"VORANTIS_INPUT=" + (walker / "keys.txt").string()});
   watching.join();
   serving.join();

@@ -22,9 +22,9 @@
 //   big SIZE                   a server chat line "BIG<SIZE>xxx..." whose
 //                              packet is SIZE bytes, sent raw (below)
 //   wait MS                    pause the script
-//   await WORD                 pause the script until the client has sent a
-//                              packet whose line starts with WORD ("robot":
-//                              its pod plays)
+//   await WORD [N]             pause the script until the client has sent
+//                              N (default 1) packets whose lines start with
+//                              WORD ("robot": its pod plays)
 //   hostile                    short, overlong, unterminated and out-of-range
 //                              packets of every type, and malformed datagrams
 // Packets longer than the connection's own send path takes (324 bytes)
@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -249,6 +250,7 @@ struct Step {
   Bytes bytes;
   uint32_t ms = 0;
   std::string word;  // kAwait
+  uint32_t count = 1;  // kAwait: how many such packets
 };
 
 bool parseHex(std::istringstream& in, Bytes& out) {
@@ -374,6 +376,7 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   } else if (word == "await") {
     step.kind = Step::kAwait;
     ok = bool(in >> step.word);
+    if (ok && !(in >> step.count)) step.count = 1;
   } else if (word == "hostile") {
     step.kind = Step::kHostile;
   } else if (word == "silent") {
@@ -422,7 +425,7 @@ struct Server {
   bool silent = false;
   uint32_t sent = 0;
   uint32_t lastSend = 0;
-  std::set<std::string> heard;  // first words of the client's packets so far
+  std::map<std::string, uint32_t> heard;  // first words of the client's packets so far
 
   void send(const Bytes& bytes) {
     if (silent || bytes.empty()) return;
@@ -471,7 +474,7 @@ struct Server {
       const std::string line = describe(m.data(), m.size());
       std::printf("recv %s\n", line.c_str());
       std::fflush(stdout);
-      heard.insert(line.substr(0, line.find(' ')));
+      ++heard[line.substr(0, line.find(' '))];
       if (peer) peer->relayRobot(m);
     });
   }
@@ -482,6 +485,7 @@ struct Server {
     if (silent || !b.StartReading(m.data(), m.size()) || b.Type() != RobotStatePacket::kType) return;
     if (conn->State() != CONN::kStateConnected) return;
     if (conn->Send(0, m.data(), int32_t(m.size())) >= 0) ++sent;
+    conn->Flush();
   }
   // The client that the robot packets go on to (a paired run).
   Server* peer = nullptr;
@@ -511,7 +515,8 @@ struct Session {
 
   bool awaiting() const {
     return next < steps.size() && steps[next].kind == Step::kAwait &&
-           !server.heard.count(steps[next].word);
+           (!server.heard.count(steps[next].word) ||
+            server.heard.at(steps[next].word) < steps[next].count);
   }
   // Plays what is due of the script; false once the session has ended.
   bool step(uint32_t quietMs) {
