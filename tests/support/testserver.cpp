@@ -479,13 +479,13 @@ struct Server {
     });
   }
   // The other client's pod state, as the server's robot packet (the two
-  // forms share their layout), sent as the client sent it: unreliably.
+  // forms share their layout), in order with the rest of the script's
+  // packets on the one channel.
   void relayRobot(std::span<const uint8_t> m) {
     PacketBuffer b;
-    if (silent || !b.StartReading(m.data(), m.size()) || b.Type() != RobotStatePacket::kType) return;
-    if (conn->State() != CONN::kStateConnected) return;
-    if (conn->Send(0, m.data(), int32_t(m.size())) >= 0) ++sent;
-    conn->Flush();
+    if (!b.StartReading(m.data(), m.size()) || b.Type() != RobotStatePacket::kType) return;
+    if (conn->State() != CONN::kStateConnected || conn->Queued() >= 64) return;
+    send(Bytes(m.begin(), m.end()));
   }
   // The client that the robot packets go on to (a paired run).
   Server* peer = nullptr;
