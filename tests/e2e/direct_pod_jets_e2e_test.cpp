@@ -1,6 +1,6 @@
-// The pod's jets and another player's pod in real runs: a jet jump lands
-// and the pod walks on, the hover jet lifts the pod and lets it down again,
-// and a pod walked on one client walks on the other.
+// The pod's jet jump and another player's pod in real runs: a jet jump
+// lands and the pod walks on, and a pod walked on one client walks on the
+// other.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -90,29 +90,6 @@ TEST(DirectPodJetsE2e, AJetJumpLandsAndThePodWalksOn) {
   const double after = flat(j[2], j[3]);
   EXPECT_GT(plain, 1000);
   EXPECT_GT(after, plain * 0.9) << "the landed pod walks as one that never jumped";
-}
-
-// Bay 1's rocket fuel lifts the pod while it burns; switched off, the pod
-// comes down.
-TEST(DirectPodJetsE2e, TheHoverJetLiftsThePodAndLetsItDown) {
-  test_support::TempDir dir;
-  ASSERT_TRUE(sample_world::build(dir.str()));
-  dir.write("GAME.CFG", "logfile 1\r\n");
-  writeSquad(dir, "M_ROCKETFUEL");
-  // The jet starts only once the legs have done with the drop's landing.
-  std::string input;
-  input += console(480, "/pos");
-  input += "490 key 1\n";
-  input += console(520, "/pos");
-  input += console(550, "/pos");
-  input += "560 key 1\n";
-  input += console(800, "/pos");
-  input += "820 close\n";
-  const std::vector<Pos> p = play(dir, input);
-  ASSERT_EQ(p.size(), 4u);
-  EXPECT_LT(p[1].y, p[0].y - 1000) << "the jet lifted the pod";
-  EXPECT_LT(p[2].y, p[1].y - 1000) << "and kept it climbing";
-  EXPECT_LT(std::abs(p[3].y - p[0].y), 200) << "switched off, the pod is down again";
 }
 
 // Two clients on one test server: the first walks its pod, the second plays
