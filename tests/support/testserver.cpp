@@ -1,5 +1,5 @@
 // A game server for tests and people: serves one client on 127.0.0.1.
-//   testserver --port P [--key K] [--script FILE] [--quiet S]
+//   testserver --port P [--pair P2 [--script2 FILE]] [--key K] [--script FILE] [--quiet S]
 //              [--loss P --dup P --reorder P --seed S]
 // The link options are faults of what the server sends (percentages of its
 // datagrams lost, duplicated, reordered), as netpeer's.
@@ -22,9 +22,9 @@
 //   big SIZE                   a server chat line "BIG<SIZE>xxx..." whose
 //                              packet is SIZE bytes, sent raw (below)
 //   wait MS                    pause the script
-//   await WORD                 pause the script until the client has sent a
-//                              packet whose line starts with WORD ("robot":
-//                              its pod plays)
+//   await WORD [N]             pause the script until the client has sent
+//                              N (default 1) packets whose lines start with
+//                              WORD ("robot": its pod plays)
 //   hostile                    short, overlong, unterminated and out-of-range
 //                              packets of every type, and malformed datagrams
 // Packets longer than the connection's own send path takes (324 bytes)
@@ -34,7 +34,13 @@
 // sent all the same and the client must drop them.
 //   silent                     send nothing more
 // Without a script: ASSIGN (id 1), the player's NEWBOT, the drop-in and a
-// chat line. Once the script has run, a time-left packet goes out every
+// chat line.
+// With --pair P2 a second client is served on port P2 (--script2 FILE for
+// its script) and each client's pod state goes on to the other as the
+// server's robot packet, so that each sees the other's pod play. Without
+// scripts the first client is player 1 ("alpha", team 0, dropped at 0 0 0)
+// and the second player 2 ("beta", team 1, dropped at 0 0 -8000); each
+// knows both pods. Once the script has run, a time-left packet goes out every
 // second until `silent`. The server ends when the connection closes or
 // nothing has gone either way for the quiet time (default 30 s).
 #include <algorithm>
@@ -42,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -62,8 +69,8 @@ constexpr int kLongestPacket = Datagram::kPayloadLimit - Datagram::kMessageHeade
 
 int usage() {
   std::fprintf(stderr,
-               "usage: testserver --port P [--key K] [--script FILE] [--quiet S] [--loss P --dup P "
-               "--reorder P --seed S]\n");
+               "usage: testserver --port P [--pair P2 [--script2 FILE]] [--key K] [--script FILE] "
+               "[--quiet S] [--loss P --dup P --reorder P --seed S]\n");
   return 2;
 }
 
@@ -243,6 +250,7 @@ struct Step {
   Bytes bytes;
   uint32_t ms = 0;
   std::string word;  // kAwait
+  uint32_t count = 1;  // kAwait: how many such packets
 };
 
 bool parseHex(std::istringstream& in, Bytes& out) {
@@ -368,6 +376,7 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   } else if (word == "await") {
     step.kind = Step::kAwait;
     ok = bool(in >> step.word);
+    if (ok && !(in >> step.count)) step.count = 1;
   } else if (word == "hostile") {
     step.kind = Step::kHostile;
   } else if (word == "silent") {
@@ -381,6 +390,24 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   }
   steps.push_back(std::move(step));
   return true;
+}
+
+std::vector<Step> scriptOf(const std::vector<std::string>& lines) {
+  std::vector<Step> steps;
+  std::string problem;
+  for (const std::string& line : lines) parseLine(line, steps, problem);
+  return steps;
+}
+
+// The two players of a paired run, each seeing its own pod first.
+std::vector<Step> pairScript(int player) {
+  const std::string alpha = "newbot 1 0 alpha 2", beta = "newbot 2 1 beta 2";
+  const std::string dropAlpha = "drop 1 0 0 0", dropBeta = "drop 2 0 0 -8000";
+  if (player == 1)
+    return scriptOf({"assign 1 100 199", alpha, beta, dropAlpha, dropBeta,
+                     "chat -1 0 Welcome to the test server."});
+  return scriptOf({"assign 2 200 299", beta, alpha, dropBeta, dropAlpha,
+                   "chat -1 0 Welcome to the test server."});
 }
 
 std::vector<Step> defaultScript(const std::string& key) {
@@ -398,7 +425,7 @@ struct Server {
   bool silent = false;
   uint32_t sent = 0;
   uint32_t lastSend = 0;
-  std::set<std::string> heard;  // first words of the client's packets so far
+  std::map<std::string, uint32_t> heard;  // first words of the client's packets so far
 
   void send(const Bytes& bytes) {
     if (silent || bytes.empty()) return;
@@ -447,9 +474,21 @@ struct Server {
       const std::string line = describe(m.data(), m.size());
       std::printf("recv %s\n", line.c_str());
       std::fflush(stdout);
-      heard.insert(line.substr(0, line.find(' ')));
+      ++heard[line.substr(0, line.find(' '))];
+      if (peer) peer->relayRobot(m);
     });
   }
+  // The other client's pod state, as the server's robot packet (the two
+  // forms share their layout), in order with the rest of the script's
+  // packets on the one channel.
+  void relayRobot(std::span<const uint8_t> m) {
+    PacketBuffer b;
+    if (!b.StartReading(m.data(), m.size()) || b.Type() != RobotStatePacket::kType) return;
+    if (conn->State() != CONN::kStateConnected || conn->Queued() >= 64) return;
+    send(Bytes(m.begin(), m.end()));
+  }
+  // The client that the robot packets go on to (a paired run).
+  Server* peer = nullptr;
   // Sends, servicing while the connection's queue is full.
   void sendAll(const std::vector<Bytes>& packets) {
     for (const Bytes& p : packets) {
@@ -462,92 +501,40 @@ struct Server {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  long port = -1, quiet = 30;
-  std::string key = "alpha", scriptFile;
-  LinkFaults faults;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) return usage();
-    const char* value = argv[++i];
-    char* end = nullptr;
-    if (name == "--port") {
-      port = std::strtol(value, &end, 10);
-      if (*end != 0 || port < 0 || port > 65535) return usage();
-    } else if (name == "--quiet") {
-      quiet = std::strtol(value, &end, 10);
-      if (*end != 0 || quiet < 1) return usage();
-    } else if (name == "--key") {
-      key = value;
-    } else if (name == "--script") {
-      scriptFile = value;
-    } else if (name == "--loss" || name == "--dup" || name == "--reorder" || name == "--seed") {
-      const long n = std::strtol(value, &end, 10);
-      if (*end != 0 || n < 0 || n > (name == "--seed" ? 0x7FFFFFFF : 100)) return usage();
-      if (name == "--loss") faults.lossPercent = int(n);
-      if (name == "--dup") faults.duplicatePercent = int(n);
-      if (name == "--reorder") faults.reorderPercent = int(n);
-      if (name == "--seed") faults.seed = uint32_t(n);
-    } else {
-      return usage();
-    }
-  }
-  if (port < 0) return usage();
+namespace {
 
-  std::vector<Step> steps;
-  if (scriptFile.empty()) {
-    steps = defaultScript(key);
-  } else {
-    std::ifstream in(scriptFile);
-    if (!in) {
-      std::fprintf(stderr, "testserver: cannot open %s\n", scriptFile.c_str());
-      return 1;
-    }
-    std::string line, problem;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!parseLine(line, steps, problem)) {
-        std::fprintf(stderr, "testserver: %s\n", problem.c_str());
-        return 1;
-      }
-    }
-  }
-
-  NetLibraryStart();
-  installLossyLinks(faults);
-  const std::string local = "udp://127.0.0.1:" + std::to_string(port);
+// One client's connection and the script played to it.
+struct Session {
   Server server;
-  server.conn = CONN::Listen(local.c_str(), key.c_str(), AcceptOptions{});
-  if (!server.conn) {
-    std::fprintf(stderr, "testserver: %s\n", CONN::ErrorText());
-    NetLibraryShutdown();
-    return 1;
-  }
-  CONN* conn = server.conn;
-  std::printf("testserver: serving on 127.0.0.1:%u\n", conn->Transport()->LocalPort());
-  std::fflush(stdout);
-
-  const uint32_t quietMs = uint32_t(quiet) * 1000u;
-  // Wait for the client and its logon before the script starts.
-  while (conn->State() == CONN::kStateWaiting) server.service(20);
+  std::vector<Step> steps;
   size_t next = 0;
-  uint32_t resumeAt = 0, lastBeat = NetNow();
+  uint32_t resumeAt = 0;
+  uint32_t lastBeat = 0;
+  bool ended = false;
   int status = 0;
-  for (;;) {
-    server.service(10);
+
+  bool awaiting() const {
+    return next < steps.size() && steps[next].kind == Step::kAwait &&
+           (!server.heard.count(steps[next].word) ||
+            server.heard.at(steps[next].word) < steps[next].count);
+  }
+  // Plays what is due of the script; false once the session has ended.
+  bool step(uint32_t quietMs) {
+    if (ended) return false;
+    CONN* conn = server.conn;
     if (conn->State() == CONN::kStateClosed) {
       std::fprintf(stderr, "testserver: %s\n", CONN::ErrorText());
       status = conn->Stats().LastDelivery() ? 0 : 1;
-      break;
+      ended = true;
+      return false;
     }
     const uint32_t now = NetNow();
     // A client still loading sends nothing: while the script awaits its
     // first packet of a kind, the server gives it two minutes.
-    const auto awaiting = [&] {
-      return next < steps.size() && steps[next].kind == Step::kAwait &&
-             !server.heard.count(steps[next].word);
-    };
-    if (server.quietFor(now) > (awaiting() ? std::max(quietMs, 120000u) : quietMs)) break;
+    if (server.quietFor(now) > (awaiting() ? std::max(quietMs, 120000u) : quietMs)) {
+      ended = true;
+      return false;
+    }
     while (next < steps.size() && int32_t(now - resumeAt) >= 0 && !awaiting()) {
       const Step& step = steps[next++];
       switch (step.kind) {
@@ -576,9 +563,126 @@ int main(int argc, char** argv) {
       lastBeat = now;
       server.send(encode(TimeLeftPacket{3600}));
     }
+    return true;
   }
-  std::printf("testserver: sent %u packets\n", server.sent);
-  CONN::Destroy(conn);
+};
+
+bool readScript(const std::string& file, std::vector<Step>& steps) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "testserver: cannot open %s\n", file.c_str());
+    return false;
+  }
+  std::string line, problem;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!parseLine(line, steps, problem)) {
+      std::fprintf(stderr, "testserver: %s\n", problem.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = -1, port2 = -1, quiet = 30;
+  std::string key = "alpha", scriptFile, scriptFile2;
+  LinkFaults faults;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return usage();
+    const char* value = argv[++i];
+    char* end = nullptr;
+    if (name == "--port" || name == "--pair") {
+      long& p = name == "--port" ? port : port2;
+      p = std::strtol(value, &end, 10);
+      if (*end != 0 || p < 0 || p > 65535) return usage();
+    } else if (name == "--quiet") {
+      quiet = std::strtol(value, &end, 10);
+      if (*end != 0 || quiet < 1) return usage();
+    } else if (name == "--key") {
+      key = value;
+    } else if (name == "--script") {
+      scriptFile = value;
+    } else if (name == "--script2") {
+      scriptFile2 = value;
+    } else if (name == "--loss" || name == "--dup" || name == "--reorder" || name == "--seed") {
+      const long n = std::strtol(value, &end, 10);
+      if (*end != 0 || n < 0 || n > (name == "--seed" ? 0x7FFFFFFF : 100)) return usage();
+      if (name == "--loss") faults.lossPercent = int(n);
+      if (name == "--dup") faults.duplicatePercent = int(n);
+      if (name == "--reorder") faults.reorderPercent = int(n);
+      if (name == "--seed") faults.seed = uint32_t(n);
+    } else {
+      return usage();
+    }
+  }
+  if (port < 0) return usage();
+  const bool paired = port2 >= 0;
+
+  Session sessions[2];
+  const int count = paired ? 2 : 1;
+  for (int k = 0; k < count; ++k) {
+    const std::string& file = k == 0 ? scriptFile : scriptFile2;
+    if (!file.empty()) {
+      if (!readScript(file, sessions[k].steps)) return 1;
+    } else {
+      sessions[k].steps = paired ? pairScript(k + 1) : defaultScript(key);
+    }
+  }
+
+  NetLibraryStart();
+  installLossyLinks(faults);
+  for (int k = 0; k < count; ++k) {
+    const std::string local = "udp://127.0.0.1:" + std::to_string(k == 0 ? port : port2);
+    sessions[k].server.conn = CONN::Listen(local.c_str(), key.c_str(), AcceptOptions{});
+    if (!sessions[k].server.conn) {
+      std::fprintf(stderr, "testserver: %s\n", CONN::ErrorText());
+      for (int j = 0; j < k; ++j) CONN::Destroy(sessions[j].server.conn);
+      NetLibraryShutdown();
+      return 1;
+    }
+  }
+  if (paired) {
+    sessions[0].server.peer = &sessions[1].server;
+    sessions[1].server.peer = &sessions[0].server;
+  }
+  for (int k = 0; k < count; ++k)
+    std::printf("testserver: serving on 127.0.0.1:%u\n",
+                sessions[k].server.conn->Transport()->LocalPort());
+  std::fflush(stdout);
+
+  const uint32_t quietMs = uint32_t(quiet) * 1000u;
+  // Wait for the clients and their logons before the scripts start.
+  // A client that has logged on is serviced on while the other one comes.
+  for (;;) {
+    bool waiting = false;
+    for (int k = 0; k < count; ++k)
+      waiting = waiting || sessions[k].server.conn->State() == CONN::kStateWaiting;
+    if (!waiting) break;
+    for (int k = 0; k < count; ++k) sessions[k].server.service(paired ? 10 : 20);
+  }
+  const uint32_t start = NetNow();
+  for (int k = 0; k < count; ++k) sessions[k].lastBeat = start;
+  for (;;) {
+    bool running = false;
+    for (int k = 0; k < count; ++k) {
+      if (sessions[k].ended) continue;
+      sessions[k].server.service(paired ? 5 : 10);
+      running = sessions[k].step(quietMs) || running;
+    }
+    if (!running) break;
+  }
+  int status = 0;
+  uint32_t sent = 0;
+  for (int k = 0; k < count; ++k) {
+    status = std::max(status, sessions[k].status);
+    sent += sessions[k].server.sent;
+  }
+  std::printf("testserver: sent %u packets\n", sent);
+  for (int k = 0; k < count; ++k) CONN::Destroy(sessions[k].server.conn);
   NetLibraryShutdown();
   return status;
 }

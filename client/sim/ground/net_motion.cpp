@@ -10,6 +10,7 @@
 #include "client/sim/pods/pod_list.h"
 #include "client/sim/pods/robot.h"
 #include "client/util/call_probe.h"
+#include "client/util/debug_log.h"
 
 namespace {
 void (*gActionEvent)(PhysicalObject&, int32_t, int32_t) = nullptr;
@@ -50,6 +51,13 @@ PathPoint predict(const PhysicalObject& pod, const NetMotionPacket& p, int32_t t
 
 // Entries [from, to) of the tables from a to b; an empty segment sets the
 // pod directly.
+// With the debug log open, the point a segment of the plan heads for.
+void logFuture(const PathPoint& p) {
+  if (gLogFile == 0) return;
+  DebugPrint("future: %d\t%d\t%d\tv%d\th%d\n", roundToInt32(p.x), roundToInt32(p.z),
+             roundToInt32(p.y), roundToInt32(p.speed), toUnits(p.heading));
+}
+
 void fillSegment(NetMotionState& s, int32_t from, int32_t to, const PathPoint& a, const PathPoint& b) {
   const int32_t n = std::min(to, NetMotionState::kTable) - from;
   if (n <= 0) return;
@@ -99,7 +107,16 @@ void ApplyPacket(PhysicalObject& pod, NetMotionState& s) {
       const int64_t dx = int64_t{pod.position.x} - p.position.x;
       const int64_t dy = int64_t{pod.position.y} - p.position.y;
       const int64_t dz = int64_t{pod.position.z} - p.position.z;
-      const bool far = dx * dx + dy * dy + dz * dz > int64_t{10000} * 10000;
+      const int64_t d2 = dx * dx + dy * dy + dz * dz;
+      if (gLogFile != 0) {
+        // How far the shown pod was from the packet when it came.
+        DebugPrint("dh%d\tdv%lld\n", AngleDelta(pod.heading, p.heading & 4095),
+                   static_cast<long long>(int64_t{p.speed} - pod.speed));
+        DebugPrint("dx: %f  dy: %f  dz: %f  dist: %f\n", static_cast<double>(dx),
+                   static_cast<double>(dy), static_cast<double>(dz),
+                   std::sqrt(static_cast<double>(d2)));
+      }
+      const bool far = d2 > int64_t{10000} * 10000;
       const bool onlyHeight = std::llabs(dx) < 10 && std::llabs(dz) < 10 && std::llabs(dy) > 10 &&
                               std::abs(pod.speed) < 5 && std::abs(p.speed) < 5;
       if (far || onlyHeight) pod.position = p.position;
@@ -123,6 +140,8 @@ void ApplyPacket(PhysicalObject& pod, NetMotionState& s) {
         const bool slowAndNear = (std::fabs(shown.speed) < 50 || std::fabs(p1.speed) < 50) &&
                                  hx * hx + hz * hz <= 1000.0 * 1000.0;
         s.pathMode = (opposite || slowAndNear) ? 1 : 0;
+        logFuture(p1);
+        logFuture(p2);
         if (h1 == 0) {
           // Nothing to plan toward: the pod goes straight to the packet.
           pod.position = p.position;

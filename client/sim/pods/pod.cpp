@@ -46,9 +46,19 @@ void Pod::SteerInBounds() {
     saved = position;
     position = carrier->position;
   } else {
+    // The hover jet holds the pod's climb against gravity while it burns.
+    if (status & S_HOVERJET) velocity[1] = static_cast<int32_t>(int64_t{moveClimb} - gravity);
     Move(-1);
   }
   ++age;
+  if (jumpTimer > 0) {
+    --jumpTimer;
+  } else if ((status & S_JUMPJET) && groundState == 1) {
+    // The jet jump is over once the pod stands again: the drive and the
+    // collisions take it back.
+    status &= ~S_JUMPJET;
+    jump = 0;
+  }
   if (groundState == 1) OnGroundContact();
 
   motionSound.Update(heading != lastStepHeading || speed != lastStepSpeed);

@@ -38,7 +38,11 @@ class Pod : public PhysicalObject {
   // Movement state, reset at construction.
   int32_t moveSpeed = -1;
   int32_t moveTurn = 0;
+  // The vertical speed the hover jet holds while it burns (negative rises).
   int32_t moveClimb = 0;
+  // Ticks a jump or a drop from a carrier runs before touching the ground
+  // can end it; counted down by the movement step.
+  int32_t jumpTimer = 0;
   int32_t groundContact = 1;
   uint8_t controls = 0;
   int32_t wantedTurretHeading = 0;

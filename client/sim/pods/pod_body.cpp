@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "client/core/settings.h"
+#include "client/core/type_codes.h"
 #include "client/render/matrix.h"
 #include "client/sim/angle_math.h"
 #include "client/sim/pods/pod_status.h"
@@ -369,7 +370,8 @@ void PodBody::Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBu
     const WorldPoint at = MemberWorldPoint(p);
     World::SpawnDebris(p == 0 ? 171 : 170, at.x, at.y, at.z, heading, pitch, model, ownerId,
                        burning ? 2 : 1, skin);
+    // The seat flies off with its own model, which the world picks for it.
     if (p == 0 && burning)
-      World::SpawnDebris(201, at.x, at.y, at.z, heading, pitch, model, ownerId, 3, skin);
+      World::SpawnDebris(E_EJECTSEAT, at.x, at.y, at.z, heading, pitch, nullptr, ownerId, 3, skin);
   }
 }

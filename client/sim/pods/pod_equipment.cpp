@@ -34,6 +34,9 @@ constexpr int32_t kJetSmokeType = 179;
 constexpr int32_t kSecondPuffDelay = 4;
 constexpr int32_t kScatterRaise = 480;
 constexpr int32_t kScatterPitch = 165;
+// The id that asks the factory for a new id for a module thrown out of a
+// destroyed pod.
+constexpr int32_t kScatteredModuleId = -3;
 constexpr int32_t kRetributionTicks = 120;
 constexpr int32_t kRepairWarning = 12;
 
@@ -430,7 +433,7 @@ void ScatterModules(Robot& pod) {
     if (bayEmpty(pod, bay) || (randomNext() & 1) == 0) continue;
     const uint32_t value = 200 + static_cast<uint32_t>(randomNext() % 200);
     const int32_t made = World::CreateEntity(
-        E_MODULE, pod.bays[bay].type, -1, pod.position.x, pod.position.y - kScatterRaise,
+        E_MODULE, pod.bays[bay].type, kScatteredModuleId, pod.position.x, pod.position.y - kScatterRaise,
         pod.position.z, randomNext() & 4095, kScatterPitch, 0, pod.id, value, pod.team);
     if (made < 0) continue;
     SetModuleAmount(made, pod.bays[bay].count);

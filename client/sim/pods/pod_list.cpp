@@ -491,6 +491,9 @@ void PlacePod(Robot* pod, int32_t x, int32_t y, int32_t z) {
   pod->jumpUnderway = 0;
   pod->jumpState = kJumpCrouch;
   pod->jumpTimer = 0;
+  // A pod that fell in the middle of a jet jump comes back on its feet.
+  pod->status &= ~S_JUMPJET;
+  pod->jump = 0;
   pod->selectedBay = -1;
   pod->previousBay = -1;
   pod->shotType = E_BULLET;

@@ -20,6 +20,7 @@
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_list.h"
+#include "client/sim/rules.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
 #include "client/util/call_probe.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int32_t kModuleSearchRange = 4000;
 constexpr int32_t kOwnDropTicks = 450;
 constexpr int32_t kRespawnDeathTicks = 180;
+constexpr int32_t kRespawnEnergyPercent = 50;
 constexpr int32_t kHoverJumpTicks = 40;
 constexpr int32_t kServerSender = -1;
 constexpr int32_t kServerColour = 6;
@@ -334,7 +336,10 @@ void PodDestroyed(Robot* pod, int32_t killerId, int32_t ackId) {
     StoreCurrentTarget(-1);
     if (mp) {
       pod->deathState = kRespawnDeathTicks;
-      pod->SetEnergy(static_cast<int32_t>(int64_t{pod->EnergyMax()} * 50 / 100));
+      // Half the class's own energy maximum: a maximum a module raised goes
+      // with the module at the drop-in.
+      const Rules::PodClass& c = Rules::PodClassValues(pod->power, gValues, PodClass(pod));
+      pod->SetEnergy(static_cast<int32_t>(int64_t{c.energyMax} * kRespawnEnergyPercent / 100));
     } else {
       MessageSystem::BroadcastToClass(MSG_SCRIPT, MSG_DESTROY, pod->id, killerId);
       pod->deathState = -1;

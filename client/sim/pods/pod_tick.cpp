@@ -209,9 +209,11 @@ bool PodTick(Robot* pod) {
   if (p.visible && p.team != kObserverTeam && !paused()) s.JetSmoke(p);
   s.DamageSmoke(p);
   dropGoneCarrier(p);
-  if (!remote) p.SteerInBounds();
-  // The collision step files a moving pod's entry; a remote pod, a pod on
-  // its carrier and a pod held at the border moved without it.
+  // Every pod moves under physics here, another player's too: the remote
+  // motion step above only gave it the heading and speed of its path.
+  p.SteerInBounds();
+  // The collision step files a moving pod's entry; a pod on its carrier
+  // and a pod held at the border moved without it.
   RefilePodGridEntry(p);
   if (!p.insideDropship) PodFx::MoveMarker(p);
 

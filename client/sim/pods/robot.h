@@ -125,7 +125,6 @@ class Robot : public PodBody {
   uint32_t ticks = 0;
   uint8_t testMover = 0;
   uint8_t blocked = 0;
-  int32_t jumpTimer = 0;
   // The map point the player marked (set with the marked-point operation).
   WorldPoint markedPoint{0, 0, 0};
   uint8_t markedValid = 0;

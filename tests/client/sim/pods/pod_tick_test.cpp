@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,8 +11,10 @@
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
 #include "client/sim/app_sim_entry.h"
+#include "client/sim/ground/drive.h"
 #include "client/sim/inventory.h"
 #include "client/sim/pods/part_sets.h"
+#include "client/sim/pods/pod_equipment.h"
 #include "client/sim/pods/pod_exports.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/pods/sound_emitter.h"
@@ -330,6 +333,57 @@ TEST_F(PodTest, RemotePacketsFindTheirPodById) {
   EXPECT_EQ(p->net.arrivalTick, 40u);
   EXPECT_EQ(p->net.newPacket, 1);
   EXPECT_FALSE(NetMotion::Unpack(424242, packet, 41));
+}
+
+// Another player's pod walks along +z at 100 a tick and reports itself
+// every 30 ticks: between its packets the pod walks here too, never so far
+// behind that a packet would snap it.
+TEST_F(PodTest, ARemotePodWalksBetweenItsPackets) {
+  gValues.MaxSpeed_MKII = 150;
+  gValues.MaxRevSpeed_MKII = 100;
+  gValues.AccelFwd_MKII = 5;
+  gValues.BreakRate_MKII = 10;
+  gValues.MaxTurnRate_MKII = 40;
+  gValues.TurnAccel_MKII = 4;
+  gValues.MassFactor_MKII = 1;
+  client.multiplayer = true;
+  player();
+  Robot* other = pod(1);
+  other->drive->Init(false);
+  // The fixture has no ground: the pod keeps its height.
+  other->gravity = 0;
+  int32_t moved = 0;
+  int32_t lastZ = other->position.z;
+  for (uint32_t t = 0; t < 240; ++t) {
+    if (t % 30 == 0) {
+      NetMotionPacket packet;
+      packet.position = WorldPoint{0, 0, static_cast<int32_t>(t) * 100};
+      packet.speed = 100;
+      packet.stamp = t;
+      packet.status = other->status;
+      ASSERT_TRUE(NetMotion::Unpack(other->id, packet, t));
+    }
+    UpdatePods();
+    if (other->position.z > lastZ) ++moved;
+    lastZ = other->position.z;
+    ASSERT_LT(std::abs(other->position.z - static_cast<int32_t>(t + 1) * 100), 3000) << "tick " << t;
+  }
+  EXPECT_GT(moved, 200) << "the pod walks every tick, not only when a packet comes";
+  client.multiplayer = false;
+}
+
+// The hover jet holds the pod's climb while it burns; off, gravity has it.
+TEST_F(PodTest, TheHoverJetClimbs) {
+  Robot* p = pod(1);
+  p->gravity = 12;
+  HoverOn(*p);
+  ASSERT_TRUE(p->status & S_HOVERJET);
+  const int32_t start = p->position.y;
+  for (int i = 0; i < 10; ++i) PodTick(p);
+  EXPECT_EQ(p->position.y, start - 900) << "90 a tick up";
+  HoverOff(*p);
+  for (int i = 0; i < 10; ++i) PodTick(p);
+  EXPECT_GT(p->velocity[1], 0) << "off, gravity turns the climb into a fall";
 }
 
 TEST_F(PodTest, NetworkSettersIgnoreUnknownIdsAndScaleIn64Bits) {
