@@ -9,7 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryImageStream stream(std::vector<uint8_t>(data, data + size));
   ImageFile image;
-  image.LoadFromStream(stream);
+  const bool loaded = image.LoadFromStream(stream);
   if (image.pixels && (image.width <= 0 || image.height <= 0)) __builtin_trap();
+  // A picture the decoder faulted on is not loaded.
+  if ((loaded || image.pixels) && !image.fault().empty()) __builtin_trap();
   return 0;
 }

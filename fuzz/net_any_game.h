@@ -1,5 +1,6 @@
 // A game that knows every player and object, so that every dispatcher case
-// acts, and traps on a grid cell or type code out of range.
+// acts, and traps on a grid cell or type code out of range, and on an
+// object created under an id that is in use (every third id is).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace net_fuzz {
 struct AnyGame : net::GameActions {
   Player KnownPlayer(int id) override { return id % 5 == 4 ? Player::Observer : Player::Pod; }
   bool ObjectKnown(int) override { return true; }
+  bool IdInUse(int id) override { return id % 3 == 0; }
   bool TypeKnown(int type) override { return type < 233; }
   bool ShotTypeKnown(int type) override { return type < 20; }
   bool AcceptsUntrustedWords(int, int32_t) override { return true; }
@@ -28,8 +30,12 @@ struct AnyGame : net::GameActions {
   void HandleDropIn(int, int32_t, int32_t, int32_t) override {}
   void SendActionEvent(int, int, int) override {}
   void SendToId(int, int, const int32_t*) override {}
-  void FireProjectile(int, int32_t, int32_t, int32_t, int, int, int, int, int, int) override {}
-  void CreateEntity(int, int, int, int32_t, int32_t, int32_t, int, int, int, int, int) override {}
+  void FireProjectile(int id, int32_t, int32_t, int32_t, int, int, int, int, int, int) override {
+    fresh(id);
+  }
+  void CreateEntity(int, int, int id, int32_t, int32_t, int32_t, int, int, int, int, int) override {
+    fresh(id);
+  }
   void SetIdRange(int, int) override {}
   void OnRemotePodState(int, const int*, int) override {}
   void OnRemoteModuleUse(int, int, int, int) override {}
@@ -53,6 +59,9 @@ struct AnyGame : net::GameActions {
   void SetPodCounterPair(int, int, int) override {}
   bool SetPodClass(int, int) override { return true; }
   void Report(const std::string&) override {}
+  void fresh(int id) {
+    if (id < 33 || IdInUse(id)) __builtin_trap();
+  }
   static void grid(int c, int r) {
     if (c < 0 || c > 8 || r < 0 || r > 8) __builtin_trap();
   }

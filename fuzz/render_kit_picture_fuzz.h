@@ -1,6 +1,7 @@
 // One picture of a given type through ImageFile, in the embedded form the
 // texture databases use: nothing may be read or written outside the file,
-// the picture or the palette.
+// the picture or the palette, and a picture the decoder faulted on is not
+// loaded.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,9 @@ inline int fuzzPictureOfType(uint32_t type, const uint8_t* data, size_t size) {
   embedded.insert(embedded.end(), data, data + size);
   MemoryImageStream stream(std::move(embedded));
   ImageFile image;
-  if (image.LoadFromStream(stream) && image.pixels) {
+  const bool loaded = image.LoadFromStream(stream);
+  if ((loaded || image.pixels) && !image.fault().empty()) __builtin_trap();
+  if (loaded && image.pixels) {
     if (image.width <= 0 || image.height <= 0 ||
         int64_t{image.width} * image.height > kImageMaxPixels)
       __builtin_trap();

@@ -278,25 +278,45 @@ bool AiPoints::WriteFile() {
 }
 
 bool AiPoints::Generate() {
+  NavGraph& graph = NavGraph::Instance();
+  PooledList<AiRawPoint>* raw = graph.RawPoints();
+  // There is a raw point list only while the map has no node file. A map
+  // that read its graph keeps it: the file is not written over.
+  if (!raw) {
+    DebugFormat("%s.AI is the city's graph of %d circles; it is kept.", graph.MapName().c_str(),
+                graph.NodeCount());
+    return false;
+  }
   // The developer drives the pod round the map from now on until the
   // connection tests take it over.
   SetAiPointGenerationMode(true);
-  NavGraph& graph = NavGraph::Instance();
-  PooledList<AiRawPoint>* raw = graph.RawPoints();
   // The raw points are made when the first run finds the list empty.
-  if (raw && raw->count() == 0) {
+  if (raw->count() == 0) {
     graph.LoadOrGenerate(graph.MapName());
     raw = graph.RawPoints();
   }
   DebugFormat("Created %d raw points.", raw ? raw->count() : 0);
   AllocBuffers();
-  AddPoint();
+  // A node file without nodes would pass for the city's graph at its next
+  // load, and nothing could be placed or routed on it.
+  if (AddPoint() == 0) {
+    DebugFormat("No circles: %s.AI is not written.", graph.MapName().c_str());
+    return false;
+  }
   return WriteFile();
 }
 
 bool AiPoints::Connect() {
   NavGraph& graph = NavGraph::Instance();
   const int32_t n = graph.NodeCount();
+  if (n == 0) {
+    DebugFormat("No circles to connect: %s.AI is not written.", graph.MapName().c_str());
+    return false;
+  }
+  // The links as they are, put back should this run find none: a graph
+  // whose every node has lost its links is no graph to route on.
+  std::vector<NavNode> oldNodes(graph.Nodes().begin(), graph.Nodes().end());
+  std::vector<uint32_t> oldLinks(graph.Links().begin(), graph.Links().end());
   graph.ResetLinks();
   std::vector<std::pair<int64_t, int32_t>> candidates;
   bool full = false;
@@ -344,6 +364,12 @@ bool AiPoints::Connect() {
     }
   }
   DebugFormat("Generated %d paths for %d circles.\n", graph.LinkCount(), n);
+  if (graph.LinkCount() == 0 && !oldLinks.empty()) {
+    DebugFormat("%s.AI keeps its %d links.", graph.MapName().c_str(),
+                static_cast<int32_t>(oldLinks.size()));
+    graph.Attach(std::move(oldNodes), std::move(oldLinks));
+    return false;
+  }
   return graph.Save(graph.MapName());
 }
 

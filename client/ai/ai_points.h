@@ -74,12 +74,17 @@ bool DeathBlossom(const WorldPoint& from);
 void AllocBuffers();
 std::span<const AiCircle> Circles();
 // "aipoint": circles from the raw points, the node file written, the graph
-// attached. False when there is nothing to write or it cannot be written.
+// attached. False, with the graph and its file as they were, when the map
+// read its node file, when no circle came out, or when the file cannot be
+// written.
 bool Generate();
 // The pass over the raw points; the number of circles.
 int32_t AddPoint();
 bool WriteFile();
 // "connect": links between the graph's nodes, the node file written again.
+// False with nothing written when there are no nodes, or when no link came
+// out (the links the graph had are kept), or when the file cannot be
+// written.
 bool Connect();
 void SetConnectionTester(AiConnectionTester* tester);
 

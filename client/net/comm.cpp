@@ -38,6 +38,17 @@ constexpr int kFailedSendLine = 111;
 constexpr int kTimeoutLine = 39;
 constexpr int kFailedReceiveLine = 48;
 
+// Time-outs in seconds come from game values a server can set at will. A
+// value of 0 or below would wrap round in milliseconds into weeks and the
+// silence would never be noticed; a dead server is noticed within ten
+// minutes whatever the value.
+constexpr int kShortestTimeout = 1;
+constexpr int kLongestTimeout = 600;
+
+uint32_t timeoutMs(int seconds) {
+  return uint32_t(std::clamp(seconds, kShortestTimeout, kLongestTimeout)) * 1000u;
+}
+
 void endGame(const char* reason, const char* detail, int line) {
   // Nothing runs on the connection after the game ended.
   if (C().conn) C().ended = C().conn;
@@ -116,7 +127,7 @@ bool CommReceive() {
   NetRunTimers();
   if (!c.conn) return false;
   if (c.playing && c.hooks.playTimeoutValue) c.timeout = *c.hooks.playTimeoutValue;
-  if (uint32_t(NetNow() - c.lastReceive) > uint32_t(c.timeout) * 1000u) {
+  if (uint32_t(NetNow() - c.lastReceive) > timeoutMs(c.timeout)) {
     c.conn->SendDebugDump();
     c.conn->Flush();  // the dump leaves before the game ends
     endGame("Lost Connection to Client Server", "Network timeout", kTimeoutLine);

@@ -63,6 +63,9 @@ struct State {
   FILE* sessionLog = nullptr;
   bool playerDataReceived = false;
   int32_t serverState = 0;
+  // The id range the server assigned to this client (packet 11).
+  bool rangeAssigned = false;
+  uint32_t rangeFirst = 0, rangeLast = 0;
 };
 
 State& S() {
@@ -417,10 +420,33 @@ struct Dispatch {
     }
     return true;
   }
+  // The id a created object is to be registered under must be free. The
+  // registry keeps the first entry under an id, so a second object under it
+  // would be reached by nobody, and when it went it would take the first
+  // one's entry with it. Ids below 33 are the players' (a pod that joins
+  // later would find its id taken), ids below 1 would draw one from this
+  // client's own counter, and the range the server assigned to this client
+  // is the counter's to hand out.
+  bool freshId(int line, int32_t id) {
+    if (id < int32_t(kPlayerIdLimit)) {
+      fail(line, "Got create packet for object %d, an id no object may take!", id);
+      return false;
+    }
+    if (S().rangeAssigned && uint32_t(id) >= S().rangeFirst && uint32_t(id) <= S().rangeLast) {
+      fail(line, "Got create packet for object %d in my own id range!", id);
+      return false;
+    }
+    if (game.IdInUse(id)) {
+      fail(line, "Got create packet for object %d that already exists in my simulation!", id);
+      return false;
+    }
+    return true;
+  }
   void operator()(const CreatePacket& p) {
     bool good = creator(report_line::kCreate, report_line::kCreateSelf, int(p.creator),
                         "Got create packet from something (%d) that no longer exists!",
-                        "Got create object packet for *myself*!? [%d]");
+                        "Got create object packet for *myself*!? [%d]") &&
+                freshId(report_line::kCreate, int32_t(p.id));
     if ((log() || !good) && p.type == kBulletType)
       DebugPrint("RECEVIED CREATE(BULLET): %s SYSID:%d (%d,%d,%d,%d,%d,%d) OWN:%d,BT:%s,V:%s(%d)\n",
                  TypeDisplayName(p.type), int(p.id), int32_t(p.x), int32_t(p.y), int32_t(p.z),
@@ -451,7 +477,8 @@ struct Dispatch {
   void operator()(const CreateBulletPacket& p) {
     if (!creator(report_line::kBullet, report_line::kBulletSelf, p.owner,
                  "Got create packet from something (%d) that no longer exists!",
-                 "Got create object packet for *myself*!? [%d]"))
+                 "Got create object packet for *myself*!? [%d]") ||
+        !freshId(report_line::kBullet, int32_t(p.id)))
       return;
     if (!game.ShotTypeKnown(p.projectileType)) {
       fail(report_line::kBullet, "shot type %d unknown", p.projectileType);
@@ -488,6 +515,9 @@ struct Dispatch {
       return;
     }
     S().ownId = int(p.ownId);
+    S().rangeAssigned = true;
+    S().rangeFirst = p.first;
+    S().rangeLast = p.last;
     game.SetIdRange(int(p.first), int(p.last));
     if (log()) DebugPrint("RECEIVED ASSIGN: %u (%u,%u)\n", p.ownId, p.first, p.last);
   }

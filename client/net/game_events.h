@@ -54,6 +54,8 @@ class GameActions {
   virtual ~GameActions() = default;
   virtual Player KnownPlayer(int id) = 0;
   virtual bool ObjectKnown(int id) = 0;
+  // An object is registered under the id (nothing is logged either way).
+  virtual bool IdInUse(int id) = 0;
   virtual bool TypeKnown(int type) = 0;       // an object type code of the type table
   virtual bool ShotTypeKnown(int type) = 0;   // a projectile type the rules know
   virtual bool AcceptsUntrustedWords(int kind, int32_t firstWord) = 0;

@@ -50,6 +50,7 @@ class ClientGame final : public GameActions {
     return observer ? Player::Observer : Player::Pod;
   }
   bool ObjectKnown(int id) override { return IdRegistry::CheckKnown(id, false); }
+  bool IdInUse(int id) override { return IdRegistry::Find(id) != nullptr; }
   bool TypeKnown(int type) override { return type >= 0 && type < E_LASTENTRY; }
   bool ShotTypeKnown(int type) override { return shotKind(type); }
   bool AcceptsUntrustedWords(int kind, int32_t firstWord) override {

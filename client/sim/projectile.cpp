@@ -414,7 +414,9 @@ void Projectile::Detonate() {
   }
   freeParts();
   Remove(false, true);
-  IdRegistry::Remove(id);
+  // Only the shot's own entry: the shots of one volley share its id.
+  const IdEntry* entry = IdRegistry::Find(id);
+  if (entry && entry->handle == handle) IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
 }

@@ -25,8 +25,6 @@ struct Store {
   std::unique_ptr<Sprite> skins;
   bool skinsSought = false;
   std::map<std::string, std::unique_ptr<Hierarchy>> hierarchies;
-  // Member meshes by their (placeholder) object, for linking.
-  std::map<Object3D*, std::unique_ptr<Mesh>> memberMeshes;
 };
 Store& store() {
   static Store s;
@@ -57,25 +55,19 @@ Sprite* teamSkin(int32_t skin) {
 
 Object3D* memberObject(const char* name);
 
-// A member's object comes from the mesh instances; its level-0 mesh is read
-// here too, so that the members link by their markers.
+// A member's object comes from the mesh instances, whose loader ends the
+// game when the mesh is missing ("Failed to load 3d mesh").
 Object3D* loadMember(const char* name, int32_t, int32_t, float scale) {
-  auto mesh = Mesh::Load(name, scale);
-  if (!mesh) return nullptr;
   Object3D::SetLoadScale(scale);
   Object3D* object = memberObject(name);
   Object3D::SetLoadScale(1.0f);
-  if (!object) return nullptr;
-  auto& slot = store().memberMeshes[object];
-  if (!slot) slot = std::move(mesh);
-  return object;
+  return object && object->LevelMesh(0) ? object : nullptr;
 }
 Mesh* memberMesh(Object3D* object, int32_t level) {
   // The drawn meshes themselves, so that centring a member on its joint
-  // moves what is drawn (centring twice changes nothing).
-  if (Mesh* drawn = object ? object->LevelMesh(level) : nullptr) return drawn;
-  auto it = store().memberMeshes.find(object);
-  return it == store().memberMeshes.end() ? nullptr : it->second.get();
+  // moves what is drawn and the members link by their markers (centring
+  // twice changes nothing).
+  return object ? object->LevelMesh(level) : nullptr;
 }
 bool drawMember(Object3D* object, const Transform& composed, const Transform&, int32_t skin) {
   return object ? DrawObject(object, composed, skin) : true;

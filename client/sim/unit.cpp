@@ -323,7 +323,9 @@ void Unit::Register(int32_t newId) {
 }
 
 void Unit::Unregister() {
-  IdRegistry::Remove(id);
+  // Only the unit's own entry: another object may hold the id.
+  const IdEntry* entry = IdRegistry::Find(id);
+  if (entry && entry->handle == handle) IdRegistry::Remove(id);
   MessageSystem::Release(handle);
   handle = 0;
 }

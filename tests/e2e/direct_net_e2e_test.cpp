@@ -128,6 +128,36 @@ TEST(DirectNetE2e, AHostileServerCrashesNothing) {
       << run.results << run.client.stderrText;
 }
 
+// A server's CREATE under an id the client holds or will hold is refused
+// with a report, whether the id is the player's own pod's, one of the range
+// the server assigned to the client or an object's already made; a free id
+// makes its hover tank, and play goes on.
+TEST(DirectNetE2e, CreatesUnderTakenIdsAreRefused) {
+  // CREATE (8): id, creator 2, a hover tank (3) of team 1, 3000 ahead.
+  auto create = [](const char* id) {
+    return std::string("packet 08 ") + id +
+           " 02 00 00 00 03 00 00 00 00 00 00 00 00 00 B8 0B 00 00 00 00 00 00 00 00 01 00 00 00\n";
+  };
+  const NetRun run = play(std::string(kJoin) + "newbot 2 1 bravo 2\ndrop 2 8000 0 8000\n" +
+                              create("01 00 00 00") + create("96 00 00 00") +
+                              create("2C 01 00 00") + create("2C 01 00 00") +
+                              "chat -1 0 After the creates.\nconfig play_timeout 2\nsilent\n",
+                          23);
+  EXPECT_EQ(run.client.exitCode, 0) << run.client.stderrText;
+  const std::string log = run.clientLog;
+  EXPECT_NE(log.find("GameMessage: After the creates."), std::string::npos) << log;
+  for (const char* refused :
+       {"Got create packet for object 1, an id no object may take! : GameClient\\vrshare\\cevent 942",
+        "Got create packet for object 150 in my own id range!",
+        "Got create packet for object 300 that already exists in my simulation!"})
+    EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+  // The free id's tank was made, once.
+  const size_t made = log.find("RECEVIED CREATE(ENTITY): ");
+  EXPECT_NE(made, std::string::npos) << log;
+  EXPECT_NE(log.find("SYSID:300 "), std::string::npos) << log;
+  EXPECT_NE(run.results.find("Shutdown reason Network timeout"), std::string::npos) << run.results;
+}
+
 // Console lines from the server that would save or load a path file, write
 // the inventory file or start a log are refused; the folder keeps only
 // what any run writes, and the player's settings file keeps the player's

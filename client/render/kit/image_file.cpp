@@ -191,8 +191,15 @@ bool ImageFile::Decode() {
       LbmDecode(view, bytes);
       break;
   }
-  if (ImageDecodeFault()) fault_ = ImageDecodeFault();
   for (int i = 0; i < 768; ++i) palette[i] = uint8_t(pal[i] << 2 | pal[i] >> 4);
+  if (ImageDecodeFault()) {
+    // A picture cut short or broken on the way is not loaded: what came
+    // out before the fault is no picture to show.
+    fault_ = ImageDecodeFault();
+    pixels.reset();
+    width = height = 0;
+    return false;
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_ground/sample_ground.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -151,6 +152,69 @@ TEST(AiGenerateTest, GenerateAndConnectWriteANodeFileTheLoaderTakes) {
     EXPECT_LE(walking, NavGraph::kMaxWalkingLinks);
     EXPECT_GE(n.clearanceAndCost & 0xFFF, 400);
   }
+}
+
+class RefusingTester : public AiConnectionTester {
+ public:
+  bool Walk(const WorldPoint&, const WorldPoint&) override { return false; }
+  bool Jump(const WorldPoint&, const WorldPoint&) override { return false; }
+};
+
+// A city's node file is never written over by a graph with no nodes or no
+// links: "aipoint" leaves a map that read its file alone, neither command
+// writes a file without nodes, and a "connect" that finds no link keeps
+// the links there were.
+TEST(AiGenerateTest, AGoodGraphIsNeverReplacedByAnEmptyOne) {
+  SinCosTables::Build();
+  GroundHash::Free();
+  GroundMesh mesh;
+  mesh.add({{-12000, 0, -12000}, {12000, 0, -12000}, {12000, 0, 12000}, {-12000, 0, 12000}});
+  GroundHash::BuildFromMesh(mesh.view());
+  test_support::TempDir dir;
+  // Back to where the run was, however the test ends.
+  struct Cwd {
+    std::filesystem::path old = std::filesystem::current_path();
+    ~Cwd() { std::filesystem::current_path(old); }
+  } cwd;
+  std::filesystem::current_path(dir.path());
+  RefusingTester tester;
+  AiPoints::SetConnectionTester(&tester);
+  NavGraph& graph = NavGraph::Instance();
+
+  std::vector<NavNode> nodes(3);
+  for (int i = 0; i < 3; ++i) {
+    nodes[size_t(i)] = NavNode{};
+    nodes[size_t(i)].x = int16_t(i * 200);
+    nodes[size_t(i)].clearanceAndCost = 900;
+    nodes[size_t(i)].linkCount = 2;
+    nodes[size_t(i)].firstLink = uint32_t(2 * i);
+  }
+  const std::vector<uint32_t> links = {1, 2, 0, 2, 0, 1};
+  const std::vector<uint8_t> good = EncodeNodeFile(nodes, links);
+  ASSERT_TRUE(platform::writeFileAtomic("CITY.AI", good));
+  {
+    slb_writer::ScopedResources resources(dir.str());
+    ASSERT_TRUE(graph.LoadForMap("CITY"));
+  }
+  EXPECT_FALSE(AiPoints::Generate());
+  EXPECT_FALSE(AiPoints::Connect());
+  const auto kept = platform::readWholeFile("CITY.AI");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, good);
+  EXPECT_EQ(graph.NodeCount(), 3);
+  EXPECT_EQ(std::vector<uint32_t>(graph.Links().begin(), graph.Links().end()), links);
+  EXPECT_EQ(graph.Node(2).linkCount, 2);
+
+  // A map without a file whose ground gives no circle.
+  GroundHash::Free();
+  ASSERT_FALSE(graph.LoadForMap("BARE"));
+  EXPECT_FALSE(AiPoints::Generate());
+  EXPECT_FALSE(AiPoints::Connect());
+  const bool written = std::filesystem::exists("BARE.AI");
+  AiPoints::SetConnectionTester(nullptr);
+  AiPoints::Reset();
+  graph.Clear();
+  EXPECT_FALSE(written);
 }
 
 }  // namespace

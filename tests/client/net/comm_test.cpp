@@ -24,6 +24,7 @@ class CommTest : public NetFixture {
     };
     hooks.setLinkQuality = [this](int q) { quality = q; };
     hooks.game = &game;
+    hooks.playTimeoutValue = &playTimeout;
     CommSetHooks(hooks);
     CommAttach(client);
     ResetGameEvents();
@@ -48,6 +49,7 @@ class CommTest : public NetFixture {
   RecordingGame game;
   std::vector<std::string> ended;
   int quality = -1;
+  int32_t playTimeout = 15;  // the game value, as a server's config line leaves it
 };
 
 TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
@@ -71,6 +73,32 @@ TEST_F(CommTest, SilenceAfterPlayTimeoutEndsTheGame) {
   CommShutdown();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NetStats:"), std::string::npos);
 }
+
+// Whatever the server sets the play time-out to, a silent server is noticed
+// within one to six hundred seconds; below 1 the value would wrap round to
+// weeks.
+class CommTimeoutTest : public CommTest,
+                        public testing::WithParamInterface<std::pair<int32_t, uint32_t>> {};
+
+TEST_P(CommTimeoutTest, SilenceEndsTheGameWithinTheBoundedTimeout) {
+  const auto [value, limitMs] = GetParam();
+  clock.set(10000);
+  serverSends({30, 1, 0, 0, 0});
+  ASSERT_TRUE(receiveOne());
+  playTimeout = value;
+  clock.set(10000 + limitMs);
+  EXPECT_FALSE(CommReceive());
+  EXPECT_TRUE(ended.empty());
+  clock.set(10000 + limitMs + 1);
+  EXPECT_FALSE(CommReceive());
+  EXPECT_EQ(ended,
+            (std::vector<std::string>{"Lost Connection to Client Server / Network timeout / 39"}));
+}
+
+const std::pair<int32_t, uint32_t> kTimeouts[] = {
+    {-5, 1000},      {0, 1000},       {INT32_MIN, 1000}, {1, 1000},
+    {15, 15000},     {600, 600000},   {601, 600000},     {INT32_MAX, 600000}};
+INSTANTIATE_TEST_SUITE_P(PlayTimeouts, CommTimeoutTest, testing::ValuesIn(kTimeouts));
 
 TEST_F(CommTest, LinkQualityGauge) {
   EXPECT_EQ(LinkQualityGauge(700, 100, 0, 0), 50);

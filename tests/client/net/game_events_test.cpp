@@ -152,9 +152,9 @@ TEST_F(GameEvents, DispatchCases) {
       {{23, 'g', 0, '1', 0}, {"console g 1"}},
       {{19, 0xFF, 0xFF, 0xFF, 0xFF, 1, 'h', 0}, {"chat -1 h"}},
       {{19, 9, 0, 0, 0, 4, 'p', 0}, {"popup p"}},
-      {{9, 1, 0, 0, 0, 5, 2, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
-       {"fire 1 4 8 12 h 2748 p 291 v 107 own 5 shot 2 4"}},
-      {{9, 1, 0, 0, 0, 5, 99, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
+      {{9, 201, 0, 0, 0, 5, 2, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
+       {"fire 201 4 8 12 h 2748 p 291 v 107 own 5 shot 2 4"}},
+      {{9, 201, 0, 0, 0, 5, 99, 1, 0, 2, 0, 3, 0, 0xBC, 0x23, 0x1A, 4, 0, 0, 0},
        {"report shot type 99 unknown"}},
       {{2, 5, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 2, 0, 1, 2, 0xFD, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0xE4},
        {"motion 5 4 -4 8 s 16 32 64 96 80 -6 14 128 t 1 b 9 q 0 1 2 3"}},
@@ -206,10 +206,50 @@ TEST_F(GameEvents, CreateFromOwnPodCreatesNothing) {
   game.pods = {3, 5};
   EXPECT_FALSE(dispatch(CreatePacket{1, 3, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(take(), (Calls{"report Got create object packet for *myself*!? [3]"}));
-  EXPECT_TRUE(dispatch(CreatePacket{1, 5, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(take(), (Calls{"entity 50 id 1 by 5"}));
-  EXPECT_FALSE(dispatch(CreatePacket{1, 5, 240, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(dispatch(CreatePacket{201, 5, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(take(), (Calls{"entity 50 id 201 by 5"}));
+  EXPECT_FALSE(dispatch(CreatePacket{201, 5, 240, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(take(), (Calls{"report object type 240 out of range"}));
+}
+
+// An object is created only under an id nothing holds or will hold: not a
+// player's, not one in use, not one of the range the server gave this
+// client, whether it comes as an entity or as a shot.
+TEST_F(GameEvents, CreateRefusesATakenId) {
+  game.pods = {3, 5};
+  game.objects = {250};
+  ASSERT_TRUE(dispatch(AssignPacket{3, 100, 199}));
+  take();
+  auto bullet = [](uint32_t id) {
+    return CreateBulletPacket{id, 5, 2, 1, 2, 3, {0xBC, 0x23, 0x1A}, 4};
+  };
+  const std::string inUse = "report Got create packet for object 250 that already exists in my simulation!";
+  struct Case {
+    uint32_t id;
+    std::string report;
+  };
+  const Case cases[] = {
+      {3, "report Got create packet for object 3, an id no object may take!"},
+      {1, "report Got create packet for object 1, an id no object may take!"},
+      {32, "report Got create packet for object 32, an id no object may take!"},
+      {0, "report Got create packet for object 0, an id no object may take!"},
+      {0xFFFFFFFEu, "report Got create packet for object -2, an id no object may take!"},
+      {250, inUse},
+      {100, "report Got create packet for object 100 in my own id range!"},
+      {199, "report Got create packet for object 199 in my own id range!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_FALSE(dispatch(CreatePacket{c.id, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(take(), (Calls{c.report}));
+    EXPECT_FALSE(dispatch(bullet(c.id)));
+    EXPECT_EQ(take(), (Calls{c.report}));
+  }
+  EXPECT_TRUE(dispatch(CreatePacket{33, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(dispatch(CreatePacket{200, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(dispatch(bullet(251)));
+  EXPECT_EQ(take(), (Calls{"entity 3 id 33 by 5", "entity 3 id 200 by 5",
+                           "fire 251 4 8 12 h 2748 p 291 v 107 own 5 shot 2 4"}));
 }
 
 TEST_F(GameEvents, AssignSetsOwnIdAndStatusClearsPending) {

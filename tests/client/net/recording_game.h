@@ -29,6 +29,7 @@ struct RecordingGame : net::GameActions {
   }
   // Negative ids pass the registry's check; nothing is registered under them.
   bool ObjectKnown(int id) override { return id < 0 || objects.count(id) || pods.count(id); }
+  bool IdInUse(int id) override { return objects.count(id) || pods.count(id) || observers.count(id); }
   bool TypeKnown(int type) override { return type < 233; }
   bool ShotTypeKnown(int type) override { return type < 20; }
   bool AcceptsUntrustedWords(int kind, int32_t) override { return kind != 2; }

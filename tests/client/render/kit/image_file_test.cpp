@@ -105,6 +105,42 @@ TEST(ImageFile, RefusesPicturesTooLargeToAllocate) {
   EXPECT_EQ(f.fault(), "picture is too large");
 }
 
+// A picture whose data ends early is not loaded: no pixels, and the fault
+// named; the same picture whole loads.
+TEST(ImageFile, APictureCutShortIsNotLoaded) {
+  const auto p = picture(40, 30);
+  const std::tuple<const char*, std::vector<uint8_t>, const char*> cases[] = {
+      {"cut.pcx", image_writers::writePcx(p), "PCX image data ends early"},
+      {"cut.gif", image_writers::writeGif(p), "GIF image data ends early"},
+      {"cut.lbm", image_writers::writeLbm(p), "LBM BODY ends early"},
+  };
+  for (const auto& [name, whole, fault] : cases) {
+    SCOPED_TRACE(name);
+    test_support::TempDir dir;
+    std::vector<uint8_t> cut = whole;
+    cut.resize(whole.size() * 3 / 5);
+    dir.write(name, bytesOf(cut));
+    dir.write(std::string("whole") + (name + 3), bytesOf(whole));
+    slb_writer::ScopedResources resources(dir.str());
+    ImageFile f;
+    EXPECT_FALSE(f.Load(name, false));
+    EXPECT_EQ(f.pixels, nullptr);
+    EXPECT_EQ(f.width, 0);
+    EXPECT_EQ(f.fault(), fault);
+    MemoryImageStream embedded;
+    const uint32_t n = uint32_t(cut.size());
+    const uint8_t head[8] = {uint8_t(f.type), 0, 0, 0, uint8_t(n), uint8_t(n >> 8), 0, 0};
+    embedded.Write(head, 8);
+    embedded.Write(cut.data(), cut.size());
+    ImageFile g;
+    EXPECT_FALSE(g.LoadFromStream(embedded));
+    EXPECT_EQ(g.pixels, nullptr);
+    EXPECT_TRUE(f.Load((std::string("whole") + (name + 3)).c_str(), false));
+    EXPECT_NE(f.pixels, nullptr);
+    EXPECT_TRUE(f.fault().empty()) << f.fault();
+  }
+}
+
 TEST(TexturePalette, RemapsDarkAndReservedEntries) {
   uint8_t pal[768] = {};
   auto set = [&](int i, int r, int g, int b) {
