@@ -3,6 +3,7 @@
 // 960 ticks run out; without the key it stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -12,6 +13,7 @@
 #include "tests/e2e/console_input.h"
 #include "tests/support/png_read.h"
 #include "tests/support/temp_dir.h"
+#include "tools/asset_writers/asset_writers.h"
 #include "tools/sample_world/sample_world.h"
 
 namespace help_cards_e2e {
@@ -20,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The card comes at pass 32 and would stay 120 frames; the frames compared
-// are those of pass 100.
+// are the last ones, near pass 100.
 constexpr int kShown = 100;
 
 test_support::RgbImage frameOf(const test_support::TempDir& dir, const std::string& name,
@@ -40,17 +42,17 @@ test_support::RgbImage frameOf(const test_support::TempDir& dir, const std::stri
       {"VORANTIS_INPUT=" + (run / "keys.txt").string(),
        "VORANTIS_CAPTURE=" + (run / "frames").string(), "VORANTIS_CAPTURE_EVERY=10"});
   EXPECT_EQ(result.exitCode, 0) << result.stderrText;
-  char file[32];
-  std::snprintf(file, sizeof file, "direct-%06d.png", kShown);
-  if (!fs::exists(run / "frames" / file)) return {};
-  return test_support::readPngRgb(run / "frames" / file);
+  std::vector<fs::path> frames;
+  for (const auto& entry : fs::directory_iterator(run / "frames")) frames.push_back(entry.path());
+  if (frames.empty()) return {};
+  return test_support::readPngRgb(*std::max_element(frames.begin(), frames.end()));
 }
 
 // Pixels that differ in the middle of the view, where the card stands,
 // clear of the message window at the left (which shows the typed lines).
 int differing(const test_support::RgbImage& a, const test_support::RgbImage& b) {
   int n = 0;
-  for (int y = 100; y < 420; ++y)
+  for (int y = 80; y < 380; ++y)
     for (int x = 240; x < 480; ++x) n += a.rgb(x, y) != b.rgb(x, y);
   return n;
 }
@@ -59,6 +61,19 @@ TEST(DirectHelpCardsE2e, EnterDismissesTheCardThatTeachesIt) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));
   dir.write("GAME.CFG", "logfile 1\r\n");
+  // Every card's picture, loose beside the libraries (which hold the first
+  // three only), in both resolutions' names.
+  std::vector<asset_writers::Tx3Texture> cards;
+  for (int i = 1; i <= 33; ++i) {
+    asset_writers::Tx3Texture t;
+    char name[16];
+    std::snprintf(name, sizeof name, "help%02d", i);
+    t.name = name;
+    t.picture = asset_writers::patternPicture(64, 64, uint32_t(i));
+    cards.push_back(t);
+  }
+  const std::vector<uint8_t> tx3 = asset_writers::writeTx3(cards);
+  for (const char* file : {"HELP.TX3", "HELPA.TX3"}) dir.write(file, std::string(tx3.begin(), tx3.end()));
   const std::string cheat = e2e::console(10, "/wobbin");
   const std::string card = cheat + e2e::console(30, "/towerdrop");
   // Enter is also the commands menu's tower request, with its message: the
@@ -71,6 +86,7 @@ TEST(DirectHelpCardsE2e, EnterDismissesTheCardThatTeachesIt) {
   const test_support::RgbImage shown = runs[0].get(), dismissed = runs[1].get(),
                                none = runs[2].get();
   ASSERT_GE(shown.width, 480);
+  ASSERT_GE(shown.height, 380);
   ASSERT_EQ(shown.width, dismissed.width);
   ASSERT_EQ(shown.width, none.width);
   // The card covers much of a 128 x 128 square of the view.
