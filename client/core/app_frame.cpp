@@ -346,6 +346,9 @@ void AppProcessKeys() {
     int32_t key = RenderPipe::Nop(static_cast<int32_t>(KeyQueue::Wait()));
     if (!gChatLine.open) {
       Sfx::Play2D(kKeyClickSound, kKeyClickVolume);
+      // A help card leaves when the key it teaches is pressed; the key then
+      // does what it does, whoever takes it.
+      HudFlash::OnKey(static_cast<int32_t>(static_cast<uint32_t>(key) & ~kKeyShift));
       key = HudLink::ModulesKey(key);
       if (key == 0) continue;
     }

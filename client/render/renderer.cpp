@@ -81,6 +81,9 @@ bool Direct3DRenderer::LockTexture(int32_t texture, uint8_t** pixels, int32_t* p
 bool Direct3DRenderer::UnlockTexture(int32_t texture) {
   return DirectUnlockTexture(texture);
 }
+void Direct3DRenderer::ReleaseTexture(int32_t texture) {
+  if (texture >= 0 && texture < kDirectTextureSlots) DirectReleaseTexture(texture);
+}
 
 void RecordingRenderer::BeginFrame(bool dump) {
   calls.push_back(line("BeginFrame %d", dump ? 1 : 0));
@@ -140,6 +143,9 @@ bool RecordingRenderer::LockTexture(int32_t texture, uint8_t**, int32_t*) {
 bool RecordingRenderer::UnlockTexture(int32_t texture) {
   calls.push_back(line("UnlockTexture %d", texture));
   return false;
+}
+void RecordingRenderer::ReleaseTexture(int32_t texture) {
+  calls.push_back(line("ReleaseTexture %d", texture));
 }
 
 void SetGlideRenderer(Renderer* renderer) {

@@ -49,6 +49,9 @@ class Renderer {
   virtual bool LockTexture(int32_t texture, uint8_t** pixels, int32_t* pitch) = 0;
   // DirectUnlockTexture / GlideUnlockTexture
   virtual bool UnlockTexture(int32_t texture) = 0;
+  // DirectReleaseTexture: the slot is free for the next texture made. The
+  // Glide side keeps its textures until it shuts down.
+  virtual void ReleaseTexture(int32_t) {}
   // What u and v in 0..1 across the selected texture are multiplied by to
   // give the back end's units: 1 on Direct3D, GlideTextureScale of the
   // texture on Glide (256 along its larger side).
@@ -80,6 +83,7 @@ class Direct3DRenderer final : public Renderer {
   void SelectTexture(int32_t texture) override;
   bool LockTexture(int32_t texture, uint8_t** pixels, int32_t* pitch) override;
   bool UnlockTexture(int32_t texture) override;
+  void ReleaseTexture(int32_t texture) override;
 };
 
 // Records every call as one line "<Operation> <arguments>" (tests of the
@@ -110,6 +114,7 @@ class RecordingRenderer final : public Renderer {
   void SelectTexture(int32_t texture) override;
   bool LockTexture(int32_t texture, uint8_t** pixels, int32_t* pitch) override;
   bool UnlockTexture(int32_t texture) override;
+  void ReleaseTexture(int32_t texture) override;
 };
 
 // The screen size the game runs at: set once before the game starts by the

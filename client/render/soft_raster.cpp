@@ -304,8 +304,8 @@ void Add(int32_t count, RenderPipe::PolyRecord* const* records) {
     for (int32_t k = 0; k < n; ++k) {
       corners[k] = {r->vertices[k].x, r->vertices[k].y, r->vertices[k].z};
     }
-    const int32_t number = r->source != nullptr ? r->source->number : -1;
-    AddPolygon(n, corners, number, (r->flags & kSeeThroughFlags) != 0);
+    const int32_t index = r->source != nullptr ? r->source->faceIndex : -1;
+    AddPolygon(n, corners, index, (r->flags & kSeeThroughFlags) != 0);
   }
 }
 

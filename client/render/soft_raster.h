@@ -52,12 +52,12 @@ struct Corner {
 // Starts a frame on a viewport of width x height (clamped to 1024 x 768).
 void Begin(int32_t width = 640, int32_t height = 480);
 // The pipe's raster flush: polygons of the records, depth-sorted nearest
-// first. A record's mesh polygon number is what Query marks.
+// first. Query marks the bit of a record's polygon index in its mesh.
 void Add(int32_t count, RenderPipe::PolyRecord* const* records);
 // One polygon from its corners; see-through ones are only tested at Query.
 void AddPolygon(int32_t count, const Corner* corners, int32_t meshPolygon, bool seeThrough);
-// Marks the visible polygons' bits (bit n of bits[n / 8]; numbers outside
-// bitCount are not marked), stores the polygons submitted through total,
+// Marks the visible polygons' bits (polygon index n is bit n of bits[n / 8];
+// indices outside bitCount are not marked), stores the polygons submitted through total,
 // and returns how many polygons were marked.
 int32_t Query(uint8_t* bits, int32_t bitCount, int32_t* total);
 // The last span of the row's list that covers x, or null.

@@ -33,6 +33,7 @@ std::vector<uint8_t> Alt(const std::vector<Level>& levels);
 // A description, one item a line ("#" starts a comment):
 //   bytes N                      bytes per row
 //   zone Z rows N [ref R] [pattern S] [set ROW:BIT ...] [pending]
+//                                BIT is a polygon's index in the city mesh
 //   level Z LOW HIGH
 // Writes NAME.PVZ, NAME.PVW and NAME.ALT. Empty on success, else the fault.
 std::string WriteFromDescription(const std::string& text, const std::string& name);

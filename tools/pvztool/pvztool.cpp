@@ -4,7 +4,8 @@
 //   pvztool city NAME [POLYGONS]      NAME.PVZ and NAME.ALT for a city mesh
 //                                     of that many polygons (default: the
 //                                     face count of NAME.3DB): every zone
-//                                     sees all of it; no levels
+//                                     sees all of it (a bit per polygon
+//                                     index); no levels
 //   pvztool seeds pvz|pvw|alt|pth DIR writes fuzz seeds
 #include <cstdio>
 #include <cstdlib>

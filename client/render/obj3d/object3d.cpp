@@ -249,12 +249,12 @@ MeshPoly** Object3D::query(int32_t* count) {
 }
 
 namespace {
-// Rows have a bit per polygon number up to the mesh's polygon count; a
-// number past the row (the numbers are the file's, not indices) is not
-// described by it and is drawn.
+// A zone row has one bit per polygon of the mesh, by its index in the mesh:
+// the numbers the model compiler gives faces are shared by a material or a
+// building and would say nothing of one polygon.
 bool inZone(const uint8_t* zone, int32_t bytes, const MeshPoly& p) {
   if (!zone) return true;
-  const int32_t n = p.number;
+  const int32_t n = p.faceIndex;
   if (n < 0 || (n >> 3) >= bytes) return true;
   return (zone[n >> 3] & (1u << (n & 7))) != 0;
 }

@@ -33,6 +33,9 @@ struct State {
   int32_t firstIndex = 0;
   std::vector<OpenDatabase> files;
   bool poolBuilt = false;
+  // The pool's placeholder textures, given back when the pool is built
+  // again.
+  std::vector<int32_t> poolHandles;
   bool missingCity = false;
   char lastName[17] = {};
   // The last name as the caller spelled it, to answer runs without
@@ -90,6 +93,7 @@ void createPoolTexture(int32_t w, int32_t h, bool half, bool* failed) {
     for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = uint8_t(i);
     handle = r.CreateTexture(pixels.data(), w, h, palette, 0, false, false, kSource, 407);
   }
+  if (handle >= 0) state().poolHandles.push_back(handle);
   if (failed) *failed = handle < 0;
 }
 
@@ -193,6 +197,7 @@ void Init() {
   s.lastIndex = -1;
   s.missingCity = false;
   for (int32_t i = 0; i < kTextureTableSize; ++i) table()[i] = TextureRecord{};
+  s.poolHandles.clear();
   buildPool();
 }
 
@@ -372,9 +377,21 @@ void Relink() {
 }
 
 void ResetSurfaces() {
-  state().poolBuilt = false;
+  // The textures the database made go back to the renderer before the pool
+  // and the images are made again: slots kept across restores would run
+  // out after a few of them. Textures others made (the HUD's) stay theirs.
+  State& s = state();
+  Renderer& r = ActiveRenderer();
+  for (const int32_t handle : s.poolHandles) r.ReleaseTexture(handle);
+  s.poolHandles.clear();
+  for (int32_t i = 0; i < s.count; ++i) {
+    TextureRecord& t = table()[i];
+    if (t.loaded && t.handle >= 0) r.ReleaseTexture(t.handle);
+    t.handle = -1;
+    t.loaded = 0;
+  }
+  s.poolBuilt = false;
   buildPool();
-  for (int32_t i = 0; i < state().count; ++i) table()[i].loaded = 0;
 }
 
 void Report(const char* label, int32_t handle) {
@@ -410,7 +427,11 @@ void BindPolygonTexture(MeshPoly& polygon, const char* const* names, int32_t nam
       Select(texture);
     }
   } else {
-    texture = material - 1 + s.firstIndex;
+    // Without names the material counts into the database loaded last; an
+    // index outside the table selects no texture, and the polygon draws in
+    // its colours.
+    const int64_t index = int64_t{material} - 1 + s.firstIndex;
+    texture = index >= 0 && index < s.count ? int32_t(index) : -1;
   }
   const int32_t corners = polygon.flags & kPolyThree   ? 3
                           : polygon.flags & kPolyFour  ? 4

@@ -88,6 +88,8 @@ struct Pipe {
   Sprite* skins[4] = {};
   int32_t lastDepth = 0;
   int32_t wireFrame = 0;
+  // Occluders recorded by TestBox are also drawn as lines.
+  int32_t occluderDisplay = 0;
 
   // The free polygon of DrawWorldPoly and the sprites.
   MeshVert freeVerts[8];
@@ -326,13 +328,30 @@ void lightPolygon(ClipVertex* v, const float (*objectPoints)[3], int32_t n) {
   }
 }
 
-// Result of the lighting test: 0 unlit, 1 per vertex, 2 subdivide.
-int32_t lightTest(const MeshPoly& poly) {
+void inverseTransformPoint(const Matrix34& m, const float in[3], float out[3]);
+
+// The object-space point a projected vertex stands for: its screen position
+// and reciprocal depth taken back through the projection and the current
+// matrix.
+void unproject(const ClipVertex& v, float out[3]) {
+  const ViewVolume& view = pipe().view;
+  const float camera[3] = {(v.sx - view.centreX) / (v.rhw * view.halfWidth),
+                           (v.sy - view.centreY) / (v.rhw * view.halfHeight), view.f / v.rhw};
+  inverseTransformPoint(pipe().matrix, camera, out);
+}
+
+// Result of the lighting test: 0 unlit, 1 per vertex, 2 subdivide. The
+// reference point is the polygon's first vertex, or for a clipped polygon
+// its first clipped vertex (object space).
+int32_t lightTest(const MeshPoly& poly, const float* clippedFirst) {
   Pipe& p = pipe();
   if (!DynamicLight::GatheredForObject() || p.litPolygons >= kMaxLitPolygons || !poly.plane)
     return 0;
   const MeshVert* first = poly.vertices[0];
-  const float point[3] = {first->x, first->y, first->z};
+  float point[3] = {first->x, first->y, first->z};
+  if (clippedFirst && std::isfinite(clippedFirst[0]) && std::isfinite(clippedFirst[1]) &&
+      std::isfinite(clippedFirst[2]))
+    std::memcpy(point, clippedFirst, sizeof point);
   const float normal[3] = {poly.plane->nx, poly.plane->ny, poly.plane->nz};
   if (DynamicLight::HitsPolygon(point, normal, poly.radius, false) == 0) return 0;
   ++p.litPolygons;
@@ -432,14 +451,32 @@ int32_t process(MeshPoly& poly, int32_t mode, ClipVertex* v, int32_t n, uint32_t
   int32_t texture = poly.texture + p.textureOffset;
   if (mode == kModeOpaque) applySkin(texture, v, n, poly.flags, poly.number);
 
+  // A clipped polygon is clipped before the lighting test: its reference
+  // point is the first vertex the clipper leaves.
+  const ClipVertex* clipped = nullptr;
+  int32_t clippedCount = 0;
+  if (orCode != 0) {
+    clipped = ClipPolygon(p.view, orCode, v, n, *p.clip, clippedCount);
+    if (!clipped) return 0;
+  }
   int32_t lighting = 0;
-  if (mode == kModeOpaque) lighting = lightTest(poly);
+  if (mode == kModeOpaque) {
+    float reference[3];
+    if (clipped) unproject(clipped[0], reference);
+    lighting = lightTest(poly, clipped ? reference : nullptr);
+  }
   if (lighting == 2 && orCode == 0) {
     drawSubdivided(poly, v, n, texture);
     return 1;
   }
-  float objectPoints[8][3];
-  if (lighting != 0) {
+  if (lighting != 0 && clipped) {
+    // Each clipped vertex is lit where it stands on the polygon.
+    ClipVertex* out = clipped == p.clip->a ? p.clip->a : p.clip->b;
+    float points[kMaxClipVertices][3];
+    for (int32_t i = 0; i < clippedCount; ++i) unproject(out[i], points[i]);
+    lightPolygon(out, points, clippedCount);
+  } else if (lighting != 0) {
+    float objectPoints[8][3];
     for (int32_t i = 0; i < n && i < 8; ++i) {
       objectPoints[i][0] = poly.vertices[i]->x;
       objectPoints[i][1] = poly.vertices[i]->y;
@@ -453,10 +490,7 @@ int32_t process(MeshPoly& poly, int32_t mode, ClipVertex* v, int32_t n, uint32_t
     projectInPlace(v, n);
     f = {v, n, false};
   } else {
-    int32_t count = 0;
-    const ClipVertex* out = ClipPolygon(p.view, orCode, v, n, *p.clip, count);
-    if (!out) return 0;
-    f = {out, count, true};
+    f = {clipped, clippedCount, true};
   }
 
   switch (mode) {
@@ -858,6 +892,10 @@ void SubmitScreenPolys() {
   // any, so there is nothing to hand to the lines bucket.
 }
 
+void SetOccluderDisplay(int32_t on) {
+  pipe().occluderDisplay = on;
+}
+
 void SetWireFrame(int32_t on) {
   pipe().wireFrame = on;
 }
@@ -1216,13 +1254,16 @@ int32_t TestBox(float* depth, bool occluder, float minX, float minY, float minZ,
   if (occluder && p.occlusionEnabled) {
     const float mn[3] = {minX, minY, minZ}, mx[3] = {maxX, maxY, maxZ};
     const float* axes[2] = {mn, mx};
+    if (p.occluderDisplay) setFreeColour(0xFFFFFFFFu);
     for (const auto& face : kFaces) {
       for (int32_t i = 0; i < 4; ++i) {
         p.freeVerts[i].x = axes[face[i][0]][0];
         p.freeVerts[i].y = axes[face[i][1]][1];
         p.freeVerts[i].z = axes[face[i][2]][2];
+        p.freeUv[i] = {};
       }
       submitFree(4, kPolyFour, -1, kModeOccluder);
+      if (p.occluderDisplay) submitFree(4, kPolyFour, -1, kModeLines);
     }
   }
   return orCode == 0 ? 1 : 2;

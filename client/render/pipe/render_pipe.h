@@ -137,6 +137,8 @@ void SubmitScreenPolys();
 // and texturing (every texture selection selects none while it is 0).
 void SetWireFrame(int32_t on);
 int32_t WireFrame();
+// The occluders TestBox records are also drawn as white line boxes while on.
+void SetOccluderDisplay(int32_t on);
 void SetTexturing(int32_t on);
 
 // --- Submission ---------------------------------------------------------------

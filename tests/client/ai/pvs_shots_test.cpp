@@ -1,6 +1,6 @@
 // The builder's shots through the render pipe's occlusion raster: the
-// polygons of the city mesh in front of the camera are marked in the row,
-// nothing behind it, and hidden faces stay clear.
+// polygons of the city mesh in front of the camera are marked in the row by
+// their index in the mesh, nothing behind it, and hidden faces stay clear.
 #include "client/ai/pvs_shots.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,16 @@ namespace {
 bool bit(const std::vector<uint8_t>& row, int32_t n) {
   return (row[static_cast<size_t>(n >> 3)] >> (n & 7)) & 1;
 }
+// Whether any face of block i of the street is marked.
+bool block(const std::vector<uint8_t>& row, int32_t i) {
+  for (int32_t f = 6 * i; f < 6 * i + 6; ++f)
+    if (bit(row, f)) return true;
+  return false;
+}
 
 // A street of 40 equal blocks one behind the other along +z, block i
-// numbered 200 + i (as the compiler numbers faces), so that every number
-// has its bit in the mesh's bitset of 240 polygons.
+// numbered 200 + i (as the compiler numbers a building's faces), its six
+// faces the polygons 6i to 6i + 5 of the mesh.
 aw::Mesh3db street() {
   aw::Mesh3db m;
   m.names.assign(199, "");
@@ -72,10 +78,12 @@ TEST(PvsShots, MarksWhatTheCameraSeesOfTheCity) {
     }
     // One way the first block hides every block behind it; the other way
     // there is nothing.
-    const std::vector<uint8_t>& seen = bit(rows[0], 200) ? rows[0] : rows[1];
-    const std::vector<uint8_t>& away = bit(rows[0], 200) ? rows[1] : rows[0];
-    EXPECT_TRUE(bit(seen, 200));
-    for (int32_t n = 201; n < 240; ++n) EXPECT_FALSE(bit(seen, n)) << n;
+    const std::vector<uint8_t>& seen = block(rows[0], 0) ? rows[0] : rows[1];
+    const std::vector<uint8_t>& away = block(rows[0], 0) ? rows[1] : rows[0];
+    // The face toward the camera, polygon 0; not the faces that share its
+    // number 200.
+    EXPECT_TRUE(bit(seen, 0));
+    for (int32_t n = 1; n < 240; ++n) EXPECT_FALSE(bit(seen, n)) << n;
     EXPECT_EQ(away, std::vector<uint8_t>(30, 0));
     // Moved to the side of the street, the camera looking along it sees
     // more than one block.
@@ -83,7 +91,7 @@ TEST(PvsShots, MarksWhatTheCameraSeesOfTheCity) {
     for (int32_t heading : {0, 2048})
       shots.Shot(WorldPoint{3000, 0, -3000}, 0, heading, side.data(), 30);
     int32_t blocks = 0;
-    for (int32_t n = 200; n < 240; ++n) blocks += bit(side, n);
+    for (int32_t i = 0; i < 40; ++i) blocks += block(side, i);
     EXPECT_GT(blocks, 1);
     // No mesh: nothing is touched.
     SoftRasterShots none(nullptr);
@@ -95,12 +103,12 @@ TEST(PvsShots, MarksWhatTheCameraSeesOfTheCity) {
   SetRendererForTest(nullptr);
 }
 
-// A wall of 40 x 25 tiles edge to edge facing the camera (numbers 300 to
-// 1299), and behind it, wholly in its shadow, 20 x 10 tiles (1300 to 1499):
-// more polygons than the game's main bucket holds.
+// A wall of 40 x 25 tiles edge to edge facing the camera (polygons 0 to
+// 999), and behind it, wholly in its shadow, 20 x 10 tiles (1000 to 1199):
+// more polygons than the game's main bucket holds. All share one number.
 aw::Mesh3db wallOfTiles() {
   aw::Mesh3db m;
-  m.names.assign(1500, "WALL");
+  m.names.assign(300, "WALL");
   auto tile = [&](float x0, float y0, float size, float z, uint32_t n) {
     const int32_t a = m.addVertex(x0, y0, z), b = m.addVertex(x0, y0 + size, z),
                   c = m.addVertex(x0 + size, y0 + size, z), d = m.addVertex(x0 + size, y0, z);
@@ -108,10 +116,10 @@ aw::Mesh3db wallOfTiles() {
   };
   for (int32_t i = 0; i < 1000; ++i)
     tile(-400.0f + 20.0f * float(i % 40), -250.0f + 20.0f * float(i / 40), 20.0f, 1000.0f,
-         300 + uint32_t(i));
+         300);
   for (int32_t i = 0; i < 200; ++i)
     tile(-300.0f + 30.0f * float(i % 20), -150.0f + 30.0f * float(i / 20), 30.0f, 2000.0f,
-         1300 + uint32_t(i));
+         300);
   m.fitBounds();
   return m;
 }
@@ -136,10 +144,10 @@ TEST(PvsShots, AViewOfMoreThanABucketReachesTheRasterWhole) {
       rows[k].assign(256, 0);
       shots.Shot(WorldPoint{0, 0, 0}, 0, k * 2048, rows[k].data(), 256);
     }
-    const std::vector<uint8_t>& seen = bit(rows[0], 300) ? rows[0] : rows[1];
+    const std::vector<uint8_t>& seen = bit(rows[0], 0) ? rows[0] : rows[1];
     int32_t front = 0, back = 0;
-    for (int32_t n = 300; n < 1300; ++n) front += bit(seen, n);
-    for (int32_t n = 1300; n < 1500; ++n) back += bit(seen, n);
+    for (int32_t n = 0; n < 1000; ++n) front += bit(seen, n);
+    for (int32_t n = 1000; n < 1200; ++n) back += bit(seen, n);
     // What a depth buffer shows: every tile of the wall, none behind it.
     EXPECT_EQ(front, 1000);
     EXPECT_EQ(back, 0);

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <vector>
 
+#include "client/core/chat_line.h"
+#include "client/core/hud_flash.h"
 #include "client/core/message_system.h"
 #include "client/core/seams/sim_seam.h"
+#include "client/core/system_services.h"
 #include "client/core/timed_messages.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/render/transform.h"
@@ -277,6 +280,34 @@ TEST_F(FrameTest, KeysGoThroughTheChatLineAndMenu) {
   KeyQueue::Add('b');
   AppProcessKeys();
   EXPECT_EQ(KeyQueue::Pending(), 1);
+}
+
+// The keys of the help cards dismiss them on their way to whoever takes
+// them: the modules panel's bay key as well, Enter held with Shift too; a
+// key typed into the open chat line leaves the cards alone.
+TEST_F(FrameTest, KeysDismissTheHelpCardsTheyTeach) {
+  HudFlash::Init();
+  for (int32_t card : {26, 35, 25, 31}) HudFlash::ShowHelp(card);
+  recorder_.results["HudPanels::ModulesKey"] = 0;  // the panel takes every key
+  KeyQueue::Add('1');
+  KeyQueue::Add(13u | kKeyShift);
+  AppProcessKeys();
+  EXPECT_EQ(HudFlash::queueEntry(0), 0);
+  EXPECT_EQ(HudFlash::queueEntry(1), 0);
+  EXPECT_EQ(HudFlash::queueEntry(2), 25);
+
+  recorder_.results["HudPanels::ModulesKey"] = 'w';
+  gChatLine.open = true;
+  KeyQueue::Add('w');
+  AppProcessKeys();
+  EXPECT_EQ(HudFlash::queueEntry(2), 25);
+  gChatLine = ChatLine{};
+  KeyQueue::Add('m');
+  KeyQueue::Add('w');
+  AppProcessKeys();
+  EXPECT_EQ(HudFlash::queueEntry(2), 0);
+  EXPECT_EQ(HudFlash::queueEntry(3), 0);
+  HudFlash::Init();
 }
 
 }  // namespace

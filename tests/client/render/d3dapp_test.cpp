@@ -13,11 +13,15 @@
 #include "client/render/d3dapp_device.h"
 #include "client/render/direct.h"
 #include "client/render/direct_textures.h"
+#include "client/render/obj3d/texture_db.h"
 #include "client/render/renderer.h"
 #include "platform/d3d/d3d.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/messages.h"
+#include "tests/support/temp_dir.h"
+#include "tools/asset_writers/asset_writers.h"
+#include "tools/slb/slb_writer.h"
 
 namespace {
 
@@ -130,8 +134,9 @@ bool createdForTest(int width, int height, void* context) {
   return true;
 }
 
-void installClientView() {
+void installClientView(void (*surfacesRestored)() = nullptr) {
   D3DAppSceneHooks hooks;
+  hooks.surfacesRestored = surfacesRestored;
   hooks.initView = [](int width, int height) {
     DirectSetViewHook([](int, int) {
       const std::vector<uint8_t> pixels(16, 1), palette(768, 255);
@@ -395,6 +400,44 @@ TEST_F(D3DAppTest, ReleaseAndQuitAfterASuccessfulStart) {
   EXPECT_EQ(m.message, WM_QUIT);
   EXPECT_FALSE(peekMessage(m, nullptr, true) && m.message == WM_QUIT);
   ddSetRecording(false);
+}
+
+// The back buffer lost and restored again and again, as the client's
+// texture database hears of it: each restore gives the database's textures
+// back before it makes its pool and images anew, so the slots in use stay
+// as many as after the first and the world's textures still get one.
+TEST_F(D3DAppTest, RestoredSurfacesLeaveTheTextureDatabaseItsSlots) {
+  test_support::TempDir dir;
+  asset_writers::Tx3Texture wall;
+  wall.name = "WALL";
+  wall.picture = asset_writers::patternPicture(8, 8, 1);
+  const std::vector<uint8_t> tx3 = asset_writers::writeTx3({wall}, 103);
+  dir.write("GAME.TX3", std::string(tx3.begin(), tx3.end()));
+  slb_writer::ScopedResources resources(dir.str());
+  installClientView(TextureDb::ResetSurfaces);
+  ASSERT_TRUE(start()) << D3DAppLastErrorText();
+  TextureDb::SetHost({});
+  TextureDb::Init();
+  ASSERT_TRUE(TextureDb::Load("game", 1, 1));
+  const auto slotsInUse = [] {
+    int n = 0;
+    for (int32_t i = 0; i < kDirectTextureSlots; ++i)
+      n += DirectTextureSlotAt(i)->source != DdSurface::none;
+    return n;
+  };
+  ASSERT_GE(TextureDb::SelectD3D(0), 0);
+  const int inUse = slotsInUse();
+  ASSERT_GT(inUse, 100);  // the pool holds many
+  ASSERT_LT(inUse, kDirectTextureSlots / 2);
+  for (int restore = 0; restore < 4; ++restore) {
+    SCOPED_TRACE(restore);
+    ddMakeSurfaceLost(d3dappi.lpBackBuffer);
+    ASSERT_TRUE(D3DAppRestoreLost()) << D3DAppLastErrorText();
+    EXPECT_GE(TextureDb::SelectD3D(0), 0);
+    EXPECT_EQ(slotsInUse(), inUse);
+  }
+  TextureDb::FreeAll();
+  D3DAppQuit();
 }
 
 TEST_F(D3DAppTest, SkyDomeSkipsTheClearUnlessTheChipsetDrawsUnderIt) {

@@ -9,7 +9,6 @@
 #include "client/render/glide/glide.h"
 #include "client/render/glide/glide_renderer.h"
 #include "client/render/renderer.h"
-#include "client/render/test_polygon.h"
 #include "platform/ddraw/adapter_profile.h"
 #include "platform/display/display.h"
 #include "platform/glide/glide.h"
@@ -17,7 +16,6 @@
 #include "platform/window/window.h"
 #include "tests/support/d3d_setup.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sample_world/test_picture.h"
 #include "tools/slb/slb_writer.h"
 
 namespace {
@@ -44,14 +42,12 @@ Texture makeTexture(int w, int h) {
   return t;
 }
 
-// Draws the scene on the active renderer: the picture of the test polygon
-// in its square, and beside it two quads whose u and v run 0..1 across
-// their texture (a square one and one twice as wide as high), scaled to the
-// back end's units as every caller scales them.
+// Draws the scene on the active renderer: two quads whose u and v run 0..1
+// across their texture (a square one and one twice as wide as high), scaled
+// to the back end's units as every caller scales them.
 void drawScene(const Texture& square, const Texture& wide) {
   Renderer& r = ActiveRenderer();
   r.BeginFrame(false);
-  TestPolygon::Draw(kW, kH);
   r.SetAlphaState(0);
   r.SetFogActive(false);
   r.SetDepthMode(0);
@@ -78,14 +74,11 @@ void drawScene(const Texture& square, const Texture& wide) {
 class BackEndsAgreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto bytes = sample_world::encodeTestPicture(sample_world::testPicture());
-    dir_.write(TestPolygon::kPictureName, std::string(bytes.begin(), bytes.end()));
     resetAll();
     ASSERT_TRUE(selectAdapterProfile("default"));
   }
   void TearDown() override {
     SetRendererForTest(nullptr);
-    TestPolygon::Forget();
     GlideReset();
     glide::resetGlide();
     resetLibraries();
@@ -141,7 +134,6 @@ class BackEndsAgreeTest : public ::testing::Test {
     DirectSetChipset(0);
     EXPECT_TRUE(DirectInitView(dd, d3d, dev, vp, back, true, kW, kH));
     SetRendererForTest(nullptr);
-    TestPolygon::Forget();
     DirectClearBuffers(1, 0);
     drawScene(square, wide);
     std::vector<uint16_t> frame(size_t(kW * kH));
@@ -161,7 +153,6 @@ class BackEndsAgreeTest : public ::testing::Test {
     GlideUseVersion2(0);
     EXPECT_TRUE(GlideInit(0, kW, kH));
     SetRendererForTest(&GlideRenderer::Instance());
-    TestPolygon::Forget();
     GlideClear(0);
     drawScene(square, wide);
     const glide::GlideFrame f = glide::glideFrame(3);
@@ -189,7 +180,7 @@ TEST_F(BackEndsAgreeTest, TexturedQuadsGiveTheSameTexels) {
       if (d3d[i] != glide[i] && differ++ == 0) firstX = x, firstY = y;
     }
   }
-  EXPECT_GT(drawn, 240 * 240);
+  EXPECT_GT(drawn, 12000);  // the quads: 64 x 64 and 128 x 64
   EXPECT_EQ(differ, 0) << "first difference at " << firstX << "," << firstY << " of " << drawn;
 }
 

@@ -168,21 +168,45 @@ TEST_F(Object3DTest, TintDrawsTranslucentInOneColour) {
   EXPECT_NE(o.GetLodMesh(0)->polygons[0].colours[0]->packed, 0x80FF0000u);
 }
 
-// A zone row has bits for polygon numbers up to the polygon count; a
-// number past it is drawn, never looked up outside the row.
-TEST_F(Object3DTest, ZoneRowsLeaveNumbersPastTheirBitsDrawn) {
+// A zone row holds one bit per polygon index: of a box whose faces all
+// share one number, a row with one face's bit draws that face alone (when
+// it faces the camera), and every face of the box is drawn by one of the
+// six rows. A row shorter than the mesh leaves the polygons past it drawn.
+TEST_F(Object3DTest, ZoneRowsHoldABitPerPolygonIndex) {
   writeBox("zoned", 100);
   slb_writer::ScopedResources resources(dir.str());
   Object3D o;
   o.LoadMesh("zoned", 0, false);
   o.LoadOctree(0);
   ASSERT_EQ(o.GetPolyBitsetSize(), 1);
-  const auto row = std::make_unique<uint8_t[]>(1);  // no bit set
-  o.SetVisZone(row.get());
-  RenderPipe::BeginFrame();
-  Transform t = at(1000);
-  o.DrawCity(t, 0);
-  EXPECT_GT(RenderPipe::Bucket(RenderPipe::kKindMain).count, 0);
+  auto drawn = [&](const uint8_t* row) {
+    o.SetVisZone(row);
+    RenderPipe::BeginFrame();
+    // Turned so that more than one face shows.
+    Transform t;
+    t.SetPositionF(0, 0, 1000);
+    t.SetRotation(300, 0, 500);
+    Transform camera;
+    camera.Invert();
+    t.Compose(camera);
+    RenderPipe::SetCameraPos(0, 0, 0);
+    o.DrawCity(t, 0);
+    const int32_t n = RenderPipe::Bucket(RenderPipe::kKindMain).count;
+    RenderPipe::BeginFrame();
+    return n;
+  };
+  const int32_t all = drawn(nullptr);
+  ASSERT_GE(all, 2);
+  int32_t sum = 0;
+  for (int32_t face = 0; face < 6; ++face) {
+    const uint8_t row = uint8_t(1u << face);
+    const int32_t n = drawn(&row);
+    EXPECT_LE(n, 1) << face;
+    sum += n;
+  }
+  EXPECT_EQ(sum, all);
+  const uint8_t none = 0;
+  EXPECT_EQ(drawn(&none), 0);
   o.SetVisZone(nullptr);
 }
 

@@ -128,11 +128,25 @@ TEST_F(TextureDbTest, RoundTripLinksAndLazyImages) {
   TextureDb::Report("none", 77);
   EXPECT_EQ(gMessages, (std::vector<std::string>{"wall (1)(Wall01)\n", "none (77)(noname)\n"}));
 
-  // A device reset reads the images again.
+  // A device reset gives back the two images it made and reads them again;
+  // a second reset gives back the pool the first one built as well.
+  renderer.calls.clear();
   TextureDb::ResetSurfaces();
+  auto releases = [&] {
+    std::vector<std::string> out;
+    for (const std::string& c : renderer.calls)
+      if (c.rfind("ReleaseTexture", 0) == 0) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(releases(), (std::vector<std::string>{"ReleaseTexture 1", "ReleaseTexture 0"}));
+  const size_t pool = creates(renderer).size();
+  ASSERT_GT(pool, 0u);
   renderer.calls.clear();
   TextureDb::SelectD3D(0);
   EXPECT_EQ(creates(renderer).size(), 1u);
+  renderer.calls.clear();
+  TextureDb::ResetSurfaces();
+  EXPECT_EQ(releases().size(), pool + 1);
 }
 
 TEST_F(TextureDbTest, LowResolutionSetAndMissingDatabases) {

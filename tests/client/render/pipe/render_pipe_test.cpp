@@ -215,6 +215,18 @@ TEST_F(RenderPipeTest, OcclusionFollowsThePreviousFramesQueries) {
   EXPECT_FALSE(IsOccluded({5, 5, 1.8f / 5000}));     // beside it
   EndFrame(true, 0);
   EXPECT_TRUE(rec.calls.empty());  // occluders draw nothing
+  // With the occluder display on, the box's six faces are lines as well.
+  SetOccluderDisplay(1);
+  BeginFrame();
+  EXPECT_EQ(TestBox(&depth, true, -200, -200, 500, 200, 200, 600), 1);
+  EXPECT_EQ(OccluderCount(), 6);
+  EXPECT_EQ(Bucket(kKindLines).count, 6);
+  EndFrame(true, 0);
+  int lines = 0;
+  for (const auto& c : rec.calls) lines += c.rfind("DrawLineStrip", 0) == 0;
+  EXPECT_EQ(lines, 6);
+  SetOccluderDisplay(0);
+  rec.calls.clear();
   // A frame without a query turns the test off.
   BeginFrame();
   EndFrame(true, 0);
@@ -278,6 +290,32 @@ TEST_F(RenderPipeTest, ClippingAgainstNearPlaneAndScreen) {
   // A vertex that is not finite rejects its polygon.
   TestPoly nan({{{0, 0, 100}}, {{10, 0, 100}}, {{0, std::nanf(""), 100}}});
   EXPECT_EQ(SubmitPoly(nan.poly, 0), 0);
+}
+
+// The lighting test of a clipped polygon looks from its first clipped
+// vertex: a small light over the middle of a floor far larger than the view
+// reaches none of the floor's own corners but the part on screen.
+TEST_F(RenderPipeTest, ClippedPolygonsAreLitFromTheirFirstClippedVertex) {
+  DynamicLight::InitPool();
+  const int32_t at[3] = {0, 0, 95};
+  ASSERT_NE(DynamicLight::Create(at, 7, 50, 1.0e7f, 0, 0), nullptr);
+  const float near[3] = {0, 0, 100};
+  ASSERT_EQ(DynamicLight::GatherNear(near, true, nullptr), 1);
+  Matrix34 identity;
+  Mat34Init(identity);
+  DynamicLight::SetLightMatrix(identity);
+  DynamicLight::TransformGathered();
+  TestPoly floor = Quad(100, 100000);
+  floor.facing(-1);
+  ASSERT_EQ(SubmitPoly(floor.poly, 0), 1);
+  const RenderBucket& main = Bucket(kKindMain);
+  ASSERT_EQ(main.count, 1);
+  int brighter = 0;
+  for (uint32_t i = 0; i < main.list[0]->count; ++i)
+    brighter += main.list[0]->vertices[i].diffuse != floor.colour.packed;
+  EXPECT_GT(brighter, 0);
+  DynamicLight::ReleaseGathered();
+  DynamicLight::FreePool();
 }
 
 TEST_F(RenderPipeTest, BackFacingPolygonIsRejectedBeforeTransform) {
