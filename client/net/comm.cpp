@@ -1,6 +1,7 @@
 #include "client/net/comm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "client/net/conn.h"
@@ -23,7 +24,6 @@ struct Comm {
   bool stamped = false;
   bool playing = false;  // a packet came: the play time-out holds
   uint32_t lastReceive = 0;
-  uint32_t dropped = 0;
   uint8_t received[kPacketBufferSize];
 };
 
@@ -40,13 +40,13 @@ constexpr int kFailedReceiveLine = 48;
 
 // Time-outs in seconds come from game values a server can set at will. A
 // value of 0 or below would wrap round in milliseconds into weeks and the
-// silence would never be noticed; a dead server is noticed within ten
-// minutes whatever the value.
-constexpr int kShortestTimeout = 1;
-constexpr int kLongestTimeout = 600;
+// silence would never be noticed: the shortest is a second. The longest is
+// the most a millisecond clock can count.
+constexpr int64_t kShortestTimeout = 1;
+constexpr int64_t kLongestTimeout = int64_t{UINT32_MAX} / 1000;
 
 uint32_t timeoutMs(int seconds) {
-  return uint32_t(std::clamp(seconds, kShortestTimeout, kLongestTimeout)) * 1000u;
+  return uint32_t(std::clamp<int64_t>(seconds, kShortestTimeout, kLongestTimeout) * 1000);
 }
 
 void endGame(const char* reason, const char* detail, int line) {
@@ -72,7 +72,6 @@ void CommAttach(CONN* conn) {
   C().timeout = C().hooks.loginTimeout;
   C().stamped = false;
   C().playing = false;
-  C().dropped = 0;
   installSenders();
 }
 
@@ -105,13 +104,8 @@ bool CommSend(int unreliable) {
   int32_t r = unreliable ? conn->Send(0, b.Data(), b.Length())
                          : conn->SendReliable(0, b.Data(), b.Length());
   if (r >= 0) return true;
-  // A once-only packet that finds no room is as good as lost on the way;
-  // only a closed connection or a refused reliable message ends the game.
-  if (unreliable && conn->State() != CONN::kStateClosed) {
-    ++C().dropped;
-    DebugPrint("CommSend: unreliable packet %u dropped: %s\n", C().dropped, CONN::ErrorText());
-    return true;
-  }
+  // A once-only packet whose slot an unacknowledged reliable message still
+  // holds fails like any other send: the link has stalled.
   endGame("Lost Connection To Client Server", "Failed send", kFailedSendLine);
   return false;
 }
@@ -201,8 +195,5 @@ int CommShutdown() {
   return 0;
 }
 
-uint32_t CommDroppedUnreliable() {
-  return C().dropped;
-}
 
 }  // namespace net

@@ -41,7 +41,5 @@ void CommGetStats(int32_t* srtt, uint32_t* sinceDelivery, int32_t* incomingLoss,
 int LinkQualityGauge(int32_t srtt, uint32_t sinceDelivery, int32_t incomingLoss, int32_t peerLoss);
 bool NetPollWithQuality();
 int CommShutdown();
-// Unreliable packets dropped because the connection had no room for them.
-uint32_t CommDroppedUnreliable();
 
 }  // namespace net
