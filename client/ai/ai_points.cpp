@@ -280,8 +280,8 @@ bool AiPoints::WriteFile() {
 bool AiPoints::Generate() {
   NavGraph& graph = NavGraph::Instance();
   PooledList<AiRawPoint>* raw = graph.RawPoints();
-  // There is a raw point list only while the map has no node file. A map
-  // that read its graph keeps it: the file is not written over.
+  // There is a raw point list only while the map has no graph of its own. A
+  // map that read its graph keeps it: the file is not written over.
   if (!raw) {
     DebugFormat("%s.AI is the city's graph of %d circles; it is kept.", graph.MapName().c_str(),
                 graph.NodeCount());

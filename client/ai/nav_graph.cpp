@@ -159,6 +159,8 @@ bool NavGraph::LoadForMap(std::string_view mapName) {
     return false;
   }
   Attach(std::move(contents.nodes), std::move(contents.links));
+  // A node file without nodes is no graph: /aipoint may still make one.
+  if (NodeCount() == 0) rawPoints_ = std::make_unique<PooledList<AiRawPoint>>(kAiRawPointListId);
   return true;
 }
 

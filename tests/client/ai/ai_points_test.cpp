@@ -205,6 +205,20 @@ TEST(AiGenerateTest, AGoodGraphIsNeverReplacedByAnEmptyOne) {
   EXPECT_EQ(std::vector<uint32_t>(graph.Links().begin(), graph.Links().end()), links);
   EXPECT_EQ(graph.Node(2).linkCount, 2);
 
+  // A node file without nodes is no graph: a run makes the city's graph over it.
+  ASSERT_TRUE(platform::writeFileAtomic("EMPTY.AI", EncodeNodeFile({}, {})));
+  {
+    slb_writer::ScopedResources resources(dir.str());
+    ASSERT_TRUE(graph.LoadForMap("EMPTY"));
+  }
+  EXPECT_TRUE(AiPoints::Generate());
+  AiPoints::Reset();
+  {
+    slb_writer::ScopedResources resources(dir.str());
+    ASSERT_TRUE(graph.LoadForMap("EMPTY"));
+  }
+  EXPECT_GT(graph.NodeCount(), 0);
+
   // A map without a file whose ground gives no circle.
   GroundHash::Free();
   ASSERT_FALSE(graph.LoadForMap("BARE"));
