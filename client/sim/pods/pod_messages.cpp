@@ -62,17 +62,6 @@ int32_t jumpStrength(int32_t podClass) {
   }
 }
 
-int32_t jumpCost(int32_t podClass) {
-  switch (podClass) {
-    case E_POD_MK2:
-      return gValues.jump_energy_mk2;
-    case E_POD_MK3:
-      return gValues.jump_energy_mk3;
-    default:
-      return gValues.jump_energy_mk1;
-  }
-}
-
 void onInRange(Robot& pod, const MsgArgs& a) {
   const auto* object = reinterpret_cast<const PhysicalObject*>(a[0]);
   if (!object) return;
@@ -285,7 +274,7 @@ void SendActionEvent(int32_t id, int32_t event, int32_t argument, bool remote) {
     case 4: {
       if (!PodCanJump(pod)) return;
       if (!remote) {
-        if (s.PayEnergy(*pod, jumpCost(PodClass(pod)))) {
+        if (s.PayEnergy(*pod, pod->jumpCost)) {
           s.SendJump(*pod);
         } else if (multiplayer()) {
           return;
