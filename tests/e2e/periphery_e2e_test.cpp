@@ -169,14 +169,6 @@ TEST_F(PeripheryE2e, SkirmishLaunchWritesTheConfigAndStartsTheClient) {
       << r.stderrText;
 }
 
-int countPixels(const test_support::RgbImage& image, int l, int t, int r, int b,
-                bool (*wanted)(uint32_t)) {
-  int n = 0;
-  for (int y = t; y < b; y++)
-    for (int x = l; x < r; x++) n += wanted(image.rgb(x, y));
-  return n;
-}
-
 // A new game's first mission flown by a client that reports a win, its
 // statistics and a salvaged pilot: the debriefing shows them.
 TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
@@ -204,9 +196,9 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
         for (; looked < done.size() && !shown; looked++) {
           const auto image = test_support::readPngRgb(done[looked]);
           shown = image.width >= 800 && image.height >= 600 &&
-                  countPixels(image, 437, 286, 758, 482, white) > 200 &&
-                  countPixels(image, 28, 68, 404, 120, green) > 100 &&
-                  countPixels(image, 437, 92, 758, 252, lit) > 200;
+                  image.count(437, 286, 758, 482, white) > 200 &&
+                  image.count(28, 68, 404, 120, green) > 100 &&
+                  image.count(437, 92, 758, 252, lit) > 200;
         }
         return shown;
       },
@@ -216,9 +208,9 @@ TEST_F(PeripheryE2e, DebriefingShowsTheResultsOfARecordedMission) {
   const std::vector<fs::path> shots = frames();
   ASSERT_FALSE(shots.empty());
   const auto last = test_support::readPngRgb(shots.back());
-  EXPECT_GT(countPixels(last, 437, 286, 758, 482, white), 200) << "the performance table";
-  EXPECT_GT(countPixels(last, 28, 68, 404, 120, green), 100) << "the outcome";
-  EXPECT_GT(countPixels(last, 437, 92, 758, 252, lit), 200)
+  EXPECT_GT(last.count(437, 286, 758, 482, white), 200) << "the performance table";
+  EXPECT_GT(last.count(28, 68, 404, 120, green), 100) << "the outcome";
+  EXPECT_GT(last.count(437, 92, 758, 252, lit), 200)
       << "the salvage";
 }
 

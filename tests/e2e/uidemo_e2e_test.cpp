@@ -169,7 +169,7 @@ TEST_F(UiDemoE2e, ComboListTextTabsAndBars) {
   };
   std::vector<std::string> got;
   for (const std::string& line : r.lines) {
-    if (line.rfind("Mouse", 0) != 0) got.push_back(line);
+    if (line.rfind("Mouse", 0) != 0 && line.rfind("mode ", 0) != 0) got.push_back(line);
   }
   EXPECT_EQ(got, want);
 }

@@ -206,15 +206,6 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
   EXPECT_GT(likeness(test_support::readPngRgb(frontend.back()), mainScreen({"/W", "/NI", "/Q"})), 0.9);
 }
 
-// Pixels of a colour class in a rectangle of a captured frame.
-int countPixels(const test_support::RgbImage& image, int l, int t, int r, int b,
-                bool (*wanted)(uint32_t)) {
-  int n = 0;
-  for (int y = t; y < b && y < image.height; y++)
-    for (int x = l; x < r && x < image.width; x++) n += wanted(image.rgb(x, y));
-  return n;
-}
-
 // A skirmish set up from mission control and won: New Game, mission
 // control's skirmish console, "Launch"; the real client's console ends the
 // battle as won. Back in the front end the debriefing says so: under
@@ -243,9 +234,9 @@ TEST_F(WholeRoadE2e, ASkirmishFromMissionControlWonIsDebriefedAsAWin) {
   ASSERT_GE(debriefing.width, 800);
   auto green = [](uint32_t c) { return (c >> 16) < 80 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80; };
   auto white = [](uint32_t c) { return c == 0xFFFFFF; };
-  EXPECT_GT(countPixels(debriefing, 28, 68, 404, 95, green), 100) << "the outcome";
-  EXPECT_GT(countPixels(debriefing, 28, 105, 404, 200, green), 100) << "the reward line";
-  EXPECT_GT(countPixels(debriefing, 600, 300, 758, 482, white), 20) << "the statistics";
+  EXPECT_GT(debriefing.count(28, 68, 404, 95, green), 100) << "the outcome";
+  EXPECT_GT(debriefing.count(28, 105, 404, 200, green), 100) << "the reward line";
+  EXPECT_GT(debriefing.count(600, 300, 758, 482, white), 20) << "the statistics";
 }
 
 // The same with the music switched off in the options: the fade before the

@@ -20,6 +20,14 @@ struct RgbImage {
     const uint8_t* p = at(x, y);
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
+  // Pixels of a colour class in the rectangle [l, r) x [t, b), clipped to
+  // the image.
+  int count(int l, int t, int r, int b, bool (*wanted)(uint32_t)) const {
+    int n = 0;
+    for (int y = t; y < b && y < height; y++)
+      for (int x = l; x < r && x < width; x++) n += wanted(rgb(x, y));
+    return n;
+  }
 };
 
 // An empty image when the file is missing or not a PNG.
