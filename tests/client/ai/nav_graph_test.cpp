@@ -68,12 +68,17 @@ TEST_F(NavFileTest, MissingFileLeavesAnEmptyGraph) {
   EXPECT_EQ(graph.NodeCount(), 0);
   EXPECT_EQ(graph.NearestNode({0, 0, 0}), kNoNode);
   EXPECT_EQ(graph.MapName(), "NOWHERE");
-  // The generator gets an empty raw point list to fill; a file drops it.
+  // The generator gets an empty raw point list to fill; a file with nodes
+  // drops it, and a file without any keeps it.
   ASSERT_NE(graph.RawPoints(), nullptr);
   EXPECT_EQ(graph.RawPoints()->listId(), kAiRawPointListId);
   EXPECT_EQ(graph.RawPoints()->count(), 0);
   ASSERT_TRUE(platform::writeFileAtomic((dir / "E.AI").string(), EncodeNodeFile({}, {})));
   EXPECT_TRUE(Load(graph, dir, "E"));
+  EXPECT_NE(graph.RawPoints(), nullptr);
+  Build(graph, {{0, 0, 0, {0}}});
+  ASSERT_TRUE(graph.Save((dir / "ONE").string()));
+  EXPECT_TRUE(Load(graph, dir, "ONE"));
   EXPECT_EQ(graph.RawPoints(), nullptr);
 }
 

@@ -102,7 +102,9 @@ TEST_F(PodTest, SetPodTypeChoosesModelSetAndTopSpeed) {
   pods.calls.clear();
   odd->groundState = 1;
   SendActionEvent(odd->id, 4, 0, false);
-  EXPECT_EQ(pods.count("pay " + std::to_string(gValues.jump_energy_mk1)), 1);
+  // The jump costs the pod's own jump cost, which its load sets.
+  ASSERT_GT(odd->jumpCost, 0);
+  EXPECT_EQ(pods.count("pay " + std::to_string(odd->jumpCost)), 1);
   EXPECT_EQ(odd->velocity[1], -(gValues.jump_height_mk1 * gValues.jump) / 100);
 }
 
