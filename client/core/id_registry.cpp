@@ -46,6 +46,11 @@ void Remove(int32_t id) {
   if (gIds) gIds->erase(id);
 }
 
+void RemoveOwn(int32_t id, int32_t handle) {
+  const IdEntry* entry = Find(id);
+  if (entry && entry->handle == handle) Remove(id);
+}
+
 const IdEntry* Find(int32_t id) {
   if (!gIds) return nullptr;
   auto it = gIds->find(id);

@@ -23,6 +23,9 @@ void Shutdown();
 // keeps its first entry. Returns the id used.
 int32_t Add(int32_t id, int32_t handle, int32_t type);
 void Remove(int32_t id);
+// Removes the entry only when it holds the handle: objects that share an id
+// (the shots of one network volley) leave each other's entry alone.
+void RemoveOwn(int32_t id, int32_t handle);
 // The entry, or null; valid until the registry changes.
 const IdEntry* Find(int32_t id);
 // True for a registered id, and for a negative one unless strict.

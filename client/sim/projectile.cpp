@@ -414,9 +414,7 @@ void Projectile::Detonate() {
   }
   freeParts();
   Remove(false, true);
-  // Only the shot's own entry: the shots of one volley share its id.
-  const IdEntry* entry = IdRegistry::Find(id);
-  if (entry && entry->handle == handle) IdRegistry::Remove(id);
+  IdRegistry::RemoveOwn(id, handle);
   MessageSystem::Release(handle);
   handle = 0;
 }

@@ -323,9 +323,7 @@ void Unit::Register(int32_t newId) {
 }
 
 void Unit::Unregister() {
-  // Only the unit's own entry: another object may hold the id.
-  const IdEntry* entry = IdRegistry::Find(id);
-  if (entry && entry->handle == handle) IdRegistry::Remove(id);
+  IdRegistry::RemoveOwn(id, handle);
   MessageSystem::Release(handle);
   handle = 0;
 }

@@ -22,6 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The client's console ends the battle as won, so that it writes its
+// results before it goes; the close comes only should the victory not end it.
+const std::string kConsoleVictory =
+    "direct: 40 text '\n"
+    "direct: 41 text /wobbin\n"
+    "direct: 42 key RETURN\n"
+    "direct: 60 text '\n"
+    "direct: 61 text /victory\n"
+    "direct: 62 key RETURN\n"
+    "direct: @120000 close\n";
+
 // The sample world as `make world` builds it, with the programs installed
 // under the names they start each other by.
 bool installWorld(const test_support::TempDir& dir) {
@@ -213,16 +224,10 @@ TEST_F(WholeRoadE2e, ASkirmishFromTheMainMenuAndBack) {
 // first line), and the statistics the client counted fill the player's
 // and the squad's columns.
 TEST_F(WholeRoadE2e, ASkirmishFromMissionControlWonIsDebriefedAsAWin) {
-  const auto r = runUntilBack("frontend: 20 click left 400 350\n"  // main screen: new game
-                              "frontend: 40 click left 750 375\n"  // mission control: skirmish
-                              "frontend: 60 click left 475 559\n"  // skirmish: launch
-                              "direct: 40 text '\n"
-                              "direct: 41 text /wobbin\n"
-                              "direct: 42 key RETURN\n"
-                              "direct: 60 text '\n"
-                              "direct: 61 text /victory\n"
-                              "direct: 62 key RETURN\n"
-                              "direct: @120000 close\n",  // only should the victory not end it
+  const auto r = runUntilBack(std::string("frontend: 20 click left 400 350\n"  // new game
+                                          "frontend: 40 click left 750 375\n"  // skirmish
+                                          "frontend: 60 click left 475 559\n") +  // launch
+                                  kConsoleVictory,
                               10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
@@ -247,15 +252,9 @@ TEST_F(WholeRoadE2e, ASkirmishWithTheMusicOffLaunchesAndComesBack) {
   dir.write("game.cfg", config + "MusicOn 0\r\n");
   // The client's console ends the battle as won, so that it writes its
   // results before it goes.
-  const auto r = runUntilBack("frontend: 20 click left 680 270\n"  // main screen: skirmish
-                              "frontend: 50 click left 475 559\n"  // skirmish: launch
-                              "direct: 40 text '\n"
-                              "direct: 41 text /wobbin\n"
-                              "direct: 42 key RETURN\n"
-                              "direct: 60 text '\n"
-                              "direct: 61 text /victory\n"
-                              "direct: 62 key RETURN\n"
-                              "direct: @120000 close\n",  // only should the victory not end it
+  const auto r = runUntilBack(std::string("frontend: 20 click left 680 270\n"  // skirmish
+                                          "frontend: 50 click left 475 559\n") +  // launch
+                                  kConsoleVictory,
                               10);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_FALSE(framesOf(dir / "frames", "direct").empty()) << "the client was started";

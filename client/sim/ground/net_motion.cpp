@@ -49,8 +49,6 @@ PathPoint predict(const PhysicalObject& pod, const NetMotionPacket& p, int32_t t
   return PathPoint{x, z, static_cast<double>(p.position.y), heading * kUnitsToRadians, static_cast<double>(speed)};
 }
 
-// Entries [from, to) of the tables from a to b; an empty segment sets the
-// pod directly.
 // With the debug log open, the point a segment of the plan heads for.
 void logFuture(const PathPoint& p) {
   if (gLogFile == 0) return;
@@ -58,6 +56,8 @@ void logFuture(const PathPoint& p) {
              roundToInt32(p.y), roundToInt32(p.speed), toUnits(p.heading));
 }
 
+// Entries [from, to) of the tables from a to b; an empty segment sets the
+// pod directly.
 void fillSegment(NetMotionState& s, int32_t from, int32_t to, const PathPoint& a, const PathPoint& b) {
   const int32_t n = std::min(to, NetMotionState::kTable) - from;
   if (n <= 0) return;
