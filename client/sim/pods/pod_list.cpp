@@ -110,6 +110,10 @@ int32_t initPod(Robot& pod, int32_t id, const char* name, int32_t team, const Wo
   pod.remote = RemoteStatus();
   pod.counters = PodCounters();
   pod.net = NetMotionState();
+  pod.remoteTarget = {};
+  pod.remoteTargetValid = 0;
+  pod.remoteMoved = 0;
+  pod.remoteJump = 0;
   pod.slotFilled = 0;
   pod.insideDropship = 0;
   pod.headingMemory = 0;

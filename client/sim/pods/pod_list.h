@@ -77,7 +77,7 @@ int32_t FollowPodView(int32_t id, PodEye* eye);
 
 // Network setters (pod_net.cpp).
 void OnRemotePodState(int32_t id, const int32_t values[10]);
-void OnRemotePodMove(int32_t id, int32_t speed, int32_t x, int32_t y, int32_t z, int32_t heading);
+void OnRemotePodMove(int32_t id, int32_t age, int32_t x, int32_t y, int32_t z, int32_t heading);
 void OnRemoteModuleUse(int32_t id, int32_t bay, int32_t type);
 void HandleDropIn(int32_t id, int32_t x, int32_t y, int32_t z);
 void HandleLogout(int32_t id);

@@ -61,21 +61,19 @@ void OnRemotePodState(int32_t id, const int32_t values[10]) {
   podServices().RecomputeDerived(*pod);
 }
 
-void OnRemotePodMove(int32_t id, int32_t speed, int32_t x, int32_t y, int32_t z, int32_t heading) {
+void OnRemotePodMove(int32_t id, int32_t age, int32_t x, int32_t y, int32_t z, int32_t heading) {
   Robot* pod = FindPod(id);
   if (!pod) return;
   if (pod->isPlayer) {
-    if (speed < 0) SendActionEvent(pod->id, 11, 0, true);
+    if (age < 0) SendActionEvent(pod->id, 11, 0, true);
     return;
   }
-  NetMotionPacket packet;
-  packet.position = {x, y, z};
-  packet.heading = heading;
-  packet.speed = speed < 0 ? (speed == INT32_MIN ? INT32_MAX : -speed) : speed;
-  packet.stamp = now();
-  packet.status = pod->status;
-  pod->remoteJump = speed < 0 ? 1 : 0;
-  NetMotion::Unpack(id, packet, now());
+  // Only the target is kept: the pod's shown motion comes from its state
+  // packets, and the age is no speed to predict with.
+  pod->remoteTarget.age = age < 0 ? (age == INT32_MIN ? INT32_MAX : -age) : age;
+  pod->remoteTarget.position = {x, y, z};
+  pod->remoteTarget.heading = heading;
+  pod->remoteJump = age < 0 ? 1 : 0;
   pod->remoteTargetValid = 1;
   pod->remoteMoved = 1;
 }

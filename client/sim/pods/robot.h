@@ -108,6 +108,15 @@ class Robot : public PodBody {
   uint8_t visible = 1;
   // Remote movement: the last packet and the plan it gave.
   NetMotionState net;
+  // Where another player's pod last jumped, as its jump packet told: the
+  // packet's value (the sender's tick age, stored without its jump sign), the
+  // take-off point and heading. It is kept apart from the motion packets: it
+  // says nothing of the pod's speed.
+  struct RemoteTarget {
+    int32_t age = 0;
+    WorldPoint position{0, 0, 0};
+    int32_t heading = 0;
+  } remoteTarget;
   uint8_t remoteTargetValid = 0;
   uint8_t remoteMoved = 0;
   uint8_t remoteJump = 0;

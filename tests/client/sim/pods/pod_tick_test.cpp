@@ -55,8 +55,45 @@ TEST_F(PodTest, RemoteMovesOfThePlayersOwnPod) {
   OnRemotePodMove(12345, 50, 0, 0, 0, 0);  // no such pod: nothing
   Robot* other = pod(1);
   OnRemotePodMove(other->id, INT32_MIN, 1, 2, 3, 4);
-  EXPECT_EQ(other->net.packet.speed, INT32_MAX);
+  EXPECT_EQ(other->remoteTarget.age, INT32_MAX);
   EXPECT_EQ(other->remoteJump, 1);
+}
+
+// Another player's jump packet tells where that pod jumped; its value is the
+// sender's tick age. It neither moves the pod shown here nor becomes the
+// speed its bullets inherit.
+TEST_F(PodTest, AnotherPlayersJumpPacketOnlyStoresItsTarget) {
+  player();
+  client.multiplayer = true;
+  Robot* other = pod(1);
+  const WorldPoint at{5000, 0, 7000};
+  NetMotionPacket still;
+  still.position = at;
+  still.heading = 1024;
+  still.stamp = 40;
+  NetMotion::Unpack(other->id, still, client.ticks);
+  const auto step = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      ++client.ticks;
+      UpdatePods();
+    }
+  };
+  step(30);
+  const WorldPoint shown = other->position;
+  const NetMotionPacket before = other->net.packet;
+  for (int32_t age : {-5000, 5000}) {
+    OnRemotePodMove(other->id, age, at.x, at.y, at.z, 1024);
+    step(90);
+    EXPECT_EQ(other->position.x, shown.x) << age;
+    EXPECT_EQ(other->position.z, shown.z) << age;
+    EXPECT_EQ(other->net.packet.speed, before.speed) << "what its bullets inherit";
+    EXPECT_EQ(other->net.packet.stamp, before.stamp);
+  }
+  EXPECT_EQ(other->remoteTarget.position, at);
+  EXPECT_EQ(other->remoteTarget.heading, 1024);
+  EXPECT_EQ(other->remoteTarget.age, 5000);
+  EXPECT_TRUE(other->remoteTargetValid && other->remoteMoved);
+  client.multiplayer = false;
 }
 
 TEST_F(PodTest, PauseHoldsComputerPodsAndPutsThePlayerBack) {
