@@ -11,6 +11,7 @@
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/effect.h"
 #include "client/sim/ground/delivery_request.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/sim/object_fx.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_queries.h"
@@ -19,6 +20,7 @@
 #include "client/sim/world.h"
 #include "client/util/call_probe.h"
 #include "tests/client/sim/pods/pods_fixture.h"
+#include "tools/sample_ground/sample_ground.h"
 
 namespace {
 
@@ -434,6 +436,44 @@ TEST_F(PodEquipmentTest, TheAiCoreFollowsTheModulesAndTheWeapon) {
   deliveries.GiveItem(r, M_GAUSS);
   deliveries.GiveItem(nullptr, M_GAUSS);
   EXPECT_EQ(PodBayOfType(*r, M_GAUSS), 1);
+}
+
+// A hover jet installed the way the pod-slot file and the shop install it (no
+// amount of its own) carries the game's fuel ration: switched on, it holds the
+// pod up three ticks a unit, then lets it fall back to the ground.
+TEST_F(PodEquipmentTest, ABoughtHoverJetClimbsOnItsFuelRation) {
+  const GroundMesh ground = MakeSampleGround(1);
+  GroundHash::BuildFromMesh(ground.view());
+  Robot* me = player(0);
+  me->position = me->saved = WorldPoint{1000, 0, 1000};
+  for (int32_t ration : {100, 30}) {
+    gValues.rocketfuel = ration;
+    for (int i = 0; i < 10; ++i) UpdatePods();
+    ASSERT_EQ(me->groundState, 1) << ration;
+    ASSERT_EQ(IdRegistry::SendToId(me->id, MSG_ADDMOD, M_ROCKETFUEL, 0, 0), 1);
+    const int32_t bay = PodBayOfType(*me, M_ROCKETFUEL) - 1;
+    ASSERT_GE(bay, 0);
+    EXPECT_EQ(me->bays[bay].count, ration);
+    ActivateBayModule(*me, bay);
+    ASSERT_TRUE(me->status & S_HOVERJET);
+    int hovered = 0;
+    int32_t top = me->position.y;
+    while ((me->status & S_HOVERJET) && hovered < 2000) {
+      UpdatePods();
+      top = std::min(top, me->position.y);
+      ++hovered;
+    }
+    EXPECT_NEAR(hovered, 3 * ration, 3) << ration;
+    EXPECT_LT(top, -20 * ration) << "the pod climbed all the while";
+    EXPECT_EQ(PodBayOfType(*me, M_ROCKETFUEL), 0) << "the burnt-out jet leaves its bay";
+    int fell = 0;
+    while (me->groundState != 1 && fell < 2000) {
+      UpdatePods();
+      ++fell;
+    }
+    EXPECT_LT(fell, 2000) << "back on the ground";
+  }
+  GroundHash::Free();
 }
 
 }  // namespace
