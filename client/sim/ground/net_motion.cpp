@@ -142,14 +142,10 @@ void ApplyPacket(PhysicalObject& pod, NetMotionState& s) {
         s.pathMode = (opposite || slowAndNear) ? 1 : 0;
         logFuture(p1);
         logFuture(p2);
-        if (h1 == 0) {
-          // Nothing to plan toward: the pod goes straight to the packet.
-          pod.position = p.position;
-          fillSegment(s, 0, h2, pointOf(p.position, p.heading, p.speed), p2);
-        } else {
-          fillSegment(s, 0, h1, shown, p1);
-          fillSegment(s, h1, h2, p1, p2);
-        }
+        // A packet as late as the first horizon leaves that segment empty: the
+        // plan then runs from where the pod is shown straight to the second.
+        if (h1 > 0) fillSegment(s, 0, h1, shown, p1);
+        fillSegment(s, h1, h2, h1 > 0 ? p1 : shown, p2);
         s.pathLength = h2;
       } else {
         s.pathMode = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/physical_object.h"
 
@@ -51,11 +53,29 @@ TEST_F(NetMotionTest, LagIsClampedAndTablesStayBounded) {
     EXPECT_LE(state.pathLength, NetMotionState::kTable) << lag;
     for (int i = 0; i < 40; ++i) NetMotion::ApplyPacket(pod, state);
   }
-  // Lag +12: no time to plan toward, the pod is set on the packet.
-  state = NetMotionState{};
-  pod.position = WorldPoint{0, 0, 0};
-  send({0, 0, 500}, 100, 12);
-  EXPECT_NEAR(pod.position.z, 600, 20);
+}
+
+// However late a packet comes, the pod goes on from where it is shown: a slow
+// pod keeps its own place while the plan leads it on, and the plan runs from
+// there to where the packet's state leads within the horizon the lag leaves.
+TEST_F(NetMotionTest, LatePacketsArePlannedFromWhereThePodIsShown) {
+  for (int32_t lag : {10, 11, 12, 13, 40}) {
+    state = NetMotionState{};
+    pod.position = WorldPoint{0, 0, 0};
+    pod.heading = 0;
+    pod.speed = 0;
+    send({0, 0, 500}, 100, lag);
+    ASSERT_EQ(state.pathMode, 1) << lag;
+    EXPECT_EQ(pod.position.z, 0) << lag;
+    const int32_t used = std::min(lag, 12);
+    ASSERT_EQ(state.pathLength, 25 - used) << lag;
+    EXPECT_NEAR(state.path[state.pathLength - 1].z, 500 + 100 * (25 - used), 1) << lag;
+    double last = 0;
+    for (int32_t i = 0; i < state.pathLength; ++i) {
+      EXPECT_GT(state.path[i].z, last) << lag << " entry " << i;
+      last = state.path[i].z;
+    }
+  }
 }
 
 }  // namespace
