@@ -997,8 +997,7 @@ bool DrawWorldPoly(int32_t n, const WorldPoint* points, uint32_t colour) {
     p.freeVerts[i].z = points[i].z;
     p.freeUv[i] = {points[i].u, points[i].v};
   }
-  submitFree(n, flags, -1, mode);
-  return true;
+  return submitFree(n, flags, -1, mode) != 0;
 }
 
 }  // namespace RenderPipe
