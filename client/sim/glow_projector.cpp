@@ -65,7 +65,7 @@ class PipeGlowProjector : public GlowProjector {
   }
   void DrawLine(const WorldPoint& a, const WorldPoint& b, uint32_t colour) override {
     const int32_t from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
-    DebugShapes::AddSegment(from, to, colour & 0xFFFFFFu, 1, 0);
+    DebugShapes::AddSegment(from, to, colour & 0xFFFFFFu, 0, 1);
   }
   float CentreX() override { return RenderPipe::View().centreX; }
   float CentreY() override { return RenderPipe::View().centreY; }

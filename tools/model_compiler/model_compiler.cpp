@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "client/render/obj3d/mesh.h"
 #include "client/render/obj3d/tx3_file.h"
 #include "client/render/vec3.h"
 #include "client/util/token_file.h"
@@ -19,6 +20,28 @@
 namespace {
 
 constexpr int64_t kFirstFaceNumber = 200;
+
+// The polygon number each material's faces get when its name gives none:
+// 200 + its place in the list while that number is free, then the next
+// numbers up that the client reads as a plain face (no translucent,
+// skinned or otherwise flagged number) and that no material of the scene
+// takes as its own. Every material keeps a number, so its name has an
+// entry in the written list.
+std::vector<int32_t> generatedFaceNumbers(const std::vector<std::string>& names) {
+  std::vector<int32_t> own;
+  for (const std::string& n : names)
+    if (const int32_t o = MaterialOwnNumber(n); o != 0) own.push_back(o);
+  std::vector<int32_t> numbers;
+  numbers.reserve(names.size());
+  int32_t next = static_cast<int32_t>(kFirstFaceNumber);
+  for (size_t i = 0; i < names.size(); ++i) {
+    while (Mesh::SurfaceFlags(0, next) != 0 ||
+           std::find(own.begin(), own.end(), next) != own.end())
+      ++next;
+    numbers.push_back(next++);
+  }
+  return numbers;
+}
 // Per-object counts beyond this are refused as a bad line.
 constexpr int64_t kMaxDeclared = 1000000;
 // Every vertex, face, texture coordinate and colour a scene declares is
@@ -291,10 +314,11 @@ class AseReader {
       f.vertex[1] = static_cast<int32_t>(b);
       f.vertex[2] = static_cast<int32_t>(a);
       f.vertex[3] = -1;
-      // Polygon numbers 1..199 are markers, which are never drawn: a face's
-      // number is 200 + its material, and the written name list puts the
-      // material names from entry 200 on (numbers count names from 1).
-      f.surface = static_cast<uint32_t>(own != 0 ? own : kFirstFaceNumber + material);
+      // Numbers count the written name list from 1; a face of a material
+      // without a number of its own takes the material's generated one.
+      if (numbers_.size() != model_.names.size()) numbers_ = generatedFaceNumbers(model_.names);
+      f.surface = static_cast<uint32_t>(
+          own != 0 ? own : numbers_.empty() ? kFirstFaceNumber : numbers_[size_t(material)]);
     } else if (strcasecmp(key, "*MESH_TVERT") == 0) {
       float u, v;
       if (!index(o.uvs.size() / 2, i)) return bad("texture vertex index out of range");
@@ -350,6 +374,7 @@ class AseReader {
   bool inLight_ = false;
   bool lightWanted_ = false;
   ModelGlow light_;
+  std::vector<int32_t> numbers_;  // generatedFaceNumbers of the names so far
 };
 
 struct Compiled {
@@ -723,17 +748,19 @@ std::vector<uint8_t> ModelCompiler::Encode3DB() const {
   std::vector<uint8_t> out;
   put32(out, k3dbVersion);
   for (float b : bounds) putF(out, b);
-  // Entries 1..199 of the list stand for the marker numbers: empty names.
-  // A material with a number of its own also names entry N; entries no
-  // material names stay empty.
-  std::vector<std::string> listed(names.empty() ? 0 : kFirstFaceNumber - 1);
-  for (const std::string& n : names) listed.push_back(MaterialTexture(n));
-  for (const std::string& n : names) {
-    const size_t own = static_cast<size_t>(MaterialOwnNumber(n));
-    if (own == 0) continue;
-    if (listed.size() < own) listed.resize(own);
-    listed[own - 1] = MaterialTexture(n);
-  }
+  // Entry N of the list names the texture of polygon number N: every
+  // material names the entry of its generated number and, with a number of
+  // its own, that entry too. Entries 1..199 (the marker numbers) and those
+  // no material names stay empty.
+  std::vector<std::string> listed;
+  auto name = [&listed](size_t number, const std::string& n) {
+    if (listed.size() < number) listed.resize(number);
+    listed[number - 1] = MaterialTexture(n);
+  };
+  const std::vector<int32_t> generated = generatedFaceNumbers(names);
+  for (size_t i = 0; i < names.size(); ++i) name(static_cast<size_t>(generated[i]), names[i]);
+  for (const std::string& n : names)
+    if (const int32_t own = MaterialOwnNumber(n); own != 0) name(static_cast<size_t>(own), n);
   uint32_t length = 0;
   for (const std::string& n : listed) length += static_cast<uint32_t>(n.size() + 1);
   put32(out, static_cast<uint32_t>(listed.size()));

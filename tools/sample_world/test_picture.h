@@ -1,6 +1,6 @@
-// The sample world's test picture: an 8-bit picture with its palette that
-// the client draws as a textured test polygon until its render pipe draws
-// the world. Stored as client/render/test_polygon.h reads it.
+// The sample world's test picture: a small 8-bit picture with its palette,
+// stored as a member of the low-resolution library, so that the library
+// holds one picture whose every pixel is known in advance.
 #pragma once
 
 #include <cstdint>

@@ -14,19 +14,6 @@
 namespace {
 int32_t gDefaultAlpha = 0;
 
-// Flags from a face's surface code: its bits 24-28, or the special polygon
-// numbers that stand for them.
-uint32_t surfaceFlags(uint32_t surface, int32_t number) {
-  uint32_t f = 0;
-  if (number >= 1 && number <= 199) f |= kPolyMarker;
-  if (surface & (1u << 24) || number == 255) f |= kPolyTranslucent;
-  if (surface & (1u << 25) || number == 252 || (number >= 240 && number <= 249)) f |= kPolySkinColour;
-  if (surface & (1u << 26) || number == 253) f |= kPolyFlag240;
-  if (surface & (1u << 27) || number == 4000) f |= kPolyFlag400;
-  if (surface & (1u << 28) || number == 254) f |= kPolyFlag40;
-  return f;
-}
-
 uint8_t clampByte(float v) {
   return uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
@@ -182,7 +169,7 @@ std::unique_ptr<Mesh> Mesh::FromModel(const Model& model) {
     const int32_t corners = face.Corners();
     poly.flags = corners == 3 ? kPolyThree : kPolyFour;
     poly.number = int32_t(face.surface & 0xFFFFFF);
-    poly.flags |= surfaceFlags(face.surface, poly.number);
+    poly.flags |= SurfaceFlags(face.surface, poly.number);
     poly.mark = face.mark;
     poly.faceIndex = int32_t(fi);
     poly.plane = &m.planes[size_t(face.normal)];
@@ -299,6 +286,17 @@ bool Mesh::AttachPointCentroid(int32_t i, float out[3]) const {
     return true;
   }
   return false;
+}
+
+uint32_t Mesh::SurfaceFlags(uint32_t surface, int32_t number) {
+  uint32_t f = 0;
+  if (number >= 1 && number <= 199) f |= kPolyMarker;
+  if (surface & (1u << 24) || number == 255) f |= kPolyTranslucent;
+  if (surface & (1u << 25) || number == 252 || (number >= 240 && number <= 249)) f |= kPolySkinColour;
+  if (surface & (1u << 26) || number == 253) f |= kPolyFlag240;
+  if (surface & (1u << 27) || number == 4000) f |= kPolyFlag400;
+  if (surface & (1u << 28) || number == 254) f |= kPolyFlag40;
+  return f;
 }
 
 bool Mesh::SegmentHitsPoly(const MeshPoly& polygon, const float a[3], const float b[3],

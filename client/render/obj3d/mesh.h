@@ -101,6 +101,9 @@ class Mesh {
   static std::unique_ptr<Mesh> Load(const char* name, float scale);
   // The same from a model already read.
   static std::unique_ptr<Mesh> FromModel(const Model& model);
+  // The polygon flags a face's surface code gives: its bits 24-28, or the
+  // polygon numbers that stand for them (markers 1..199 among them).
+  static uint32_t SurfaceFlags(uint32_t surface, int32_t number);
 
   // Moves every vertex so that the lowest-numbered link target (120..139)
   // sits at the origin.

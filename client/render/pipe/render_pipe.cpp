@@ -997,8 +997,7 @@ bool DrawWorldPoly(int32_t n, const WorldPoint* points, uint32_t colour) {
     p.freeVerts[i].z = points[i].z;
     p.freeUv[i] = {points[i].u, points[i].v};
   }
-  submitFree(n, flags, -1, mode);
-  return true;
+  return submitFree(n, flags, -1, mode) != 0;
 }
 
 }  // namespace RenderPipe
@@ -1196,8 +1195,13 @@ void DrawScreenQuad(int32_t texture, float x, float y, uint32_t colour) {
   const float size = static_cast<float>(kScreenQuadSize);
   const float xs[4] = {x, x + size, x + size, x};
   const float ys[4] = {y, y, y + size, y + size};
-  const float us[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-  const float vs[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  // The whole texture, in the back end's texel units (0..256 on Glide).
+  Renderer& r = ActiveRenderer();
+  selectTexture(texture + p.textureOffset);
+  float su = 1.0f, sv = 1.0f;
+  r.TexelScale(&su, &sv);
+  const float us[4] = {0.0f, su, su, 0.0f};
+  const float vs[4] = {0.0f, 0.0f, sv, sv};
   const ColourRecord c{float(colour >> 24), float((colour >> 16) & 0xFFu),
                        float((colour >> 8) & 0xFFu), float(colour & 0xFFu), colour};
   DirectVertex v[4];
@@ -1212,8 +1216,6 @@ void DrawScreenQuad(int32_t texture, float x, float y, uint32_t colour) {
     setColour(cv, &c);
     v[i] = screenVertex(cv, false, p.alphaMask, true);
   }
-  Renderer& r = ActiveRenderer();
-  selectTexture(texture + p.textureOffset);
   r.SetDepthMode(0);
   r.SetColorKey(1);
   r.DrawPolygon(4, v);

@@ -147,7 +147,8 @@ void SetTexturing(int32_t on);
 int32_t SubmitPoly(MeshPoly& polygon, int32_t mode);
 // For objects wholly inside the view: no clip codes, no clipping.
 int32_t SubmitPolyInside(MeshPoly& polygon, int32_t mode);
-// 3, 4 or 8 (lines) points in the current matrix, in one 0xRRGGBB colour.
+// 3, 4 or 8 (lines) points in the current matrix, in one 0xRRGGBB colour;
+// true when the shape was filed (not culled, clipped away or refused).
 bool DrawWorldPoly(int32_t n, const WorldPoint* points, uint32_t colour);
 // Camera-facing sprite quad of a kind (0..8+), turned by a 12-bit angle;
 // false when culled or dropped.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "client/render/kit/poly_fill.h"
 #include "client/sim/ground/collision_mesh.h"
 
 namespace HeightGrid {
@@ -15,10 +16,6 @@ std::vector<int16_t> gCells;
 bool gPresent = false;
 int32_t gMin = 0;
 int32_t gMax = 0;
-
-struct GridVertex {
-  float x, z, value;
-};
 
 int16_t clamp16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),
@@ -31,9 +28,9 @@ int32_t truncCoord(float c) {
   return static_cast<int32_t>(c);
 }
 
-void writeCell(int32_t cx, int32_t cz, float value) {
+void writeCell(int32_t cx, int32_t cz, int64_t value) {
   if (cx < 0 || cx >= kSize || cz < 0 || cz >= kSize) return;
-  const int16_t v = clamp16(static_cast<int64_t>(std::trunc(value)));
+  const int16_t v = clamp16(value);
   int16_t& cell = gCells[static_cast<size_t>(cz) * kSize + static_cast<size_t>(cx)];
   if (v >= cell) return;
   cell = v;
@@ -41,44 +38,17 @@ void writeCell(int32_t cx, int32_t cz, float value) {
   gMax = std::max<int32_t>(gMax, v);
 }
 
-// Scan-converts one polygon given in cells, row by row: for each row the
-// span between the leftmost and rightmost edge crossings.
-void fillPolygon(const GridVertex* v, int n) {
-  float zMin = v[0].z, zMax = v[0].z;
-  for (int i = 1; i < n; ++i) {
-    zMin = std::min(zMin, v[i].z);
-    zMax = std::max(zMax, v[i].z);
-  }
-  const int32_t rowLo = std::max<int32_t>(0, static_cast<int32_t>(zMin));
-  const int32_t rowHi = std::min<int32_t>(kSize - 1, static_cast<int32_t>(zMax));
-  for (int32_t row = rowLo; row <= rowHi; ++row) {
-    const float z = static_cast<float>(row);
-    bool any = false;
-    float xl = 0, xr = 0, vl = 0, vr = 0;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-      const GridVertex& a = v[j];
-      const GridVertex& b = v[i];
-      auto take = [&](float x, float val) {
-        if (!any || x < xl) { xl = x; vl = val; }
-        if (!any || x > xr) { xr = x; vr = val; }
-        any = true;
-      };
-      if (a.z == b.z) {
-        if (a.z == z) { take(a.x, a.value); take(b.x, b.value); }
-        continue;
-      }
-      if (z < std::min(a.z, b.z) || z > std::max(a.z, b.z)) continue;
-      const float t = (z - a.z) / (b.z - a.z);
-      take(a.x + (b.x - a.x) * t, a.value + (b.value - a.value) * t);
-    }
-    if (!any) continue;
-    const int32_t first = static_cast<int32_t>(xl);
-    const int32_t last = static_cast<int32_t>(xr);
-    const int32_t cells = last - first + 1;
-    const float step = (vr - vl) / static_cast<float>(cells);
-    for (int32_t cx = std::max(first, 0); cx <= std::min(last, kSize - 1); ++cx) {
-      writeCell(cx, row, vl + step * static_cast<float>(cx - first));
-    }
+// One row of a ground polygon: the value runs from the span's start value
+// toward its end value by an even share per cell (the last cell stops one
+// share short of the end), and each cell keeps the smaller value.
+void fillSpan(const PolygonSpan& span, void*) {
+  if (span.row < 0 || span.row >= kSize) return;
+  const int64_t cells = int64_t{span.last} - span.first + 1;
+  const int64_t step = (span.lastValue - span.firstValue) / cells;
+  const int32_t from = std::max(span.first, 0), to = std::min(span.last, kSize - 1);
+  for (int32_t cx = from; cx <= to; ++cx) {
+    const int64_t value = span.firstValue + step * (int64_t{cx} - span.first);
+    writeCell(cx, span.row, value / 65536);
   }
 }
 }  // namespace
@@ -96,15 +66,15 @@ void Build(const CollisionMeshView& mesh) {
     if (poly.flags & 0x205) continue;
     const auto verts = PolygonVertices(mesh, poly);
     if (verts.empty()) continue;
-    GridVertex gv[8] = {};
-    int n = 0;
+    PolygonSpanVertex gv[8] = {};
+    int32_t n = 0;
     for (const MeshVertex& p : verts) {
-      gv[n].x = static_cast<float>(CellOf(truncCoord(p.x)));
-      gv[n].z = static_cast<float>(CellOf(truncCoord(p.z)));
-      gv[n].value = static_cast<float>(truncCoord(p.y) / 4);
+      gv[n].x = CellOf(truncCoord(p.x));
+      gv[n].z = CellOf(truncCoord(p.z));
+      gv[n].value = truncCoord(p.y) / 4;
       ++n;
     }
-    fillPolygon(gv, n);
+    FillPolygonSpans(n, gv, &fillSpan, nullptr);
   }
 }
 

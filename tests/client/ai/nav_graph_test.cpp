@@ -10,6 +10,9 @@
 
 #include "client/ai/nav_entry.h"
 #include "client/core/seams/ai_seam.h"
+#include "client/render/matrix.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/renderer.h"
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/ground/motion.h"
 #include "client/sim/physical_object.h"
@@ -261,6 +264,35 @@ TEST(NavGraphTest, DrawNodeDrawsItsClearanceAndColouredLinks) {
   EXPECT_TRUE(graph.DrawNode(0, false, &nodeOnly));
   EXPECT_TRUE(nodeOnly.lines.empty());
   EXPECT_FALSE(graph.DrawNode(5, true, &nodeOnly));
+}
+
+// Through the render pipe: a node whose octagon is out of sight draws no
+// links either, though its link reaches into the view.
+TEST(NavGraphTest, DrawNodeThroughThePipeDrawsLinksOnlyOfSeenNodes) {
+  SinCosTables::Build();
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  RenderPipe::SetProgramMode(0);
+  RenderPipe::Init();
+  Matrix34 m;
+  Mat34Init(m);
+  RenderPipe::LoadMatrix(m);
+  RenderPipe::SetObjectSpace(m);
+  RenderPipe::SetCameraPos(0, 0, 0);
+  NavGraph graph;
+  // The camera at the origin looks along +z: node 0 is ahead, node 1 behind.
+  Build(graph, {{0, 0, 4000, {1}, 0, 300}, {0, 0, -4000, {0}, 0, 300}});
+  auto filed = [] {
+    return RenderPipe::Bucket(RenderPipe::kKindLines).count +
+           RenderPipe::Bucket(RenderPipe::kKindMain).count;
+  };
+  RenderPipe::BeginFrame();
+  EXPECT_FALSE(graph.DrawNode(1, true, nullptr));
+  EXPECT_EQ(filed(), 0);
+  EXPECT_TRUE(graph.DrawNode(0, true, nullptr));
+  EXPECT_EQ(filed(), 2);  // the octagon and its link, which reaches into the view
+  RenderPipe::Shutdown();
+  SetRendererForTest(nullptr);
 }
 
 TEST(NavGraphTest, RaiseAndLowerCost) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "client/core/console.h"
+#include "client/render/pipe/debug_shapes.h"
+#include "client/render/renderer.h"
 #include "client/render/stat_table.h"
 #include "client/sim/glows.h"
 #include "tools/glo_writer/glo_writer.h"
@@ -245,6 +247,20 @@ TEST_F(GlowsTest, TheEditorWritesTheMapBack) {
   Glows::RemoveLensFlares();
   EXPECT_EQ(log.lines.back(), "1 Lens Flares removed of 1.");
   gConsole.glowEdit = 0;
+}
+
+// The editor queues the selected glow's axis line again every frame it
+// draws, so each queued line is drawn once and gone.
+TEST(GlowPipeProjector, TheAxisLineLastsOneFrame) {
+  DebugShapes::Reset();
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  Glows::PipeProjector().DrawLine({0, 0, 1000}, {0, -500, 1000}, 0xFF00FF00u);
+  EXPECT_EQ(DebugShapes::Count(), 1);
+  DebugShapes::Draw();
+  EXPECT_EQ(DebugShapes::Count(), 0);
+  SetRendererForTest(nullptr);
+  DebugShapes::Reset();
 }
 
 }  // namespace

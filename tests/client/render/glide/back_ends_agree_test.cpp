@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "client/render/direct.h"
 #include "client/render/glide/glide.h"
 #include "client/render/glide/glide_renderer.h"
+#include "client/render/obj3d/texture_db.h"
+#include "client/render/pipe/render_pipe.h"
 #include "client/render/renderer.h"
+#include "client/render/sin_cos_tables.h"
 #include "platform/ddraw/adapter_profile.h"
 #include "platform/display/display.h"
 #include "platform/glide/glide.h"
@@ -16,6 +21,7 @@
 #include "platform/window/window.h"
 #include "tests/support/d3d_setup.h"
 #include "tests/support/temp_dir.h"
+#include "tools/asset_writers/asset_writers.h"
 #include "tools/slb/slb_writer.h"
 
 namespace {
@@ -79,6 +85,8 @@ class BackEndsAgreeTest : public ::testing::Test {
   }
   void TearDown() override {
     SetRendererForTest(nullptr);
+    SelectRenderer(0);
+    SetGlideRenderer(nullptr);
     GlideReset();
     glide::resetGlide();
     resetLibraries();
@@ -94,6 +102,10 @@ class BackEndsAgreeTest : public ::testing::Test {
 
   // The frame the Direct3D back end draws into a 640x480 16-bit target.
   std::vector<uint16_t> direct3DFrame(const Texture& square, const Texture& wide) {
+    return direct3DFrame([&] { drawScene(square, wide); });
+  }
+  template <class Draw>
+  std::vector<uint16_t> direct3DFrame(Draw draw) {
     DirectDraw dd{};
     Direct3D d3d{};
     DdSurface back{}, z{};
@@ -134,8 +146,9 @@ class BackEndsAgreeTest : public ::testing::Test {
     DirectSetChipset(0);
     EXPECT_TRUE(DirectInitView(dd, d3d, dev, vp, back, true, kW, kH));
     SetRendererForTest(nullptr);
+    SelectRenderer(0);
     DirectClearBuffers(1, 0);
-    drawScene(square, wide);
+    draw();
     std::vector<uint16_t> frame(size_t(kW * kH));
     const DdSurfaceMemory m = surfaceMemory(back);
     for (int y = 0; y < kH; ++y)
@@ -145,6 +158,10 @@ class BackEndsAgreeTest : public ::testing::Test {
 
   // The frame the Glide back end draws over the Glide stand-in.
   std::vector<uint16_t> glideFrame(const Texture& square, const Texture& wide) {
+    return glideFrame([&] { drawScene(square, wide); });
+  }
+  template <class Draw>
+  std::vector<uint16_t> glideFrame(Draw draw) {
     glide::resetGlide();
     glide::registerGlideLibraries(true, true);
     registerWindowClass("BackEndsAgreeTest", 0, &defWindowProc);
@@ -153,8 +170,10 @@ class BackEndsAgreeTest : public ::testing::Test {
     GlideUseVersion2(0);
     EXPECT_TRUE(GlideInit(0, kW, kH));
     SetRendererForTest(&GlideRenderer::Instance());
+    SetGlideRenderer(&GlideRenderer::Instance());
+    SelectRenderer(1);
     GlideClear(0);
-    drawScene(square, wide);
+    draw();
     const glide::GlideFrame f = glide::glideFrame(3);
     std::vector<uint16_t> frame(f.pixels.begin(), f.pixels.end());
     destroyWindow(window);
@@ -182,6 +201,53 @@ TEST_F(BackEndsAgreeTest, TexturedQuadsGiveTheSameTexels) {
   }
   EXPECT_GT(drawn, 12000);  // the quads: 64 x 64 and 128 x 64
   EXPECT_EQ(differ, 0) << "first difference at " << firstX << "," << firstY << " of " << drawn;
+}
+
+// A database texture drawn as a screen quad (the HUD's flashes and help
+// cards) shows its picture on both back ends, not one texel stretched over
+// the square.
+TEST_F(BackEndsAgreeTest, ScreenQuadsShowTheWholeTextureOnBoth) {
+  Texture t = makeTexture(64, 64);
+  // Direct3D moves entries 254 and 255 to their nearest colours; the card
+  // keeps to the entries both back ends show alike.
+  for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = uint8_t(1 + i % 253);
+  asset_writers::Tx3Texture card;
+  card.name = "card";
+  card.picture.width = t.w;
+  card.picture.height = t.h;
+  card.picture.pixels = t.pixels;
+  card.picture.palette = t.palette;
+  const std::vector<uint8_t> tx3 = asset_writers::writeTx3({card});
+  dir_.write("CARDS.TX3", std::string(tx3.begin(), tx3.end()));
+  slb_writer::ScopedResources resources(dir_.str());
+  SinCosTables::Build();
+  auto quad = [] {
+    TextureDb::Init();
+    ASSERT_TRUE(TextureDb::Load("cards", 0, 0));
+    RenderPipe::Init();
+    ActiveRenderer().BeginFrame(false);
+    ActiveRenderer().SetAlphaState(0);
+    ActiveRenderer().SetFogActive(false);
+    ActiveRenderer().SetFilter(0);
+    RenderPipe::DrawScreenQuad(TextureDb::Find("card"), 100, 50, 0xFFFFFFFFu);
+    ActiveRenderer().EndFrame();
+    RenderPipe::Shutdown();
+    TextureDb::FreeAll();
+  };
+  const std::vector<uint16_t> d3d = direct3DFrame(quad);
+  const std::vector<uint16_t> glide = glideFrame(quad);
+  ASSERT_EQ(d3d.size(), glide.size());
+  std::set<uint16_t> colours;
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 50; y < 50 + RenderPipe::kScreenQuadSize; ++y) {
+    for (int x = 100; x < 100 + RenderPipe::kScreenQuadSize; ++x) {
+      const size_t i = size_t(y * kW + x);
+      colours.insert(glide[i]);
+      if (d3d[i] != glide[i] && differ++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_EQ(differ, 0) << "first difference at " << firstX << "," << firstY;
 }
 
 }  // namespace

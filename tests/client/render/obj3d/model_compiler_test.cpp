@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -247,6 +249,64 @@ TEST_F(ModelCompilerTest, NumberedMaterialsNumberTheirFaces) {
   }
   EXPECT_EQ(MaterialTexture("A@B@2001"), "A@B");
   EXPECT_EQ(MaterialTexture("GLASS@199"), "GLASS@199");
+}
+
+// A scene of many materials: no face's generated number is one the client
+// reads as a flag, so every face loads as a plain opaque polygon with its
+// own material's texture. The first forty keep 200 + their place.
+TEST_F(ModelCompilerTest, ManyMaterialsNumberFacesTheClientDrawsOpaque) {
+  constexpr int kMaterials = 56;
+  auto materialName = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%02d", i);
+    return std::string(name) + (i == 1 ? "@250" : "");  // one takes a free number as its own
+  };
+  std::string scene = "*MATERIAL_LIST {\n*MATERIAL 0 {\n*NUMSUBMTLS " + std::to_string(kMaterials) + "\n";
+  for (int i = 0; i < kMaterials; ++i) scene += "*MATERIAL_NAME \"" + materialName(i) + "\"\n";
+  scene += "}\n}\n*GEOMOBJECT {\n*NODE_NAME \"strip\"\n*MESH {\n*MESH_NUMVERTEX " +
+           std::to_string(3 * kMaterials) + "\n*MESH_NUMFACES " + std::to_string(kMaterials) + "\n";
+  // Face i: a triangle of its own, apart from the others, in material i.
+  for (int i = 0; i < kMaterials; ++i) {
+    const int x = i * 100;
+    for (int k = 0; k < 3; ++k) {
+      scene += "*MESH_VERTEX " + std::to_string(3 * i + k) + " " + std::to_string(x + (k == 1) * 50) +
+               " " + std::to_string((k == 2) * 50) + " 0.0\n";
+    }
+    scene += "*MESH_FACE " + std::to_string(i) + ": A: " + std::to_string(3 * i) + " B: " +
+             std::to_string(3 * i + 1) + " C: " + std::to_string(3 * i + 2) +
+             " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID " + std::to_string(i) + "\n";
+  }
+  scene += "}\n}\n";
+  ModelCompiler m;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(m.ImportASEText(scene, 0.0f, false, nullptr, nullptr), 1);
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(m.faces.size(), size_t(kMaterials)) << log;
+  const std::vector<uint8_t> bytes = m.Encode3DB();
+  Model back;
+  ASSERT_TRUE(back.Parse3DB(bytes));
+  const auto mesh = Mesh::FromModel(back);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->polygonCount, kMaterials);
+  std::vector<int32_t> numbers;
+  for (int32_t p = 0; p < mesh->polygonCount; ++p) {
+    const MeshPoly& poly = mesh->polygons[p];
+    numbers.push_back(poly.number);
+    EXPECT_EQ(poly.flags & (kPolyMarker | kPolyTranslucent | kPolySkinColour | kPolyFlag240 |
+                            kPolyFlag400 | kPolyFlag40),
+              0u)
+        << "polygon number " << poly.number;
+    // The polygon's number names its material's texture.
+    ASSERT_GE(poly.number, 1);
+    ASSERT_LE(poly.number, int32_t(back.names.size()));
+    // The faces keep the scene's order: polygon p is material p's.
+    EXPECT_EQ(back.names[size_t(poly.number - 1)], materialName(p).substr(0, 3))
+        << "polygon number " << poly.number;
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+  EXPECT_EQ(numbers.front(), 200);
+  EXPECT_EQ(numbers[38], 239);  // material 39 (material 1 is numbered 250)
 }
 
 TEST_F(ModelCompilerTest, NothingToWriteAndMissingScene) {

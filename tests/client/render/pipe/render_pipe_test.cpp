@@ -362,6 +362,18 @@ TEST_F(RenderPipeTest, WorldPolygonsByPointCount) {
   EXPECT_TRUE(DrawWorldPoly(3, pts, 0xFF0000));
   EXPECT_EQ(Bucket(kKindMain).count, 1);
   EXPECT_FALSE(DrawWorldPoly(5, pts, 0));
+  // Shapes that are not seen say so and file nothing: behind the camera,
+  // beside the view, and beyond the far plane.
+  const float places[3][2] = {{0, -1000}, {1e6f, 1000}, {0, 1e9f}};
+  for (const auto& at : places) {
+    WorldPoint away[8];
+    for (int i = 0; i < 8; ++i) away[i] = {pts[i].x + at[0], pts[i].y, at[1], 0, 0};
+    for (int n : {3, 4, 8}) {
+      BeginFrame();
+      EXPECT_FALSE(DrawWorldPoly(n, away, 0x00FF00)) << n << " at " << at[0] << "," << at[1];
+      EXPECT_EQ(Bucket(kKindLines).count + Bucket(kKindMain).count, 0);
+    }
+  }
 }
 
 TEST_F(RenderPipeTest, SpriteKindsSizesAndBudget) {
