@@ -227,7 +227,7 @@ void MissionDebriefing::startBlock(const DebriefingBlock* b) {
   blockMs = 0;
 }
 
-void MissionDebriefing::Load() {
+void MissionDebriefing::Load(bool resultsPaid) {
   CampaignState* campaign = gCampaign;
   FrontEndApp* fe = GetFrontEnd();
   if (!campaign) return;
@@ -266,7 +266,7 @@ void MissionDebriefing::Load() {
     // Nothing is paid for the first three missions' worth of a skirmish.
     const int64_t reward = std::max<int64_t>(0, (int64_t(campaign->mission) - 3) * 1000);
     outcomeText += "You have received " + std::to_string(reward) + " credits for this success.";
-    campaign->SetMoney(campaign->money + reward);
+    if (!resultsPaid) campaign->SetMoney(campaign->money + reward);
   }
   showText(outcomeText);
   if (campaign->clan == 0 && campaign->mission == 1) campaign->ClearSalvage();
