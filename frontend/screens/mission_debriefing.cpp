@@ -429,7 +429,7 @@ void MissionDebriefing::replay() {
   }
 }
 
-void MissionDebriefing::exit() {
+void MissionDebriefing::settle() {
   CampaignState* campaign = gCampaign;
   if (!campaign) return;
   if (afterHubSkirmish()) {
@@ -456,7 +456,6 @@ void MissionDebriefing::exit() {
     campaign->ReadCampaignFile(inventory.c_str(), false);
     campaign->ClearMissionLaunched();
   }
-  if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(9);
 }
 
 bool MissionDebriefing::OnMemo(GadgetMemo& memo) {
@@ -470,15 +469,19 @@ bool MissionDebriefing::OnMemo(GadgetMemo& memo) {
     if (tapeAllowed) Pause();
   } else if (is("play")) {
     if (tapeAllowed) Play();
-  } else if (is("load") || is("save")) {
+  } else if (is("load")) {
+    // The load screen's Back shows this debriefing again.
     Pause();
-    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(is("load") ? 12 : 13);
+    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(12);
+  } else if (is("save") || is("exit")) {
+    // The save screen leads on to mission control, as Exit does: the
+    // mission is settled first, so that what is saved is what Exit keeps.
+    Pause();
+    settle();
+    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(is("save") ? 13 : 9);
   } else if (is("replay")) {
     Pause();
     replay();
-  } else if (is("exit")) {
-    Pause();
-    exit();
   }
   return false;
 }

@@ -84,7 +84,9 @@ class MissionDebriefing : public StaticBitmap {
   void tidySalvage(bool endOfMission);
   bool afterHubSkirmish() const;
   void replay();
-  void exit();
+  // What leaving for mission control does to the campaign: the salvage,
+  // the salaries and the next mission after a win.
+  void settle();
 
   std::unique_ptr<ListBoxItems> salvageRows;
 };

@@ -272,6 +272,11 @@ TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
       {"replay", 1, false, 14, false, false, true},
       {"replay", 1, true, 9, false, false, false},
       {"load", 1, false, 12, false, false, false},
+      // The save screen leads on to mission control: what is saved is what
+      // Exit would have kept.
+      {"save", 1, false, 13, true, true, false},
+      {"save", 0, false, 13, false, false, true},
+      {"save", 1, true, 13, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " code " + std::to_string(c.code) +
