@@ -187,7 +187,13 @@ void VideoOptions::Fill3DCards() {
       found = found || d.Description == wanted;
     }
   }
-  if (found) devices->Select(wanted, true);
+  if (found) {
+    devices->Select(wanted, true);
+  } else {
+    // A stored device that is missing or has no 3D is not passed off as the
+    // list's first device: the box shows the stored name, or nothing.
+    devices->ShowValue(wanted, false);
+  }
 }
 
 void VideoOptions::FillCanopy() {

@@ -227,7 +227,7 @@ void MissionDebriefing::startBlock(const DebriefingBlock* b) {
   blockMs = 0;
 }
 
-void MissionDebriefing::Load() {
+void MissionDebriefing::Load(bool resultsPaid) {
   CampaignState* campaign = gCampaign;
   FrontEndApp* fe = GetFrontEnd();
   if (!campaign) return;
@@ -266,7 +266,7 @@ void MissionDebriefing::Load() {
     // Nothing is paid for the first three missions' worth of a skirmish.
     const int64_t reward = std::max<int64_t>(0, (int64_t(campaign->mission) - 3) * 1000);
     outcomeText += "You have received " + std::to_string(reward) + " credits for this success.";
-    campaign->SetMoney(campaign->money + reward);
+    if (!resultsPaid) campaign->SetMoney(campaign->money + reward);
   }
   showText(outcomeText);
   if (campaign->clan == 0 && campaign->mission == 1) campaign->ClearSalvage();
@@ -429,7 +429,7 @@ void MissionDebriefing::replay() {
   }
 }
 
-void MissionDebriefing::exit() {
+void MissionDebriefing::settle() {
   CampaignState* campaign = gCampaign;
   if (!campaign) return;
   if (afterHubSkirmish()) {
@@ -456,7 +456,6 @@ void MissionDebriefing::exit() {
     campaign->ReadCampaignFile(inventory.c_str(), false);
     campaign->ClearMissionLaunched();
   }
-  if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(9);
 }
 
 bool MissionDebriefing::OnMemo(GadgetMemo& memo) {
@@ -470,15 +469,19 @@ bool MissionDebriefing::OnMemo(GadgetMemo& memo) {
     if (tapeAllowed) Pause();
   } else if (is("play")) {
     if (tapeAllowed) Play();
-  } else if (is("load") || is("save")) {
+  } else if (is("load")) {
+    // The load screen's Back shows this debriefing again.
     Pause();
-    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(is("load") ? 12 : 13);
+    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(12);
+  } else if (is("save") || is("exit")) {
+    // The save screen leads on to mission control, as Exit does: the
+    // mission is settled first, so that what is saved is what Exit keeps.
+    Pause();
+    settle();
+    if (ScreenSwitcher* s = GetSwitcher()) s->GoToScreen(is("save") ? 13 : 9);
   } else if (is("replay")) {
     Pause();
     replay();
-  } else if (is("exit")) {
-    Pause();
-    exit();
   }
   return false;
 }

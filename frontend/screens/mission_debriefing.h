@@ -30,7 +30,9 @@ class MissionDebriefing : public StaticBitmap {
   void Tick(uint32_t elapsedMs) override;
   void Destroy() override;
 
-  void Load();
+  // resultsPaid: the results were debriefed before (the player looked at
+  // the load screen and came back), so their reward is not paid again.
+  void Load(bool resultsPaid = false);
   void SetState(int32_t newState);
   void Beginning();
   void Pause();
@@ -82,7 +84,9 @@ class MissionDebriefing : public StaticBitmap {
   void tidySalvage(bool endOfMission);
   bool afterHubSkirmish() const;
   void replay();
-  void exit();
+  // What leaving for mission control does to the campaign: the salvage,
+  // the salaries and the next mission after a win.
+  void settle();
 
   std::unique_ptr<ListBoxItems> salvageRows;
 };

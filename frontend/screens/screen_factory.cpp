@@ -66,7 +66,8 @@ void EnterScreen(ScreenKind kind, Gadget* screen, int32_t argument) {
       screen->SetFocus();
       break;
     case ScreenKind::Debriefing:
-      static_cast<MissionDebriefing*>(screen)->Load();
+      // Back from the load screen: the same results, already paid.
+      static_cast<MissionDebriefing*>(screen)->Load(argument == 12);
       screen->SetFocus();
       break;
     case ScreenKind::Skirmish:

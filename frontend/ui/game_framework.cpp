@@ -641,7 +641,11 @@ intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wPar
         break;
       }
       if (!gState.fullScreen && gState.displayDC) {
-        return ZVG_realizeWindowPalette(gState.displayDC, false) > 0 ? 1 : 0;
+        if (ZVG_realizeWindowPalette(gState.displayDC, false) <= 0) return 0;
+        // The screen's colours moved under the picture: the whole window is
+        // painted again, by the paint message an exposure would bring.
+        platform::postMessage(window, platform::WM_PAINT, 0, 0);
+        return 1;
       }
       break;
     default:

@@ -49,9 +49,20 @@ class CampaignScreensE2e : public ::testing::Test {
     dir.write("game.cfg", "Direct3D 1\r\nFullScreen 1\r\n");
   }
   // Runs the front end on the input and keeps every frame by its pass.
-  test_support::RunResult run(const std::string& input, int every = 1) {
-    return test_support::runProgram(test_support::binDir() / "frontend", {"/W", "/NI"},
-                                    dir.path(), prepare(input, every));
+  test_support::RunResult run(const std::string& input, int every = 1,
+                              const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{"/W", "/NI"};
+    args.insert(args.end(), more.begin(), more.end());
+    return test_support::runProgram(test_support::binDir() / "frontend", args, dir.path(),
+                                    prepare(input, every));
+  }
+  // A stand-in client that only leaves the results file, so that the front
+  // end comes back at once (sound off: no music fade before the launch).
+  std::vector<std::string> standInClient(const std::string& results) {
+    dir.write("client.sh", "#!/bin/sh\nprintf '" + results + "' > GamesOut.cfg\n");
+    fs::permissions(dir / "client.sh", fs::perms::owner_all);
+    fs::create_directory(dir / "SaveGames");
+    return {"/NS", "/GE=" + (dir / "client.sh").string()};
   }
   // The same run beside the test, which ends it once it has seen enough.
   std::unique_ptr<test_support::Child> start(const std::string& input, int every = 1) {
@@ -200,6 +211,72 @@ TEST_F(CampaignScreensE2e, TheBriefingPlaysByItself) {
   EXPECT_GT(mapChanges, 5);
   EXPECT_EQ(buttonChanges, 0);
   EXPECT_TRUE(textChanged) << "a later page of the briefing";
+}
+
+// The second briefing's mission (23) is won with salvage, and the player
+// saves from the debriefing: the save holds what Exit keeps, the next
+// mission and the salvage in storage.
+TEST_F(CampaignScreensE2e, ASaveFromAWonDebriefingKeepsTheWin) {
+  const auto args = standInClient(
+      "PRIMARY_END_GAME=1\\r\\nSECONDARY_END_GAME=0\\r\\nADD_SALVAGE_BEGIN\\r\\n"
+      "E_POD_MK3,1\\r\\nM_PLASMA,2\\r\\nADD_SALVAGE_END\\r\\nEND_GAMESOUT.CFG\\r\\n");
+  const auto r = run(
+      "20 click left 400 350\n"   // main screen: new game
+      "40 click left 430 260\n"   // mission control: the second briefing
+      "70 click left 526 521\n"   // briefing: launch
+      "200 click left 610 25\n"   // debriefing: save
+      "230 click left 300 85\n"   // the first slot
+      "250 text Won it\n"
+      "260 key RETURN\n"
+      "300 close\n",
+      10, args);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string before = readText(dir / "tempsave.sav");
+  const std::string save = readText(dir / "SaveGames" / "terall0.sav");
+  EXPECT_NE(before.find("MISSION=23"), std::string::npos) << before;
+  EXPECT_NE(save.find("FDESCNAME=Won it"), std::string::npos) << save;
+  EXPECT_NE(save.find("MISSION=24"), std::string::npos) << save;
+  // The Mark III pod and the two plasma cannons, by their catalogue lines.
+  auto storage = [](const std::string& text) {
+    const size_t from = text.find("SET_STORAGE_BEGIN"), to = text.find("SET_STORAGE_END");
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : text.substr(from, to - from);
+  };
+  for (const char* line : {"\n3,1,50000\r", "\n13,2,6000\r"}) {
+    EXPECT_EQ(storage(before).find(line), std::string::npos) << line;
+    EXPECT_NE(storage(save).find(line), std::string::npos) << line << save;
+  }
+}
+
+// A skirmish set up from mission control at mission 23 (the second
+// briefing's, looked at and left) is won: 20000
+// credits. The load screen's Back twice shows the debriefing again; the
+// save made from it holds the reward once.
+TEST_F(CampaignScreensE2e, AWonSkirmishsRewardIsPaidOnce) {
+  const auto args = standInClient(
+      "Skirmish Complete\\r\\nPRIMARY_END_GAME=1\\r\\nSECONDARY_END_GAME=0\\r\\n"
+      "END_GAMESOUT.CFG\\r\\n");
+  const auto r = run(
+      "20 click left 400 350\n"   // main screen: new game
+      "40 click left 430 260\n"   // mission control: the second briefing
+      "60 click left 700 25\n"    // briefing: exit
+      "80 click left 750 370\n"   // mission control: skirmish
+      "100 click left 440 560\n"  // skirmish: launch
+      "220 click left 540 25\n"   // debriefing: load
+      "240 click left 730 560\n"  // load screen: back
+      "260 click left 540 25\n"
+      "280 click left 730 560\n"
+      "300 click left 610 25\n"   // debriefing: save
+      "320 click left 300 85\n"
+      "340 text Paid\n"
+      "350 key RETURN\n"
+      "390 close\n",
+      10, args);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string save = readText(dir / "SaveGames" / "terall0.sav");
+  EXPECT_NE(save.find("FDESCNAME=Paid"), std::string::npos) << save;
+  EXPECT_NE(save.find("SET_MONEY=140000"), std::string::npos) << save;
+  EXPECT_NE(save.find("MISSION=23"), std::string::npos) << save;
 }
 
 }  // namespace

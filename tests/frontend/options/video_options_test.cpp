@@ -112,7 +112,8 @@ TEST_F(VideoPageTest, ThirtyTwoBitOnlyDevicesAndUnknownModes) {
   EXPECT_EQ(seven.ResolutionName, "800x600 16bit color");
   EXPECT_EQ(seven.Mode, 3);
 
-  // A stored device past the list selects none and writes nothing.
+  // A stored device past the list selects none and writes nothing; the
+  // device box shows no device rather than the list's first.
   config = GameConfig();
   config.Device = 4;
   config.Mode = 1;
@@ -121,6 +122,23 @@ TEST_F(VideoPageTest, ThirtyTwoBitOnlyDevicesAndUnknownModes) {
   EXPECT_EQ(fresh->resolutions->ItemCount(), 0);
   EXPECT_EQ(config.Mode, 1);
   EXPECT_EQ(config.ResolutionName, "");
+  EXPECT_EQ(fresh->devices->ItemCount(), 1);
+  EXPECT_STREQ(fresh->devices->GetText(), "");
+  EXPECT_EQ(fresh->devices->GetSelectedText(), "");
+
+  // A stored device without 3D is shown by its name, not listed.
+  device("Flat Card", false, {mode(640, 480, 16)});
+  config = GameConfig();
+  config.Device = 1;
+  fresh = page();
+  EXPECT_EQ(config.Device, 1);
+  EXPECT_STREQ(fresh->devices->GetText(), "Flat Card");
+  EXPECT_EQ(fresh->devices->GetSelectedText(), "");
+  EXPECT_EQ(fresh->resolutions->ItemCount(), 0);
+  // Picking a device then works as ever.
+  fresh->devices->Select("Primary Display", true);
+  EXPECT_EQ(config.Device, 0);
+  EXPECT_EQ(fresh->resolutions->ItemCount(), 2);
 }
 
 TEST_F(VideoPageTest, DefaultDeviceByCount) {

@@ -220,6 +220,41 @@ TEST_F(DebriefingTest, AHubSkirmishIsDebriefedAndLeavesTheCampaignAsItWas) {
   }
 }
 
+// The load screen's Back shows the debriefing again from the same
+// results: its reward was paid when it was first shown.
+TEST_F(DebriefingTest, ASkirmishRewardIsPaidOnceHoweverOftenTheLoadScreenIsOpened) {
+  campaign->SetMoney(777);
+  switcher->GoToScreen(9);
+  clickOn(switcher->Slot(ScreenKind::MissionControl), "skirmish");
+  clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
+  ASSERT_EQ(fe->returnScreen, 26);
+  switcher->fading = 0;
+  results("Skirmish Complete\r\nPRIMARY_END_GAME=1\r\nSECONDARY_END_GAME=0\r\n");
+  switcher->GoToScreen(fe->returnScreen);
+  EXPECT_EQ(campaign->Money(), 2777);
+  for (int visit = 0; visit < 2; ++visit) {
+    clickOn(switcher->Slot(ScreenKind::Debriefing), "load");
+    ASSERT_EQ(switcher->state, 12);
+    clickOn(switcher->Slot(ScreenKind::Load), "back");
+    ASSERT_EQ(switcher->state, 26);
+    FlushDestroyedGadgets();
+    auto* d = static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(shown(d), "Mission Successful\n\nYou have received 2000 credits for this success.");
+    EXPECT_EQ(campaign->Money(), 2777) << "visit " << visit;
+  }
+  clickOn(switcher->Slot(ScreenKind::Debriefing), "exit");
+  EXPECT_EQ(campaign->Money(), 2777);
+  FlushDestroyedGadgets();
+
+  // The next skirmish's results are paid.
+  switcher->GoToScreen(21);
+  clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
+  switcher->fading = 0;
+  switcher->GoToScreen(fe->returnScreen);
+  EXPECT_EQ(campaign->Money(), 4777);
+}
+
 TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
   // The next mission's library, so that a won mission advances.
   dir.write("terall" + std::to_string(campaign->LibraryNumber(6)) + ".slb", "x");
@@ -237,6 +272,11 @@ TEST_F(DebriefingTest, ExitAndReplayBookkeeping) {
       {"replay", 1, false, 14, false, false, true},
       {"replay", 1, true, 9, false, false, false},
       {"load", 1, false, 12, false, false, false},
+      // The save screen leads on to mission control: what is saved is what
+      // Exit would have kept.
+      {"save", 1, false, 13, true, true, false},
+      {"save", 0, false, 13, false, false, true},
+      {"save", 1, true, 13, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " code " + std::to_string(c.code) +

@@ -8,6 +8,7 @@
 #include "frontend/gfx/startup.h"
 #include "frontend/ui/game_app.h"
 #include "frontend/ui/game_framework.h"
+#include "platform/gdi/gdi.h"
 #include "platform/os/system.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -393,6 +394,67 @@ TEST_F(FrameworkTest, PaintReachesTheApplicationsHook) {
   GF_setWindowHook(nullptr);
   platform::destroyWindow(w);
   platform::unregisterWindowClass("GFPaintTest");
+}
+
+// On a palette desktop, a window that gets its colours back after another
+// program took them paints itself again; one whose colours stayed does not.
+TEST_F(FrameworkTest, ARealizedPaletteThatChangedColoursRepaintsTheWindow) {
+  platform::DesktopDescription desk;
+  desk.format = platform::formatForDepth(8);
+  platform::setDesktop(desk);
+  gOffers = {{modeOf(320, 200, 8), 1, 0}};
+  GFOptions o;
+  o.words[7] = 0;
+  o.words[10] = 0xF;
+  GF_setDriverOptions(o);
+  ASSERT_NE(GF_init("test"), nullptr);
+  GFModeEntry e;
+  ASSERT_TRUE(GF_findModeEntry(&e, 320, 200, 8));
+  ASSERT_TRUE(GF_setMode(e, true, 1, 1));
+  ASSERT_NE(GF_state().displayDC, nullptr);
+  platform::Window w = GF_state().mainWindow;
+  static int paints;
+  GF_setWindowHook([](platform::Window window, uint32_t message, uintptr_t wParam,
+                      intptr_t lParam) {
+    if (message == platform::WM_PAINT) paints++;
+    return platform::defWindowProc(window, message, wParam, lParam);
+  });
+  auto pump = [] {
+    platform::Message m;
+    while (platform::peekMessage(m, nullptr, true)) platform::dispatchMessage(m);
+  };
+  pump();
+  paints = 0;
+
+  // Another program's palette takes the screen's colours.
+  std::vector<platform::PaletteEntry> grey(256);
+  for (int i = 0; i < 256; i++) grey[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  platform::Palette other = platform::createPalette(grey);
+  platform::Dc screen = platform::getDc(nullptr);
+  platform::Palette old = platform::selectPalette(screen, other, false);
+  ASSERT_GT(platform::realizePalette(screen), 0);
+  platform::selectPalette(screen, old, false);
+  platform::releaseDc(nullptr, screen);
+
+  for (const uint32_t message : {platform::WM_PALETTECHANGED, platform::WM_QUERYNEWPALETTE}) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(platform::sendMessage(w, message, 0, 0), 1);
+    pump();
+    EXPECT_EQ(paints, 1) << "the colours came back";
+    paints = 0;
+    EXPECT_EQ(platform::sendMessage(w, message, 0, 0), 0);
+    pump();
+    EXPECT_EQ(paints, 0) << "nothing changed";
+    screen = platform::getDc(nullptr);
+    old = platform::selectPalette(screen, other, false);
+    platform::realizePalette(screen);
+    platform::selectPalette(screen, old, false);
+    platform::releaseDc(nullptr, screen);
+  }
+  GF_setWindowHook(nullptr);
+  GF_shutdown();
+  platform::deletePalette(other);
+  platform::setDesktop(platform::DesktopDescription{});
 }
 
 }  // namespace
