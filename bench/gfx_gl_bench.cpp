@@ -18,9 +18,19 @@
 
 namespace {
 
+// The context current on this thread, whichever module bound it.
+platform::gl::Context currentContext() {
+  platform::Library lib = platform::loadLibrary(platform::gl::kSystemFile);
+  auto get = reinterpret_cast<platform::gl::GetCurrentContextFn>(
+      lib ? platform::getProcAddress(lib, "wglGetCurrentContext") : nullptr);
+  return get ? get() : nullptr;
+}
+
 // A 640x480 32-bit memory DC with a context of the system OpenGL, made
 // current on every call: the board benchmarks bind the board's own context,
-// and what runs before a benchmark is left to chance.
+// and the repetitions run in any order. Null (the benchmark skips) when that
+// context is not the current one, for then the calls would draw elsewhere
+// or nowhere and time nothing.
 ZVGDC* context() {
   static ZVGDC* dc = [] {
     ZVG_registerPackedDrivers();
@@ -38,7 +48,10 @@ ZVGDC* context() {
     ZVG_gl.liveContexts++;
     return m;
   }();
-  if (dc) ZVG_glMakeCurrent(dc);
+  if (!dc) return nullptr;
+  ZVG_glMakeCurrent(dc);
+  if (currentContext() != reinterpret_cast<platform::gl::Context>(ZVG_glContextOf(dc)))
+    return nullptr;
   return dc;
 }
 
@@ -83,32 +96,40 @@ void BM_ColorVertex_BoundPointers(benchmark::State& state) {
 void BM_Swap640x480_32(benchmark::State& state) {
   ZVGDC* dc = context();
   if (!dc) return state.SkipWithError("no OpenGL");
-  for (auto _ : state) {
+  auto swap = [&] {
     glClear(ZVG_GL_COLOR_BUFFER_BIT);
     ZVG_glSwapBuffers(dc, 1);
-  }
+  };
+  swap();  // untimed: the first calls after a switch of context pay for it
+  for (auto _ : state) swap();
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
 void BM_BareReadPixels640x480(benchmark::State& state) {
   if (!context()) return state.SkipWithError("no OpenGL");
   std::vector<uint32_t> pixels(640 * 480);
-  for (auto _ : state) {
+  auto read = [&] {
     glClear(ZVG_GL_COLOR_BUFFER_BIT);
     glReadPixels(0, 0, 640, 480, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, pixels.data());
     benchmark::ClobberMemory();
-  }
+  };
+  read();  // untimed, as in the swap
+  for (auto _ : state) read();
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
-// The board in a 640x480 16-bit mode, through its module's entries, with
-// its context current (bound again on every call, as context() binds the
-// memory DC's).
+// The board in a 640x480 16-bit mode, through its module's entries (its
+// own OpenGL entries too, so nothing depends on whether the library's table
+// was bound by an earlier benchmark), with its context current: bound again
+// on every call, as context() binds the memory DC's, and null when it is
+// not the current one.
 struct Board {
   platform::gl::BoardBeginDirectAccessFn begin = nullptr;
   platform::gl::BoardEndDirectAccessFn end = nullptr;
   platform::gl::MakeCurrentFn makeCurrent = nullptr;
   platform::gl::Context context = nullptr;
+  void (*readPixels)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, void*) = nullptr;
+  void (*drawPixels)(int32_t, int32_t, uint32_t, uint32_t, const void*) = nullptr;
 };
 const Board* board() {
   static Board b = [] {
@@ -128,11 +149,17 @@ const Board* board() {
         platform::getProcAddress(lib, "wglCreateContext"));
     r.makeCurrent = reinterpret_cast<platform::gl::MakeCurrentFn>(
         platform::getProcAddress(lib, "wglMakeCurrent"));
+    r.readPixels = reinterpret_cast<decltype(r.readPixels)>(
+        platform::getProcAddress(lib, "glReadPixels"));
+    r.drawPixels = reinterpret_cast<decltype(r.drawPixels)>(
+        platform::getProcAddress(lib, "glDrawPixels"));
     if (create) r.context = create(nullptr);
     return r;
   }();
-  if (!b.begin || !b.end || !b.makeCurrent || !b.context || !b.makeCurrent(nullptr, b.context))
+  if (!b.begin || !b.end || !b.makeCurrent || !b.context || !b.readPixels || !b.drawPixels ||
+      !b.makeCurrent(nullptr, b.context) || currentContext() != b.context) {
     return nullptr;
+  }
   return &b;
 }
 
@@ -140,23 +167,28 @@ void BM_BoardBeginEnd640x480_16(benchmark::State& state) {
   const Board* b = board();
   if (!b) return state.SkipWithError("no board");
   uint16_t v = 0;
-  for (auto _ : state) {
+  auto access = [&] {
     auto* frame = static_cast<uint16_t*>(b->begin(1));
     frame[1000] = ++v;  // one pixel changed: the frame goes back
     b->end();
-  }
+  };
+  access();  // untimed: the first calls after a switch of context pay for it
+  for (auto _ : state) access();
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
 void BM_BareReadDrawPixels640x480(benchmark::State& state) {
-  if (!board()) return state.SkipWithError("no board");
+  const Board* b = board();
+  if (!b) return state.SkipWithError("no board");
   std::vector<uint32_t> pixels(640 * 480);
-  for (auto _ : state) {
-    glReadPixels(0, 0, 640, 480, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, pixels.data());
+  auto readDraw = [&] {
+    b->readPixels(0, 0, 640, 480, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, pixels.data());
     pixels[1000]++;
-    glDrawPixels(640, 480, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, pixels.data());
+    b->drawPixels(640, 480, ZVG_GL_BGRA, ZVG_GL_UNSIGNED_BYTE, pixels.data());
     benchmark::ClobberMemory();
-  }
+  };
+  readDraw();  // untimed, as in the board's access
+  for (auto _ : state) readDraw();
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 

@@ -11,10 +11,19 @@
 # BENCH_FILTER, if set, is passed on as --benchmark_filter.
 # BENCH_MIN_TIME (seconds, default 0.1) is the least time of one repetition:
 # many short repetitions give a steadier median than a few long ones.
+# BENCH_TIMEOUT (seconds, default 1800; 0 for none) bounds each program: one
+# still running then is killed and counted as failed, so a run always ends.
+# The programs take a first SIGTERM only as a request to close their
+# windows, so the kill follows shortly after it.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 reps=${BENCH_REPS:-20}
 min_time=${BENCH_MIN_TIME:-0.1}
+limit=${BENCH_TIMEOUT:-1800}
+bounded=()
+if [ "$limit" != 0 ] && command -v timeout >/dev/null; then
+  bounded=(timeout --foreground --kill-after=10 "$limit")
+fi
 results="$build/bench-results"
 mkdir -p "$results"
 
@@ -35,8 +44,12 @@ for program in "$build"/bench/*; do
         --benchmark_out="$results/$name.json" --benchmark_out_format=json)
   [ -n "${BENCH_FILTER:-}" ] && args+=(--benchmark_filter="$BENCH_FILTER")
   rm -f "$results/$name.json"
-  "$program" "${args[@]}" | keep_medians
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+  "${bounded[@]}" "$program" "${args[@]}" | keep_medians
+  code=${PIPESTATUS[0]}
+  if [ "${#bounded[@]}" -gt 0 ] && { [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; }; then
+    echo "FAILED: $name did not end within ${limit} s"
+    status=1
+  elif [ "$code" -ne 0 ]; then
     echo "FAILED: $name"
     status=1
   fi

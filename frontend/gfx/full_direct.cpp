@@ -149,7 +149,10 @@ void ZVG_wdStartFullScreen(int32_t width, int32_t height) {
   ZVG_fd.registerFullScreenWindow(reinterpret_cast<intptr_t>(window));
   ZVG_fd.registerEventProc(reinterpret_cast<void*>(&ZVG_fdSuspendHandler));
   ZVG_fd.setAppInstance(reinterpret_cast<intptr_t>(ZVG_state.appInstance));
-  if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIB) ZVG_fdRestoreGDI();
+  // A full screen of another kind (DIB or DirectDraw) gives the desktop
+  // back before this one takes over.
+  if (ZVG_state.fullScreenWindow && ZVG_state.fullScreenKind != ZVG_FULLSCREEN_DIRECT)
+    ZVG_fdRestoreGDI();
   ZVG_mouseScale.screenWidth = width;
   ZVG_mouseScale.screenHeight = height;
   if (!ZVG_state.fullScreenWindow) {

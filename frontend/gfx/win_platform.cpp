@@ -411,7 +411,14 @@ void ZVG_fdRestoreGDI() {
   ZVGPlatformState& s = ZVG_platformState;
   ZVGHandle fs = ZVG_state.fullScreenWindow;
   if (fs) {
-    if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIB) {
+    if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIRECT) {
+      // The helper library gives the desktop its mode back and lets go of
+      // the window; the window itself is ours (it was handed to the
+      // library at the start), so it is put away below like the others.
+      if (ZVG_fd.restoreGDI) ZVG_fd.restoreGDI();
+      if (ZVG_fd.registerFullScreenWindow) ZVG_fd.registerFullScreenWindow(0);
+      ZVG_state.fullScreenKind = ZVG_FULLSCREEN_DDRAW;
+    } else if (ZVG_state.fullScreenKind == ZVG_FULLSCREEN_DIB) {
       // Also lets the system have the task-switch keys back, which the
       // desktop would otherwise keep losing after full-screen DIB output.
       ZVG_dibRestoreDisplayMode(true);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "frontend/gfx/full_direct.h"
 #include "frontend/gfx/startup.h"
 #include "platform/os/registry.h"
 #include "tests/frontend/gfx/window_fixture.h"
@@ -279,6 +281,88 @@ TEST_F(PlatformLayerTest, TheRegisteredWindowGoesFullScreenAndKeepsItsProcedure)
   EXPECT_EQ(systemCursor(), IDC_ARROW);
   ZVG_state.registeredWindow = 0;
   destroyWindow(app);
+}
+
+// What the helper library is asked to do around its full screen.
+std::vector<std::string> gFdCalls;
+
+class FullDirectTest : public PlatformLayerTest {
+ protected:
+  void SetUp() override {
+    PlatformLayerTest::SetUp();
+    ASSERT_TRUE(ZVG_fdLoad());
+    ZVG_fd.restoreGDI = [] { gFdCalls.push_back("restoreGDI"); };
+    ZVG_fd.registerFullScreenWindow = [](intptr_t w) {
+      gFdCalls.push_back(w ? "registerFullScreenWindow" : "registerFullScreenWindow(0)");
+    };
+    gFdCalls.clear();
+  }
+  static Window fullScreenWindow() { return reinterpret_cast<Window>(ZVG_state.fullScreenWindow); }
+};
+
+TEST_F(FullDirectTest, LeavingItGivesTheDesktopBackAndClearsTheKind) {
+  ZVG_wdStartFullScreen(640, 480);
+  ASSERT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DIRECT);
+  const Window fs = fullScreenWindow();
+  ASSERT_TRUE(isWindow(fs));
+  EXPECT_EQ(systemCursorCount(), -1);
+  gFdCalls.clear();
+
+  ZVG_fdRestoreGDI();
+  EXPECT_EQ(gFdCalls, (std::vector<std::string>{"restoreGDI", "registerFullScreenWindow(0)"}));
+  EXPECT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DDRAW);
+  EXPECT_EQ(ZVG_state.fullScreenWindow, 0);
+  EXPECT_FALSE(isWindow(fs));
+  EXPECT_FALSE(ZVG_platformState.fullScreenActive);
+  EXPECT_EQ(systemCursorCount(), 0);
+  EXPECT_EQ(systemCursor(), IDC_ARROW);
+
+  // Nothing is full screen any more: a second restore asks the library nothing.
+  gFdCalls.clear();
+  ZVG_fdRestoreGDI();
+  EXPECT_TRUE(gFdCalls.empty());
+}
+
+// Its start puts away a full screen of another kind first, and only then.
+TEST_F(FullDirectTest, StartingItOverAnotherFullScreenRestoresTheDesktopFirst) {
+  ZVGDC dc{};
+  dc.maxX = 639;
+  dc.maxY = 479;
+  dc.bitsPerPixel = 8;
+  struct Case {
+    const char* name;
+    void (*before)(ZVGDC*);
+    bool restored;
+  } cases[] = {
+      {"DIB", [](ZVGDC* d) { ZVG_dibStartFullScreen(d); }, true},
+      {"DirectDraw",
+       [](ZVGDC*) {
+         ZVG_state.fullScreenWindow = ZVG_createFullScreenWindow();
+         ZVG_state.fullScreenKind = ZVG_FULLSCREEN_DDRAW;
+       },
+       true},
+      {"its own", [](ZVGDC*) { ZVG_wdStartFullScreen(640, 480); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before(&dc);
+    const Window before = fullScreenWindow();
+    ASSERT_TRUE(isWindow(before));
+    if (dc.hdc) releaseDc(before, reinterpret_cast<Dc>(dc.hdc));
+    dc.hdc = 0;
+    gFdCalls.clear();
+
+    ZVG_wdStartFullScreen(800, 600);
+    EXPECT_EQ(ZVG_state.fullScreenKind, ZVG_FULLSCREEN_DIRECT);
+    EXPECT_TRUE(isWindow(fullScreenWindow()));
+    EXPECT_EQ(isWindow(before), !c.restored);
+    EXPECT_EQ(fullScreenWindow() == before, !c.restored);
+    // The system cursor was hidden once for the one full screen up.
+    EXPECT_EQ(systemCursorCount(), -1);
+
+    ZVG_fdRestoreGDI();
+    EXPECT_EQ(systemCursorCount(), 0);
+  }
 }
 
 TEST_F(PlatformLayerTest, AutoPlayBitOfTheExplorerPolicies) {
