@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "client/core/seams/sim_seam.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/renderer.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/ground/delivery_request.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/unit.h"
 #include "world_fixture.h"
 
 namespace {
@@ -404,6 +408,43 @@ TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
   ObjectGridLink::Free();
   PhysicalObject stray;
   EXPECT_EQ(UnitGrid().Insert(&stray), nullptr);
+  InstallWorld(nullptr);
+}
+
+// With the grid's debug step on, each cylinder whose check flag is set is
+// drawn through the render pipe as a box: six faces of line quads.
+TEST_F(WorldTest, TheGridsDebugStepDrawsEachCheckedCylinderAsABox) {
+  InstallWorld(&World::Exports());
+  ObjectGridLink::Init();
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  SinCosTables::Build();
+  RenderPipe::SetProgramMode(0);
+  RenderPipe::Init();
+  InstallRenderAssets(true);
+  // Ahead of the camera, which sits at the origin looking along +z.
+  const int32_t tank = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 6000, 0, 0, 0, -1, 0, 1);
+  GridEntry* entry = object(tank)->gridEntry;
+  ASSERT_NE(entry, nullptr);
+  ASSERT_GT(entry->radius, 0);
+  const auto linesDrawn = [&] {
+    RenderPipe::SetCameraPos(0, 0, 0);
+    RenderPipe::BeginFrame();
+    renderer.calls.clear();
+    ObjectGridLink::DebugStep();
+    RenderPipe::EndFrame(false, 0);
+    int lines = 0;
+    for (const std::string& c : renderer.calls) lines += c.rfind("DrawLineStrip", 0) == 0;
+    return lines;
+  };
+  EXPECT_EQ(linesDrawn(), 6);
+  entry->check = 0;
+  EXPECT_EQ(linesDrawn(), 0);
+  InstallRenderAssets(false);
+  RenderPipe::Shutdown();
+  SetRendererForTest(nullptr);
+  World::Shutdown();
+  ObjectGridLink::Free();
   InstallWorld(nullptr);
 }
 
