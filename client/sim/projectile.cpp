@@ -411,6 +411,11 @@ void Projectile::Detonate() {
     }
     reportPending = 0;
   }
+  // The launch ray still on its way would answer the handle released below;
+  // the queue drops the rays of an owner that is gone.
+  if (rayState == kRayWaiting) {
+    MessageSystem::Send(MessageSystem::kRayQueueHandle, MSG_OBJECTGONE, id);
+  }
   if (!IsCopy()) {
     const PerfStats::ShotScope scope(shot);
     burst();

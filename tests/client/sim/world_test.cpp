@@ -11,6 +11,7 @@
 #include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/ground/delivery_request.h"
+#include "client/sim/ground/ray_queue.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
@@ -101,6 +102,27 @@ TEST_F(WorldTest, AVolleyOfNineMarksOnlyItsFirstShot) {
   const std::vector<std::pair<int32_t, int32_t>> expected = {
       {0, 18}, {-100, 18}, {100, 18}, {-18, 0}, {-118, 0}, {82, 0}, {18, 0}, {-82, 0}, {118, 0}};
   EXPECT_EQ(angles, expected);
+}
+
+// A shot that ends before its launch ray does takes the ray with it: no
+// answer is left to go to the handle it gave up.
+TEST_F(WorldTest, AShotThatEndsTakesItsPendingLaunchRayWithIt) {
+  RayQueue::Init();
+  Projectile* ending = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0, 1);
+  Projectile* flying = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 1024, 0, 50, -1, 109, 0, 1);
+  ASSERT_NE(ending, nullptr);
+  ASSERT_NE(flying, nullptr);
+  ASSERT_EQ(ending->rayState, kRayWaiting);
+  int32_t counts[RayQueue::kKinds];
+  RayQueue::Counts(counts);
+  ASSERT_EQ(counts[0], 2);
+  const int32_t gone = ending->handle;
+  ending->Cancel();
+  World::UpdateAll();
+  ASSERT_EQ(MessageSystem::objectOf(gone), nullptr);
+  RayQueue::Counts(counts);
+  EXPECT_EQ(counts[0], 1) << "the flying shot's ray stays";
+  RayQueue::Shutdown();
 }
 
 TEST_F(WorldTest, ANetworkShotKeepsItsWholeValueWordAsItsTeam) {
