@@ -60,11 +60,7 @@ int32_t Engage::TraitOf(int32_t index) const { return behave_ ? behave_->Trait(i
 bool Engage::HitsOwnSide(int32_t struckId) const {
   if (!entity_ || struckId == entity_->id) return false;
   const PhysicalObject* struck = ObjectById(struckId);
-  if (!struck) return false;
-  // Only the four sides have squad-mates; the city's blocks and neutral
-  // objects carry team codes of their own.
-  const int32_t side = PhysicalObject::TeamIndex(entity_->team);
-  return side >= 0 && side <= 3 && PhysicalObject::TeamIndex(struck->team) == side;
+  return struck && PhysicalObject::SameSide(entity_->team, struck->team);
 }
 
 PhysicalObject* Engage::Target() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 #include "client/core/client_services.h"
 #include "client/core/id_registry.h"
@@ -34,6 +35,10 @@ namespace PerfStats {
 namespace {
 
 Counters gCounters;
+// The shot now resolving, and the shots that already scored their hit.
+int32_t gShot = 0;
+int32_t gLastShot = 0;
+std::unordered_set<int32_t> gScored;
 PerfWorld gRealWorld;
 PerfWorld* gWorld = &gRealWorld;
 
@@ -98,7 +103,7 @@ void CountDamage(int32_t victimId, int32_t attackerId, int32_t, int32_t amount) 
   if (attackerType == E_VORANPOD && attackerTeam == team && victimTeam != team) {
     Side& side = attackerId == player ? gCounters.player : gCounters.squad;
     add(&side.damageInflicted, amount);
-    if (amount > 100) add(&side.hits, 1);
+    if (amount > 100 && gShot != 0 && gScored.insert(gShot).second) add(&side.hits, 1);
   }
 }
 
@@ -158,6 +163,20 @@ const Counters& Current() {
 
 void Reset() {
   gCounters = Counters{};
+  gScored.clear();
+}
+
+int32_t NewShot() {
+  gLastShot = gLastShot == std::numeric_limits<int32_t>::max() ? 1 : gLastShot + 1;
+  return gLastShot;
+}
+
+ShotScope::ShotScope(int32_t shot) : previous_(gShot) {
+  gShot = shot;
+}
+
+ShotScope::~ShotScope() {
+  gShot = previous_;
 }
 
 void SetWorld(PerfWorld* world) {

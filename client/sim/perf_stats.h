@@ -32,6 +32,10 @@ struct Counters {
 
 void CountKill(int32_t victimId, int32_t killerId);
 void CountShot(int32_t shooterId, int32_t shooterTeam);
+// Damage above 100 counts one hit only while a shot resolves (see
+// ShotScope), and a shot scores at most one hit however many objects its
+// hit, blast and bomblets reach. Other damage (mines, charges, crushing)
+// counts as damage alone.
 void CountDamage(int32_t victimId, int32_t attackerId, int32_t kind, int32_t amount);
 void CountTowerDrop(int32_t requesterId);
 // Appends the PERF_START .. PERF_END block (lines end in "\n"); nothing in
@@ -44,5 +48,22 @@ void Reset();
 const PerfCounterExports& Exports();
 // Null puts the real world back.
 void SetWorld(PerfWorld* world);
+
+// A fresh shot number (never 0) for one trigger pull: every projectile of a
+// volley, and the bomblets it scatters, carry the same one.
+int32_t NewShot();
+
+// While one lives, the damage counted belongs to that shot (0: to none).
+// Scopes nest; the inner one wins until it ends.
+class ShotScope {
+ public:
+  explicit ShotScope(int32_t shot);
+  ~ShotScope();
+  ShotScope(const ShotScope&) = delete;
+  ShotScope& operator=(const ShotScope&) = delete;
+
+ private:
+  int32_t previous_;
+};
 
 }  // namespace PerfStats

@@ -339,6 +339,11 @@ int32_t PhysicalObject::TeamIndex(int32_t t) {
   return (t >= 7 && t <= 10) ? t - 7 : t;
 }
 
+bool PhysicalObject::SameSide(int32_t a, int32_t b) {
+  const int32_t side = TeamIndex(a);
+  return side >= 0 && side <= 3 && TeamIndex(b) == side;
+}
+
 uint32_t PhysicalObject::TeamColour(int32_t t) {
   switch (t) {
     case 0:

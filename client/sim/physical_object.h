@@ -111,6 +111,9 @@ class PhysicalObject : public ListNode {
   int32_t BearingTo(const PhysicalObject* other, int32_t* pitchDelta) const;
   bool IsFacing(const PhysicalObject* other, int32_t limit) const;
   static int32_t TeamIndex(int32_t team);
+  // Whether both team codes name the same one of the four sides (7..10 are
+  // sides 0..3 as well); the neutral teams and the city's codes are no side.
+  static bool SameSide(int32_t a, int32_t b);
   static uint32_t TeamColour(int32_t team);
   int32_t HealthPercent() const;
   int32_t MaxSpeed() const;

@@ -14,6 +14,7 @@
 #include "client/sim/ai_core_link.h"
 #include "client/sim/city_buildings.h"
 #include "client/sim/glows.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/ground/height_grid.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/rules.h"
@@ -144,6 +145,7 @@ bool Projectile::Spawn(int32_t newType, int32_t newId, int32_t x, int32_t y, int
                        int32_t newOwner, int32_t newSubtype, uint32_t newStatus, int32_t newTeam) {
   reportPending = 0;
   reportHandle = 0;
+  shot = 0;
   rayHitRecord = 0;
   rayBuilding = -1;
   armed = 0;
@@ -362,6 +364,7 @@ void Projectile::hit(int32_t subStep) {
   const bool applied = !clientServices().Multiplayer() || owner == gPlayerId ||
                        target->id == gPlayerId;
   if (!applied || (status & kShotExplosive)) return;
+  const PerfStats::ShotScope scope(shot);
   IdRegistry::SendDamage(target->id, owner, subtype, dealt, section, static_cast<int32_t>(status),
                          id, true);
 }
@@ -408,7 +411,13 @@ void Projectile::Detonate() {
     }
     reportPending = 0;
   }
+  // The launch ray still on its way would answer the handle released below;
+  // the queue drops the rays of an owner that is gone.
+  if (rayState == kRayWaiting) {
+    MessageSystem::Send(MessageSystem::kRayQueueHandle, MSG_OBJECTGONE, id);
+  }
   if (!IsCopy()) {
+    const PerfStats::ShotScope scope(shot);
     burst();
     if (blasts()) EmitAreaEvent();
   }
@@ -453,8 +462,10 @@ void Projectile::burst() {
       for (int32_t i = 0; i < gValues.bomblet_count; ++i) {
         const int32_t h = rng.next() % 4096;
         const int32_t v = rng.next() % modulus + 4;
-        World::FireProjectile(E_BULLET, -1, position.x, position.y, position.z, h, 0, v, owner,
-                              E_BOMBLET, status, team);
+        Projectile* bomblet = World::FireProjectile(E_BULLET, -1, position.x, position.y,
+                                                    position.z, h, 0, v, owner, E_BOMBLET, status,
+                                                    team);
+        if (bomblet) bomblet->shot = shot;
       }
       break;
     }
@@ -464,8 +475,11 @@ void Projectile::burst() {
       if (!local) break;
       BurstRandom rng(position);
       for (int32_t i = 0; i < gValues.cmortar_count; ++i) {
-        World::FireProjectile(E_BULLET, -1, position.x, position.y, position.z, rng.next() % 4096,
-                              0, gValues.bomblet_v, owner, E_BOMBLET, status, team);
+        Projectile* bomblet =
+            World::FireProjectile(E_BULLET, -1, position.x, position.y, position.z,
+                                  rng.next() % 4096, 0, gValues.bomblet_v, owner, E_BOMBLET,
+                                  status, team);
+        if (bomblet) bomblet->shot = shot;
       }
       break;
     }

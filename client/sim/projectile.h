@@ -68,6 +68,9 @@ class Projectile : public PhysicalObject {
   WorldPoint rayEnd{0, 0, 0};
   int32_t rayBuilding = -1;
   int32_t modelRoll = 0;
+  // The trigger pull it belongs to (PerfStats::NewShot; 0 for none): the
+  // damage it deals scores at most one hit for the whole volley.
+  int32_t shot = 0;
   DynamicLight::Light* light = nullptr;
   Glow* glow = nullptr;
   ObjectFx fx;

@@ -242,6 +242,22 @@ bool DrawHierarchy(Hierarchy* h, const Transform& transform, int32_t skin, uint3
   return probeObjectCall("Hierarchy::Draw", h, false);
 }
 
+void DrawDebugBox(const int32_t box[6]) {
+  DrawRecord d;
+  d.call = "RenderPipe::DrawBox";
+  logDrawRecord(d);
+  if (!gReal) {
+    probeObjectCall("RenderPipe::DrawBox", nullptr, false);
+    return;
+  }
+  if (!RenderPipe::Initialised()) return;
+  // The box stands in the world, whatever object was drawn last.
+  RenderPipe::LoadMatrix(AppCamera().world);
+  const float mn[3] = {float(box[0]), float(box[1]), float(box[2])};
+  const float mx[3] = {float(box[3]), float(box[4]), float(box[5])};
+  RenderPipe::DrawBox(mn, mx);
+}
+
 bool DrawWorldSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind) {
   if (sprite) {
     DrawRecord d;

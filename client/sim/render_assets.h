@@ -60,6 +60,10 @@ bool DrawHierarchy(Hierarchy* hierarchy, const Transform& transform, int32_t ski
 // Draws a sprite quad of the kind at the world point; true when culled.
 bool DrawWorldSprite(Sprite* sprite, int32_t x, int32_t y, int32_t z, float size, int32_t kind);
 
+// A debug box (min x, y, z, max x, y, z in world units) drawn as lines in
+// the world's view.
+void DrawDebugBox(const int32_t box[6]);
+
 // A visibility entry watching the position (which must outlive it); null
 // while the world has no visibility pool.
 VisEntry* NewVisEntry(const WorldPoint& position);

@@ -169,7 +169,11 @@ bool Inventory::WriteGamesOut(const char* scriptName) {
     outcome();
     PerfStats::Write(&text);
     text += "END_GAMESOUT.CFG\n";
-    return world_->WriteWhole(kResultsFile, crlf(text));
+    if (!world_->WriteWhole(kResultsFile, crlf(text))) {
+      DebugPrint("Could not write %s.\n", kResultsFile);
+      return false;
+    }
+    return true;
   }
   resultsPass = true;
   outcome();

@@ -202,8 +202,12 @@ bool GridEntry::Overlaps(const PhysicalObject& mover) {
 }
 
 void GridEntry::Step() {
-  // The debug box is drawn by the renderer's debug pass when it asks for
-  // Bounds; nothing moves here.
+  // The grid's debug step: the cylinder's box, for an owner that is drawn
+  // (a staggered module is not yet, nor one the view test skips).
+  if (!check || !object || object->age < 0 || VisTest::Waiting(object->visEntry)) return;
+  int32_t box[6];
+  Bounds(box);
+  DrawDebugBox(box);
 }
 
 bool GridEntry::StandOn(PhysicalObject& mover) {

@@ -7,6 +7,7 @@
 #include "client/core/message_system.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/render/transform.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/rules.h"
@@ -395,6 +396,7 @@ Projectile* FireProjectile(int32_t type, int32_t id, int32_t x, int32_t y, int32
   const int32_t rows = direct && (flags & kThreeRowsFlag) ? 3 : 1;
   const int32_t shots = direct && (flags & kThreeShotsFlag) ? 3 : 1;
   Projectile* first = nullptr;
+  const int32_t pull = PerfStats::NewShot();
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t k = 0; k < shots; ++k) {
       Projectile* shot = s.projectiles.take();
@@ -417,6 +419,7 @@ Projectile* FireProjectile(int32_t type, int32_t id, int32_t x, int32_t y, int32
         s.projectiles.giveBack(shot);
         continue;
       }
+      shot->shot = pull;
       if (!first) first = shot;
     }
   }

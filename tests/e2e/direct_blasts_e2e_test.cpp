@@ -151,6 +151,12 @@ TEST(DirectBlastsE2e, AMineAndAMortarShellHurtAnEnemyTheyNeverHit) {
     const size_t at = results.find(key);
     ASSERT_NE(at, std::string::npos) << results;
     EXPECT_GT(std::atoi(results.c_str() + at + key.size()), 0) << results;
+    // The shell hits the nearer tower and its blast reaches both: still one
+    // shot, and at most one hit.
+    const std::string pct = "pct_hit_by_player ";
+    const size_t p = results.find(pct);
+    ASSERT_NE(p, std::string::npos) << results;
+    EXPECT_LE(std::atoi(results.c_str() + p + pct.size()), 100) << results;
   }
 }
 

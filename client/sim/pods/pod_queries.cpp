@@ -155,6 +155,7 @@ bool GetPodStatus(PodStatusRecord* record, int32_t id, bool full) {
     // The capacitor's charge and its spare, over the capacitor's maximum.
     r.counterPercent[0] = percent(pod->power.capacitor, pod->power.capacitorMax);
     r.counterPercent[1] = percent(pod->power.spare, pod->power.capacitorMax);
+    podServices().TeamFieldAt(pod->position, r.teamPower);
     for (int32_t& v : r.teamPower) v = std::min(v, kTeamPowerCap);
   }
   const PowerRecord& p = pod->power;

@@ -155,6 +155,9 @@ void PodServices::FillRules(Robot& pod) {
 int32_t PodServices::TowerEnergyAt(const WorldPoint& point, int32_t team, uint32_t status) {
   return TowerList::Power(point.x, point.z, team, status, true);
 }
+void PodServices::TeamFieldAt(const WorldPoint& point, int32_t out[4]) {
+  TowerList::Influence(point.x, point.z, out);
+}
 bool PodServices::NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest,
                               WorldPoint* node) {
   return AICoreLink::RandomNodeNear(point, nearest, farthest, node);

@@ -121,6 +121,8 @@ class PodServices {
   // The towers' energy at the point for the team; the pod's status tells
   // whether it draws on enemy towers too.
   virtual int32_t TowerEnergyAt(const WorldPoint& point, int32_t team, uint32_t status);
+  // Each team's tower field at the point, 0..100 per team index.
+  virtual void TeamFieldAt(const WorldPoint& point, int32_t out[4]);
   // A random navigation node between the distances from the point; false
   // when there is none.
   virtual bool NavNodeNear(const WorldPoint& point, int32_t nearest, int32_t farthest,

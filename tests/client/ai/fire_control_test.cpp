@@ -190,6 +190,36 @@ TEST_F(FireControlTest, FiveRealMissesDropTheTargetAHitRestoresTheBudget) {
   EXPECT_EQ(fc_->TargetId(), -1);
 }
 
+// A real shot that ends in the turret's own side (its team, or the same
+// side under its other code) ends the fire at once; anything else it
+// strikes, neutral objects included, is only a miss.
+TEST_F(FireControlTest, ARealShotIntoTheOwnSideEndsTheFire) {
+  struct Case {
+    const char* what;
+    int32_t team;  // of the object the shot ends in
+    bool ends;
+  } const cases[] = {{"squad-mate", 1, true},     {"same side, other code", 8, true},
+                     {"another enemy", 0, false}, {"a third side", 2, false},
+                     {"neutral", 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpTurret();
+    PhysicalObject* between = Make(60, E_HTANK, c.team, {0, 0, 4000});
+    ConfirmLine();
+    Step(core_, 60);
+    ASSERT_GT(shots_.Real(), 0);
+    FakeShots::Hit(*shots_.Last(), between->id);
+    EXPECT_EQ(fc_->TargetId(), c.ends ? -1 : enemy_->id);
+    EXPECT_EQ(fc_->PhantomMode(), c.ends);
+    EXPECT_EQ(fc_->HitBudget(), c.ends ? 4 : 3);
+    const int real = shots_.Real();
+    Step(core_, 30);
+    EXPECT_EQ(shots_.Real() > real, !c.ends);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(FireControlTest, AReusedShotSlotNeverMatchesAnOldPhantom) {
   SetUpTurret();
   Step(core_);

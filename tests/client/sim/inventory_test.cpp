@@ -369,6 +369,29 @@ TEST_F(ResultsTest, ThePodSlotFileStaysWhenTheResultsFail) {
   EXPECT_NE(world_.written["GamesOut.cfg"].find("END_GAMESOUT.CFG"), std::string::npos);
 }
 
+// Results that cannot be written say so in the log, a campaign's and a
+// skirmish's alike.
+TEST_F(ResultsTest, AFailedResultsWriteIsLogged) {
+  for (int32_t skirmish : {0, 1}) {
+    SCOPED_TRACE(skirmish);
+    world_.writable = false;
+    world_.skirmish = skirmish;
+    test_support::TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    debugLogReset();
+    gLogFile = 1;
+    Inventory inv("mission1", &world_);
+    const bool written = inv.WriteGamesOut("mission1");
+    debugLogReset();
+    gLogFile = 0;
+    std::filesystem::current_path(old);
+    EXPECT_FALSE(written);
+    const std::string log = test_support::readText(dir / "bug.lst");
+    EXPECT_NE(log.find("Could not write GamesOut.cfg."), std::string::npos) << log;
+  }
+}
+
 TEST(EjectedPilots, AtMostThirtyTwo) {
   ResetEjectedPilots();
   for (int i = 0; i < 40; ++i) RecordEjectedPilot({std::string(300, 'p'), {}, false});

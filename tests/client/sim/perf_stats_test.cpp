@@ -49,12 +49,51 @@ class PerfStatsTest : public ::testing::Test {
 
 TEST_F(PerfStatsTest, HitPercentageFromShotsAndHeavyHits) {
   for (int i = 0; i < 40; ++i) PerfStats::CountShot(1, 0);
-  for (int i = 0; i < 10; ++i) PerfStats::CountDamage(10, 1, 0, 101);
-  PerfStats::CountDamage(10, 1, 0, 100);  // not above 100: no hit
+  for (int i = 0; i < 10; ++i) {
+    const PerfStats::ShotScope shot(PerfStats::NewShot());
+    PerfStats::CountDamage(10, 1, 0, 101);
+  }
+  {
+    const PerfStats::ShotScope shot(PerfStats::NewShot());
+    PerfStats::CountDamage(10, 1, 0, 100);  // not above 100: no hit
+  }
   const std::string out = block();
   EXPECT_NE(out.find("pct_hit_by_player 25\n"), std::string::npos);
   EXPECT_NE(out.find("pct_hit_by_squad 0\n"), std::string::npos);
   EXPECT_NE(out.find("damage_inflicted_by_player 1110\n"), std::string::npos);
+}
+
+// A shell that hits one enemy and blasts four more, some of them twice
+// over (bomblets of the same pull), is still one hit; damage that comes
+// from no shot (a mine, a charge) is damage without a hit.
+TEST_F(PerfStatsTest, AShotScoresOneHitHoweverManyObjectsItReaches) {
+  PerfStats::CountShot(1, 0);
+  PerfStats::CountShot(2, 0);
+  const int32_t shell = PerfStats::NewShot();
+  const int32_t squadShell = PerfStats::NewShot();
+  {
+    const PerfStats::ShotScope scope(shell);
+    PerfStats::CountDamage(10, 1, 0, 800);  // the direct hit
+    for (int32_t victim : {10, 11, 12, 13, 14}) PerfStats::CountDamage(victim, 1, 0, 500);
+    {
+      // A squad-mate's shell bursting inside the player's blast is its own.
+      const PerfStats::ShotScope inner(squadShell);
+      PerfStats::CountDamage(11, 2, 0, 300);
+    }
+    PerfStats::CountDamage(12, 1, 0, 300);
+  }
+  {
+    const PerfStats::ShotScope bomblet(shell);
+    PerfStats::CountDamage(13, 1, 0, 300);
+  }
+  PerfStats::CountDamage(14, 1, 0, 900);  // a mine the player laid
+  const PerfStats::Counters& c = PerfStats::Current();
+  EXPECT_EQ(c.player.hits, 1);
+  EXPECT_EQ(c.squad.hits, 1);
+  EXPECT_EQ(c.player.damageInflicted, 800 + 5 * 500 + 300 + 300 + 900);
+  const std::string out = block();
+  EXPECT_NE(out.find("pct_hit_by_player 100\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pct_hit_by_squad 100\n"), std::string::npos) << out;
 }
 
 TEST_F(PerfStatsTest, KillsCountOnlyEnemiesOfPods) {

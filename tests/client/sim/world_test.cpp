@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "client/core/seams/sim_seam.h"
+#include "client/render/pipe/render_pipe.h"
+#include "client/render/renderer.h"
+#include "client/render/sin_cos_tables.h"
 #include "client/sim/aircraft_ground.h"
 #include "client/sim/ground/delivery_request.h"
+#include "client/sim/ground/ray_queue.h"
 #include "client/sim/pods/pod_queries.h"
 #include "client/sim/pool_sizes.h"
 #include "client/sim/render_assets.h"
+#include "client/sim/unit.h"
 #include "world_fixture.h"
 
 namespace {
@@ -97,6 +102,27 @@ TEST_F(WorldTest, AVolleyOfNineMarksOnlyItsFirstShot) {
   const std::vector<std::pair<int32_t, int32_t>> expected = {
       {0, 18}, {-100, 18}, {100, 18}, {-18, 0}, {-118, 0}, {82, 0}, {18, 0}, {-82, 0}, {118, 0}};
   EXPECT_EQ(angles, expected);
+}
+
+// A shot that ends before its launch ray does takes the ray with it: no
+// answer is left to go to the handle it gave up.
+TEST_F(WorldTest, AShotThatEndsTakesItsPendingLaunchRayWithIt) {
+  RayQueue::Init();
+  Projectile* ending = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 0, 0, 50, -1, 109, 0, 1);
+  Projectile* flying = World::FireProjectile(E_BULLET, -1, 0, 0, 0, 1024, 0, 50, -1, 109, 0, 1);
+  ASSERT_NE(ending, nullptr);
+  ASSERT_NE(flying, nullptr);
+  ASSERT_EQ(ending->rayState, kRayWaiting);
+  int32_t counts[RayQueue::kKinds];
+  RayQueue::Counts(counts);
+  ASSERT_EQ(counts[0], 2);
+  const int32_t gone = ending->handle;
+  ending->Cancel();
+  World::UpdateAll();
+  ASSERT_EQ(MessageSystem::objectOf(gone), nullptr);
+  RayQueue::Counts(counts);
+  EXPECT_EQ(counts[0], 1) << "the flying shot's ray stays";
+  RayQueue::Shutdown();
 }
 
 TEST_F(WorldTest, ANetworkShotKeepsItsWholeValueWordAsItsTeam) {
@@ -404,6 +430,43 @@ TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
   ObjectGridLink::Free();
   PhysicalObject stray;
   EXPECT_EQ(UnitGrid().Insert(&stray), nullptr);
+  InstallWorld(nullptr);
+}
+
+// With the grid's debug step on, each cylinder whose check flag is set is
+// drawn through the render pipe as a box: six faces of line quads.
+TEST_F(WorldTest, TheGridsDebugStepDrawsEachCheckedCylinderAsABox) {
+  InstallWorld(&World::Exports());
+  ObjectGridLink::Init();
+  RecordingRenderer renderer;
+  SetRendererForTest(&renderer);
+  SinCosTables::Build();
+  RenderPipe::SetProgramMode(0);
+  RenderPipe::Init();
+  InstallRenderAssets(true);
+  // Ahead of the camera, which sits at the origin looking along +z.
+  const int32_t tank = World::CreateEntity(E_HTANK, 0, -1, 0, 0, 6000, 0, 0, 0, -1, 0, 1);
+  GridEntry* entry = object(tank)->gridEntry;
+  ASSERT_NE(entry, nullptr);
+  ASSERT_GT(entry->radius, 0);
+  const auto linesDrawn = [&] {
+    RenderPipe::SetCameraPos(0, 0, 0);
+    RenderPipe::BeginFrame();
+    renderer.calls.clear();
+    ObjectGridLink::DebugStep();
+    RenderPipe::EndFrame(false, 0);
+    int lines = 0;
+    for (const std::string& c : renderer.calls) lines += c.rfind("DrawLineStrip", 0) == 0;
+    return lines;
+  };
+  EXPECT_EQ(linesDrawn(), 6);
+  entry->check = 0;
+  EXPECT_EQ(linesDrawn(), 0);
+  InstallRenderAssets(false);
+  RenderPipe::Shutdown();
+  SetRendererForTest(nullptr);
+  World::Shutdown();
+  ObjectGridLink::Free();
   InstallWorld(nullptr);
 }
 

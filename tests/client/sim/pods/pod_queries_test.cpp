@@ -5,7 +5,9 @@
 
 #include "client/core/id_registry.h"
 #include "client/core/settings.h"
+#include "client/core/timed_messages.h"
 #include "client/sim/effect.h"
+#include "client/sim/tower_list.h"
 #include "client/sim/waypoint_arrow.h"
 #include "client/sim/pods/pod_bays.h"
 #include "client/sim/pods/pod_equipment.h"
@@ -61,6 +63,45 @@ TEST_F(PodQueriesTest, StatusKeepsTwoPercentUntilDestruction) {
   EXPECT_EQ(s.hull[1], 0);
   EXPECT_FALSE(GetPodStatus(&s, 424242, true));
   EXPECT_EQ(s.bays, nullptr);
+}
+
+// The status panel's four team gauges show each team's tower field where
+// the pod stands: summed over the team's active towers, capped, in tenths.
+TEST_F(PodQueriesTest, StatusShowsEachTeamsTowerFieldAtThePod) {
+  TimedMessages::Init();
+  TowerList::Init();
+  // A normal tower gives (112000 / d)^2 at distance d: 100 at 11200, 400
+  // at 5600; a mega tower twice that.
+  gValues.tower_range = 1000;
+  gValues.tower_power = 1000;
+  Robot* me = player(0);
+  me->position = WorldPoint{20000, 0, 30000};
+  const auto word = [](int32_t state, int32_t team) {
+    return (static_cast<uint32_t>(state) << 30) | static_cast<uint32_t>(team);
+  };
+  TowerList::Add(901, 20000 + 11200, 30000, word(kTowerNormal, 0));
+  TowerList::Add(902, 20000, 30000 - 11200, word(kTowerMega, 2));
+  TowerList::Add(903, 20000 - 5600, 30000, word(kTowerNormal, 2));
+  TowerList::Add(904, 21000, 30000, word(kTowerNormal, 1));
+  TowerList::Add(905, 20000, 31000, word(kTowerNormal, 1));
+  TowerList::Add(906, 20000, 30000, word(kTowerNormal, 3));  // not active yet
+  for (TowerRecord* t = TowerList::Records()->head(); t; t = PooledList<TowerRecord>::after(t))
+    t->active = t->towerId != 906;
+  PodStatusRecord s;
+  ASSERT_TRUE(GetPodStatus(&s, -1, true));
+  EXPECT_EQ(s.teamPower[0], 10);
+  EXPECT_EQ(s.teamPower[1], 100) << "two towers at 1000 exceed the cap";
+  EXPECT_EQ(s.teamPower[2], 60);
+  EXPECT_EQ(s.teamPower[3], 0);
+  // Walking away leaves every gauge dark; without the full flag none is read.
+  me->position = WorldPoint{900000, 0, 900000};
+  GetPodStatus(&s, -1, true);
+  EXPECT_EQ(s.teamPower[1], 0);
+  me->position = WorldPoint{20000, 0, 30000};
+  GetPodStatus(&s, -1, false);
+  EXPECT_EQ(s.teamPower[1], 0);
+  TowerList::Shutdown();
+  TimedMessages::Shutdown();
 }
 
 TEST_F(PodQueriesTest, InfoBoxValues) {
