@@ -274,8 +274,9 @@ void AppFirstFrame() {
   }
   gMapDisplay = 4;
   AppLayoutPanels(gAppState.screenWidth, gAppState.screenHeight);
-  // The flashes' pictures and their places by the panels just laid out.
-  HudFlash::Init();
+  // The flashes' pictures and their places by the panels just laid out;
+  // the flash state itself lives from the game's start, so what the
+  // script's start event raised above stays.
   HudFlash::Load();
   LogTimeStamp();
   if (!gGlideActive && DirectDeviceClass() == 3) {
