@@ -117,15 +117,16 @@ TEST(DirectHelpCardsE2e, AMissionsStartEventShowsItsCard) {
                                    "PUSHSTR \"create_voranpod\"\nCONFIG\nHALT\n"
                                    "player: .word -1\n");
   };
-  ASSERT_TRUE(slb_writer::writeLibrary(
-      (dir / "CARD.SLB").string(), {{"CARD.VRX", mission("PUSHSTR \"towerdrop\"\nCONFIG\n")}}));
-  ASSERT_TRUE(slb_writer::writeLibrary((dir / "PLAIN.SLB").string(),
-                                       {{"PLAIN.VRX", mission("")}}));
+  ASSERT_TRUE(slb_writer::writeLibrary((dir / "CARD.SLB").string(),
+                                       {{"CARD.VRX", mission("PUSHSTR \"towerdrop\"\nCONFIG\n")}}));
+  ASSERT_TRUE(slb_writer::writeLibrary((dir / "PLAIN.SLB").string(), {{"PLAIN.VRX", mission("")}}));
   // Closed well inside the card's 120 frames.
   constexpr int kClose = 45;
   std::future<test_support::RgbImage> runs[2] = {
       std::async(std::launch::async,
-                 [&] { return frameOf(dir, "card", "", kClose, {"notimer", "script", "CARD"}); }),
+                 [&] {
+                   return frameOf(dir, "card", "", kClose, {"notimer", "script", "CARD"});
+                 }),
       std::async(std::launch::async, [&] {
         return frameOf(dir, "plain", "", kClose, {"notimer", "script", "PLAIN"});
       })};
