@@ -35,7 +35,6 @@ constexpr uint32_t kWaitTicks = 600;
 constexpr int32_t kMaxRetries = 4;
 constexpr uint32_t kStateSendTicks = 15;
 constexpr uint32_t kNetStatsTicks = 120;
-constexpr int kVirtualShift = 0x10;
 
 struct Flow {
   int32_t state = 0;
@@ -116,7 +115,7 @@ void setEndTickOnce(uint32_t delay) {
 }
 
 bool shiftHeld() {
-  return Input::KeyDown(kVirtualShift);
+  return AppKeyShift();
 }
 
 // --- connection states ----------------------------------------------------------------

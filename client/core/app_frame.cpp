@@ -274,8 +274,9 @@ void AppFirstFrame() {
   }
   gMapDisplay = 4;
   AppLayoutPanels(gAppState.screenWidth, gAppState.screenHeight);
-  // The flashes' pictures and their places by the panels just laid out.
-  HudFlash::Init();
+  // The flashes' pictures and their places by the panels just laid out;
+  // the flash state itself lives from the game's start, so what the
+  // script's start event raised above stays.
   HudFlash::Load();
   LogTimeStamp();
   if (!gGlideActive && DirectDeviceClass() == 3) {
@@ -334,6 +335,26 @@ void AppAmbientSound() {
   }
 }
 
+namespace {
+// The modifier bits the key being handled was typed with; -1 while no key
+// is handled.
+int64_t gKeyModifiers = -1;
+
+// Holds a key's modifiers for as long as it is being handled.
+class HandlingKey {
+ public:
+  explicit HandlingKey(uint32_t key) { gKeyModifiers = key & (kKeyShift | kKeyCtrl | kKeyAlt); }
+  ~HandlingKey() { gKeyModifiers = -1; }
+  HandlingKey(const HandlingKey&) = delete;
+  HandlingKey& operator=(const HandlingKey&) = delete;
+};
+}  // namespace
+
+bool AppKeyShift() {
+  if (gKeyModifiers >= 0) return (gKeyModifiers & kKeyShift) != 0;
+  return Input::KeyDown(platform::VK_SHIFT);
+}
+
 void AppProcessKeys() {
   if (gGame.multiplayer && !gAppState.droppedIn) return;
   CommandsMenuLink::Update();
@@ -344,6 +365,9 @@ void AppProcessKeys() {
 
   for (int32_t handled = 0; handled < kMaxKeysPerFrame && KeyQueue::Pending() > 0; ++handled) {
     int32_t key = RenderPipe::Nop(static_cast<int32_t>(KeyQueue::Wait()));
+    // Shift as it was when the key was typed, not as it is by now: a quick
+    // Shift-Q may have had Shift let go before this frame.
+    const HandlingKey handling(static_cast<uint32_t>(key));
     if (!gChatLine.open) {
       Sfx::Play2D(kKeyClickSound, kKeyClickVolume);
       // A help card leaves when the key it teaches is pressed; the key then
@@ -356,7 +380,7 @@ void AppProcessKeys() {
     if (key == 0) continue;
     // Shift rides on the key word for the modules panel; past it a typed
     // character already shows Shift in its case, and the menu's hot keys and
-    // the action keys (Shift-Q, Shift-Tab, W) read Shift from the keyboard.
+    // the action keys (Shift-Q, Shift-Tab, W) ask AppKeyShift.
     key = static_cast<int32_t>(static_cast<uint32_t>(key) & ~kKeyShift);
     if (gConsole.glowEdit && GlowsLink::EditKey(key)) break;
     const int32_t command = CommandsMenuLink::HandleKey(key);

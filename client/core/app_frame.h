@@ -60,6 +60,9 @@ void AppBlink();
 // Adds an id to this step's set of at most 100 distinct ids.
 void AppAddTickId(int32_t id);
 void AppProcessKeys();
+// Whether Shift was held when the key being handled was typed; outside the
+// handling of a key, whether it is held now.
+bool AppKeyShift();
 void AppAmbientSound();
 
 // The frame-rate meter's latest average.

@@ -15,6 +15,7 @@
 #include "client/core/command_line.h"
 #include "client/core/console.h"
 #include "client/core/game_message.h"
+#include "client/core/hud_flash.h"
 #include "client/core/id_registry.h"
 #include "client/core/input.h"
 #include "client/core/message_system.h"
@@ -338,6 +339,9 @@ void StartGameModules() {
   DebugPrint("TEVENT start\n");
   IdRegistry::Init();
   DebugPrint("ID start\n");
+  // Before the mission script starts: its start event may already light
+  // the HUD or raise a help card.
+  HudFlash::Init();
   RenderPipe::SetDetailMapSource(&gDetailMap);
   RenderPipe::Init();
   DebugPrint("Render start\n");

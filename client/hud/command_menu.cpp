@@ -10,7 +10,6 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/id_registry.h"
-#include "client/core/input.h"
 #include "client/core/message_kinds.h"
 #include "client/core/message_system.h"
 #include "client/core/module_package.h"
@@ -31,8 +30,6 @@
 CommandMenu gCommandMenu;
 
 namespace {
-
-constexpr int kShiftKey = 0x10;
 
 // Menu ids.
 constexpr int32_t kCommands = 1001;
@@ -179,7 +176,7 @@ int32_t CommandMenuWorld::PodHandle(int32_t id) {
 }
 void CommandMenuWorld::HandleAction(int32_t key, int32_t extra) {
   // The menu matches keys in upper case; Shift tells which was typed.
-  const bool shift = extra != 0 || Input::KeyDown(kShiftKey);
+  const bool shift = extra != 0 || AppKeyShift();
   if (!shift && key >= 'A' && key <= 'Z') key += 'a' - 'A';
   AppHandleAction(key, shift ? kActionShift : 0);
 }

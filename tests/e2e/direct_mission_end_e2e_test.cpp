@@ -82,6 +82,40 @@ TEST(DirectMissionEndE2e, AVictoryWritesTheResultsAndTheClientEnds) {
   EXPECT_EQ(log.find("GameMessage: Pos:"), std::string::npos) << log;
 }
 
+// Shift counts as it was when Q was typed, however soon it is let go: a
+// quick Shift-Q destroys the pod and the client ends by itself, where Q
+// alone only says how to quit.
+TEST(DirectMissionEndE2e, AQuickShiftQQuitsAndQAloneOnlyWarns) {
+  struct Case {
+    const char* keys;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"30 keydown SHIFT\n31 key Q\n32 keyup SHIFT\n", true},
+      {"31 key Q\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    test_support::TempDir dir;
+    ASSERT_TRUE(sample_world::build(dir.str()));
+    dir.write("GAME.CFG", "logfile 1\r\n");
+    // A quit's end timer ends the client long before the position asked for
+    // here; the close only stops a run that goes on.
+    dir.write("keys.txt", console(10, "/wobbin") + c.keys +
+                              (c.quits ? console(3000, "/pos") + "3100 close\n" : "100 close\n"));
+    const auto run =
+        test_support::runProgram(test_support::binDir() / "direct", {"notimer"}, dir.path(),
+                                 {"VORANTIS_INPUT=" + (dir / "keys.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    const std::string log = test_support::readText(dir / "bug.lst");
+    EXPECT_NE(log.find("GameMessage: Wobbin mode enabled."), std::string::npos) << log;
+    const auto has = [&](const char* line) { return log.find(line) != std::string::npos; };
+    EXPECT_EQ(has("GameMessage: Press Shift-Q to quit game."), !c.quits) << log;
+    EXPECT_EQ(has("GameMessage: player killed himself."), c.quits) << log;
+    EXPECT_FALSE(has("GameMessage: Pos:")) << log;
+  }
+}
+
 TEST(DirectMissionEndE2e, ASkirmishStartsInTheSampleWorld) {
   test_support::TempDir dir;
   ASSERT_TRUE(sample_world::build(dir.str()));

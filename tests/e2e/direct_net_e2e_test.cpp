@@ -62,8 +62,12 @@ NetRun play(const std::string& script, int portOffset, const std::string& keys =
 }
 
 // The player's id, pod and drop-in, then a wait for the pod to play (a
-// client still loading its world sends nothing for a while).
+// client still loading its world sends nothing for a while). While the
+// script waits for the client the server sends it nothing: the client's
+// own time-out is made long enough for a slow one, and short again at the
+// end.
 const char* const kJoin =
+    "config play_timeout 120\n"
     "assign 1 100 199\n"
     "newbot 1 0 alpha 2\n"
     "drop 1 0 0 0\n"

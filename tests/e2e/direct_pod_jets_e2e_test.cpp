@@ -100,18 +100,20 @@ TEST(DirectPodJetsE2e, APodWalkedOnOneClientWalksOnTheOther) {
   ASSERT_TRUE(sample_world::build(walker.str()));
   ASSERT_TRUE(sample_world::build(watcher.str()));
   for (const test_support::TempDir* d : {&walker, &watcher}) d->write("GAME.CFG", "logfile 1\r\n");
-  // Both see both pods. Once the walker has sent its pod's state 40 times
-  // (however slowly the machine runs), the server falls silent and the
-  // clients end.
+  // Both see both pods. Both wait for the walker: once it has sent its
+  // pod's state 40 times, however slowly it runs beside the watcher, the
+  // server falls silent to both and the clients end. Till then neither
+  // client gives up on a server that only relays the other one's pod.
+  const char* const kHead = "config play_timeout 120\n";
   const char* const kTail = "config play_timeout 2\nsilent\n";
-  walker.write("server1.txt",
-               std::string("assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
-                           "drop 1 0 0 0\ndrop 2 0 0 -8000\nawait robot 40\n") +
-                   kTail);
-  walker.write("server2.txt",
-               std::string("assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
-                           "drop 2 0 0 -8000\ndrop 1 0 0 0\nawait robot 40\n") +
-                   kTail);
+  walker.write("server1.txt", std::string(kHead) +
+                                  "assign 1 100 199\nnewbot 1 0 alpha 2\nnewbot 2 1 beta 2\n"
+                                  "drop 1 0 0 0\ndrop 2 0 0 -8000\nawait robot 40\n" +
+                                  kTail);
+  walker.write("server2.txt", std::string(kHead) +
+                                  "assign 2 200 299\nnewbot 2 1 beta 2\nnewbot 1 0 alpha 2\n"
+                                  "drop 2 0 0 -8000\ndrop 1 0 0 0\nawaitpeer robot 40\n" +
+                                  kTail);
   // The walker holds Up from its first second on.
   walker.write("keys.txt", "@1000 keydown UP\n");
   const int base = 20000 + (getpid() * 2 + 7) % 29000;

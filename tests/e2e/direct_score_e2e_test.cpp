@@ -63,6 +63,8 @@ int redText(const test_support::RgbImage& image, int x0, int y0, int x1, int y1)
 }
 
 const char* const kGame =
+    // Long enough for a slow client while the script waits for it.
+    "config play_timeout 120\n"
     "assign 1 100 199\n"
     "newbot 1 0 alpha 2\n"
     "newbot 2 1 bravo 2\n"

@@ -25,6 +25,8 @@
 //   await WORD [N]             pause the script until the client has sent
 //                              N (default 1) packets whose lines start with
 //                              WORD ("robot": its pod plays)
+//   awaitpeer WORD [N]         the same for the packets of the other client
+//                              of a paired run
 //   hostile                    short, overlong, unterminated and out-of-range
 //                              packets of every type, and malformed datagrams
 // Packets longer than the connection's own send path takes (324 bytes)
@@ -251,6 +253,7 @@ struct Step {
   uint32_t ms = 0;
   std::string word;  // kAwait
   uint32_t count = 1;  // kAwait: how many such packets
+  bool peer = false;   // kAwait: the other client's packets
 };
 
 bool parseHex(std::istringstream& in, Bytes& out) {
@@ -373,8 +376,9 @@ bool parseLine(const std::string& line, std::vector<Step>& steps, std::string& p
   } else if (word == "wait") {
     step.kind = Step::kWait;
     ok = bool(in >> step.ms);
-  } else if (word == "await") {
+  } else if (word == "await" || word == "awaitpeer") {
     step.kind = Step::kAwait;
+    step.peer = word == "awaitpeer";
     ok = bool(in >> step.word);
     if (ok && !(in >> step.count)) step.count = 1;
   } else if (word == "hostile") {
@@ -514,9 +518,12 @@ struct Session {
   int status = 0;
 
   bool awaiting() const {
-    return next < steps.size() && steps[next].kind == Step::kAwait &&
-           (!server.heard.count(steps[next].word) ||
-            server.heard.at(steps[next].word) < steps[next].count);
+    if (next >= steps.size() || steps[next].kind != Step::kAwait) return false;
+    const Step& step = steps[next];
+    // Without a second client nothing it sends ever comes.
+    if (step.peer && !server.peer) return true;
+    const auto& heard = step.peer ? server.peer->heard : server.heard;
+    return !heard.count(step.word) || heard.at(step.word) < step.count;
   }
   // Plays what is due of the script; false once the session has ended.
   bool step(uint32_t quietMs) {
