@@ -249,7 +249,9 @@ void MissionDebriefing::Load(bool resultsPaid) {
     const std::string shutdown = campaign->shutdownText;
     campaign->shutdownText.clear();
     campaign->shutdownSet = false;
-    ShowMessageBox(shutdown.c_str(), 8);
+    // Coming back from the load screen reads the same results again: their
+    // shutdown text was shown the first time.
+    if (!resultsPaid) ShowMessageBox(shutdown.c_str(), 8);
     code = 3;
   }
   if (code == 0 || code == 2) success = false;

@@ -31,7 +31,8 @@ class MissionDebriefing : public StaticBitmap {
   void Destroy() override;
 
   // resultsPaid: the results were debriefed before (the player looked at
-  // the load screen and came back), so their reward is not paid again.
+  // the load screen and came back), so their reward is not paid again and
+  // their shutdown text not shown again.
   void Load(bool resultsPaid = false);
   void SetState(int32_t newState);
   void Beginning();

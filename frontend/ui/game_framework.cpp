@@ -643,8 +643,8 @@ intptr_t GF_windowProc(platform::Window window, uint32_t message, uintptr_t wPar
       if (!gState.fullScreen && gState.displayDC) {
         if (ZVG_realizeWindowPalette(gState.displayDC, false) <= 0) return 0;
         // The screen's colours moved under the picture: the whole window is
-        // painted again, by the paint message an exposure would bring.
-        platform::postMessage(window, platform::WM_PAINT, 0, 0);
+        // painted again, once however many palette messages come in a row.
+        platform::invalidateWindow(window);
         return 1;
       }
       break;

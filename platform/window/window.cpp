@@ -799,6 +799,12 @@ void updateWindow(Window w) {
   }
 }
 
+bool invalidateWindow(Window w) {
+  if (!alive(w)) return false;
+  w->invalid = true;
+  return true;
+}
+
 bool isIconic(Window w) {
   return alive(w) && w->minimized;
 }

@@ -54,6 +54,10 @@ bool destroyWindow(Window window);
 bool isWindow(Window window);
 bool showWindow(Window window, int command);
 void updateWindow(Window window);
+// Marks the whole client area as needing paint. However often that happens
+// before the program next reads its queue, the window gets one WM_PAINT,
+// after the messages already queued (or at once through updateWindow).
+bool invalidateWindow(Window window);
 bool isIconic(Window window);
 bool setWindowText(Window window, std::string_view text);
 std::string windowText(Window window);

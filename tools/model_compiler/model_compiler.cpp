@@ -121,6 +121,26 @@ class AseReader {
   // whole, at the line that went past.
   bool refused() const { return refused_; }
 
+  // Gives each face read the polygon number of its material, from the
+  // final list of materials, as the written name list counts them: a
+  // material named later may take as its own a number that the names
+  // before it would have given to another.
+  void numberFaces() {
+    const std::vector<int32_t> generated = generatedFaceNumbers(model_.names);
+    for (const FaceMaterial& fm : faceMaterials_) {
+      std::vector<ModelFace>& faces = model_.objects[static_cast<size_t>(fm.object)].faces;
+      if (fm.face >= faces.size()) continue;  // its object declared fewer faces since
+      ModelFace& f = faces[fm.face];
+      if (fm.material >= model_.names.size()) {
+        f.surface = static_cast<uint32_t>(kFirstFaceNumber);
+        continue;
+      }
+      const int32_t own = MaterialOwnNumber(model_.names[fm.material]);
+      f.surface = static_cast<uint32_t>(own != 0 ? own : generated[fm.material]);
+    }
+    faceMaterials_.clear();
+  }
+
   void line(TokenFile& file, int n, int lineNumber) {
     lineNumber_ = lineNumber;
     const char* key = file.Token(0);
@@ -301,11 +321,8 @@ class AseReader {
         std::printf("Replacing with zero.\n");
         material = 0;
       }
-      int64_t own = 0;
       if (material < names) {
-        const std::string& name = model_.names[static_cast<size_t>(material)];
-        own = MaterialOwnNumber(name);
-        const std::string texture = MaterialTexture(name);
+        const std::string texture = MaterialTexture(model_.names[static_cast<size_t>(material)]);
         if (texture == "INVALID") std::printf("Referenced bogus texture.\n");
         if (strcasecmp(texture.c_str(), "NIL") == 0) std::printf("Referenced null texture.\n");
       }
@@ -314,11 +331,7 @@ class AseReader {
       f.vertex[1] = static_cast<int32_t>(b);
       f.vertex[2] = static_cast<int32_t>(a);
       f.vertex[3] = -1;
-      // Numbers count the written name list from 1; a face of a material
-      // without a number of its own takes the material's generated one.
-      if (numbers_.size() != model_.names.size()) numbers_ = generatedFaceNumbers(model_.names);
-      f.surface = static_cast<uint32_t>(
-          own != 0 ? own : numbers_.empty() ? kFirstFaceNumber : numbers_[size_t(material)]);
+      faceMaterials_.push_back({current_, static_cast<size_t>(i), static_cast<size_t>(material)});
     } else if (strcasecmp(key, "*MESH_TVERT") == 0) {
       float u, v;
       if (!index(o.uvs.size() / 2, i)) return bad("texture vertex index out of range");
@@ -374,7 +387,13 @@ class AseReader {
   bool inLight_ = false;
   bool lightWanted_ = false;
   ModelGlow light_;
-  std::vector<int32_t> numbers_;  // generatedFaceNumbers of the names so far
+  // The material of every face read, numbered once the scene's whole list
+  // of materials is known.
+  struct FaceMaterial {
+    int32_t object;
+    size_t face, material;
+  };
+  std::vector<FaceMaterial> faceMaterials_;
 };
 
 struct Compiled {
@@ -460,6 +479,7 @@ int32_t ModelCompiler::ImportASEText(std::string_view text, float size, bool cen
     reader.line(file, n, lineNumber);
   }
   file.Close();
+  reader.numberFaces();
   if (reader.refused()) {
     objects.clear();
     glows.clear();

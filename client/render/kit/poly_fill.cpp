@@ -26,18 +26,34 @@ struct Edge {
 };
 
 // A span handed to the fills: its row, first and last pixel (clipped),
-// the values at the first pixel and their steps per pixel.
+// the values at the first pixel and their steps per pixel, and the values
+// where the right edge crosses the row.
 struct Span {
   int32_t row, left, right;
-  int64_t val[3], step[3];
+  int64_t val[3], step[3], end[3];
 };
 
-// The shared edge walker. With a clip, rows run from max(top, 0) to
-// min(bottom, H) and spans are held to 0..W; without one, every row and
-// every span is passed whole.
+// What the walker is held to. The fills walk rows 0..H, clip spans to 0..W
+// and start every edge value half a unit up, so that edges round to the
+// nearest pixel; the span filler walks a window of rows, passes spans
+// whole and starts values where they are, so that edges truncate.
+struct WalkLimits {
+  int32_t rowLo, rowHi;
+  bool clipX;
+  int32_t W;
+  int64_t half;
+};
+
+WalkLimits fillLimits(int32_t W, int32_t H) {
+  return WalkLimits{0, H, true, W, 0x8000};
+}
+
+// The shared edge walker.
 template <int NV, typename Fn>
-void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* vs, Fn fn) {
+void walkPolygon(const WalkLimits& lim, int32_t n, const WalkVertex* vs, Fn fn) {
   if (n < 3) return;
+  const bool clip = lim.clipX;
+  const int32_t W = lim.W, H = lim.rowHi;
   if (clip) {
     bool allL = true, allR = true, allT = true, allB = true;
     for (int i = 0; i < n; ++i) {
@@ -60,7 +76,7 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
   if (minY == maxY) return;
   auto wrap = [n](int i) { return (i % n + n) % n; };
   // Sets the edge up on the first segment from its current vertex that has
-  // height (and, with a clip, reaches below row 0).
+  // height and reaches below the first row walked.
   auto setup = [&](Edge& e) {
     for (int guard = 0; guard < n; ++guard) {
       const WalkVertex& a = vs[e.cur];
@@ -68,7 +84,7 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
       const int nx = wrap(e.cur + e.dir);
       const WalkVertex& b = vs[nx];
       if (b.y < a.y) break;  // not convex: stop this edge
-      if (b.y == a.y || (clip && a.y < 0 && b.y <= 0)) {
+      if (b.y == a.y || (a.y < lim.rowLo && b.y <= lim.rowLo)) {
         e.cur = nx;
         continue;
       }
@@ -76,10 +92,10 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
       e.next = nx;
       e.y0 = a.y;
       e.endY = b.y;
-      e.x = int64_t{a.x} * 65536 + 0x8000;
+      e.x = int64_t{a.x} * 65536 + lim.half;
       e.dx = (int64_t{b.x} - a.x) * 65536 / dy;
       for (int k = 0; k < NV; ++k) {
-        e.v[k] = a.val[k] + 0x8000;
+        e.v[k] = a.val[k] + lim.half;
         e.dv[k] = (b.val[k] - a.val[k]) / dy;
       }
       e.parked = false;
@@ -89,10 +105,10 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
     e.parked = true;
     e.y0 = a.y;
     e.endY = INT32_MAX;
-    e.x = int64_t{a.x} * 65536 + 0x8000;
+    e.x = int64_t{a.x} * 65536 + lim.half;
     e.dx = 0;
     for (int k = 0; k < NV; ++k) {
-      e.v[k] = a.val[k] + 0x8000;
+      e.v[k] = a.val[k] + lim.half;
       e.dv[k] = 0;
     }
   };
@@ -102,8 +118,8 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
   eb.dir = 1;
   setup(ea);
   setup(eb);
-  const int32_t firstRow = clip ? std::max(minY, 0) : minY;
-  const int32_t lastRow = clip ? std::min(maxY, H) : maxY;
+  const int32_t firstRow = std::max(minY, lim.rowLo);
+  const int32_t lastRow = std::min(maxY, lim.rowHi);
   Span s;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     for (Edge* e : {&ea, &eb}) {
@@ -123,6 +139,7 @@ void walkPolygon(bool clip, int32_t W, int32_t H, int32_t n, const WalkVertex* v
     for (int k = 0; k < NV; ++k) {
       const int64_t vl = L.v[k] + L.dv[k] * kl, vr = R.v[k] + R.dv[k] * kr;
       s.val[k] = vl;
+      s.end[k] = vr;
       s.step[k] = width > 0 ? (vr - vl) / width : 0;
     }
     if (clip) {
@@ -180,7 +197,7 @@ void gouraudDither(const RasterView& view, int32_t amplitude, int32_t count,
   const auto vs = walkVertices<1>(count, vertices, true, false);
   int32_t minY = vs[0].y;
   for (const WalkVertex& v : vs) minY = std::min(minY, v.y);
-  walkPolygon<1>(true, t.W, t.H, count, vs.data(), [&](const Span& s) {
+  walkPolygon<1>(fillLimits(t.W, t.H), count, vs.data(), [&](const Span& s) {
     uint8_t* row = t.origin + size_t(s.row) * t.stride;
     const bool swapped = ((int64_t{s.row} - minY) & 1) != 0;
     const int64_t off0 = swapped ? 0 : amplitude, off1 = swapped ? amplitude : 0;
@@ -217,7 +234,7 @@ void texturedSpans(const FillTarget& t, int32_t count, const WalkVertex* vs,
       if (texel != 0xFF) *p = table[texel];
     }
   };
-  walkPolygon<2>(true, t.W, t.H, count, vs, [&](const Span& s) {
+  walkPolygon<2>(fillLimits(t.W, t.H), count, vs, [&](const Span& s) {
     uint8_t* p = t.origin + size_t(s.row) * t.stride + size_t(s.left);
     const int32_t n = s.right - s.left + 1;
     const int64_t u0 = s.val[0], v0 = s.val[1], du = s.step[0], dv = s.step[1];
@@ -278,7 +295,7 @@ void PolyFillFlat(const RasterView& view, int32_t count, const PolyVertex* verti
   if (count < 3 || !fillTarget(view, &t)) return;
   const uint8_t colour = uint8_t((int64_t{vertices[0].colour} + 0x8000) >> 16);
   const auto vs = walkVertices<0>(count, vertices, false, false);
-  walkPolygon<0>(true, t.W, t.H, count, vs.data(), [&](const Span& s) {
+  walkPolygon<0>(fillLimits(t.W, t.H), count, vs.data(), [&](const Span& s) {
     std::memset(t.origin + size_t(s.row) * t.stride + size_t(s.left), colour,
                 size_t(s.right - s.left) + 1);
   });
@@ -288,7 +305,7 @@ void PolyFillGouraud(const RasterView& view, int32_t count, const PolyVertex* ve
   FillTarget t;
   if (count < 3 || !fillTarget(view, &t)) return;
   const auto vs = walkVertices<1>(count, vertices, true, false);
-  walkPolygon<1>(true, t.W, t.H, count, vs.data(), [&](const Span& s) {
+  walkPolygon<1>(fillLimits(t.W, t.H), count, vs.data(), [&](const Span& s) {
     uint8_t* row = t.origin + size_t(s.row) * t.stride;
     int64_t c = s.val[0];
     for (int32_t x = s.left; x <= s.right; ++x, c += s.step[0]) row[x] = uint8_t(c >> 16);
@@ -310,7 +327,7 @@ void PolyFillRemap(const RasterView& view, int32_t count, const PolyVertex* vert
   FillTarget t;
   if (count < 3 || !fillTarget(view, &t)) return;
   const auto vs = walkVertices<0>(count, vertices, false, false);
-  walkPolygon<0>(true, t.W, t.H, count, vs.data(), [&](const Span& s) {
+  walkPolygon<0>(fillLimits(t.W, t.H), count, vs.data(), [&](const Span& s) {
     uint8_t* row = t.origin + size_t(s.row) * t.stride;
     for (int32_t x = s.left; x <= s.right; ++x) row[x] = table[row[x]];
   });
@@ -402,13 +419,33 @@ int32_t RleSpriteDrawRotated(const RasterView& view, const uint8_t* set, int32_t
 }
 
 void FillPolygonSpans(int32_t count, const PolygonSpanVertex* vertices, PolygonSpanFn span,
-                      void* context) {
+                      void* context, int32_t firstRow, int32_t lastRow) {
   if (count < 3) return;
+  int32_t minZ = vertices[0].z, maxZ = vertices[0].z;
+  for (int32_t i = 1; i < count; ++i) {
+    minZ = std::min(minZ, vertices[i].z);
+    maxZ = std::max(maxZ, vertices[i].z);
+  }
+  if (minZ == maxZ) {
+    // A polygon lying in one row still covers that row: one span from its
+    // leftmost to its rightmost corner. Of corners in the same cell, the
+    // first met going round from the last corner gives the value, as the
+    // walker starts at the last of equally high corners.
+    if (minZ < firstRow || minZ > lastRow) return;
+    const PolygonSpanVertex *l = &vertices[count - 1], *r = l;
+    for (int32_t i = 0; i < count - 1; ++i) {
+      if (vertices[i].x < l->x) l = &vertices[i];
+      if (vertices[i].x > r->x) r = &vertices[i];
+    }
+    span(PolygonSpan{minZ, l->x, r->x, int64_t{l->value} << 16, int64_t{r->value} << 16},
+         context);
+    return;
+  }
   std::vector<WalkVertex> vs(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i)
     vs[size_t(i)] = WalkVertex{vertices[i].x, vertices[i].z, {int64_t{vertices[i].value} << 16}};
-  walkPolygon<1>(false, 0, 0, count, vs.data(), [&](const Span& s) {
-    const int64_t last = s.val[0] + s.step[0] * (int64_t{s.right} - s.left);
-    span(PolygonSpan{s.row, s.left, s.right, s.val[0] - 0x8000, last - 0x8000}, context);
+  const WalkLimits lim{firstRow, lastRow, false, 0, 0};
+  walkPolygon<1>(lim, count, vs.data(), [&](const Span& s) {
+    span(PolygonSpan{s.row, s.left, s.right, s.val[0], s.end[0]}, context);
   });
 }

@@ -56,9 +56,10 @@ int32_t RleSpriteDrawRotated(const RasterView& view, const uint8_t* set, int32_t
                              int32_t x, int32_t y, uint8_t* work, size_t workSize, int32_t angle,
                              int32_t scaleX, int32_t scaleY, int32_t flags);
 
-// Scan-converts a polygon of cells (x, z, value) without a clip and calls
-// span once per covered row with the row, the first and last cell and the
-// values (16.16) at both ends.
+// Scan-converts a polygon of cells (x, z, value) and calls span once per
+// covered row from firstRow to lastRow with the row, the first and last cell
+// (edge crossings truncated, spans not clipped) and the values (16.16) at
+// both ends. A polygon whose corners all lie in one row covers that row.
 struct PolygonSpanVertex {
   int32_t x, z, value;
 };
@@ -68,4 +69,4 @@ struct PolygonSpan {
 };
 using PolygonSpanFn = void (*)(const PolygonSpan& span, void* context);
 void FillPolygonSpans(int32_t count, const PolygonSpanVertex* vertices, PolygonSpanFn span,
-                      void* context);
+                      void* context, int32_t firstRow = INT32_MIN, int32_t lastRow = INT32_MAX);

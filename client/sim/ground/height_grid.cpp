@@ -74,7 +74,8 @@ void Build(const CollisionMeshView& mesh) {
       gv[n].value = truncCoord(p.y) / 4;
       ++n;
     }
-    FillPolygonSpans(n, gv, &fillSpan, nullptr);
+    // Only the grid's rows are walked: a polygon far outside costs nothing.
+    FillPolygonSpans(n, gv, &fillSpan, nullptr, 0, kSize - 1);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frontend/screens/campaign/campaign_log.h"
+#include "frontend/screens/message_boxes.h"
 #include "frontend/screens/mission_debriefing.h"
 #include "frontend/screens/perf_line.h"
 #include "frontend/ui/list_box.h"
@@ -252,6 +253,30 @@ TEST_F(DebriefingTest, ASkirmishRewardIsPaidOnceHoweverOftenTheLoadScreenIsOpene
   clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
   switcher->fading = 0;
   switcher->GoToScreen(fe->returnScreen);
+  EXPECT_EQ(campaign->Money(), 4777);
+  clickOn(switcher->Slot(ScreenKind::Debriefing), "exit");
+  FlushDestroyedGadgets();
+
+  // The client's shutdown text is shown with the results, not again when
+  // the player comes back from the load screen to the same results.
+  switcher->GoToScreen(21);
+  clickOn(switcher->Slot(ScreenKind::Skirmish), "launch");
+  switcher->fading = 0;
+  results("Skirmish Complete\r\nPRIMARY_END_GAME=1\r\nSHUTDOWN=Lost contact\r\n");
+  switcher->GoToScreen(fe->returnScreen);
+  ASSERT_EQ(modalCount(), 1);
+  EXPECT_EQ(std::string(static_cast<VoranMessageBox*>(fe->modalStack.back())->label->GetText()),
+            "Lost contact");
+  auto debriefing = [&] {
+    return static_cast<MissionDebriefing*>(switcher->Slot(ScreenKind::Debriefing));
+  };
+  const std::string first = shown(debriefing());
+  clickOn(debriefing(), "load");
+  clickOn(switcher->Slot(ScreenKind::Load), "back");
+  ASSERT_EQ(switcher->state, 26);
+  FlushDestroyedGadgets();
+  EXPECT_EQ(modalCount(), 1) << "the box already shown, and no other";
+  EXPECT_EQ(shown(debriefing()), first);
   EXPECT_EQ(campaign->Money(), 4777);
 }
 

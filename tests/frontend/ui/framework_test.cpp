@@ -451,6 +451,18 @@ TEST_F(FrameworkTest, ARealizedPaletteThatChangedColoursRepaintsTheWindow) {
     platform::selectPalette(screen, old, false);
     platform::releaseDc(nullptr, screen);
   }
+
+  // A burst of palette messages, each bringing the colours back, paints once.
+  paints = 0;
+  EXPECT_EQ(platform::sendMessage(w, platform::WM_PALETTECHANGED, 0, 0), 1);
+  screen = platform::getDc(nullptr);
+  old = platform::selectPalette(screen, other, false);
+  platform::realizePalette(screen);
+  platform::selectPalette(screen, old, false);
+  platform::releaseDc(nullptr, screen);
+  EXPECT_EQ(platform::sendMessage(w, platform::WM_QUERYNEWPALETTE, 0, 0), 1);
+  pump();
+  EXPECT_EQ(paints, 1);
   GF_setWindowHook(nullptr);
   GF_shutdown();
   platform::deletePalette(other);

@@ -93,6 +93,24 @@ TEST_F(WindowTest, ShowActivatesAndSizesTheClientArea) {
   EXPECT_EQ(painted[0].message, WM_PAINT);
 }
 
+// A burst of invalidations paints once, after what was already queued.
+TEST_F(WindowTest, InvalidationPaintsOnceWhenTheQueueIsRead) {
+  showWindow(window, SW_SHOWNORMAL);
+  pump();
+  EXPECT_TRUE(pump().empty());
+  postMessage(window, WM_USER, 0, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(invalidateWindow(window));
+  const auto seen = pump();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].message, WM_USER);
+  EXPECT_EQ(seen[1].message, WM_PAINT);
+  EXPECT_TRUE(pump().empty());
+
+  Window gone = window;
+  destroyWindow(gone);
+  EXPECT_FALSE(invalidateWindow(gone));
+}
+
 TEST_F(WindowTest, KeysBecomeKeyAndCharacterMessages) {
   showWindow(window, SW_SHOW);
   pump();

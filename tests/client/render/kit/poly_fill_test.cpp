@@ -214,6 +214,17 @@ TEST(FillPolygonSpans, OneCallPerRowWithEndValues) {
   EXPECT_EQ(seen.spans.back().last, 4);
   EXPECT_EQ(seen.spans.back().lastValue >> 16, 8);
   EXPECT_EQ(seen.spans.back().firstValue, 0);
+
+  // Only the rows asked for are walked, however far the polygon reaches.
+  seen.spans.clear();
+  const PolygonSpanVertex tall[3] = {{0, -1000000, 0}, {4, 1000000, 0}, {-4, 1000000, 0}};
+  FillPolygonSpans(3, tall,
+                   [](const PolygonSpan& s, void* ctx) {
+                     static_cast<Seen*>(ctx)->spans.push_back(s);
+                   },
+                   &seen, 0, 3);
+  ASSERT_EQ(seen.spans.size(), 4u);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(seen.spans[size_t(i)].row, i);
 }
 
 }  // namespace

@@ -251,6 +251,59 @@ TEST_F(ModelCompilerTest, NumberedMaterialsNumberTheirFaces) {
   EXPECT_EQ(MaterialTexture("GLASS@199"), "GLASS@199");
 }
 
+// A material list after the faces: a later material that takes as its own
+// a number the earlier materials would have had moves them on, and the
+// faces read before it follow, so each face still names its own texture.
+TEST_F(ModelCompilerTest, MaterialsNamedAfterTheFacesNumberThemToo) {
+  const std::string scene = R"(*MATERIAL_LIST {
+*MATERIAL 0 {
+*NUMSUBMTLS 2
+*MATERIAL_NAME "brick"
+*MATERIAL_NAME "road"
+}
+}
+*GEOMOBJECT {
+*NODE_NAME "pair"
+*MESH {
+*MESH_NUMVERTEX 6
+*MESH_NUMFACES 2
+*MESH_VERTEX 0 0.0 0.0 0.0
+*MESH_VERTEX 1 50.0 0.0 0.0
+*MESH_VERTEX 2 0.0 50.0 0.0
+*MESH_VERTEX 3 100.0 0.0 0.0
+*MESH_VERTEX 4 150.0 0.0 0.0
+*MESH_VERTEX 5 100.0 50.0 0.0
+*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0
+*MESH_FACE 1: A: 3 B: 4 C: 5 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 1
+}
+}
+*MATERIAL_LIST {
+*MATERIAL 1 {
+*NUMSUBMTLS 1
+*MATERIAL_NAME "glass@201"
+}
+}
+)";
+  ModelCompiler m;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(m.ImportASEText(scene, 0.0f, false, nullptr, nullptr), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(m.names.size(), 3u);
+  Model back;
+  ASSERT_TRUE(back.Parse3DB(m.Encode3DB()));
+  const auto mesh = Mesh::FromModel(back);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->polygonCount, 2);
+  const char* textures[2] = {"BRICK", "ROAD"};
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t number = mesh->polygons[p].number;
+    ASSERT_GE(number, 1);
+    ASSERT_LE(number, int32_t(back.names.size()));
+    EXPECT_EQ(back.names[size_t(number - 1)], textures[p]) << "polygon number " << number;
+  }
+  EXPECT_EQ(back.names[200], "GLASS");
+}
+
 // A scene of many materials: no face's generated number is one the client
 // reads as a flag, so every face loads as a plain opaque polygon with its
 // own material's texture. The first forty keep 200 + their place.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "tools/sample_ground/sample_ground.h"
@@ -70,6 +71,73 @@ TEST_F(HeightGridTest, RasterisedMeshKeepsTheSmallerValueAndClamps) {
   EXPECT_EQ(HeightGrid::At(20000, 20000), 0);
   EXPECT_EQ(HeightGrid::At(5900, 5100), -32768 * 4);
   EXPECT_EQ(HeightGrid::MinValue(), -32768);
+}
+
+// Polygons are rasterised on their corners' cells: an edge's cell in a row is
+// the whole part of where it crosses the row, and a polygon whose corners all
+// fall in one row still covers that row.
+TEST_F(HeightGridTest, PolygonsCoverTheCellsTheirEdgesCross) {
+  struct Corner {
+    int32_t x4, z4;  // quarter cells from cell (100, 100)
+    float y;
+  };
+  struct Probe {
+    int32_t cx, cz, value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Corner> corners;
+    std::vector<std::string> rows;  // cells 99..104 of rows 99..105, '#' covered
+    std::vector<Probe> values;
+  } cases[] = {
+      {"triangle leaning right",
+       {{0, 0, -400}, {12, 16, -400}, {0, 16, -400}},
+       {"......", ".#....", ".#....", ".##...", ".###..", ".####.", "......"},
+       {}},
+      {"triangle leaning left",
+       {{12, 0, -400}, {12, 16, -400}, {0, 16, -400}},
+       {"......", "....#.", "...##.", "..###.", ".####.", ".####.", "......"},
+       {}},
+      {"diamond",
+       {{8, 0, -400}, {16, 8, -400}, {8, 16, -400}, {0, 8, -400}},
+       {"......", "...#..", "..###.", ".#####", "..###.", "...#..", "......"},
+       {}},
+      {"all corners in one row, sloping along it",
+       {{0, 8, -160}, {13, 9, 0}, {10, 11, 0}, {2, 10, -160}},
+       {"......", "......", "......", ".####.", "......", "......", "......"},
+       {{100, 102, -40}, {101, 102, -30}, {102, 102, -20}, {103, 102, -10}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::vector<MeshVertex> points;
+    for (const Corner& k : c.corners)
+      points.push_back({static_cast<float>((400 + k.x4) * 192 + 96 - 0x30000), k.y,
+                        static_cast<float>((400 + k.z4) * 192 + 96 - 0x30000)});
+    GroundMesh m;
+    m.add(points);
+    HeightGrid::Build(m.view());
+    std::vector<std::string> seen;
+    for (int32_t cz = 99; cz <= 105; ++cz) {
+      std::string row;
+      for (int32_t cx = 99; cx <= 104; ++cx) row += HeightGrid::CellValue(cx, cz) ? '#' : '.';
+      seen.push_back(row);
+    }
+    EXPECT_EQ(seen, c.rows) << c.what;
+    for (const Probe& p : c.values)
+      EXPECT_EQ(HeightGrid::CellValue(p.cx, p.cz), p.value) << c.what << " at " << p.cx;
+  }
+
+  // A polygon reaching far past the grid on every side covers all of it.
+  SetUp();
+  GroundMesh far;
+  far.add({{-2e9f, -400, -2e9f}, {2e9f, -400, -2e9f}, {2e9f, -400, 2e9f}, {-2e9f, -400, 2e9f}});
+  HeightGrid::Build(far.view());
+  for (int32_t c : {0, 255, 511}) {
+    EXPECT_EQ(HeightGrid::CellValue(c, 0), -100) << c;
+    EXPECT_EQ(HeightGrid::CellValue(0, c), -100) << c;
+    EXPECT_EQ(HeightGrid::CellValue(511, c), -100) << c;
+    EXPECT_EQ(HeightGrid::CellValue(c, 511), -100) << c;
+  }
 }
 
 }  // namespace
