@@ -9,6 +9,7 @@
 #include "client/core/message_system.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/transform.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
@@ -381,7 +382,12 @@ void MineUnit::Explode() {
 }
 
 MsgWord Unit::OnMessage(int32_t kind, const MsgArgs& a) {
-  if (kind == MSG_DESTROY && a[0] != -2) Explode();
+  if (kind == MSG_DESTROY && a[0] != -2) {
+    // The blast of a mine or charge is its own, never a hit of the shot that
+    // set it off.
+    const PerfStats::ShotScope noShot(0);
+    Explode();
+  }
   return 0;
 }
 
