@@ -203,9 +203,12 @@ bool GridEntry::Overlaps(const PhysicalObject& mover) {
 }
 
 void GridEntry::Step() {
-  // The grid's debug step: the cylinder's box, for an owner that is drawn
-  // (a staggered module is not yet, nor one the view test skips).
-  if (!check || !object || object->age < 0 || VisTest::Waiting(object->visEntry)) return;
+  // The grid's debug step: the box of a cylinder in the way whose owner is
+  // shown (a staggered module is not yet, nor a hidden pod, nor one the
+  // view test skips); an observer's entry is in nobody's way.
+  if (!check || !active || !object || !object->Shown() || VisTest::Waiting(object->visEntry)) {
+    return;
+  }
   int32_t box[6];
   Bounds(box);
   DrawDebugBox(box);
