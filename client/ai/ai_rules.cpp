@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/core/game.h"
+#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/type_codes.h"
 #include "client/sim/perf_stats.h"
@@ -100,4 +101,20 @@ ShotSink& shotSink() {
 }
 void setShotSink(ShotSink* sink) {
   gSink = sink ? sink : &gWorldSink;
+}
+
+PhysicalObject* LiveObject(int32_t id) {
+  const IdEntry* entry = id == -1 ? nullptr : IdRegistry::Find(id);
+  if (!entry) return nullptr;
+  auto* object = static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle));
+  return object && object->id == id ? object : nullptr;
+}
+
+bool HitReportStrikesOwnSide(const PhysicalObject* shooter, const MsgArgs& hitReport) {
+  const int32_t struckId = static_cast<int32_t>(hitReport[1]);
+  if (!shooter || struckId == shooter->id) return false;
+  const Projectile* shot = shotSink().Find(hitReport[kHitReportShot]);
+  if (shot && shot->ReportsBuilding(hitReport)) return false;
+  const PhysicalObject* struck = LiveObject(struckId);
+  return struck && PhysicalObject::SameSide(shooter->team, struck->team);
 }

@@ -55,3 +55,10 @@ class ShotSink {
 ShotSink& shotSink();
 // Null restores the world's. The caller keeps the sink alive.
 void setShotSink(ShotSink* sink);
+
+// The live object the id names, or null.
+PhysicalObject* LiveObject(int32_t id);
+// Whether a shot's hit report says it ended in an object of the shooter's
+// own side, the shooter itself aside. A shot stopped by a city building
+// names the building's number, never an object of any side.
+bool HitReportStrikesOwnSide(const PhysicalObject* shooter, const MsgArgs& hitReport);

@@ -5,11 +5,11 @@
 
 #include "client/ai/ai_events.h"
 #include "client/ai/ai_motion.h"
+#include "client/ai/ai_rules.h"
 #include "client/ai/awareness.h"
 #include "client/ai/behave_towers.h"
 #include "client/ai/fire_control.h"
 #include "client/ai/formation.h"
-#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/timed_messages.h"
 #include "client/core/type_codes.h"
@@ -46,14 +46,6 @@ MsgWord Receive(void* object, int32_t kind, const MsgArgs& args) {
 
 int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// The live object of an id, or null.
-PhysicalObject* LiveObject(int32_t id) {
-  const IdEntry* entry = id == -1 ? nullptr : IdRegistry::Find(id);
-  if (!entry) return nullptr;
-  auto* object = static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle));
-  return object && object->id == id ? object : nullptr;
 }
 
 }  // namespace

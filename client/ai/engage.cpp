@@ -37,13 +37,6 @@ constexpr uint32_t kGroundBound = 0x100;  // ground followers
 constexpr int32_t kActionRetreat = 4;
 constexpr int32_t kActionFriendlyFire = 2;
 
-PhysicalObject* ObjectById(int32_t id) {
-  const IdEntry* entry = IdRegistry::Find(id);
-  if (!entry) return nullptr;
-  auto* object = static_cast<PhysicalObject*>(MessageSystem::objectOf(entry->handle));
-  return object && object->id == id ? object : nullptr;
-}
-
 }  // namespace
 
 Engage::Engage(PhysicalObject* entity, WeaponSelect* weapons, Awareness* awareness, Behave* behave)
@@ -56,12 +49,6 @@ Engage::~Engage() = default;
 int32_t Engage::Id() const { return entity_ ? entity_->id : -1; }
 
 int32_t Engage::TraitOf(int32_t index) const { return behave_ ? behave_->Trait(index) : 0; }
-
-bool Engage::HitsOwnSide(int32_t struckId) const {
-  if (!entity_ || struckId == entity_->id) return false;
-  const PhysicalObject* struck = ObjectById(struckId);
-  return struck && PhysicalObject::SameSide(entity_->team, struck->team);
-}
 
 PhysicalObject* Engage::Target() {
   return awareness_ ? awareness_->ObjectOfId(awareness_->CurrentTarget()) : nullptr;
@@ -88,7 +75,7 @@ MsgWord Engage::OnMessage(int32_t kind, const MsgArgs& a) {
       }
       if (lastRefocus_ != INT32_MIN && Since(lastRefocus_) < 240) return 0;
       lastRefocus_ = Now();
-      const PhysicalObject* source = ObjectById(attacker);
+      const PhysicalObject* source = LiveObject(attacker);
       if (!source || !entity_) return 0;
       if (source->team != entity_->team) {
         if (fireControl_ && fireControl_->Allows(source) && awareness_) {
@@ -112,7 +99,7 @@ MsgWord Engage::OnMessage(int32_t kind, const MsgArgs& a) {
       // A shot that ends in one of our own side never clears the line of
       // fire, whether or not the target fights back: firing on would go
       // through the squad-mate.
-      if (struck != target->id && HitsOwnSide(struck)) {
+      if (struck != target->id && HitReportStrikesOwnSide(entity_, a)) {
         Reset(0);
         return 0;
       }
@@ -176,10 +163,10 @@ const AwareEntry* Engage::ChooseTarget(uint32_t mask, TimedMemory* memory, void*
   if (behave_ && behave_->BehaviorType() == BT_DEFEND) {
     const int32_t defended = behave_->DefendTarget();
     int32_t attacker = static_cast<int32_t>(IdRegistry::SendToId(defended, MSG_WHOHURT));
-    const PhysicalObject* source = attacker > 0 ? ObjectById(attacker) : nullptr;
+    const PhysicalObject* source = attacker > 0 ? LiveObject(attacker) : nullptr;
     if (!source || source->team == entity_->team) {
       attacker = Awareness::WhoTargets(defended, entity_->id, entity_->team);
-      source = ObjectById(attacker);
+      source = LiveObject(attacker);
     }
     if (source && fireControl_ && fireControl_->Allows(source)) awareness_->SetFocus(attacker, 1200);
   } else if (behave_ && behave_->BehaviorType() == BT_ATTACK) {

@@ -72,8 +72,6 @@ class Engage {
 
  private:
   PhysicalObject* Target();
-  // Whether the object a shot ended in is of the shooter's own side.
-  bool HitsOwnSide(int32_t struckId) const;
   int32_t TraitOf(int32_t index) const;
   void ResetFor(int32_t ignoreTicks, Reason reason);
   void Start();

@@ -11,7 +11,6 @@
 #include "client/core/game.h"
 #include "client/core/game_message.h"
 #include "client/core/hud_flash.h"
-#include "client/core/id_registry.h"
 #include "client/core/message_system.h"
 #include "client/core/timed_memory.h"
 #include "client/core/type_codes.h"
@@ -159,14 +158,6 @@ bool FireControl::Allows(const PhysicalObject* object) const {
 }
 
 int32_t FireControl::EntityId() const { return entity_ ? entity_->id : -1; }
-
-bool FireControl::HitsOwnSide(int32_t struckId) const {
-  if (!entity_ || struckId == entity_->id) return false;
-  const IdEntry* entry = IdRegistry::Find(struckId);
-  if (!entry) return false;
-  const auto* struck = static_cast<const PhysicalObject*>(MessageSystem::objectOf(entry->handle));
-  return struck && struck->id == struckId && PhysicalObject::SameSide(entity_->team, struck->team);
-}
 
 WorldPoint FireControl::Muzzle() const {
   if (muzzle_) return WorldPoint{muzzle_[0], muzzle_[1], muzzle_[2]};
@@ -413,7 +404,7 @@ MsgWord FireControl::OnMessage(int32_t kind, const MsgArgs& a) {
   if (!engage_ && kind == MSG_BHIT && static_cast<int32_t>(a[1]) != targetId_) {
     // A real shot into our own side: the next one would follow it, so the
     // fire ends here rather than after the miss budget has run out.
-    if (!phantom && HitsOwnSide(static_cast<int32_t>(a[1]))) {
+    if (!phantom && HitReportStrikesOwnSide(entity_, a)) {
       AiEvent(EntityId(), "ownside", static_cast<int32_t>(a[1]), targetId_);
       DropTarget();
       return 0;

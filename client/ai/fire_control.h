@@ -103,8 +103,6 @@ class FireControl {
   bool RangeOk(const PhysicalObject* target, int32_t distance) const;
   WorldPoint Muzzle() const;
   int32_t EntityId() const;
-  // Whether the object a shot ended in is of the shooter's own side.
-  bool HitsOwnSide(int32_t struckId) const;
   // The entry the fire control works on this step.
   const AwareEntry* CurrentEntry();
 

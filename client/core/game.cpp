@@ -356,6 +356,7 @@ void StopGameModules() {
   HeightGridLink::Free();
   GroundHashLink::Free();
   RenderPipe::Shutdown();
+  HudFlash::Shutdown();
   IdRegistry::Shutdown();
   MessageSystem::Shutdown();
 }

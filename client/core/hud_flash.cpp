@@ -52,6 +52,11 @@ void Init() {
   for (int32_t& entry : gQueue) entry = 0;
 }
 
+void Shutdown() {
+  Init();
+  for (Placed& placed : gPlaced) placed = Placed{};
+}
+
 void Load() {
   ClientServices& services = clientServices();
   for (int32_t i = 0; i < kRowCount; ++i) {

@@ -20,6 +20,9 @@ struct Row {
 extern const Row kRows[kRowCount];
 
 void Init();  // clears the flash state
+// The game's end: clears the flash state and forgets the rows' images and
+// positions, whose textures go with the game.
+void Shutdown();
 void Load();  // images and screen positions of every row
 // Lights the elements of the mask until now + duration; returns the end tick.
 uint32_t Set(uint32_t mask, int32_t duration);

@@ -64,6 +64,9 @@ class PhysicalObject : public ListNode {
   virtual void OnHalt() {}
   // Slot 2: gravity turned a rising object into a falling one.
   virtual void OnApex() {}
+  // Whether the object is shown in the world (a unit before its first step,
+  // a hidden pod is not).
+  virtual bool Shown() const { return true; }
 
   void Init(int32_t id, int32_t type, int32_t subtype, int32_t team);
   void Reset(int32_t verticalPush, uint32_t motionFlags, int32_t a, int32_t b);

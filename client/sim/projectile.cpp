@@ -79,8 +79,6 @@ DynamicLight::Light* makeLight(const WorldPoint& p, int32_t colourIndex, float r
 
 // A ray hit this close to a building's box counts as the building's.
 constexpr int32_t kBuildingHitMargin = 64;
-// The damage a building hit reports to the shooter.
-constexpr int32_t kBuildingHitReport = 1000;
 
 // The point the distance along the segment from a to b.
 WorldPoint alongRay(const WorldPoint& a, const WorldPoint& b, int32_t distance) {
@@ -399,11 +397,16 @@ void Projectile::trailStep() {
   }
 }
 
+bool Projectile::ReportsBuilding(const MsgArgs& hitReport) const {
+  return rayState == kRayHit && rayBuilding >= 0 && hitReport[1] == rayBuilding &&
+         hitReport[2] == kBuildingHitDamage && hitReport[3] == 0;
+}
+
 void Projectile::Detonate() {
   Glows::RemoveIfListed(glow);
   if (reportPending) {
     if (rayState == kRayHit && rayBuilding >= 0 && TheCityBuildings().ObjectId(rayBuilding) != -1) {
-      MessageSystem::Send(reportHandle, MSG_BHIT, subtype, rayBuilding, kBuildingHitReport, 0,
+      MessageSystem::Send(reportHandle, MSG_BHIT, subtype, rayBuilding, kBuildingHitDamage, 0,
                           saved.x, saved.y, saved.z, reinterpret_cast<MsgWord>(this));
     } else {
       MessageSystem::Send(reportHandle, MSG_BMISS, subtype, position.x, position.y, position.z,

@@ -25,6 +25,10 @@ inline constexpr uint32_t kShotNetworkCopy = 0x40000000;
 // (kind, x, y, z, shot). Whoever reads a report finds the shot here.
 inline constexpr int32_t kHitReportShot = 7;
 inline constexpr int32_t kMissReportShot = 4;
+// A shot whose launch ray ended in a city building reports a hit on it with
+// the building's number (0..511) in the object's place, this damage and
+// sub-step 0. Building numbers and object ids overlap.
+inline constexpr int32_t kBuildingHitDamage = 1000;
 
 // Launch ray states of a shot.
 inline constexpr int32_t kRayWaiting = 0;
@@ -49,6 +53,9 @@ class Projectile : public PhysicalObject {
   // Lets go of the glow, the light and the visual entry (the end of a world).
   void ReleaseParts();
   bool IsCopy() const { return (status & kShotNetworkCopy) != 0; }
+  // Whether its hit report names the city building its launch ray ended in
+  // rather than an object.
+  bool ReportsBuilding(const MsgArgs& hitReport) const;
 
   int32_t lifetime = 0;
   int32_t fullLife = 0;

@@ -9,6 +9,7 @@
 #include "client/core/message_system.h"
 #include "client/render/obj3d/hierarchy.h"
 #include "client/render/transform.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/render_assets.h"
 #include "client/sim/sim_state.h"
 #include "client/sim/world.h"
@@ -202,9 +203,12 @@ bool GridEntry::Overlaps(const PhysicalObject& mover) {
 }
 
 void GridEntry::Step() {
-  // The grid's debug step: the cylinder's box, for an owner that is drawn
-  // (a staggered module is not yet, nor one the view test skips).
-  if (!check || !object || object->age < 0 || VisTest::Waiting(object->visEntry)) return;
+  // The grid's debug step: the box of a cylinder in the way whose owner is
+  // shown (a staggered module is not yet, nor a hidden pod, nor one the
+  // view test skips); an observer's entry is in nobody's way.
+  if (!check || !active || !object || !object->Shown() || VisTest::Waiting(object->visEntry)) {
+    return;
+  }
   int32_t box[6];
   Bounds(box);
   DrawDebugBox(box);
@@ -381,7 +385,12 @@ void MineUnit::Explode() {
 }
 
 MsgWord Unit::OnMessage(int32_t kind, const MsgArgs& a) {
-  if (kind == MSG_DESTROY && a[0] != -2) Explode();
+  if (kind == MSG_DESTROY && a[0] != -2) {
+    // The blast of a mine or charge is its own, never a hit of the shot that
+    // set it off.
+    const PerfStats::ShotScope noShot(0);
+    Explode();
+  }
   return 0;
 }
 

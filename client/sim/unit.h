@@ -118,6 +118,7 @@ class Unit : public PhysicalObject {
 
   // Shown once the age has reached 1 (a staggered module waits unseen).
   bool Visible() const { return visible != 0; }
+  bool Shown() const override { return Visible(); }
 
   // The world position of the model's attachment point as the model is
   // posed now, placed at the unit; false without a jointed model or that

@@ -59,7 +59,11 @@ void Pod::SteerInBounds() {
     status &= ~S_JUMPJET;
     jump = 0;
   }
-  if (groundState == 1) OnGroundContact();
+  if (groundState == 1) {
+    OnGroundContact();
+  } else {
+    OnLeftGround();
+  }
 
   motionSound.Update(heading != lastStepHeading || speed != lastStepSpeed);
   lastStepHeading = heading;

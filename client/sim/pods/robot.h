@@ -106,6 +106,7 @@ class Robot : public PodBody {
   uint8_t slotFilled = 0;
   uint8_t insideDropship = 0;
   uint8_t visible = 1;
+  bool Shown() const override { return visible != 0; }
   // Remote movement: the last packet and the plan it gave.
   NetMotionState net;
   // Where another player's pod last jumped, as its jump packet told: the

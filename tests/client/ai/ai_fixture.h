@@ -72,6 +72,13 @@ class FakeShots : public ShotSink {
     MessageSystem::Send(s.reportTo, MSG_BHIT, s.kind, objectId, 100, 0, 0, 0, 0,
                         reinterpret_cast<MsgWord>(s.projectile));
   }
+  // The report of a shot whose launch ray ended in city building `index`.
+  static void HitBuilding(const Shot& s, int32_t index) {
+    s.projectile->rayState = kRayHit;
+    s.projectile->rayBuilding = index;
+    MessageSystem::Send(s.reportTo, MSG_BHIT, s.kind, index, kBuildingHitDamage, 0, 0, 0, 0,
+                        reinterpret_cast<MsgWord>(s.projectile));
+  }
   static void Miss(const Shot& s, WorldPoint at = {0, 0, 0}) {
     MessageSystem::Send(s.reportTo, MSG_BMISS, s.kind, at.x, at.y, at.z,
                         reinterpret_cast<MsgWord>(s.projectile));

@@ -164,21 +164,30 @@ TEST_F(EngageTest, AllyDamageNeverRefocusesAPlayersPodAsksForAnAction) {
 
 // A phantom that ends in something other than the target still clears the
 // line while the target fights back, unless what it struck is of the
-// shooter's own side; a real shot into a squad-mate stops the fire too.
+// shooter's own side; a real shot into a squad-mate stops the fire too. A
+// city building is of no side, whatever object has its number as an id.
 TEST_F(EngageTest, AShotIntoTheOwnSideBlocksTheLineOfFire) {
   struct Case {
     const char* what;
     int32_t team;  // of the object the phantom strikes
+    bool building;  // the phantom ends in the building numbered as that object
     bool fires;
-  } const cases[] = {{"squad-mate", 1, false}, {"same side, other code", 8, false},
-                     {"another enemy", 0, true},  {"a third side", 2, true}};
+  } const cases[] = {{"squad-mate", 1, false, false},
+                     {"same side, other code", 8, false, false},
+                     {"another enemy", 0, false, true},
+                     {"a third side", 2, false, true},
+                     {"building numbered as a squad-mate", 1, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUpDuel(6000);
     PhysicalObject* between = Make(60, E_VORANPOD, c.team, {0, 0, 3000});
     Step(core_);
     ASSERT_EQ(shots_.Phantoms(), 1);
-    FakeShots::Hit(*shots_.Last(), between->id);
+    if (c.building) {
+      FakeShots::HitBuilding(*shots_.Last(), between->id);
+    } else {
+      FakeShots::Hit(*shots_.Last(), between->id);
+    }
     EXPECT_EQ(engage_->IsShooting(), c.fires);
     EXPECT_EQ(core_->primary()->PhantomMode(), !c.fires);
     Step(core_, 100);

@@ -192,15 +192,20 @@ TEST_F(FireControlTest, FiveRealMissesDropTheTargetAHitRestoresTheBudget) {
 
 // A real shot that ends in the turret's own side (its team, or the same
 // side under its other code) ends the fire at once; anything else it
-// strikes, neutral objects included, is only a miss.
+// strikes, neutral objects and city buildings included, is only a miss. A
+// building's number says nothing of the object that has it as its id.
 TEST_F(FireControlTest, ARealShotIntoTheOwnSideEndsTheFire) {
   struct Case {
     const char* what;
     int32_t team;  // of the object the shot ends in
+    bool building;  // the shot ends in the building numbered as that object
     bool ends;
-  } const cases[] = {{"squad-mate", 1, true},     {"same side, other code", 8, true},
-                     {"another enemy", 0, false}, {"a third side", 2, false},
-                     {"neutral", 5, false}};
+  } const cases[] = {{"squad-mate", 1, false, true},
+                     {"same side, other code", 8, false, true},
+                     {"another enemy", 0, false, false},
+                     {"a third side", 2, false, false},
+                     {"neutral", 5, false, false},
+                     {"building numbered as a squad-mate", 1, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUpTurret();
@@ -208,7 +213,11 @@ TEST_F(FireControlTest, ARealShotIntoTheOwnSideEndsTheFire) {
     ConfirmLine();
     Step(core_, 60);
     ASSERT_GT(shots_.Real(), 0);
-    FakeShots::Hit(*shots_.Last(), between->id);
+    if (c.building) {
+      FakeShots::HitBuilding(*shots_.Last(), between->id);
+    } else {
+      FakeShots::Hit(*shots_.Last(), between->id);
+    }
     EXPECT_EQ(fc_->TargetId(), c.ends ? -1 : enemy_->id);
     EXPECT_EQ(fc_->PhantomMode(), c.ends);
     EXPECT_EQ(fc_->HitBudget(), c.ends ? 4 : 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/core/game.h"
 #include "tests/client/core/fake_services.h"
 
 namespace {
@@ -72,6 +73,23 @@ TEST_F(HudFlashTest, FourCardsQueueAndKeysDismissThem) {
 
   HudFlash::OnKey(13);
   EXPECT_EQ(HudFlash::queueEntry(0), 0);
+}
+
+// The game's end takes the flash state down with the rows it placed: nothing
+// lit, queued or placed by the old game is left for the next one.
+TEST_F(HudFlashTest, TheGameEndTakesTheFlashStateDown) {
+  HudFlash::Set(0x3, 500);
+  HudFlash::ShowHelp(26);
+  ASSERT_EQ(HudFlash::queuedCount(), 1);
+  StopGameModules();
+  EXPECT_EQ(HudFlash::litMask(), 0u);
+  EXPECT_EQ(HudFlash::endTick(), 0u);
+  EXPECT_EQ(HudFlash::queuedCount(), 0);
+  EXPECT_EQ(HudFlash::queueEntry(0), 0);
+  int32_t x = -1, y = -1;
+  HudFlash::screenPosition(26, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "client/sim/effect.h"
 #include "client/sim/ground/ground_probe.h"
 #include "client/sim/handg.h"
+#include "client/sim/perf_stats.h"
 #include "client/sim/pods/pod_services.h"
 #include "client/sim/projectile.h"
 #include "client/sim/tower_list.h"
@@ -729,6 +730,50 @@ TEST_F(HandTest, NoStrikePointNoStrikes) {
   Handg hand;
   for (int i = 0; i < 2000; ++i) hand.Update();
   EXPECT_EQ(hand.Target(), -1);
+}
+
+// A charge that a shot sets off blasts on its own account: what the blast
+// reaches is its owner's damage, never a hit of the shot that set it off.
+TEST_F(HandTest, AChargeSetOffByAShotScoresNoHitForTheShot) {
+  constexpr int32_t kOwner = 90001;
+  struct Counting : TestClock {
+    void PerfStatsCountDamage(int32_t victim, int32_t attacker, int32_t kind,
+                              int32_t amount) override {
+      PerfStats::CountDamage(victim, attacker, kind, amount);
+    }
+  } counting;
+  struct Roster : PerfWorld {
+    bool Multiplayer() override { return false; }
+    int32_t PlayerId() override { return kOwner; }
+    int32_t PlayerTeam() override { return 0; }
+    bool Object(int32_t id, int32_t* type, int32_t* team) override {
+      *type = id == kOwner ? E_VORANPOD : E_HTANK;
+      *team = id == kOwner ? 0 : 1;
+      return true;
+    }
+  } roster;
+  setClientServices(&counting);
+  PerfStats::Reset();
+  PerfStats::SetWorld(&roster);
+  const GameValues saved = gValues;
+  gValues.blast_radius = 1000;
+  gValues.bomb_damage = 1000;
+  const int32_t victim = make(E_HTANK, 0, 1, 300);
+  const int32_t charge =
+      World::CreateEntity(E_MODULE, M_BOMB, -2, 0, 0, 0, 0, 0, 0, kOwner, 0, 0);
+  gInRange.push_back(object(victim));
+  PerfStats::CountShot(kOwner, 0);
+  {
+    const PerfStats::ShotScope shot(PerfStats::NewShot());
+    IdRegistry::SendToId(charge, MSG_DESTROY, kOwner);
+  }
+  const PerfStats::Counters counted = PerfStats::Current();
+  gValues = saved;
+  PerfStats::SetWorld(nullptr);
+  PerfStats::Reset();
+  setClientServices(&clock);
+  EXPECT_GT(counted.player.damageInflicted, 100) << "the blast reached the tank";
+  EXPECT_EQ(counted.player.hits, 0);
 }
 
 TEST(PointListStep, WrapsBothWays) {

@@ -433,8 +433,10 @@ TEST_F(WorldTest, InstalledEntryPointsRunTheUnitGrid) {
   InstallWorld(nullptr);
 }
 
-// With the grid's debug step on, each cylinder whose check flag is set is
-// drawn through the render pipe as a box: six faces of line quads.
+// With the grid's debug step on, each cylinder whose check flag is set and
+// whose owner is shown is drawn through the render pipe as a box: six faces
+// of line quads. A unit is shown from its first step; a cylinder taken out
+// of the way (an observer's) is not drawn.
 TEST_F(WorldTest, TheGridsDebugStepDrawsEachCheckedCylinderAsABox) {
   InstallWorld(&World::Exports());
   ObjectGridLink::Init();
@@ -459,7 +461,14 @@ TEST_F(WorldTest, TheGridsDebugStepDrawsEachCheckedCylinderAsABox) {
     for (const std::string& c : renderer.calls) lines += c.rfind("DrawLineStrip", 0) == 0;
     return lines;
   };
+  EXPECT_EQ(linesDrawn(), 0) << "not shown before its first step";
+  World::UpdateAll();
+  ASSERT_TRUE(static_cast<Unit*>(object(tank))->Visible());
+  object(tank)->position = {0, 0, 6000};  // with no ground it was thrown to a rescue point
   EXPECT_EQ(linesDrawn(), 6);
+  entry->active = 0;
+  EXPECT_EQ(linesDrawn(), 0);
+  entry->active = 1;
   entry->check = 0;
   EXPECT_EQ(linesDrawn(), 0);
   InstallRenderAssets(false);
