@@ -59,11 +59,7 @@ void Pod::SteerInBounds() {
     status &= ~S_JUMPJET;
     jump = 0;
   }
-  if (groundState == 1) {
-    OnGroundContact();
-  } else {
-    OnLeftGround();
-  }
+  if (groundState == 1) OnGroundContact();
 
   motionSound.Update(heading != lastStepHeading || speed != lastStepSpeed);
   lastStepHeading = heading;

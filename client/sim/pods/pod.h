@@ -29,10 +29,8 @@ class Pod : public PhysicalObject {
   // height grid, client/sim/ground/delivery_request.cpp).
   static int32_t RequestDelivery(int32_t item, int32_t podId);
 
-  // The jump sequence's touch-down, and the steps that end off the ground,
-  // answered by the body.
+  // The jump sequence's touch-down, answered by the body.
   virtual void OnGroundContact() {}
-  virtual void OnLeftGround() {}
   // Whether the border message may be shown for this pod.
   virtual bool ShowsBorderMessage() const { return isPlayer != 0; }
 

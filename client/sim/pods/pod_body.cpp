@@ -173,7 +173,6 @@ void PodBody::StepCycle() {
 
 void PodBody::StartRise() {
   jumpState = kJumpRising;
-  jumpLeftGround = 0;
   jumpFrame = 12;
   jumpUnderway = 1;
   Impulse(0x8);
@@ -185,25 +184,11 @@ void PodBody::FlipWalkPhase() {
 }
 
 void PodBody::OnGroundContact() {
-  if (!jumpUnderway) {
-    jumpLeftGround = 0;
-    return;
-  }
-  // The jump is over the moment the pod stands again, whatever frame the legs
-  // have reached: a short hop lands while they are still rising, and the
-  // landing frames carry on from there. While rising, only a pod that has
-  // been in the air lands: on the take-off step it may still stand, or a
-  // bump against another object's side may count as standing.
-  const bool landed = jumpState == kJumpInAir || (jumpState == kJumpRising && jumpLeftGround);
-  if (landed) {
+  if (jumpUnderway && jumpState == kJumpInAir) {
     jumpState = kJumpLanding;
     jump = 0;
     Impulse(0x10);
   }
-}
-
-void PodBody::OnLeftGround() {
-  if (jumpUnderway) jumpLeftGround = 1;
 }
 
 void PodBody::Tick(int32_t n) {

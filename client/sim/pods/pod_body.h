@@ -68,7 +68,6 @@ class PodBody : public Pod {
   void Explode(int32_t ownerId, int32_t forTeam, bool plain, bool forceBurning);
   bool JumpUnderway() const { return jumpUnderway != 0; }
   void OnGroundContact() override;
-  void OnLeftGround() override;
 
   // Whether the pod is of the heavy class (its own walk and stance).
   virtual bool Heavy() const { return false; }
@@ -96,8 +95,6 @@ class PodBody : public Pod {
   int32_t stepDivider = 0;
   int32_t jumpState = kJumpCrouch;
   uint8_t jumpUnderway = 0;
-  // The pod has been off the ground since the jump began.
-  uint8_t jumpLeftGround = 0;
   int32_t partSetIndex = 0;
   int32_t part14Offsets[2] = {};
   float walkScale = 1.0f;

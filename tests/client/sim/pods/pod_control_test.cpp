@@ -1,20 +1,13 @@
 #include "client/sim/pods/pod_control.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
 
 #include "client/core/app_connect.h"
 #include "client/core/input.h"
 #include "client/core/settings.h"
-#include "client/sim/angle_math.h"
 #include "client/sim/ground/drive.h"
-#include "client/sim/ground/ground_hash.h"
 #include "client/sim/pods/robot.h"
-#include "client/sim/unit.h"
 #include "tests/client/sim/pods/pods_fixture.h"
-#include "tools/sample_ground/sample_ground.h"
 
 namespace {
 
@@ -178,95 +171,6 @@ TEST_F(PodControlTest, OtherIdsAndInactivePods) {
   me->deathState = -1;
   ApplyPodControls(-1, keys(kKeyForward, -100));
   EXPECT_EQ(me->keyboardThrottle, 0);
-}
-
-// Holding Left from take-off, the pod turns as freely once it has landed as a
-// pod that never jumped: the jump is over when the pod touches the ground, not
-// when the legs have played their in-air frames.
-TEST_F(PodControlTest, AJumpedPodTurnsAsSoonAsItLands) {
-  const GroundMesh ground = MakeSampleGround(1);
-  GroundHash::BuildFromMesh(ground.view());
-  gValues.MaxTurnRate_MKII = 60;
-  gValues.TurnAccel_MKII = 4;
-  gValues.MassFactor_MKII = 3;
-  me->drive->Init(false);
-  me->position = me->saved = WorldPoint{1000, 0, 1000};
-  InputState left = keys(kKeyTurnLeft);
-  left.turn = -256;
-  const auto hold = [&](const InputState& in, int ticks) {
-    const int32_t from = me->heading;
-    for (int i = 0; i < ticks; ++i) {
-      ApplyPodControls(-1, in);
-      UpdatePods();
-    }
-    return AngleDelta(from, me->heading);
-  };
-  hold(InputState{}, 30);
-  ASSERT_EQ(me->groundState, 1);
-  const int32_t onFoot = hold(left, 60);
-  ASSERT_GT(std::abs(onFoot), 500) << "the drive turns a standing pod";
-  hold(InputState{}, 60);  // the turn runs down
-
-  SendActionEvent(me->id, 4, 0, false);
-  ASSERT_EQ(me->jump, 4);
-  const int32_t groundY = me->position.y;
-  int32_t highest = groundY;
-  int airborne = 0;
-  do {
-    hold(left, 1);
-    highest = std::min(highest, me->position.y);
-  } while (me->groundState != 1 && ++airborne < 600);
-  ASSERT_GE(airborne, 20) << "the hop is a real one, well off the ground";
-  ASSERT_LT(highest, groundY - 500);
-  ASSERT_LT(airborne, 84) << "a plain hop lands before the legs reach their in-air frame";
-  EXPECT_EQ(me->jump, 0) << "touching down ends the jump";
-  EXPECT_TRUE(me->JumpUnderway()) << "the legs still play their landing";
-  const int32_t landed = hold(left, 60);
-  EXPECT_NEAR(landed, onFoot, 4 * 6);
-  GroundHash::Free();
-}
-
-// A pod that takes off pressed against another object's side is stopped by
-// the bump and counts as standing on that step; its jump is not over before
-// it has been in the air, so its legs play the rise through.
-TEST_F(PodControlTest, ABumpOnTakeOffDoesNotEndTheJump) {
-  const GroundMesh ground = MakeSampleGround(1);
-  GroundHash::BuildFromMesh(ground.view());
-  UnitGrid().Init();
-  me->gridEntry = UnitGrid().Insert(me);
-  Robot* other = pod(1);
-  // Bodies 800 wide and 1000 high: cylinders of radius 282, 400 apart.
-  for (Robot* r : {me, other}) {
-    const int32_t box[6] = {-400, -1000, -400, 400, 0, 400};
-    std::memcpy(r->box, box, sizeof box);
-    r->gridEntry->Init();
-  }
-  me->drive->Init(false);
-  PlacePod(me, 1000, 0, 1000);
-  for (int i = 0; i < 10; ++i) {
-    ApplyPodControls(-1, InputState{});
-    UpdatePods();
-  }
-  ASSERT_EQ(me->groundState, 1);
-  PlacePod(other, 1000, 0, 1400);
-
-  SendActionEvent(me->id, 4, 0, false);
-  ASSERT_TRUE(me->JumpUnderway());
-  ApplyPodControls(-1, InputState{});
-  UpdatePods();
-  ASSERT_EQ(me->collided, 1) << "the take-off bumped the other pod";
-  EXPECT_EQ(me->jumpState, kJumpRising);
-  PlacePod(other, 20000, 0, 20000);  // it walks on
-  int ticks = 0;
-  while (me->jumpState != kJumpLanding && ++ticks < 600) {
-    ApplyPodControls(-1, InputState{});
-    UpdatePods();
-  }
-  ASSERT_LT(ticks, 600);
-  EXPECT_GE(me->jumpFrame, 33) << "the legs reached their in-air frame before it landed";
-  ShutdownPods();
-  UnitGrid().Shutdown();
-  GroundHash::Free();
 }
 
 }  // namespace
