@@ -217,6 +217,7 @@ bool FireControl::RangeOk(const PhysicalObject* target, int32_t distance) const 
 bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
   firedNow_ = false;
   trackingNow_ = false;
+  slewing_ = false;
   if (!active_ || !awareness_) return false;
   if (countdown_ > 0) {
     --countdown_;
@@ -270,8 +271,12 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
     }
     if (projectileType_ != E_TROCKET &&
         (std::abs(AngleDelta(presentHeading, aimHeading_)) > kSlewLimit ||
-         std::abs(AngleDelta(presentPitch, aimPitch_)) > kSlewLimit))
+         std::abs(AngleDelta(presentPitch, aimPitch_)) > kSlewLimit)) {
+      // The body already faces the aim: what is in the way is the turret's
+      // own turn or the gun's pitch.
+      slewing_ = entity_ && std::abs(AngleDelta(entity_->heading, aimHeading_)) <= kSlewLimit;
       return false;
+    }
     lastGoodTrack_ = Now();
     if (Since(lastFire_) < refire_) return false;
     lastFire_ = Now();

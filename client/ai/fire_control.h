@@ -74,6 +74,10 @@ class FireControl {
   bool active() const { return active_; }
   bool Tracking() const { return tracker_ != nullptr; }
   bool FiredThisTick() const { return firedNow_; }
+  // Whether the last tracking step held fire because the turret or the
+  // gun's pitch, not the body, points more than the slew allowance away
+  // from the new aim.
+  bool Slewing() const { return slewing_; }
   int32_t AimHeading() const { return aimHeading_; }
   int32_t AimPitch() const { return aimPitch_; }
   uint8_t Lock() const { return tracker_ ? tracker_->lock : 0; }
@@ -144,6 +148,7 @@ class FireControl {
   int32_t rate_ = 8;
   int32_t requery_ = 0;
   bool trackingNow_ = false;
+  bool slewing_ = false;
   bool secondary_;
   int32_t countdown_ = 0;
   bool firedNow_ = false;

@@ -30,6 +30,7 @@ class PodAiAdapter final : public PodAiCore {
   }
 
   bool FiredThisTick() const override { return fired_; }
+  bool GunSlewing() const override { return core_.primary() && core_.primary()->Slewing(); }
   int32_t AimHeading() const override {
     int32_t heading = 0;
     core_.AimAngles(&heading, nullptr);

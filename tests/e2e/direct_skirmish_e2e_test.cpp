@@ -58,6 +58,10 @@ struct SkirmishCity {
   // The pass by which the fight is over: the dropships take a minute of
   // game time to bring the forces in.
   int passes;
+  // Whether the player's spinning gun is sure of a shot. Where the enemy is
+  // flown in, the gun cannot pitch up to a pod still in its dropship, and
+  // the squad brings the landed pods down before the gun comes round.
+  bool playerFires;
 };
 
 class DirectSkirmishE2e : public ::testing::TestWithParam<SkirmishCity> {};
@@ -118,7 +122,7 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
   const std::string results = test_support::readText(dir / "GamesOut.cfg");
   ASSERT_NE(results.find("PRIMARY_END_GAME=1\r\n"), std::string::npos) << results;
   std::map<std::string, int> perf = performance(results);
-  EXPECT_GT(perf["shots_fired_by_player"], 0) << results;
+  if (where.playerFires) EXPECT_GT(perf["shots_fired_by_player"], 0) << results;
   EXPECT_GT(perf["shots_fired_by_squad"], 0) << results;
   EXPECT_GT(perf["damage_inflicted_by_player"] + perf["damage_inflicted_by_squad"], 0) << results;
   EXPECT_GT(perf["damage_taken_by_player"] + perf["damage_taken_by_squad"], 0) << results;
@@ -138,8 +142,8 @@ TEST_P(DirectSkirmishE2e, AShortSkirmishIsFoughtAndTheResultsCountTheFight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cities, DirectSkirmishE2e,
-                         ::testing::Values(SkirmishCity{"9", "city9", 1500},
-                                           SkirmishCity{"119", "city19", 4000}),
+                         ::testing::Values(SkirmishCity{"9", "city9", 1500, true},
+                                           SkirmishCity{"119", "city19", 4000, false}),
                          [](const auto& info) { return std::string(info.param.city); });
 
 }  // namespace

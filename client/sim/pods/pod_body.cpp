@@ -184,7 +184,10 @@ void PodBody::FlipWalkPhase() {
 }
 
 void PodBody::OnGroundContact() {
-  if (jumpUnderway && jumpState == kJumpInAir) {
+  // The jump is over the moment the pod stands again, whatever frame the legs
+  // have reached: a short hop lands while they are still rising, and the
+  // landing frames carry on from there.
+  if (jumpUnderway && (jumpState == kJumpRising || jumpState == kJumpInAir)) {
     jumpState = kJumpLanding;
     jump = 0;
     Impulse(0x10);

@@ -26,6 +26,9 @@ class PodAiCore {
   virtual bool Think() { return false; }
   // Whether the AI fired this tick, and where it aimed.
   virtual bool FiredThisTick() const { return false; }
+  // Whether the AI holds its fire for the gun alone: the hull faces the aim,
+  // the turret or the gun's pitch does not.
+  virtual bool GunSlewing() const { return false; }
   virtual int32_t AimHeading() const { return 0; }
   virtual int32_t AimPitch() const { return 0; }
   // 1 eject, 2 stay, anything else a coin toss.

@@ -247,9 +247,16 @@ bool PodTick(Robot* pod) {
     p.wantedTurretPitch = p.ai->AimPitch();
     PodAimFromAi(p);
     p.lastFireTick = static_cast<int32_t>(p.ticks);
-  } else if (int64_t{static_cast<int32_t>(p.ticks)} - p.lastFireTick > kFireMemoryTicks) {
-    p.wantedTurretHeading = 0;
-    p.wantedTurretPitch = 0;
+  } else {
+    // The gun is aimed only by a shot, so one left turned off the target
+    // (fired while the hull swung) would hold the fire control on its slew
+    // test for good once the hull faces the target: the gun then follows
+    // the aim.
+    if (p.ai && p.ai->GunSlewing()) PodAimFromAi(p);
+    if (int64_t{static_cast<int32_t>(p.ticks)} - p.lastFireTick > kFireMemoryTicks) {
+      p.wantedTurretHeading = 0;
+      p.wantedTurretPitch = 0;
+    }
   }
   return true;
 }

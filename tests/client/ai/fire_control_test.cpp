@@ -275,6 +275,38 @@ TEST_F(FireControlTest, OnlyTheTrackingRocketFiresBeforeTheTurretHasSlewed) {
   }
 }
 
+// Fire held for the slew is put down to the gun only while the body faces
+// the aim: then the turret or the pitch is what keeps it off the target.
+TEST_F(FireControlTest, FireHeldForTheGunAloneIsToldApart) {
+  struct Case {
+    const char* what;
+    int32_t turret, pitch;
+    WorldPoint enemy;
+    bool gunAlone;
+  } const cases[] = {
+      {"turret turned off", 300, 0, {0, 0, 8000}, true},
+      {"gun pitched off", 0, 300, {0, 0, 8000}, true},
+      {"body a quarter turn off", 0, 0, {8000, 0, 0}, false},
+      {"on the aim", 0, 0, {0, 0, 8000}, false},
+  };
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    turret_ = Make(id++, E_MONOD, 1, {0, 0, 0});
+    turret_->turretHeading = c.turret;
+    turret_->turretPitch = c.pitch;
+    enemy_ = Make(id++, E_VORANPOD, 0, c.enemy);
+    core_ = Core(turret_);
+    fc_ = core_->primary();
+    See(core_, turret_, enemy_);
+    ConfirmLine();
+    const int before = shots_.Real();
+    Step(core_, 50);
+    EXPECT_EQ(fc_->Slewing(), c.gunAlone);
+    EXPECT_EQ(shots_.Real() > before, !c.gunAlone && c.enemy.x == 0);
+  }
+}
+
 TEST_F(FireControlTest, TheTurretSlewsAtMostThirtyUnitsAStep) {
   turret_ = Make(7, E_MONOD, 1, {0, 0, 0});
   turret_->heading = 50;

@@ -1,13 +1,17 @@
 #include "client/sim/pods/pod_control.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "client/core/app_connect.h"
 #include "client/core/input.h"
 #include "client/core/settings.h"
+#include "client/sim/angle_math.h"
 #include "client/sim/ground/drive.h"
+#include "client/sim/ground/ground_hash.h"
 #include "client/sim/pods/robot.h"
 #include "tests/client/sim/pods/pods_fixture.h"
+#include "tools/sample_ground/sample_ground.h"
 
 namespace {
 
@@ -171,6 +175,47 @@ TEST_F(PodControlTest, OtherIdsAndInactivePods) {
   me->deathState = -1;
   ApplyPodControls(-1, keys(kKeyForward, -100));
   EXPECT_EQ(me->keyboardThrottle, 0);
+}
+
+// Holding Left from take-off, the pod turns as freely once it has landed as a
+// pod that never jumped: the jump is over when the pod touches the ground, not
+// when the legs have played their in-air frames.
+TEST_F(PodControlTest, AJumpedPodTurnsAsSoonAsItLands) {
+  const GroundMesh ground = MakeSampleGround(1);
+  GroundHash::BuildFromMesh(ground.view());
+  gValues.MaxTurnRate_MKII = 60;
+  gValues.TurnAccel_MKII = 4;
+  gValues.MassFactor_MKII = 3;
+  me->drive->Init(false);
+  me->position = me->saved = WorldPoint{1000, 0, 1000};
+  InputState left = keys(kKeyTurnLeft);
+  left.turn = -256;
+  const auto hold = [&](const InputState& in, int ticks) {
+    const int32_t from = me->heading;
+    for (int i = 0; i < ticks; ++i) {
+      ApplyPodControls(-1, in);
+      UpdatePods();
+    }
+    return AngleDelta(from, me->heading);
+  };
+  hold(InputState{}, 30);
+  ASSERT_EQ(me->groundState, 1);
+  const int32_t onFoot = hold(left, 60);
+  ASSERT_GT(std::abs(onFoot), 500) << "the drive turns a standing pod";
+  hold(InputState{}, 60);  // the turn runs down
+
+  SendActionEvent(me->id, 4, 0, false);
+  ASSERT_EQ(me->jump, 4);
+  int airborne = 0;
+  do {
+    hold(left, 1);
+  } while (me->groundState != 1 && ++airborne < 600);
+  ASSERT_LT(airborne, 84) << "a plain hop lands before the legs reach their in-air frame";
+  EXPECT_EQ(me->jump, 0) << "touching down ends the jump";
+  EXPECT_TRUE(me->JumpUnderway()) << "the legs still play their landing";
+  const int32_t landed = hold(left, 60);
+  EXPECT_NEAR(landed, onFoot, 4 * 6);
+  GroundHash::Free();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "client/core/id_registry.h"
 #include "client/core/seams/sim_seam.h"
 #include "client/core/type_codes.h"
+#include "client/sim/angle_math.h"
 #include "client/sim/app_sim_entry.h"
 #include "client/sim/ground/drive.h"
 #include "client/sim/inventory.h"
@@ -576,6 +577,41 @@ TEST_F(PodTest, ThePodThinksWithItsGunWhereItStands) {
     EXPECT_LT(muzzle.y, at.y) << "the gun is above the pod's feet";
     p->ai.reset();
   }
+}
+
+// A computer pod's gun is aimed by its shots; one left off the target after a
+// shot stays there while the AI holds its fire, and follows the AI's aim once
+// the fire control waits for the gun to turn onto it.
+TEST_F(PodTest, AComputerPodsGunFollowsTheAimItIsWaitingFor) {
+  struct SlewAi : PodAiCore {
+    bool GunSlewing() const override { return slewing; }
+    int32_t AimHeading() const override { return aimHeading; }
+    int32_t AimPitch() const override { return aimPitch; }
+    bool slewing = false;
+    int32_t aimHeading = 0;
+    int32_t aimPitch = 0;
+  };
+  Robot* p = pod(1);
+  ASSERT_NE(p, nullptr);
+  auto ai = std::make_unique<SlewAi>();
+  SlewAi* gun = ai.get();
+  p->ai = std::move(ai);
+  PlacePod(p, 1000, 0, 2000);
+  p->heading = 4000;
+  gun->aimHeading = 4000 + 300;  // across the zero
+  gun->aimPitch = 4096 - 120;
+  for (int i = 0; i < 40; ++i) PodTick(p);
+  EXPECT_EQ(p->turretHeading & 4095, 0) << "held fire leaves the gun alone";
+  gun->slewing = true;
+  PodTick(p);  // aims the turret; it turns in the next tick's turret step
+  PodTick(p);
+  const int32_t firstStep = AngleDelta(0, p->turretHeading);
+  EXPECT_GT(firstStep, 0);
+  EXPECT_LE(firstStep, 30) << "the turret turns at its own rate";
+  for (int i = 0; i < 40; ++i) PodTick(p);
+  EXPECT_EQ(AngleDelta(p->AimHeading(), gun->aimHeading), 0);
+  EXPECT_EQ(AngleDelta(p->pitch + p->turretPitch, gun->aimPitch), 0);
+  p->ai.reset();
 }
 
 // Readiness grows by one every 16th tick in play, stops at its cap, and
