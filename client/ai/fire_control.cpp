@@ -272,8 +272,8 @@ bool FireControl::TrackTarget(int32_t presentHeading, int32_t presentPitch) {
     if (projectileType_ != E_TROCKET &&
         (std::abs(AngleDelta(presentHeading, aimHeading_)) > kSlewLimit ||
          std::abs(AngleDelta(presentPitch, aimPitch_)) > kSlewLimit)) {
-      // The body already faces the aim: what is in the way is the turret's
-      // own turn or the gun's pitch.
+      // Held for the gun alone when the body already faces the aim: then
+      // the turret's own turn or the gun's pitch is what is in the way.
       slewing_ = entity_ && std::abs(AngleDelta(entity_->heading, aimHeading_)) <= kSlewLimit;
       return false;
     }

@@ -1,5 +1,6 @@
 #include "client/sim/pods/pod_control.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -206,10 +207,15 @@ TEST_F(PodControlTest, AJumpedPodTurnsAsSoonAsItLands) {
 
   SendActionEvent(me->id, 4, 0, false);
   ASSERT_EQ(me->jump, 4);
+  const int32_t groundY = me->position.y;
+  int32_t highest = groundY;
   int airborne = 0;
   do {
     hold(left, 1);
+    highest = std::min(highest, me->position.y);
   } while (me->groundState != 1 && ++airborne < 600);
+  ASSERT_GE(airborne, 20) << "the hop is a real one, well off the ground";
+  ASSERT_LT(highest, groundY - 500);
   ASSERT_LT(airborne, 84) << "a plain hop lands before the legs reach their in-air frame";
   EXPECT_EQ(me->jump, 0) << "touching down ends the jump";
   EXPECT_TRUE(me->JumpUnderway()) << "the legs still play their landing";
